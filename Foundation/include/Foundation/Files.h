@@ -1,0 +1,37 @@
+#pragma once
+// File helpers and the per-user folders of this platform.
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace vossa {
+
+// The whole file, or absent when it cannot be read (missing, no permission, a folder).
+std::optional<std::string> readFile(const std::string& path);
+
+// Writes into a temporary file next to `path` and renames it over `path`, so that a reader sees
+// the old file whole or the new one whole. The file gets `mode`. Missing folders are not created.
+std::error_code writeFileAtomically(const std::string& path, std::string_view data, mode_t mode = 0644);
+
+// Creates the folder and any missing parents; the folders it creates get `mode`.
+std::error_code createDirectories(const std::string& path, mode_t mode = 0755);
+
+// The user's home folder ($HOME, else the password database).
+std::string homeDirectory();
+// The user's data folder, the platform's "Application Support": $XDG_DATA_HOME or ~/.local/share.
+std::string applicationSupportDirectory();
+// The user's configuration folder: $XDG_CONFIG_HOME or ~/.config.
+std::string configDirectory();
+
+// True when the path lies in a Bin: it contains "/.Trash/", or lies in the user's freedesktop
+// trash ($XDG_DATA_HOME/Trash/files/), or in a volume's "/.Trash-<uid>/files/" folder.
+bool isInBin(std::string_view path);
+
+// Joins two path pieces with exactly one "/" between them.
+std::string joinPath(std::string_view a, std::string_view b);
+
+}  // namespace vossa

@@ -1,0 +1,52 @@
+#pragma once
+// The user-defaults suite: a JSON object in a file, plus a volatile argument domain parsed from
+// "-key value" launch arguments that is read first and never written back.
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vossa {
+
+class UserDefaults {
+ public:
+  // `path` is the JSON file (read now, written on every change); `arguments` are the program's
+  // launch arguments after the program name.
+  UserDefaults(std::string path, const std::vector<std::string>& arguments = {});
+  ~UserDefaults();
+  UserDefaults(UserDefaults&&) noexcept;
+  UserDefaults& operator=(UserDefaults&&) noexcept;
+
+  // $XDG_CONFIG_HOME/<bundle identifier>/defaults.json
+  static std::string defaultPath();
+
+  bool contains(std::string_view key) const;
+  // true for a stored true, a non-zero number, or text "YES"/"true" (any case) or a non-zero
+  // number; false otherwise, including when absent.
+  bool boolean(std::string_view key) const;
+  std::optional<std::string> string(std::string_view key) const;
+  std::optional<std::int64_t> integer(std::string_view key) const;
+
+  // Each change is written to the file at once (mode 600). A failed write keeps the value in
+  // memory and gives false.
+  bool set(std::string_view key, bool value);
+  bool set(std::string_view key, std::int64_t value);
+  bool set(std::string_view key, std::string_view value);
+  bool remove(std::string_view key);
+
+  const std::map<std::string, std::string>& argumentDomain() const { return arguments_; }
+
+ private:
+  bool store();
+  std::string path_;
+  std::unique_ptr<nlohmann::json> values_;
+  std::map<std::string, std::string> arguments_;
+};
+
+}  // namespace vossa

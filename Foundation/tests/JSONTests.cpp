@@ -1,0 +1,235 @@
+#include <Foundation/JSON.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <limits>
+
+using namespace vossa;
+using json::DateStrategy;
+
+namespace {
+
+struct Sample {
+  std::int64_t count = 0;
+  std::optional<std::string> note;
+  Date when;
+  std::vector<double> values;
+
+  static Sample fromJSON(const json::Decoder& d) {
+    Sample s;
+    s.count = d.decode<std::int64_t>("count");
+    s.note = d.decodeIfPresent<std::string>("note");
+    s.when = d.decode<Date>("when");
+    s.values = d.decode<std::vector<double>>("values");
+    return s;
+  }
+  void toJSON(json::Encoder& e) const {
+    e.encode("count", count);
+    e.encodeIfPresent("note", note);
+    e.encode("when", when);
+    e.encode("values", values);
+  }
+  bool operator==(const Sample&) const = default;
+};
+
+// An enumeration with payloads, in the one-key form.
+struct Shape {
+  enum class Kind { circle, label } kind;
+  double radius = 0;
+  std::string text;
+
+  static Shape fromJSON(const json::Decoder& d) {
+    auto [name, payload] = d.singleKey();
+    if (name == "circle") return {Kind::circle, payload.decode<double>("radius"), ""};
+    if (name == "label") return {Kind::label, 0, payload.decode<std::string>("_0")};
+    d.fail("Unknown case " + name);
+  }
+  void toJSON(json::Encoder& e) const {
+    if (kind == Kind::circle)
+      e.encodeWith("circle", [&](json::Encoder& p) { p.encode("radius", radius); });
+    else
+      e.encodeWith("label", [&](json::Encoder& p) { p.encode("_0", text); });
+  }
+};
+
+// A member whose identity is a lower-cased key, so sets can hold two spellings of one key.
+struct Tag {
+  std::string raw;
+  std::string key() const {
+    std::string k = raw;
+    for (auto& c : k) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return k;
+  }
+  bool operator<(const Tag& o) const { return key() < o.key(); }
+  static Tag fromJSON(const json::Decoder& d) { return {d.string()}; }
+  void toJSON(json::Encoder& e) const { e.string(raw); }
+};
+
+nlohmann::json parsed(const std::string& s) { return nlohmann::json::parse(s); }
+
+const Date jan5 = *json::parseISO8601("2026-01-05T00:00:00Z");
+
+}  // namespace
+
+TEST(JSONDates, StrategiesWriteTheExpectedForms) {
+  EXPECT_EQ(*json::encode(jan5, DateStrategy::secondsSince2001), "789264000");
+  EXPECT_EQ(*json::encode(jan5, DateStrategy::iso8601), "\"2026-01-05T00:00:00Z\"");
+  EXPECT_EQ(*json::encode(jan5, DateStrategy::secondsSince1970), "1767571200");
+  EXPECT_EQ(*json::encode(Date(0.5), DateStrategy::secondsSince2001), "0.5");
+}
+
+TEST(JSONDates, FractionsRoundTripUnderTheStoreStrategyAndAreDroppedInSharedFiles) {
+  Date d(789264000.123456789);
+  auto text = json::encode(d, DateStrategy::secondsSince2001);
+  ASSERT_TRUE(text);
+  auto back = json::decode<Date>(*text, DateStrategy::secondsSince2001);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->timeIntervalSinceReferenceDate(), d.timeIntervalSinceReferenceDate());
+
+  auto iso = json::encode(d, DateStrategy::iso8601);
+  EXPECT_EQ(*iso, "\"2026-01-05T00:00:00Z\"");
+  // A date with a fraction of a second does not decode in the shared-file form.
+  EXPECT_FALSE(json::decode<Date>("\"2026-01-05T00:00:00.5Z\"", DateStrategy::iso8601));
+  EXPECT_EQ(*json::decode<Date>("\"2026-01-05T01:00:00+01:00\"", DateStrategy::iso8601), jan5);
+  // Dates before 1970 round down, not toward zero.
+  EXPECT_EQ(*json::iso8601String(Date::fromTimeIntervalSince1970(-0.5)), "1969-12-31T23:59:59Z");
+  EXPECT_EQ(*json::iso8601String(Date::distantFuture()), "4001-01-01T00:00:00Z");
+}
+
+TEST(JSONDates, InvalidISOTextIsRefused) {
+  for (const char* bad : {"\"2026-02-30T00:00:00Z\"", "\"2026-01-05 00:00:00Z\"", "\"2026-01-05T24:00:00Z\"",
+                          "\"2026-01-05T00:00:00\"", "\"2026-1-5T00:00:00Z\"", "789264000"}) {
+    EXPECT_FALSE(json::decode<Date>(bad, DateStrategy::iso8601)) << bad;
+  }
+}
+
+TEST(JSONEncoder, RefusesNonFiniteNumbersAndInvalidUTF8) {
+  for (double bad : {std::nan(""), std::numeric_limits<double>::infinity()}) {
+    auto r = json::encode(bad, DateStrategy::secondsSince2001);
+    EXPECT_FALSE(r);
+    EXPECT_FALSE(json::encode(Date(bad), DateStrategy::secondsSince2001));
+    EXPECT_FALSE(json::encode(Date(bad), DateStrategy::iso8601));
+  }
+  Sample s{1, std::string("bad \xC3\x28 text"), jan5, {}};
+  auto r = json::encode(s, DateStrategy::secondsSince2001);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().path, "note");
+  Sample n{1, std::nullopt, jan5, {1.0, std::nan("")}};
+  auto r2 = json::encode(n, DateStrategy::secondsSince2001);
+  ASSERT_FALSE(r2);
+  EXPECT_EQ(r2.error().path, "values[1]");
+}
+
+TEST(JSONEncoder, WritesSortedKeysIntegralDoublesAndOmitsAbsentOptionals) {
+  Sample s{3, std::nullopt, Date(12.0), {2.0, 2.5, 9007199254740992.0, 1e300}};
+  auto text = json::encode(s, DateStrategy::secondsSince2001);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text, R"({"count":3,"values":[2,2.5,9007199254740992,1e+300],"when":12})");
+  auto pretty = json::encode(s, DateStrategy::secondsSince2001, json::Formatting::pretty);
+  EXPECT_NE(pretty->find("\n  \"count\": 3"), std::string::npos);
+}
+
+TEST(JSONDecoder, RoundTripsAValue) {
+  Sample s{-42, std::string("é ✓"), Date(789264000.25), {0.1, -3}};
+  auto text = json::encode(s, DateStrategy::secondsSince2001);
+  auto back = json::decode<Sample>(*text, DateStrategy::secondsSince2001);
+  ASSERT_TRUE(back) << back.error().description();
+  EXPECT_EQ(*back, s);
+  EXPECT_EQ(parsed(*json::encode(*back, DateStrategy::secondsSince2001)), parsed(*text));
+}
+
+TEST(JSONDecoder, RefusesWrongKindsAndNamesThePath) {
+  struct Case {
+    const char* text;
+    const char* path;
+  };
+  const Case cases[] = {
+      {R"({"count":2.5,"when":0,"values":[]})", "count"},
+      {R"({"count":true,"when":0,"values":[]})", "count"},
+      {R"({"count":18446744073709551615,"when":0,"values":[]})", "count"},
+      {R"({"count":"1","when":0,"values":[]})", "count"},
+      {R"({"when":0,"values":[]})", "count"},
+      {R"({"count":null,"when":0,"values":[]})", "count"},
+      {R"({"count":1,"when":0,"values":[1,true]})", "values[1]"},
+      {R"({"count":1,"when":"0","values":[]})", "when"},
+      {R"({"count":1,"when":0,"values":[],"note":7})", "note"},
+  };
+  for (const auto& c : cases) {
+    auto r = json::decode<Sample>(c.text, DateStrategy::secondsSince2001);
+    ASSERT_FALSE(r) << c.text;
+    EXPECT_EQ(r.error().path, c.path) << c.text;
+    EXPECT_NE(r.error().description().find(c.path), std::string::npos);
+  }
+  // Unknown keys are ignored; a null optional reads as absent.
+  auto ok = json::decode<Sample>(R"({"count":1,"when":0,"values":[],"note":null,"extra":[1]})",
+                                 DateStrategy::secondsSince2001);
+  ASSERT_TRUE(ok);
+  EXPECT_FALSE(ok->note);
+}
+
+TEST(JSONDecoder, ChecksIntegerRanges) {
+  EXPECT_EQ(*json::decode<std::int64_t>("-9223372036854775808", DateStrategy::secondsSince2001),
+            std::numeric_limits<std::int64_t>::min());
+  EXPECT_FALSE(json::decode<std::int64_t>("9223372036854775808", DateStrategy::secondsSince2001));
+  EXPECT_EQ(*json::decode<std::uint64_t>("18446744073709551615", DateStrategy::secondsSince2001),
+            std::numeric_limits<std::uint64_t>::max());
+  EXPECT_FALSE(json::decode<std::uint64_t>("-1", DateStrategy::secondsSince2001));
+  EXPECT_FALSE(json::decode<std::int32_t>("2147483648", DateStrategy::secondsSince2001));
+  EXPECT_FALSE(json::decode<std::uint8_t>("256", DateStrategy::secondsSince2001));
+  EXPECT_FALSE(json::decode<std::int64_t>("2.0", DateStrategy::secondsSince2001));
+  EXPECT_FALSE(json::decode<bool>("1", DateStrategy::secondsSince2001));
+  EXPECT_EQ(*json::decode<double>("7", DateStrategy::secondsSince2001), 7.0);
+}
+
+TEST(JSONDecoder, MalformedTextAndInvalidUTF8FailWithoutThrowing) {
+  for (std::string bad : {std::string("{"), std::string("\"\xff\""), std::string(""), std::string("[1,]"), std::string("[1e400]"),
+                          std::string(100000, '[')}) {
+    auto r = json::decode<std::vector<int>>(bad, DateStrategy::secondsSince2001);
+    EXPECT_FALSE(r);
+  }
+}
+
+TEST(JSONEnumerations, OneKeyFormAndItsExactError) {
+  auto circle = json::decode<Shape>(R"({"circle":{"radius":2}})", DateStrategy::secondsSince2001);
+  ASSERT_TRUE(circle);
+  EXPECT_EQ(circle->radius, 2);
+  auto label = json::decode<Shape>(R"({"label":{"_0":"hi"}})", DateStrategy::secondsSince2001);
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->text, "hi");
+  EXPECT_EQ(*json::encode(*label, DateStrategy::secondsSince2001), R"({"label":{"_0":"hi"}})");
+
+  for (const char* bad : {R"({})", R"({"circle":{"radius":2},"label":{"_0":"x"}})", R"([])"}) {
+    auto r = json::decode<Shape>(bad, DateStrategy::secondsSince2001);
+    ASSERT_FALSE(r) << bad;
+    EXPECT_EQ(r.error().message, "Invalid number of keys found, expected one.");
+  }
+}
+
+TEST(JSONEnumerations, RawValueTable) {
+  enum class Mode { gentle, firm };
+  static constexpr json::EnumTable<Mode, 2> table{{{{Mode::gentle, "gentle"}, {Mode::firm, "firm"}}}};
+  std::optional<Mode> got;
+  auto ok = json::decodeWith("\"firm\"", DateStrategy::secondsSince2001,
+                             [&](const json::Decoder& d) { got = table.decode(d); });
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(got, Mode::firm);
+  auto bad = json::decodeWith("\"strict\"", DateStrategy::secondsSince2001,
+                              [&](const json::Decoder& d) { got = table.decode(d); });
+  EXPECT_FALSE(bad);
+}
+
+TEST(JSONCollections, SetsKeepTheFirstMemberOfAKeyAndUUIDsAreUpperCase) {
+  auto tags = json::decode<std::set<Tag>>(R"(["Mail","mail","Web"])", DateStrategy::secondsSince2001);
+  ASSERT_TRUE(tags);
+  ASSERT_EQ(tags->size(), 2u);
+  EXPECT_EQ(tags->begin()->raw, "Mail");
+
+  auto id = UUID::parse("3f2504e0-4f89-11d3-9a0c-0305e82c3301");
+  EXPECT_EQ(*json::encode(*id, DateStrategy::secondsSince2001), "\"3F2504E0-4F89-11D3-9A0C-0305E82C3301\"");
+  EXPECT_FALSE(json::decode<UUID>("\"3f2504e0\"", DateStrategy::secondsSince2001));
+
+  std::map<std::string, int> m{{"b", 2}, {"a", 1}};
+  EXPECT_EQ(*json::encode(m, DateStrategy::secondsSince2001), R"({"a":1,"b":2})");
+}

@@ -1,0 +1,49 @@
+# Compiler, linker and cache settings shared by every target.
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+  set(CMAKE_BUILD_TYPE Debug CACHE STRING "Build type" FORCE)
+endif()
+
+option(VOSSA_SANITIZE "Build with address, undefined-behaviour and float-cast-overflow sanitizers" OFF)
+option(VOSSA_UNITY "Unity builds" ON)
+
+find_program(VOSSA_CCACHE ccache)
+if(VOSSA_CCACHE AND NOT DEFINED ENV{CCACHE_DISABLE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${VOSSA_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${VOSSA_CCACHE})
+endif()
+
+# Paths inside the tree are written relative to it into objects, macros and debug information,
+# so that a clone in another folder produces the same objects and hits the cache.
+add_compile_options(
+  -fdebug-prefix-map=${CMAKE_SOURCE_DIR}=.
+  -fmacro-prefix-map=${CMAKE_SOURCE_DIR}=.
+  -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers
+  -g1)
+
+find_program(VOSSA_MOLD mold)
+if(VOSSA_MOLD)
+  add_link_options(-fuse-ld=mold)
+endif()
+
+if(VOSSA_SANITIZE)
+  set(_vossa_san -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_compile_options(${_vossa_san})
+  add_link_options(${_vossa_san})
+endif()
+
+string(REPLACE "-O0" "" CMAKE_CXX_FLAGS_DEBUG "${CMAKE_CXX_FLAGS_DEBUG}")
+set(CMAKE_CXX_FLAGS_DEBUG "${CMAKE_CXX_FLAGS_DEBUG} -O1")
+set(CMAKE_C_FLAGS_DEBUG "${CMAKE_C_FLAGS_DEBUG} -O1")
+
+if(VOSSA_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+endif()
+
+# Qt's emit/signals/slots macros collide with our own names.
+add_compile_definitions(QT_NO_KEYWORDS)
+
+find_package(PkgConfig REQUIRED)
+find_package(GTest REQUIRED)
+find_package(nlohmann_json 3.10 REQUIRED)
+find_package(benchmark QUIET)
