@@ -1,0 +1,271 @@
+#include <Foundation/Text.h>
+
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace vossa::text {
+
+namespace text_detail {
+
+bool isASCII(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Decodes one scalar at p (n > 0 bytes left). Ill-formed input gives U+FFFD and consumes the
+// maximal ill-formed subsequence (at least one byte), as ICU's converters do.
+char32_t decodeOne(const unsigned char* p, std::size_t n, std::size_t& length) {
+  unsigned char b0 = p[0];
+  if (b0 < 0x80) {
+    length = 1;
+    return b0;
+  }
+  int trailing;
+  char32_t value;
+  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    trailing = 1;
+    value = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    trailing = 2;
+    value = b0 & 0x0F;
+    if (b0 == 0xE0) lo = 0xA0;
+    if (b0 == 0xED) hi = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    trailing = 3;
+    value = b0 & 0x07;
+    if (b0 == 0xF0) lo = 0x90;
+    if (b0 == 0xF4) hi = 0x8F;
+  } else {
+    length = 1;
+    return 0xFFFD;
+  }
+  std::size_t i = 1;
+  for (int k = 0; k < trailing; ++k, ++i) {
+    if (i >= n) {
+      length = i;
+      return 0xFFFD;
+    }
+    unsigned char b = p[i];
+    unsigned char low = k == 0 ? lo : 0x80;
+    unsigned char high = k == 0 ? hi : 0xBF;
+    if (b < low || b > high) {
+      length = i;
+      return 0xFFFD;
+    }
+    value = (value << 6) | (b & 0x3F);
+  }
+  length = i;
+  return value;
+}
+
+void appendUTF8(std::string& out, char32_t c) {
+  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+icu::UnicodeString toICU(std::string_view utf8) {
+  // fromUTF8 replaces ill-formed bytes with U+FFFD.
+  return icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(std::min<std::size_t>(
+                                                                        utf8.size(), INT32_MAX))));
+}
+
+std::string fromICU(const icu::UnicodeString& s) {
+  std::string out;
+  s.toUTF8String(out);
+  return out;
+}
+
+// One character break iterator per thread: making one costs far more than using it.
+icu::BreakIterator* characterBreaks() {
+  thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status)) it.reset();
+    return it;
+  }();
+  return iterator.get();
+}
+
+// The UTF-16 offset just after the first `count` clusters of s (the whole length when it has fewer),
+// and the number of clusters seen up to there.
+std::pair<int32_t, std::size_t> clusterBoundary(const icu::UnicodeString& s, std::size_t count) {
+  icu::BreakIterator* it = characterBreaks();
+  if (it == nullptr) {  // no break data: count code points, the nearest safe reading
+    int32_t cps = s.countChar32();
+    std::size_t n = std::min<std::size_t>(count, static_cast<std::size_t>(cps));
+    return {s.moveIndex32(0, static_cast<int32_t>(n)), n};
+  }
+  it->setText(s);
+  std::size_t seen = 0;
+  int32_t at = it->first();
+  while (seen < count) {
+    int32_t next = it->next();
+    if (next == icu::BreakIterator::DONE) break;
+    at = next;
+    ++seen;
+  }
+  return {at, seen};
+}
+
+}  // namespace text_detail
+
+using namespace text_detail;
+
+bool isValidUTF8(std::string_view bytes) {
+  auto p = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t n = bytes.size(), i = 0;
+  while (i < n) {
+    if (p[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t len = 0;
+    char32_t c = decodeOne(p + i, n - i, len);
+    if (c == 0xFFFD && !(len == 3 && p[i] == 0xEF && p[i + 1] == 0xBF && p[i + 2] == 0xBD)) return false;
+    i += len;
+  }
+  return true;
+}
+
+std::string nfc(std::string_view utf8) {
+  if (isASCII(utf8)) return std::string(utf8);
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
+  icu::UnicodeString source = toICU(utf8);
+  if (U_FAILURE(status)) return fromICU(source);
+  icu::UnicodeString result = normalizer->normalize(source, status);
+  if (U_FAILURE(status)) return fromICU(source);
+  return fromICU(result);
+}
+
+bool canonicallyEqual(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  if (isASCII(a) && isASCII(b)) return false;
+  return nfc(a) == nfc(b);
+}
+
+int compareScalars(std::string_view a, std::string_view b) {
+  // Byte order of well-formed UTF-8 is the order of its scalar values.
+  int c = (isASCII(a) && isASCII(b)) ? a.compare(b) : nfc(a).compare(nfc(b));
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+std::string lowercased(std::string_view utf8) {
+  if (isASCII(utf8)) {
+    std::string out(utf8);
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+  }
+  icu::UnicodeString s = toICU(utf8);
+  // The root locale applies no language-specific rule (Turkish dotted i, Lithuanian dots) but keeps
+  // the language-independent final-sigma context of the default mapping.
+  s.toLower(icu::Locale::getRoot());
+  return fromICU(s);
+}
+
+std::size_t graphemeCount(std::string_view utf8) {
+  if (isASCII(utf8)) {
+    // In ASCII only CR LF joins into one cluster.
+    std::size_t n = utf8.size();
+    for (std::size_t i = 0; i + 1 < utf8.size(); ++i)
+      if (utf8[i] == '\r' && utf8[i + 1] == '\n') --n;
+    return n;
+  }
+  return clusterBoundary(toICU(utf8), SIZE_MAX).second;
+}
+
+std::string graphemePrefix(std::string_view utf8, std::size_t count) {
+  if (isASCII(utf8)) {
+    std::size_t i = 0, seen = 0;
+    while (i < utf8.size() && seen < count) {
+      i += (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') ? 2 : 1;
+      ++seen;
+    }
+    return std::string(utf8.substr(0, i));
+  }
+  icu::UnicodeString s = toICU(utf8);
+  int32_t end = clusterBoundary(s, count).first;
+  if (end >= s.length() && isValidUTF8(utf8)) return std::string(utf8);
+  return fromICU(s.tempSubString(0, end));
+}
+
+bool isWhitespace(char32_t c) {
+  if (c == 0x09) return true;
+  if (c > 0x10FFFF) return false;
+  return u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
+}
+
+bool isNewline(char32_t c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029; }
+
+bool isWhitespaceOrNewline(char32_t c) { return isNewline(c) || isWhitespace(c); }
+
+std::string trimmingWhitespaceAndNewlines(std::string_view utf8) {
+  auto p = reinterpret_cast<const unsigned char*>(utf8.data());
+  std::size_t n = utf8.size();
+  // Decode once, noting where each scalar starts.
+  std::u32string values;
+  std::vector<std::size_t> starts;
+  values.reserve(n);
+  starts.reserve(n + 1);
+  bool valid = true;
+  for (std::size_t i = 0; i < n;) {
+    std::size_t len = 0;
+    char32_t c = decodeOne(p + i, n - i, len);
+    if (c == 0xFFFD && !(len == 3 && p[i] == 0xEF)) valid = false;
+    values.push_back(c);
+    starts.push_back(i);
+    i += len;
+  }
+  starts.push_back(n);
+  std::size_t first = 0, last = values.size();
+  while (first < last && isWhitespaceOrNewline(values[first])) ++first;
+  while (last > first && isWhitespaceOrNewline(values[last - 1])) --last;
+  if (valid) return std::string(utf8.substr(starts[first], starts[last] - starts[first]));
+  return text::utf8(std::u32string_view(values).substr(first, last - first));
+}
+
+std::u32string scalars(std::string_view utf8) {
+  auto p = reinterpret_cast<const unsigned char*>(utf8.data());
+  std::size_t n = utf8.size();
+  std::u32string out;
+  out.reserve(n);
+  for (std::size_t i = 0; i < n;) {
+    std::size_t len = 0;
+    out.push_back(decodeOne(p + i, n - i, len));
+    i += len;
+  }
+  return out;
+}
+
+std::string utf8(std::u32string_view scalars) {
+  std::string out;
+  out.reserve(scalars.size());
+  for (char32_t c : scalars) appendUTF8(out, c);
+  return out;
+}
+
+}  // namespace vossa::text
