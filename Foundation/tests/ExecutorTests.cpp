@@ -1,0 +1,192 @@
+#include <Foundation/ManualExecutor.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+using namespace vossa;
+
+namespace {
+
+// Records "name@time" for every firing.
+struct FiringLog {
+  ManualExecutor& executor;
+  std::vector<std::string> entries;
+  MainExecutor::Task note(std::string name) {
+    return [this, name = std::move(name)] {
+      char at[32];
+      std::snprintf(at, sizeof at, "@%g", executor.now());
+      entries.push_back(name + at);
+    };
+  }
+};
+
+}  // namespace
+
+TEST(ManualExecutorTests, OneShotAndRepeatingTimersFireInDueOrder) {
+  ManualExecutor executor(100);
+  FiringLog log{executor};
+  TimerHandle late = executor.oneShot(5, 0.5, log.note("late"));
+  TimerHandle early = executor.oneShot(1.5, 0, log.note("early"));
+  TimerHandle tick = executor.repeating(2, 0.2, log.note("tick"));
+  EXPECT_EQ(executor.advance(7), 5);
+  EXPECT_EQ(log.entries, (std::vector<std::string>{"early@101.5", "tick@102", "tick@104", "late@105", "tick@106"}));
+  EXPECT_EQ(executor.now(), 107);
+  EXPECT_FALSE(early.isActive());
+  EXPECT_TRUE(tick.isActive());
+  ASSERT_EQ(executor.armedTimers().size(), 1u);
+  EXPECT_EQ(executor.armedTimers()[0].due, 108);
+  EXPECT_EQ(executor.armedTimers()[0].tolerance, 0.2);
+}
+
+TEST(ManualExecutorTests, EqualDueTimesFireInArmingOrder) {
+  ManualExecutor executor;
+  FiringLog log{executor};
+  std::vector<TimerHandle> timers;
+  timers.push_back(executor.oneShot(3, 0, log.note("c")));
+  timers.push_back(executor.repeating(1.5, 0, log.note("r")));
+  timers.push_back(executor.oneShot(3, 0, log.note("a")));
+  timers.push_back(executor.oneShot(3, 1, log.note("b")));
+  executor.advanceTo(3);
+  // The repeating timer was re-armed for 3 at 1.5, after the one-shots were armed.
+  EXPECT_EQ(log.entries, (std::vector<std::string>{"r@1.5", "c@3", "a@3", "b@3", "r@3"}));
+}
+
+TEST(ManualExecutorTests, TimersArmedByACallbackRunInTheSameAdvance) {
+  ManualExecutor executor;
+  FiringLog log{executor};
+  TimerHandle chained, beyond, immediate;
+  TimerHandle first = executor.oneShot(1, 0, [&] {
+    log.note("first")();
+    chained = executor.oneShot(2, 0, log.note("chained"));    // due at 3, within the advance
+    beyond = executor.oneShot(10, 0, log.note("beyond"));     // due at 11, after it
+    immediate = executor.oneShot(0, 0, log.note("immediate"));  // due at once
+  });
+  executor.advance(5);
+  EXPECT_EQ(log.entries, (std::vector<std::string>{"first@1", "immediate@1", "chained@3"}));
+  EXPECT_TRUE(beyond.isActive());
+  executor.advance(6);
+  EXPECT_EQ(log.entries.back(), "beyond@11");
+}
+
+TEST(ManualExecutorTests, CancelledTimersNeverFire) {
+  ManualExecutor executor;
+  int fired = 0;
+  auto count = [&] { ++fired; };
+
+  TimerHandle explicitCancel = executor.oneShot(1, 0, count);
+  explicitCancel.cancel();
+  EXPECT_FALSE(explicitCancel.isActive());
+
+  { TimerHandle dropped = executor.repeating(1, 0, count); }  // destroyed: cancelled
+
+  TimerHandle replaced = executor.oneShot(1, 0, count);
+  replaced = executor.oneShot(50, 0, count);  // assignment cancels the old timer
+
+  // A timer cancelled by an earlier callback due at the same moment does not fire.
+  TimerHandle victim;
+  TimerHandle killer = executor.oneShot(2, 0, [&] { victim.cancel(); });
+  victim = executor.oneShot(2, 0, count);
+
+  // A repeating timer that cancels itself from its own callback.
+  TimerHandle selfCancelling;
+  int selfFired = 0;
+  selfCancelling = executor.repeating(1, 0, [&] {
+    ++selfFired;
+    selfCancelling.cancel();
+  });
+
+  executor.advance(10);
+  EXPECT_EQ(fired, 0);
+  EXPECT_EQ(selfFired, 1);
+  EXPECT_EQ(executor.armedTimers().size(), 1u);  // only `replaced`
+}
+
+TEST(ManualExecutorTests, HandleOutlivingTheExecutorIsHarmless) {
+  TimerHandle handle;
+  {
+    ManualExecutor executor;
+    handle = executor.repeating(1, 0, [] {});
+  }
+  EXPECT_FALSE(handle.isActive());
+  handle.cancel();
+}
+
+TEST(ManualExecutorTests, PostedCallsRunInOrderAndDeadReceiversAreDropped) {
+  ManualExecutor executor;
+  std::vector<std::string> calls;
+  auto receiver = std::make_unique<LifetimeToken>();
+  executor.post([&] { calls.push_back("plain"); });
+  executor.post(*receiver, [&] { calls.push_back("alive"); });
+  executor.runUntilIdle();
+
+  executor.post(*receiver, [&] { calls.push_back("late"); });
+  receiver.reset();  // the receiver goes away before the call runs
+  executor.post([&] { calls.push_back("after"); });
+  executor.runUntilIdle();
+  EXPECT_EQ(calls, (std::vector<std::string>{"plain", "alive", "after"}));
+}
+
+TEST(ManualExecutorTests, PostsFromOtherThreadsRunOnTheMainThread) {
+  ManualExecutor executor;
+  int ran = 0;
+  bool onMain = false;
+  std::thread worker([&] { executor.post([&] { ++ran; onMain = executor.isMainThread(); }); });
+  worker.join();
+  EXPECT_EQ(executor.pendingPosts(), 1u);
+  executor.runUntilIdle();
+  EXPECT_EQ(ran, 1);
+  EXPECT_TRUE(onMain);
+}
+
+TEST(ManualExecutorTests, PostedCallsRunBeforeTheClockMovesOn) {
+  ManualExecutor executor;
+  FiringLog log{executor};
+  TimerHandle timer = executor.oneShot(1, 0, [&] {
+    log.note("timer")();
+    executor.post(log.note("posted"));
+  });
+  TimerHandle later = executor.oneShot(2, 0, log.note("later"));
+  executor.advance(3);
+  EXPECT_EQ(log.entries, (std::vector<std::string>{"timer@1", "posted@1", "later@2"}));
+}
+
+TEST(ManualExecutorTests, OddDelaysAreTamed) {
+  ManualExecutor executor(10);
+  int fired = 0;
+  TimerHandle negative = executor.oneShot(-5, 0, [&] { ++fired; });
+  TimerHandle nan = executor.oneShot(std::numeric_limits<double>::quiet_NaN(), -1, [&] { ++fired; });
+  TimerHandle huge = executor.oneShot(std::numeric_limits<double>::infinity(), 0, [&] { ++fired; });
+  executor.runUntilIdle();
+  EXPECT_EQ(fired, 2);
+  EXPECT_EQ(executor.now(), 10);
+  EXPECT_TRUE(huge.isActive());
+  EXPECT_TRUE(std::isfinite(executor.armedTimers().at(0).due));
+  executor.advance(-3);  // time never runs backwards
+  EXPECT_EQ(executor.now(), 10);
+}
+
+TEST(ManualExecutorDeathTests, AssertMainThreadStopsOffThread) {
+  ManualExecutor executor;
+  executor.assertMainThread();
+  EXPECT_DEATH(
+      {
+        std::thread t([&] { executor.assertMainThread(); });
+        t.join();
+      },
+      "off the main thread");
+}
+
+TEST(ManualExecutorDeathTests, RepeatingTimerWithoutPositiveIntervalIsAProgrammingError) {
+  ManualExecutor executor;
+  EXPECT_DEATH({ auto t = executor.repeating(0, 0, [] {}); }, "positive interval");
+}
