@@ -1,0 +1,288 @@
+#include <Foundation/Fatal.h>
+#include <Foundation/PollExecutor.h>
+
+#include "TimerQueue.h"
+
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
+#include <sys/syscall.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace vossa {
+
+namespace poll_executor {
+
+constexpr std::uint64_t wakeId = 0;
+constexpr std::uint64_t timerId = 1;
+
+TimeInterval bootTime() {
+  timespec ts{};
+  clock_gettime(CLOCK_BOOTTIME, &ts);
+  return static_cast<TimeInterval>(ts.tv_sec) + static_cast<TimeInterval>(ts.tv_nsec) * 1e-9;
+}
+
+// An absolute CLOCK_BOOTTIME time; `t` is finite and at most a century past the clock's origin
+// (timer deadlines are cut to TimerQueue's maximum delay).
+timespec toTimespec(TimeInterval t) {
+  if (!(t > 0)) t = 0;
+  timespec ts{};
+  double whole = std::floor(t);
+  ts.tv_sec = static_cast<time_t>(whole);
+  long nanos = static_cast<long>((t - whole) * 1e9);
+  ts.tv_nsec = nanos < 0 ? 0 : (nanos > 999999999 ? 999999999 : nanos);
+  if (ts.tv_sec == 0 && ts.tv_nsec == 0) ts.tv_nsec = 1;  // zero would disarm the timer
+  return ts;
+}
+
+[[noreturn]] void fail(const char* what) {
+  fatal(std::string("PollExecutor: ") + what + " failed: " + std::to_string(errno));
+}
+
+}  // namespace poll_executor
+
+struct PollExecutor::Watch final : TimerControl {
+  PollExecutor* owner = nullptr;  // null once the watch has ended or the executor is gone
+  std::uint64_t id = 0;
+  int fd = -1;
+  bool ownsFd = false;
+  bool once = false;  // ends after its first call (a process exit)
+  int signo = 0;      // for a signal watch: the signal, read from fd before the call
+  Task task;
+  bool running = false;
+
+  void cancel() override {
+    if (owner) owner->removeWatch(*this);
+  }
+  bool isActive() const override { return owner != nullptr; }
+
+  void closeFd() {
+    if (ownsFd && fd >= 0) ::close(fd);
+    fd = -1;
+  }
+};
+
+PollExecutor::PollExecutor()
+    : owner_(std::this_thread::get_id()), timers_(std::make_unique<timer_queue::TimerQueue>()) {
+  using namespace poll_executor;
+  epoll_ = epoll_create1(EPOLL_CLOEXEC);
+  if (epoll_ < 0) fail("epoll_create1");
+  wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wakeFd_ < 0) fail("eventfd");
+  timerFd_ = timerfd_create(CLOCK_BOOTTIME, TFD_CLOEXEC | TFD_NONBLOCK);
+  if (timerFd_ < 0) fail("timerfd_create");
+  epoll_event ev{};
+  ev.events = EPOLLIN;
+  ev.data.u64 = wakeId;
+  if (epoll_ctl(epoll_, EPOLL_CTL_ADD, wakeFd_, &ev) != 0) fail("epoll_ctl");
+  ev.data.u64 = timerId;
+  if (epoll_ctl(epoll_, EPOLL_CTL_ADD, timerFd_, &ev) != 0) fail("epoll_ctl");
+}
+
+PollExecutor::~PollExecutor() {
+  for (auto& [id, watch] : watches_) {
+    watch->owner = nullptr;
+    watch->closeFd();
+  }
+  // Tasks may own handles of this executor's watches; end them only after no watch points here.
+  auto watches = std::move(watches_);
+  watches.clear();
+  timers_.reset();
+  ::close(timerFd_);
+  ::close(wakeFd_);
+  ::close(epoll_);
+}
+
+void PollExecutor::post(Task task) {
+  {
+    std::lock_guard lock(mutex_);
+    posted_.push_back(std::move(task));
+  }
+  std::uint64_t one = 1;
+  // A full counter (never in practice) still leaves the eventfd readable, so the loop wakes.
+  [[maybe_unused]] auto written = ::write(wakeFd_, &one, sizeof one);
+}
+
+TimeInterval PollExecutor::now() const {
+  return poll_executor::bootTime();
+}
+
+TimerHandle PollExecutor::oneShot(TimeInterval delay, TimeInterval tolerance, Task task) {
+  assertMainThread();
+  auto entry = timers_->arm(now() + timer_queue::clampDelay(delay), 0, tolerance, std::move(task));
+  rearmTimerfd();
+  return TimerHandle(entry);
+}
+
+TimerHandle PollExecutor::repeating(TimeInterval interval, TimeInterval tolerance, Task task) {
+  assertMainThread();
+  if (!(interval > 0) || !std::isfinite(interval)) fatal("A repeating timer needs a positive interval");
+  interval = timer_queue::clampDelay(interval);
+  auto entry = timers_->arm(now() + interval, interval, tolerance, std::move(task));
+  rearmTimerfd();
+  return TimerHandle(entry);
+}
+
+WatchHandle PollExecutor::watchSignal(int signo, Task task) {
+  assertMainThread();
+  for (auto& [id, watch] : watches_)
+    if (watch->signo == signo) fatal("PollExecutor: a signal may have only one watch");
+  sigset_t set;
+  sigemptyset(&set);
+  if (sigaddset(&set, signo) != 0) fatal("PollExecutor: not a signal number");
+  // Blocked, the signal stays pending for the signalfd instead of taking its action (even when
+  // its disposition is "ignore").
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  int fd = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+  if (fd < 0) poll_executor::fail("signalfd");
+  return addWatch(fd, true, false, signo, std::move(task));
+}
+
+WatchHandle PollExecutor::watchProcessExit(pid_t pid, Task task) {
+  assertMainThread();
+  if (pid <= 0) return {};
+  int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (fd >= 0) return addWatch(fd, true, true, 0, std::move(task));
+  if (errno != ESRCH) return {};
+  // The process has already ended: report it from the loop, still cancellable by the handle.
+  return oneShot(0, 0, std::move(task));
+}
+
+WatchHandle PollExecutor::watchReadable(int fd, Task task) {
+  assertMainThread();
+  if (fd < 0) fatal("PollExecutor: watching an invalid descriptor");
+  return addWatch(fd, false, false, 0, std::move(task));
+}
+
+WatchHandle PollExecutor::addWatch(int fd, bool ownsFd, bool once, int signo, Task task) {
+  auto watch = std::make_shared<Watch>();
+  watch->owner = this;
+  watch->id = nextWatchId_++;
+  watch->fd = fd;
+  watch->ownsFd = ownsFd;
+  watch->once = once;
+  watch->signo = signo;
+  watch->task = std::move(task);
+  epoll_event ev{};
+  ev.events = EPOLLIN;
+  ev.data.u64 = watch->id;
+  if (epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev) != 0) {
+    watch->owner = nullptr;
+    watch->closeFd();
+    return {};
+  }
+  watches_.emplace(watch->id, watch);
+  return WatchHandle(watch);
+}
+
+void PollExecutor::removeWatch(Watch& watch) {
+  std::shared_ptr<Watch> keep;  // keeps the watch alive while it is being ended
+  if (auto it = watches_.find(watch.id); it != watches_.end()) {
+    keep = it->second;
+    watches_.erase(it);
+  }
+  epoll_ctl(epoll_, EPOLL_CTL_DEL, watch.fd, nullptr);
+  watch.owner = nullptr;
+  watch.closeFd();
+  if (!watch.running) watch.task = nullptr;  // a running task is released when it returns
+}
+
+void PollExecutor::dispatch(std::uint64_t id, std::uint32_t events) {
+  auto it = watches_.find(id);
+  if (it == watches_.end()) return;  // ended by an earlier callback of this round
+  std::shared_ptr<Watch> watch = it->second;
+  if (!(events & (EPOLLIN | EPOLLHUP | EPOLLERR))) return;
+  if (watch->signo != 0) {
+    signalfd_siginfo info{};
+    bool any = false;
+    while (::read(watch->fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) any = true;
+    if (!any) return;
+  }
+  watch->running = true;
+  if (watch->once) removeWatch(*watch);
+  watch->task();
+  watch->running = false;
+  if (!watch->owner) watch->task = nullptr;
+}
+
+void PollExecutor::runPosted() {
+  std::deque<Task> batch;
+  {
+    std::lock_guard lock(mutex_);
+    batch.swap(posted_);
+  }
+  while (!batch.empty()) {
+    Task task = std::move(batch.front());
+    batch.pop_front();
+    task();
+    if (stopRequested_.load()) {
+      // Keep what is left for the next run(), ahead of anything posted meanwhile.
+      std::lock_guard lock(mutex_);
+      for (auto it = batch.rbegin(); it != batch.rend(); ++it) posted_.push_front(std::move(*it));
+      return;
+    }
+  }
+}
+
+void PollExecutor::fireTimers() {
+  TimeInterval t = now();
+  while (!stopRequested_.load() && timers_->fireNext(t)) {
+  }
+}
+
+void PollExecutor::rearmTimerfd() {
+  itimerspec spec{};
+  if (auto wake = timers_->nextWake()) spec.it_value = poll_executor::toTimespec(*wake);
+  timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &spec, nullptr);
+}
+
+void PollExecutor::run() {
+  assertMainThread();
+  using namespace poll_executor;
+  constexpr int maxEvents = 16;
+  epoll_event events[maxEvents];
+  for (;;) {
+    // Posted calls and due timers are looked at on every pass, so work left by an earlier stop()
+    // runs when the loop starts again.
+    if (stopRequested_.load()) break;
+    runPosted();
+    if (stopRequested_.load()) break;
+    fireTimers();
+    if (stopRequested_.load()) break;
+    rearmTimerfd();
+    int n = epoll_wait(epoll_, events, maxEvents, -1);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail("epoll_wait");
+    }
+    for (int i = 0; i < n && !stopRequested_.load(); ++i) {
+      std::uint64_t id = events[i].data.u64;
+      if (id == wakeId) {
+        std::uint64_t count;
+        [[maybe_unused]] auto r = ::read(wakeFd_, &count, sizeof count);
+      } else if (id == timerId) {
+        std::uint64_t expirations;
+        [[maybe_unused]] auto r = ::read(timerFd_, &expirations, sizeof expirations);
+      } else {
+        dispatch(id, events[i].events);
+      }
+    }
+  }
+  stopRequested_.store(false);
+}
+
+void PollExecutor::stop() {
+  stopRequested_.store(true);
+  std::uint64_t one = 1;
+  [[maybe_unused]] auto written = ::write(wakeFd_, &one, sizeof one);
+}
+
+}  // namespace vossa
