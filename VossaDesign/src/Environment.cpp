@@ -1,0 +1,147 @@
+#include <VossaDesign/Environment.h>
+
+#include <VossaDesign/SystemSettings.h>
+
+#include <Foundation/UserDefaults.h>
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QWidget>
+
+#include <atomic>
+#include <unordered_map>
+#include <vector>
+
+namespace vossa::design {
+
+namespace environment_detail {
+
+// Overrides by widget; main thread only, like the widgets. An entry is removed when its widget is
+// destroyed.
+std::unordered_map<const QWidget*, EnvironmentOverrides>& overridesByWidget() {
+  static std::unordered_map<const QWidget*, EnvironmentOverrides> map;
+  return map;
+}
+
+std::atomic<const UserDefaults*> standardDefaults{nullptr};
+
+}  // namespace environment_detail
+
+bool EnvironmentOverrides::isEmpty() const { return *this == EnvironmentOverrides{}; }
+
+EnvironmentValues EnvironmentValues::system(const SystemSettings& s) {
+  EnvironmentValues v;
+  v.colorScheme = s.dark ? ColorScheme::dark : ColorScheme::light;
+  v.colorSchemeContrast = s.increaseContrast ? ColorSchemeContrast::increased : ColorSchemeContrast::standard;
+  v.accessibilityReduceMotion = s.reduceMotion;
+  v.accessibilityReduceTransparency = s.reduceTransparency;
+  return v;
+}
+
+EnvironmentValues environment(const QWidget* widget) {
+  using namespace environment_detail;
+  EnvironmentValues values = EnvironmentValues::system(SystemSettings::current());
+  const auto& map = overridesByWidget();
+  if (map.empty()) return values;
+
+  // The overrides along the chain, innermost first; applied outermost first.
+  std::vector<const EnvironmentOverrides*> chain;
+  for (const QWidget* w = widget; w; w = w->parentWidget()) {
+    auto it = map.find(w);
+    if (it != map.end()) chain.push_back(&it->second);
+  }
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const EnvironmentOverrides& o = **it;
+    if (o.colorScheme) values.colorScheme = *o.colorScheme;
+    if (o.colorSchemeContrast) values.colorSchemeContrast = *o.colorSchemeContrast;
+    if (o.accessibilityReduceMotion) values.accessibilityReduceMotion = *o.accessibilityReduceMotion;
+    if (o.accessibilityReduceTransparency)
+      values.accessibilityReduceTransparency = *o.accessibilityReduceTransparency;
+    if (o.vossaSystemAccessibility) {
+      const UserDefaults* defaults = standardDefaults.load();
+      values.vossaAccessibility = VossaAccessibility{
+          values.accessibilityReduceMotion, values.accessibilityReduceTransparency,
+          values.colorSchemeContrast == ColorSchemeContrast::increased,
+          defaults != nullptr && usesPersonalAccent(*defaults)};
+    }
+    if (o.vossaAccessibility) values.vossaAccessibility = *o.vossaAccessibility;
+    if (o.vossaRendersNativeControls) values.vossaRendersNativeControls = *o.vossaRendersNativeControls;
+  }
+  return values;
+}
+
+EnvironmentOverrides environmentOverrides(const QWidget* widget) {
+  const auto& map = environment_detail::overridesByWidget();
+  auto it = map.find(widget);
+  return it == map.end() ? EnvironmentOverrides{} : it->second;
+}
+
+void setEnvironmentOverrides(QWidget* widget, const EnvironmentOverrides& overrides) {
+  if (!widget) return;
+  auto& map = environment_detail::overridesByWidget();
+  auto it = map.find(widget);
+  if (it == map.end()) {
+    if (overrides.isEmpty()) return;
+    map.emplace(widget, overrides);
+    QObject::connect(widget, &QObject::destroyed, [widget] { environment_detail::overridesByWidget().erase(widget); });
+  } else {
+    if (it->second == overrides) return;
+    it->second = overrides;
+  }
+  notifyEnvironmentChanged(widget);
+}
+
+void setColorScheme(QWidget* widget, std::optional<ColorScheme> scheme) {
+  auto o = environmentOverrides(widget);
+  o.colorScheme = scheme;
+  setEnvironmentOverrides(widget, o);
+}
+
+void setColorSchemeContrast(QWidget* widget, std::optional<ColorSchemeContrast> contrast) {
+  auto o = environmentOverrides(widget);
+  o.colorSchemeContrast = contrast;
+  setEnvironmentOverrides(widget, o);
+}
+
+void setVossaAccessibility(QWidget* widget, std::optional<VossaAccessibility> accessibility) {
+  auto o = environmentOverrides(widget);
+  o.vossaAccessibility = accessibility;
+  setEnvironmentOverrides(widget, o);
+}
+
+void setVossaRendersNativeControls(QWidget* widget, std::optional<bool> native) {
+  auto o = environmentOverrides(widget);
+  o.vossaRendersNativeControls = native;
+  setEnvironmentOverrides(widget, o);
+}
+
+void setVossaSystemAccessibility(QWidget* widget, bool on) {
+  auto o = environmentOverrides(widget);
+  o.vossaSystemAccessibility = on;
+  setEnvironmentOverrides(widget, o);
+}
+
+void notifyEnvironmentChanged(QWidget* root) {
+  if (!root) return;
+  // Receivers may delete widgets of the subtree while handling the event.
+  std::vector<QPointer<QWidget>> targets;
+  targets.emplace_back(root);
+  for (QWidget* child : root->findChildren<QWidget*>()) targets.emplace_back(child);
+  for (const auto& target : targets) {
+    if (!target) continue;
+    EnvironmentChangeEvent event;
+    QCoreApplication::sendEvent(target.data(), &event);
+    if (target) target->update();
+  }
+}
+
+void setStandardUserDefaults(const UserDefaults* defaults) { environment_detail::standardDefaults.store(defaults); }
+
+EnvironmentChangeEvent::EnvironmentChangeEvent() : QEvent(eventType()) {}
+
+QEvent::Type EnvironmentChangeEvent::eventType() {
+  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
+
+}  // namespace vossa::design

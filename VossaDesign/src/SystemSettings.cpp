@@ -1,0 +1,152 @@
+#include <VossaDesign/SystemSettings.h>
+
+#include <VossaDesign/Environment.h>
+
+#include <QApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QWidget>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+
+namespace vossa::design {
+
+namespace system_settings_detail {
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\n' || s.front() == '\t' || s.front() == '\r'))
+    s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\n' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
+  return s;
+}
+
+// gsettings prints strings in single quotes.
+std::string_view unquoted(std::string_view s) {
+  s = trimmed(s);
+  if (s.size() >= 2 && s.front() == '\'' && s.back() == '\'') s = s.substr(1, s.size() - 2);
+  return s;
+}
+
+std::optional<bool> parseBool(std::string_view s) {
+  s = unquoted(s);
+  if (s == "true" || s == "1" || s == "yes") return true;
+  if (s == "false" || s == "0" || s == "no") return false;
+  return std::nullopt;
+}
+
+// A text scale within the range a desktop offers; anything else is ignored.
+std::optional<double> parseScale(std::string_view s) {
+  s = unquoted(s);
+  double value = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return std::nullopt;
+  if (value < 0.5 || value > 3.0) return std::nullopt;
+  return value;
+}
+
+bool endsWith(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+std::mutex& currentMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::optional<SystemSettings>& currentStorage() {
+  static std::optional<SystemSettings> stored;
+  return stored;
+}
+
+}  // namespace system_settings_detail
+
+SystemSettings SystemSettings::fromDesktop(const SettingQuery& query) {
+  using namespace system_settings_detail;
+  SystemSettings s;
+  constexpr std::string_view interface = "org.gnome.desktop.interface";
+  if (auto scheme = query(interface, "color-scheme")) {
+    const auto value = unquoted(*scheme);
+    if (value == "prefer-dark") s.dark = true;
+  }
+  if (!s.dark) {
+    // Older desktops only name a dark theme.
+    if (auto theme = query(interface, "gtk-theme")) {
+      const auto value = unquoted(*theme);
+      if (endsWith(value, "-dark") || endsWith(value, ":dark")) s.dark = true;
+    }
+  }
+  if (auto contrast = query("org.gnome.desktop.a11y.interface", "high-contrast"))
+    s.increaseContrast = parseBool(*contrast).value_or(false);
+  if (auto animations = query(interface, "enable-animations")) {
+    if (auto enabled = parseBool(*animations)) s.reduceMotion = !*enabled;
+  }
+  if (auto factor = query(interface, "text-scaling-factor")) s.textScale = parseScale(*factor).value_or(1.0);
+  return s;
+}
+
+SystemSettings SystemSettings::applyingVariables(SystemSettings s, const VariableLookup& lookup) {
+  using namespace system_settings_detail;
+  if (const char* v = lookup("VOSSA_COLOR_SCHEME")) {
+    const std::string_view value = trimmed(v);
+    if (value == "dark") s.dark = true;
+    if (value == "light") s.dark = false;
+  }
+  auto flag = [&](const char* name, bool& field) {
+    if (const char* v = lookup(name))
+      if (auto b = parseBool(v)) field = *b;
+  };
+  flag("VOSSA_INCREASE_CONTRAST", s.increaseContrast);
+  flag("VOSSA_REDUCE_MOTION", s.reduceMotion);
+  flag("VOSSA_REDUCE_TRANSPARENCY", s.reduceTransparency);
+  if (const char* v = lookup("VOSSA_TEXT_SCALE"))
+    if (auto scale = parseScale(v)) s.textScale = *scale;
+  return s;
+}
+
+std::optional<std::string> SystemSettings::gsettingsQuery(std::string_view schema, std::string_view key) {
+  static const QString program = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
+  if (program.isEmpty()) return std::nullopt;
+  QProcess process;
+  process.setProcessChannelMode(QProcess::SeparateChannels);
+  process.start(program, {QStringLiteral("get"), QString::fromUtf8(schema.data(), static_cast<qsizetype>(schema.size())),
+                          QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()))});
+  if (!process.waitForFinished(2000)) {
+    process.kill();
+    process.waitForFinished(500);
+    return std::nullopt;
+  }
+  if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return std::nullopt;
+  const QByteArray out = process.readAllStandardOutput().left(4096);
+  return std::string(out.constData(), static_cast<std::size_t>(out.size()));
+}
+
+SystemSettings SystemSettings::current() {
+  using namespace system_settings_detail;
+  std::lock_guard lock(currentMutex());
+  auto& stored = currentStorage();
+  if (!stored) {
+    stored = applyingVariables(fromDesktop(&SystemSettings::gsettingsQuery),
+                               [](const char* name) -> const char* { return std::getenv(name); });
+  }
+  return *stored;
+}
+
+void SystemSettings::setCurrent(const SystemSettings& settings) {
+  using namespace system_settings_detail;
+  {
+    std::lock_guard lock(currentMutex());
+    auto& stored = currentStorage();
+    if (stored && *stored == settings) return;
+    stored = settings;
+  }
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (!w->parentWidget()) notifyEnvironmentChanged(w);
+  }
+}
+
+}  // namespace vossa::design
