@@ -15,8 +15,6 @@ using namespace vossa;
 
 // These tests run the real loop on real time. They assert only whether something fired; a
 // watchdog timer stops the loop after a generous time so a lost event fails instead of hanging.
-namespace {
-
 class PollExecutorTests : public ::testing::Test {
  protected:
   PollExecutor executor;
@@ -31,8 +29,6 @@ class PollExecutorTests : public ::testing::Test {
     executor.run();
   }
 };
-
-}  // namespace
 
 TEST_F(PollExecutorTests, OneShotTimerFiresOnceAndRepeatingTimerRepeats) {
   int oneShot = 0, repeats = 0;
