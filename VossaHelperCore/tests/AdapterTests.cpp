@@ -86,6 +86,8 @@ bool shows(const std::string& flags, char letter) { return flags.find(letter) !=
 
 void run(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
+}  // namespace
+
 class ChflagsFileFlagsTests : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -104,8 +106,6 @@ class ChflagsFileFlagsTests : public ::testing::Test {
   std::string bundle;
   ChflagsFileFlags flags{ChflagsFileFlags::systemImmutable};
 };
-
-}  // namespace
 
 TEST_F(ChflagsFileFlagsTests, LockingSetsOnlyTheImmutableFlagAndUnlockingClearsOnlyIt) {
   run("chattr +d '" + bundle + "'");  // another flag that must survive both changes

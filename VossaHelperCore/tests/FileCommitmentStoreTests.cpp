@@ -48,6 +48,8 @@ std::string recordWith(const std::string& key, const std::string& value) {
   return text.substr(0, valueStart) + value + text.substr(valueEnd);
 }
 
+}  // namespace
+
 class FileCommitmentStoreTests : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -62,8 +64,6 @@ class FileCommitmentStoreTests : public ::testing::Test {
   std::string folder = temp / "var/lib/app.vossa.Vossa.helper";
   FileCommitmentStore store{folder};
 };
-
-}  // namespace
 
 TEST_F(FileCommitmentStoreTests, LoadGivesNoneWithoutFolderOrFile) {
   EXPECT_EQ(store.load(), StoredCommitment::none());

@@ -28,13 +28,15 @@ class StoredCommitment {
   };
   using Value = std::variant<Commitment, Unreadable, None>;
 
-  StoredCommitment() : value_(None{}) {}
-  StoredCommitment(Value value) : value_(std::move(value)) {}
-  static StoredCommitment commitment(HelperCommitment c) { return Value(Commitment{std::move(c)}); }
+  StoredCommitment() : value_(std::in_place_type<None>) {}
+  StoredCommitment(Commitment c) : value_(std::in_place_type<Commitment>, std::move(c)) {}
+  StoredCommitment(Unreadable u) : value_(std::in_place_type<Unreadable>, std::move(u)) {}
+  StoredCommitment(None) : value_(std::in_place_type<None>) {}
+  static StoredCommitment commitment(HelperCommitment c) { return Commitment{std::move(c)}; }
   static StoredCommitment unreadable(std::optional<std::string> appPath, bool locked) {
-    return Value(Unreadable{std::move(appPath), locked});
+    return Unreadable{std::move(appPath), locked};
   }
-  static StoredCommitment none() { return Value(None{}); }
+  static StoredCommitment none() { return None{}; }
 
   const Value& value() const { return value_; }
   const Commitment* asCommitment() const { return std::get_if<Commitment>(&value_); }
