@@ -57,9 +57,9 @@ TEST(TokensTests, TypeSpecsTrackingAndItalicAreWhereExpected) {
       {"macBody", macBody},   {"macCallout", macCallout},
       {"macSubheadline", macSubheadline},
   };
-  for (const auto& [name, spec] : all) {
-    EXPECT_EQ(spec.tracking != 0, name == "labelCaps") << name;
-    EXPECT_EQ(spec.italic, name == "captionSerif" || name == "macCaptionSerif") << name;
+  for (const auto& [name, token] : all) {
+    EXPECT_EQ(token.tracking != 0, name == "labelCaps") << name;
+    EXPECT_EQ(token.italic, name == "captionSerif" || name == "macCaptionSerif") << name;
   }
   EXPECT_EQ(labelCaps.tracking, 0.2);
   // Coinciding values stay separate tokens but compare equal.

@@ -1,0 +1,172 @@
+#include <Platform/QtExecutor.h>
+
+#include <Foundation/Fatal.h>
+
+#include <QMetaObject>
+#include <QObject>
+#include <QTimer>
+
+#include <time.h>
+
+#include <cmath>
+#include <optional>
+
+namespace vossa::platform {
+
+namespace qt_executor {
+
+// Longest delay a timer may be armed with (about 100 years); longer ones are cut to it.
+constexpr TimeInterval maximumDelay = 3.2e9;
+// The Qt timer takes whole milliseconds in an int: a far wake-up is reached in steps of a day.
+constexpr TimeInterval longestWait = 86400;
+
+TimeInterval clampDelay(TimeInterval d) {
+  if (!(d > 0)) return 0;  // negative or NaN
+  return d > maximumDelay ? maximumDelay : d;
+}
+
+TimeInterval bootTime() {
+  timespec ts{};
+  clock_gettime(CLOCK_BOOTTIME, &ts);
+  return static_cast<TimeInterval>(ts.tv_sec) + static_cast<TimeInterval>(ts.tv_nsec) * 1e-9;
+}
+
+}  // namespace qt_executor
+
+struct QtExecutor::Entry final : TimerControl {
+  QtExecutor* owner = nullptr;  // null once the timer is done or the executor is gone
+  TimeInterval due = 0;
+  TimeInterval interval = 0;  // 0 for a one-shot timer
+  TimeInterval tolerance = 0;
+  std::uint64_t sequence = 0;
+  Task task;
+  bool queued = false;
+  bool running = false;
+  bool cancelled = false;
+
+  void cancel() override {
+    if (cancelled) return;
+    cancelled = true;
+    if (owner) owner->remove(*this);
+    owner = nullptr;
+    // A task that cancels itself is released after it returns.
+    if (!running) task = nullptr;
+  }
+  bool isActive() const override { return !cancelled && (queued || (running && interval > 0)); }
+};
+
+QtExecutor::QtExecutor()
+    : owner_(std::this_thread::get_id()), context_(std::make_unique<QObject>()), timer_(std::make_unique<QTimer>()) {
+  timer_->setSingleShot(true);
+  timer_->setTimerType(Qt::PreciseTimer);
+  QObject::connect(timer_.get(), &QTimer::timeout, context_.get(), [this] { fireDueTimers(); });
+}
+
+QtExecutor::~QtExecutor() {
+  timer_->stop();
+  for (auto& [key, entry] : entries_) {
+    entry->owner = nullptr;
+    entry->queued = false;
+  }
+  entries_.clear();
+  // Destroying the context drops the posted calls that have not run.
+}
+
+void QtExecutor::post(Task task) {
+  QMetaObject::invokeMethod(context_.get(), std::move(task), Qt::QueuedConnection);
+}
+
+TimerHandle QtExecutor::oneShot(TimeInterval delay, TimeInterval tolerance, Task task) {
+  assertMainThread();
+  return arm(now() + qt_executor::clampDelay(delay), 0, tolerance, std::move(task));
+}
+
+TimerHandle QtExecutor::repeating(TimeInterval interval, TimeInterval tolerance, Task task) {
+  assertMainThread();
+  if (!(interval > 0) || !std::isfinite(interval)) fatal("A repeating timer needs a positive interval");
+  interval = qt_executor::clampDelay(interval);
+  return arm(now() + interval, interval, tolerance, std::move(task));
+}
+
+TimeInterval QtExecutor::now() const { return qt_executor::bootTime(); }
+
+TimerHandle QtExecutor::arm(TimeInterval due, TimeInterval interval, TimeInterval tolerance, Task task) {
+  auto entry = std::make_shared<Entry>();
+  entry->owner = this;
+  entry->interval = interval;
+  entry->tolerance = qt_executor::clampDelay(tolerance);
+  entry->task = std::move(task);
+  insert(entry, due);
+  rearm();
+  return TimerHandle(entry);
+}
+
+void QtExecutor::insert(const std::shared_ptr<Entry>& entry, TimeInterval due) {
+  entry->due = due;
+  entry->sequence = nextSequence_++;
+  entry->queued = true;
+  entries_.emplace(std::make_pair(due, entry->sequence), entry);
+}
+
+void QtExecutor::remove(Entry& entry) {
+  if (!entry.queued) return;
+  entries_.erase(std::make_pair(entry.due, entry.sequence));
+  entry.queued = false;
+  if (!firing_) rearm();
+}
+
+void QtExecutor::fireDueTimers() {
+  assertMainThread();
+  if (firing_) return;
+  firing_ = true;
+  // Timers armed by a callback that fall due by this moment run in the same pass.
+  const TimeInterval t = now();
+  while (!entries_.empty() && entries_.begin()->first.first <= t) {
+    std::shared_ptr<Entry> entry = entries_.begin()->second;  // keeps it alive while it runs
+    entries_.erase(entries_.begin());
+    entry->queued = false;
+    // A one-shot timer is done with its executor from here on.
+    if (entry->interval == 0) entry->owner = nullptr;
+    entry->running = true;
+    entry->task();
+    entry->running = false;
+    if (entry->cancelled || entry->owner != this) {
+      entry->owner = nullptr;
+      entry->task = nullptr;
+      continue;
+    }
+    if (entry->interval > 0) {
+      TimeInterval next = entry->due + entry->interval;
+      if (next <= t) {  // periods were missed: fire once, keep the phase
+        const double periods = std::floor((t - entry->due) / entry->interval) + 1;
+        next = entry->due + periods * entry->interval;
+        if (next <= t) next = t + entry->interval;
+      }
+      insert(entry, next);
+    } else {
+      entry->task = nullptr;
+    }
+  }
+  firing_ = false;
+  rearm();
+}
+
+void QtExecutor::rearm() {
+  std::optional<TimeInterval> wake;
+  for (auto& [key, entry] : entries_) {
+    if (wake && key.first >= *wake) break;  // later entries cannot wake earlier
+    const TimeInterval latest = key.first + entry->tolerance;
+    if (!wake || latest < *wake) wake = latest;
+  }
+  if (!wake) {
+    timer_->stop();
+    return;
+  }
+  TimeInterval wait = *wake - now();
+  if (!(wait > 0)) wait = 0;
+  if (wait > qt_executor::longestWait) wait = qt_executor::longestWait;
+  // Rounded up, so the timer never fires before the earliest due time.
+  timer_->start(static_cast<int>(std::ceil(wait * 1000)));
+}
+
+}  // namespace vossa::platform

@@ -1,0 +1,153 @@
+#include <Platform/QtExecutor.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+using vossa::LifetimeToken;
+using vossa::TimerHandle;
+using vossa::platform::QtExecutor;
+
+namespace {
+
+// Runs the event loop until `done` holds, giving up after a generous safety limit.
+bool runUntil(const std::function<bool()>& done, int limitMs = 5000) {
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  poll.start(1);
+  QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+  if (!done()) loop.exec();
+  return done();
+}
+
+}  // namespace
+
+TEST(QtExecutorTests, PostedCallsRunInOrderOnTheMainThread) {
+  QtExecutor executor;
+  std::vector<std::string> calls;
+  executor.post([&] { calls.push_back("a"); });
+  executor.post([&] { calls.push_back("b"); });
+  EXPECT_TRUE(calls.empty());  // never inline
+
+  std::atomic<bool> ranOnMain{false};
+  std::thread worker([&] {
+    EXPECT_FALSE(executor.isMainThread());
+    executor.post([&] {
+      ranOnMain = executor.isMainThread();
+      calls.push_back("from worker");
+    });
+  });
+  worker.join();
+  ASSERT_TRUE(runUntil([&] { return calls.size() == 3; }));
+  EXPECT_EQ(calls, (std::vector<std::string>{"a", "b", "from worker"}));
+  EXPECT_TRUE(ranOnMain);
+}
+
+TEST(QtExecutorTests, CallsToAGoneReceiverAreDropped) {
+  QtExecutor executor;
+  int kept = 0, dropped = 0;
+  LifetimeToken alive;
+  {
+    LifetimeToken gone;
+    executor.post(gone, [&] { ++dropped; });
+  }
+  executor.post(alive, [&] { ++kept; });
+  ASSERT_TRUE(runUntil([&] { return kept == 1; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dropped, 0);
+}
+
+TEST(QtExecutorTests, OneShotTimersFireOnceInDueOrderAndNotEarly) {
+  QtExecutor executor;
+  std::vector<std::string> fired;
+  const double start = executor.now();
+  double firstAt = 0;
+  TimerHandle later = executor.oneShot(0.05, 0, [&] { fired.push_back("later"); });
+  TimerHandle first = executor.oneShot(0.02, 0, [&] {
+    firstAt = executor.now();
+    fired.push_back("first");
+  });
+  // Equal due times fire in arming order.
+  TimerHandle sameA = executor.oneShot(std::numeric_limits<double>::quiet_NaN(), 0, [&] { fired.push_back("soonA"); });
+  TimerHandle sameB = executor.oneShot(-5, 0, [&] { fired.push_back("soonB"); });
+  EXPECT_TRUE(first.isActive());
+  ASSERT_TRUE(runUntil([&] { return fired.size() == 4; }));
+  EXPECT_EQ(fired[2], "first");
+  EXPECT_EQ(fired[3], "later");
+  EXPECT_EQ(fired[0], "soonA");
+  EXPECT_EQ(fired[1], "soonB");
+  EXPECT_GE(firstAt - start, 0.02);
+  EXPECT_FALSE(first.isActive());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(fired.size(), 4u);
+}
+
+TEST(QtExecutorTests, CancelledTimersNeverFire) {
+  QtExecutor executor;
+  int cancelledFired = 0, detachedFired = 0, marker = 0;
+  {
+    TimerHandle dropped = executor.oneShot(0.01, 0, [&] { ++cancelledFired; });
+  }
+  TimerHandle cancelled = executor.oneShot(0.01, 0, [&] { ++cancelledFired; });
+  cancelled.cancel();
+  EXPECT_FALSE(cancelled.isActive());
+  executor.oneShot(0.01, 0, [&] { ++detachedFired; }).detach();
+  TimerHandle end = executor.oneShot(0.03, 0, [&] { ++marker; });
+  ASSERT_TRUE(runUntil([&] { return marker == 1; }));
+  EXPECT_EQ(cancelledFired, 0);
+  EXPECT_EQ(detachedFired, 1);
+}
+
+TEST(QtExecutorTests, RepeatingTimersRunUntilCancelledFromTheirOwnCallback) {
+  QtExecutor executor;
+  int ticks = 0;
+  TimerHandle handle;
+  handle = executor.repeating(0.005, 0, [&] {
+    if (++ticks == 3) handle.cancel();
+  });
+  ASSERT_TRUE(runUntil([&] { return ticks == 3; }));
+  EXPECT_FALSE(handle.isActive());
+  int marker = 0;
+  TimerHandle end = executor.oneShot(0.03, 0, [&] { ++marker; });
+  ASSERT_TRUE(runUntil([&] { return marker == 1; }));
+  EXPECT_EQ(ticks, 3);
+}
+
+TEST(QtExecutorTests, TimersArmedByACallbackAndTheDestroyedExecutor) {
+  int inner = 0;
+  std::optional<QtExecutor> executor;
+  executor.emplace();
+  TimerHandle nested;
+  TimerHandle outer = executor->oneShot(0, 0, [&] { nested = executor->oneShot(0, 0, [&] { ++inner; }); });
+  ASSERT_TRUE(runUntil([&] { return inner == 1; }));
+
+  // After a wake the program fires what fell due at once, without waiting for Qt's timer.
+  int due = 0;
+  TimerHandle dueNow = executor->oneShot(0, 0, [&] { ++due; });
+  executor->fireDueTimers();
+  EXPECT_EQ(due, 1);
+
+  int afterDestruction = 0;
+  TimerHandle orphan = executor->oneShot(0.01, 0, [&] { ++afterDestruction; });
+  executor->post([&] { ++afterDestruction; });
+  executor.reset();
+  EXPECT_FALSE(orphan.isActive());
+  orphan.cancel();  // safe without the executor
+  QTimer::singleShot(30, [] {});
+  runUntil([] { return false; }, 50);
+  EXPECT_EQ(afterDestruction, 0);
+}
