@@ -319,3 +319,19 @@ TEST(Calendar, CopiesAndThreadsShareNothingMutable) {
   for (auto& th : threads) th.join();
   for (int m : mismatches) EXPECT_EQ(m, 0);
 }
+
+TEST(Calendar, OtherCalendarSystems) {
+  Calendar iso(Calendar::Identifier::iso8601, TimeZone::utc());
+  EXPECT_EQ(iso.firstWeekday(), 2);
+  EXPECT_EQ(text(iso.dateInterval(C::weekOfYear, at("2025-03-12T12:00:00Z"))->start()), "2025-03-10T00:00:00Z");
+
+  // A Hebrew month runs from one new month to the next, not from the 1st of a Gregorian month.
+  Calendar hebrew(Calendar::Identifier::hebrew, TimeZone::utc());
+  Date d = at("2025-03-12T12:00:00Z");
+  EXPECT_EQ(text(hebrew.startOfDay(d)), "2025-03-12T00:00:00Z");
+  auto month = hebrew.dateInterval(C::month, d);
+  ASSERT_TRUE(month);
+  EXPECT_EQ(text(month->start()), "2025-03-01T00:00:00Z");  // 1 Adar 5785
+  EXPECT_EQ(hebrew.component(C::day, month->start()), 1);
+  EXPECT_EQ(hebrew.component(C::year, d), 5785);
+}
