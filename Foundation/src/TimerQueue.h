@@ -97,6 +97,7 @@ class TimerQueue {
     entry->running = false;
     if (entry->cancelled || entry->owner != this) {
       entry->task = nullptr;
+      if (entry->owner == this) entry->owner = nullptr;
       return true;
     }
     if (entry->interval > 0) {
@@ -108,7 +109,9 @@ class TimerQueue {
       }
       insert(entry, next);
     } else {
+      // Done: the entry no longer refers to this queue, which may be gone before its handle.
       entry->task = nullptr;
+      entry->owner = nullptr;
     }
     return true;
   }
@@ -144,6 +147,7 @@ inline void TimerEntry::cancel() {
   cancelled = true;
   // The caller (TimerHandle) holds a reference, so removal from the queue cannot free this entry.
   if (owner) owner->remove(*this);
+  owner = nullptr;
   // A task that is running (cancelling itself) is released after it returns.
   if (!running) task = nullptr;
 }
