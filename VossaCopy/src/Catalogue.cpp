@@ -1,0 +1,308 @@
+#include <VossaCopy/Catalogue.h>
+#include <VossaCopy/Manifest.h>
+
+#include <Foundation/Fatal.h>
+#include <Foundation/Files.h>
+#include <Foundation/JSON.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <system_error>
+#include <unordered_map>
+
+namespace vossa::copy {
+namespace catalogue_detail {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> environmentValue(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v) return std::nullopt;
+  return std::string(v);
+}
+
+std::string asciiLower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::string asciiUpper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+bool isDirectory(const std::string& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec);
+}
+
+// Regions whose Spanish is Latin-American Spanish.
+bool isLatinAmericanRegion(std::string_view region) {
+  static const std::set<std::string_view> regions = {"419", "AR", "BO", "CL", "CO", "CR", "CU", "DO", "EC", "GT",
+                                                     "HN",  "MX", "NI", "PA", "PE", "PR", "PY", "SV", "US", "UY", "VE"};
+  return regions.count(region) > 0;
+}
+
+// The key of every text in the manifest, with its English text.
+const std::unordered_map<std::string_view, const ManifestText*>& manifestKeys() {
+  static const auto keys = [] {
+    std::unordered_map<std::string_view, const ManifestText*> out;
+    for (const auto& m : manifest())
+      for (const auto& t : m.texts) out.emplace(t.key, &t);
+    return out;
+  }();
+  return keys;
+}
+
+// The main bundle's folder and resources folder for a program at `executable`.
+struct BundlePlaces {
+  std::string bundle, resources;
+};
+
+BundlePlaces bundlePlacesOf(const std::string& executable) {
+  fs::path dir = fs::path(executable).parent_path();
+  if (dir.filename() == "MacOS" && dir.parent_path().filename() == "Contents") {
+    fs::path bundle = dir.parent_path().parent_path();
+    return {bundle.string(), (bundle / "Contents" / "Resources").string()};
+  }
+  return {dir.string(), dir.string()};
+}
+
+std::string executablePath() {
+  std::error_code ec;
+  auto p = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : p.string();
+}
+
+// Stands for the catalogue's code when asking which file holds it.
+struct BundleFinder {
+  static void anchor() {}
+};
+
+std::string codeFilePath() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&BundleFinder::anchor), &info) && info.dli_fname &&
+      std::string_view(info.dli_fname).find('/') != std::string_view::npos) {
+    std::error_code ec;
+    auto p = fs::canonical(info.dli_fname, ec);
+    if (!ec) return p.string();
+  }
+  return executablePath();
+}
+
+}  // namespace catalogue_detail
+
+
+LanguageEnvironment LanguageEnvironment::fromProcess() {
+  return {catalogue_detail::environmentValue("VOSSA_LANGUAGE"), catalogue_detail::environmentValue("LANGUAGE"), catalogue_detail::environmentValue("LC_ALL"),
+          catalogue_detail::environmentValue("LC_MESSAGES"), catalogue_detail::environmentValue("LANG")};
+}
+
+std::vector<std::string> LanguageEnvironment::preferences() const {
+  std::vector<std::string> out;
+  auto add = [&](std::string_view entry) {
+    if (entry.empty() || entry == "C" || entry == "POSIX" || entry.starts_with("C.") || entry.starts_with("POSIX."))
+      return;
+    out.emplace_back(entry);
+  };
+  if (languageList) {
+    std::string_view rest = *languageList;
+    while (true) {
+      auto colon = rest.find(':');
+      add(rest.substr(0, colon));
+      if (colon == std::string_view::npos) break;
+      rest.remove_prefix(colon + 1);
+    }
+  }
+  for (const auto* v : {&lcAll, &lcMessages, &lang}) {
+    if (*v && !(*v)->empty()) {
+      add(**v);
+      break;
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> bundleLanguageFor(std::string_view preference, const std::vector<std::string>& bundleLanguages) {
+  // "es_MX.UTF-8@euro" -> language "es", region "MX".
+  std::string_view name = preference.substr(0, preference.find_first_of(".@"));
+  auto separator = name.find_first_of("_-");
+  std::string language = catalogue_detail::asciiLower(name.substr(0, separator));
+  std::string region = separator == std::string_view::npos ? std::string() : catalogue_detail::asciiUpper(name.substr(separator + 1));
+  if (auto more = region.find_first_of("_-"); more != std::string::npos) region.resize(more);
+  if (language.empty()) return std::nullopt;
+  auto has = [&](const std::string& code) {
+    return std::find(bundleLanguages.begin(), bundleLanguages.end(), code) != bundleLanguages.end();
+  };
+  if (language == "es") {
+    std::vector<std::string> order = catalogue_detail::isLatinAmericanRegion(region) ? std::vector<std::string>{"es-419", "es"}
+                                                                   : std::vector<std::string>{"es", "es-419"};
+    for (const auto& code : order)
+      if (has(code)) return code;
+    return std::nullopt;
+  }
+  if (has(language)) return language;
+  return std::nullopt;
+}
+
+const std::vector<std::string>& Catalogue::languages() {
+  static const std::vector<std::string> codes = {"es", "es-419", "de", "ja"};
+  return codes;
+}
+
+std::optional<Catalogue> Catalogue::open(const std::string& resourceBundlePath, const LanguageEnvironment& environment) {
+  if (!catalogue_detail::isDirectory(resourceBundlePath)) return std::nullopt;
+  Catalogue c;
+  c.resourceBundlePath_ = resourceBundlePath;
+
+  std::set<std::string> found = {"en"};
+  std::error_code ec;
+  for (catalogue_detail::fs::directory_iterator it(resourceBundlePath, ec), end; !ec && it != end; it.increment(ec)) {
+    auto name = it->path().filename().string();
+    if (name.size() > 6 && name.ends_with(".lproj") && catalogue_detail::isDirectory(it->path().string()))
+      found.insert(name.substr(0, name.size() - 6));
+  }
+  c.bundleLanguages_.assign(found.begin(), found.end());
+
+  const auto& forcible = languages();
+  if (environment.vossaLanguage &&
+      std::find(forcible.begin(), forcible.end(), *environment.vossaLanguage) != forcible.end())
+    c.language_ = *environment.vossaLanguage;
+
+  std::optional<std::string> preferred;
+  for (const auto& p : environment.preferences())
+    if ((preferred = bundleLanguageFor(p, c.bundleLanguages_))) break;
+
+  c.shownLanguage_ = c.language_ ? *c.language_ : preferred.value_or("en");
+  const std::string forcedFolder = c.language_ ? joinPath(resourceBundlePath, *c.language_ + ".lproj") : std::string();
+  if (c.language_ && catalogue_detail::isDirectory(forcedFolder))
+    c.tableLanguage_ = *c.language_;
+  else
+    c.tableLanguage_ = preferred.value_or("en");
+
+  if (c.tableLanguage_ != "en") {
+    auto check = checkLanguageFolder(joinPath(resourceBundlePath, c.tableLanguage_ + ".lproj"), false);
+    c.table_.insert(check.entries.begin(), check.entries.end());
+  }
+  return c;
+}
+
+const Catalogue& Catalogue::shared() {
+  static const Catalogue catalogue = [] {
+    const auto environment = LanguageEnvironment::fromProcess();
+    for (const auto& folder : resourceBundleCandidates()) {
+      if (auto c = open(joinPath(folder, kResourceBundleName), environment)) return std::move(*c);
+    }
+    fatal("unable to find bundle named VossaKit_VossaCopy");
+  }();
+  return catalogue;
+}
+
+std::vector<std::string> resourceBundleCandidates() {
+  const auto main = catalogue_detail::bundlePlacesOf(catalogue_detail::executablePath());
+  const auto code = catalogue_detail::bundlePlacesOf(catalogue_detail::codeFilePath());
+  std::vector<std::string> out;
+  for (const auto& folder : {main.resources, code.resources, main.bundle})
+    if (!folder.empty() && catalogue_detail::isDirectory(folder)) out.push_back(folder);
+  return out;
+}
+
+std::string Catalogue::text(std::string_view key, std::string_view english) const {
+  if (auto it = table_.find(key); it != table_.end()) return it->second;
+  return std::string(english);
+}
+
+std::string Catalogue::format(std::string_view key, std::string_view englishFormat,
+                              std::span<const Argument> arguments) const {
+  if (auto it = table_.find(key); it != table_.end()) return fillFormat(it->second, arguments);
+  return fillFormat(englishFormat, arguments);
+}
+
+TableCheck checkLanguageFolder(const std::string& folder, bool requireAll) {
+  TableCheck out;
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (catalogue_detail::fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    auto name = it->path().filename().string();
+    if (name.ends_with(".json")) files.push_back(name);
+  }
+  if (ec) out.problems.push_back(folder + ": the folder does not open");
+  std::sort(files.begin(), files.end());
+
+  const auto& keys = catalogue_detail::manifestKeys();
+  std::map<std::string, std::string> origin;  // key -> the file that gave it
+  for (const auto& file : files) {
+    const std::string path = joinPath(folder, file);
+    auto text = readFile(path);
+    if (!text) {
+      out.problems.push_back(path + ": the file does not read");
+      continue;
+    }
+    auto table = json::decode<std::map<std::string, std::string>>(*text, json::DateStrategy::secondsSince2001);
+    if (!table) {
+      out.problems.push_back(path + ": not a table of texts: " + table.error().description());
+      continue;
+    }
+    for (const auto& [key, value] : *table) {
+      auto known = keys.find(key);
+      if (known == keys.end()) {
+        out.problems.push_back(path + ": unknown key \"" + key + "\"");
+        continue;
+      }
+      if (auto [it, added] = origin.emplace(key, file); !added) {
+        out.problems.push_back(path + ": the key \"" + key + "\" is also in " + it->second);
+        continue;
+      }
+      const ManifestText& t = *known->second;
+      if (t.isFormat) {
+        auto expected = placeholderSignature(t.english);
+        auto given = placeholderSignature(value);
+        if (!given || given != expected) {
+          out.problems.push_back(path + ": the placeholders of \"" + value + "\" differ from those of \"" +
+                                 std::string(t.english) + "\"");
+          continue;
+        }
+      }
+      out.entries.emplace(key, value);
+    }
+  }
+  if (requireAll) {
+    std::set<std::string_view> missing;
+    for (const auto& [key, text] : keys)
+      if (!origin.count(std::string(key))) missing.insert(key);
+    for (const auto& key : missing) out.problems.push_back(folder + ": no translation of \"" + std::string(key) + "\"");
+  }
+  return out;
+}
+
+std::vector<std::string> checkTables(const std::string& resourceBundlePath) {
+  std::vector<std::string> problems;
+  for (const auto& code : Catalogue::languages()) {
+    const std::string folder = joinPath(resourceBundlePath, code + ".lproj");
+    if (!catalogue_detail::isDirectory(folder)) {
+      problems.push_back(folder + ": the language has no folder");
+      continue;
+    }
+    auto check = checkLanguageFolder(folder, true);
+    problems.insert(problems.end(), check.problems.begin(), check.problems.end());
+  }
+  return problems;
+}
+
+std::string lookupText(std::string_view key, std::string_view english) {
+  return Catalogue::shared().text(key, english);
+}
+
+std::string lookupFormat(std::string_view key, std::string_view englishFormat, std::initializer_list<Argument> arguments) {
+  return Catalogue::shared().format(key, englishFormat, std::span<const Argument>(arguments.begin(), arguments.size()));
+}
+
+}  // namespace vossa::copy

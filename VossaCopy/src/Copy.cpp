@@ -1,0 +1,54 @@
+#include <VossaCopy/Catalogue.h>
+#include <VossaCopy/Copy.h>
+
+#include <VossaIdentity.h>
+
+namespace vossa::copy::Copy {
+namespace copy_website_detail {
+
+bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// A URI of RFC 3986's characters: a scheme, then unreserved and reserved characters, "%" only
+// before two hex digits, at most one "#".
+bool isValidURL(std::string_view s) {
+  auto colon = s.find(':');
+  if (colon == std::string_view::npos || colon == 0) return false;
+  static constexpr std::string_view allowed =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~:/?#[]@!$&'()*+,;=";
+  int hashes = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (c == '%') {
+      if (i + 2 >= s.size() || !isHex(s[i + 1]) || !isHex(s[i + 2])) return false;
+      i += 2;
+      continue;
+    }
+    if (allowed.find(c) == std::string_view::npos) return false;
+    if (c == '#' && ++hashes > 1) return false;
+  }
+  return true;
+}
+
+}  // namespace copy_website_detail
+
+const std::vector<std::string>& languages() { return Catalogue::languages(); }
+
+const std::optional<std::string>& language() { return Catalogue::shared().language(); }
+
+std::string_view shownLanguage() { return Catalogue::shared().shownLanguage(); }
+
+std::string website(std::string_view path) {
+  const std::string_view shown = shownLanguage();
+  std::string_view prefix;
+  if (shown == "es" || shown == "es-419")
+    prefix = "es/";
+  else if (shown == "de")
+    prefix = "de/";
+  else if (shown == "ja")
+    prefix = "ja/";
+  std::string joined = std::string(identity::siteRoot) + std::string(prefix) + std::string(path);
+  if (!copy_website_detail::isValidURL(joined)) return "file:///";
+  return joined;
+}
+
+}  // namespace vossa::copy::Copy

@@ -1,0 +1,94 @@
+#include <VossaCopy/Catalogue.h>
+#include <VossaCopy/Format.h>
+
+#include <unicode/datefmt.h>
+#include <unicode/gregocal.h>
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+#include <cmath>
+#include <memory>
+
+namespace vossa::copy::Format {
+namespace format_detail {
+
+// Past this, whole seconds would not fit a 64-bit integer; infinite durations end here too.
+constexpr double kMaxSeconds = 9e18;
+
+// Seconds as a duration: NaN and negative values are none, huge and infinite ones clamped.
+double clampedSeconds(double seconds) {
+  if (!(seconds > 0)) return 0;
+  return seconds > kMaxSeconds ? kMaxSeconds : seconds;
+}
+
+std::int64_t minutesRoundedUp(double seconds) {
+  return static_cast<std::int64_t>(std::ceil(clampedSeconds(seconds) / 60));
+}
+
+// "h h m m", shared by remaining and screenTime so both use one key.
+std::string hoursAndMinutesText(std::int64_t hours, std::int64_t minutes) {
+  return lookupFormat("%lld h %lld m", "%lld h %lld m", {Argument(hours), Argument(minutes)});
+}
+
+std::string minutesText(std::int64_t minutes) {
+  return lookupFormat("%lld m", "%lld m", {Argument(minutes)});
+}
+
+// A short-style time formatter for one locale and zone, kept per thread for the last pair asked.
+struct TimeFormatter {
+  std::string locale, zone;
+  std::unique_ptr<icu::DateFormat> format;
+};
+
+}  // namespace format_detail
+
+std::string time(vossa::Date date, const vossa::Locale& locale, const vossa::TimeZone& timeZone) {
+  using format_detail::TimeFormatter;
+  if (!date.isFinite()) return {};
+  thread_local TimeFormatter cached;
+  if (!cached.format || cached.locale != locale.identifier() || cached.zone != timeZone.identifier()) {
+    icu::Locale icuLocale(locale.identifier().c_str());
+    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, icuLocale));
+    if (!format) return {};
+    // The user's calendar is the Gregorian one; only the locale and the zone change.
+    UErrorCode status = U_ZERO_ERROR;
+    auto calendar = std::make_unique<icu::GregorianCalendar>(icuLocale, status);
+    if (U_SUCCESS(status)) format->adoptCalendar(calendar.release());
+    format->adoptTimeZone(timeZone.makeICUZone());
+    cached = {locale.identifier(), timeZone.identifier(), std::move(format)};
+  }
+  icu::UnicodeString text;
+  cached.format->format(date.timeIntervalSince1970() * 1000.0, text);
+  std::string out;
+  text.toUTF8String(out);
+  return out;
+}
+
+std::string remaining(double seconds) {
+  if (std::isnan(seconds) || seconds < 60) return lookupFormat("under a minute", "under a minute", {});
+  const std::int64_t m = format_detail::minutesRoundedUp(seconds);
+  if (m < 60) return format_detail::minutesText(m);
+  const std::int64_t h = m / 60, r = m % 60;
+  if (r == 0) return lookupFormat("%lld h", "%lld h", {Argument(h)});
+  return format_detail::hoursAndMinutesText(h, r);
+}
+
+std::string countdown(double seconds) {
+  // The fixed numeric form "%d:%02d", written without printf.
+  const auto t = static_cast<std::int64_t>(std::ceil(format_detail::clampedSeconds(seconds)));
+  const std::int64_t s = t % 60;
+  return std::to_string(t / 60) + ":" + static_cast<char>('0' + s / 10) + static_cast<char>('0' + s % 10);
+}
+
+std::string shortMinutes(double seconds) {
+  return lookupFormat("%lldm", "%lldm", {Argument(format_detail::minutesRoundedUp(seconds))});
+}
+
+std::string screenTime(double seconds) {
+  const auto m = static_cast<std::int64_t>(std::round(format_detail::clampedSeconds(seconds) / 60));
+  if (m >= 60) return format_detail::hoursAndMinutesText(m / 60, m % 60);
+  return format_detail::minutesText(m);
+}
+
+}  // namespace vossa::copy::Format
