@@ -17,7 +17,9 @@ using namespace vossa;
 using namespace vossa::domain;
 using json::DateStrategy;
 
-namespace {
+// Everything of this file sits in its own namespace, so its helpers never meet those of other
+// test files compiled in the same unity batch.
+namespace schedule_tests {
 
 Calendar zoneCalendar(const char* zone) { return Calendar(TimeZone::fromIdentifier(zone).value()); }
 
@@ -34,7 +36,6 @@ constexpr auto sun = Weekday::sunday, mon = Weekday::monday, tue = Weekday::tues
 
 TimeOfDay hm(std::int64_t h, std::int64_t m = 0) { return TimeOfDay(h, m); }
 
-}  // namespace
 
 TEST(Schedule, DerivedValues) {
   struct Case {
@@ -352,3 +353,5 @@ TEST(Schedule, ExtremeStoredFieldsGoThroughEveryOperation) {
   EXPECT_EQ(stored->nominalMinutes(),
             TimeOfDay::Minutes(7 * 60) - TimeOfDay::Minutes(max) * 60 + 1440);
 }
+
+}  // namespace schedule_tests

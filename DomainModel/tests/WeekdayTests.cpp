@@ -17,7 +17,9 @@ using namespace vossa;
 using namespace vossa::domain;
 using json::DateStrategy;
 
-namespace {
+// Everything of this file sits in its own namespace, so its helpers never meet those of other
+// test files compiled in the same unity batch.
+namespace weekday_tests {
 
 template <class T>
 Expected<T, json::Error> readWeekdayTestValue(const std::string& text) {
@@ -31,7 +33,6 @@ Date instant(const char* iso) { return json::parseISO8601(iso).value(); }
 constexpr auto sun = Weekday::sunday, mon = Weekday::monday, tue = Weekday::tuesday, wed = Weekday::wednesday,
                thu = Weekday::thursday, fri = Weekday::friday, sat = Weekday::saturday;
 
-}  // namespace
 
 // ---- Weekday ---------------------------------------------------------------------------------------
 
@@ -227,3 +228,5 @@ TEST(TimeOfDay, OfReadsTheWallClockAndDropsSeconds) {
   EXPECT_EQ(TimeOfDay::of(t, calendarIn("Europe/Berlin")), TimeOfDay(15, 7));
   EXPECT_EQ(TimeOfDay::of(Date(std::numeric_limits<double>::quiet_NaN()), calendarIn("UTC")), TimeOfDay::midnight);
 }
+
+}  // namespace weekday_tests
