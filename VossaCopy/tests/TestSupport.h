@@ -1,0 +1,75 @@
+#pragma once
+// Helpers of the catalogue's tests: temporary folders with fixture bundles, and running vossa-copy.
+
+#include <Foundation/Files.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace copy_test {
+
+// A fresh folder, removed with the object.
+class TemporaryFolder {
+ public:
+  TemporaryFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vossa-copy-test-XXXXXX").string();
+    path_ = mkdtemp(pattern.data()) ? pattern : std::string();
+    EXPECT_FALSE(path_.empty());
+  }
+  ~TemporaryFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Writes `<bundle>/<language>.lproj/<file>` with the text.
+inline void writeTable(const std::string& bundle, const std::string& language, const std::string& file,
+                       const std::string& text) {
+  const std::string folder = vossa::joinPath(bundle, language + ".lproj");
+  ASSERT_FALSE(vossa::createDirectories(folder));
+  ASSERT_FALSE(vossa::writeFileAtomically(vossa::joinPath(folder, file), text));
+}
+
+struct ProgramResult {
+  int status = -1;  // the exit status; -1 when the program did not exit normally
+  std::string output;  // standard output and standard error together
+};
+
+inline std::string shellQuoted(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// Runs the program with only the given environment.
+inline ProgramResult run(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::map<std::string, std::string>& environment = {}) {
+  std::string command = "env -i";
+  for (const auto& [k, v] : environment) command += " " + shellQuoted(k + "=" + v);
+  command += " " + shellQuoted(program);
+  for (const auto& a : arguments) command += " " + shellQuoted(a);
+  command += " 2>&1";
+  ProgramResult result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return result;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+  int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+}  // namespace copy_test

@@ -1,0 +1,93 @@
+#include <VossaCopy/Catalogue.h>
+#include <VossaCopy/Manifest.h>
+
+#include "TestSupport.h"
+
+#include <Foundation/JSON.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+
+using namespace vossa::copy;
+using copy_test::TemporaryFolder;
+using copy_test::writeTable;
+
+namespace {
+
+std::string sourceBundle() {
+  const char* dir = std::getenv("VOSSA_TEST_SOURCE_DIR");
+  return vossa::joinPath(dir ? dir : ".", "Resources/VossaKit_VossaCopy.bundle");
+}
+
+// Every translation of a language: the English text (a sound translation of every key).
+std::string completeTable(std::string_view except = {}) {
+  std::map<std::string, std::string> table;
+  for (const auto& m : manifest())
+    for (const auto& t : m.texts)
+      if (t.key != except) table.emplace(t.key, t.english);
+  return vossa::json::encode(table, vossa::json::DateStrategy::secondsSince2001).value();
+}
+
+}  // namespace
+
+// The checker over the tables as they are in the source tree: every language has a sound
+// translation of every key of the manifest and nothing else.
+TEST(TranslationTables, EveryTableIsSound) {
+  auto problems = checkTables(sourceBundle());
+  for (const auto& p : problems) ADD_FAILURE() << p;
+}
+
+TEST(TranslationTables, TheBuiltBundleHoldsEveryLanguage) {
+  auto catalogue = Catalogue::open(vossa::joinPath(
+                                       std::filesystem::read_symlink("/proc/self/exe").parent_path().string(),
+                                       "VossaKit_VossaCopy.bundle"),
+                                   {});
+  ASSERT_TRUE(catalogue);
+  EXPECT_EQ(catalogue->bundleLanguages(), (std::vector<std::string>{"de", "en", "es", "es-419", "ja"}));
+  EXPECT_TRUE(checkTables(catalogue->resourceBundlePath()).empty());
+}
+
+TEST(TranslationTables, CheckerFindsEachKindOfFault) {
+  struct Case {
+    std::string_view replaces;  // the key whose sound translation the faulty file replaces
+    std::string file;           // a second file of the German folder
+    std::string problem;
+  };
+  const Case cases[] = {
+      {"", R"({"Not a key": "x"})", "unknown key \"Not a key\""},
+      {"at %@", R"({"at %@": "um %lld"})", "differ"},
+      {"on %@ at %@", R"({"on %@ at %@": "am %@"})", "differ"},
+      {"at %@", R"({"at %@": "um %s"})", "differ"},
+      {"under a minute", R"({"under a minute": "50% weniger"})", "differ"},
+      {"", R"({"Focus": 1})", "not a table of texts"},
+  };
+  for (const auto& c : cases) {
+    TemporaryFolder folder;
+    std::string bundle = vossa::joinPath(folder.path(), "VossaKit_VossaCopy.bundle");
+    for (const auto& code : Catalogue::languages()) writeTable(bundle, code, "All.json", completeTable());
+    ASSERT_TRUE(checkTables(bundle).empty()) << c.file;
+    writeTable(bundle, "de", "All.json", completeTable(c.replaces));
+    writeTable(bundle, "de", "Faulty.json", c.file);
+    auto problems = checkTables(bundle);
+    ASSERT_EQ(problems.size(), 1u) << c.file;
+    EXPECT_NE(problems[0].find(c.problem), std::string::npos) << c.file << ": " << problems[0];
+  }
+
+  TemporaryFolder folder;
+  std::string bundle = vossa::joinPath(folder.path(), "VossaKit_VossaCopy.bundle");
+  for (const auto& code : Catalogue::languages()) writeTable(bundle, code, "All.json", completeTable());
+  writeTable(bundle, "ja", "All.json", completeTable("Games"));
+  writeTable(bundle, "es", "More.json", R"({"Focus": "Concentración"})");
+  std::filesystem::remove_all(vossa::joinPath(bundle, "es-419.lproj"));
+  auto problems = checkTables(bundle);
+  ASSERT_EQ(problems.size(), 3u);
+  auto mentions = [&](std::string_view text) {
+    return std::any_of(problems.begin(), problems.end(), [&](const std::string& p) { return p.find(text) != p.npos; });
+  };
+  EXPECT_TRUE(mentions("no translation of \"Games\""));
+  EXPECT_TRUE(mentions("\"Focus\" is also in"));
+  EXPECT_TRUE(mentions("es-419.lproj: the language has no folder"));
+}
