@@ -352,7 +352,8 @@ std::string headerFor(const std::string& nameSpace, const std::vector<Member>& m
   h += "#include <cstdint>\n#include <optional>\n#include <string>\n#include <string_view>\n\n";
   h += "namespace " + cppNamespace(nameSpace).substr(0) + " {\n\n";
   for (const auto& m : members) {
-    std::string note = "// " + m.member + ": " + m.kind + (m.custom ? ", written by hand" : "");
+    std::string note = "// " + m.member + ": " + m.kind + (m.key.empty() ? "" : " \"" + m.key + "\"") +
+                       (m.custom ? ", written by hand" : "");
     if (m.cpp != m.member.substr(0, m.member.find('('))) note += " (C++ name " + m.cpp + ")";
     h += note + "\n";
     for (const auto& t : m.texts)
