@@ -66,6 +66,8 @@ EnvironmentValues environment(const QWidget* widget) {
     }
     if (o.vossaAccessibility) values.vossaAccessibility = *o.vossaAccessibility;
     if (o.vossaRendersNativeControls) values.vossaRendersNativeControls = *o.vossaRendersNativeControls;
+    if (o.vossaBiggerText) values.vossaBiggerText = *o.vossaBiggerText;
+    if (o.vossaSystemTextScale) values.vossaSystemTextScale = *o.vossaSystemTextScale;
   }
   return values;
 }
@@ -112,6 +114,18 @@ void setVossaAccessibility(QWidget* widget, std::optional<VossaAccessibility> ac
 void setVossaRendersNativeControls(QWidget* widget, std::optional<bool> native) {
   auto o = environmentOverrides(widget);
   o.vossaRendersNativeControls = native;
+  setEnvironmentOverrides(widget, o);
+}
+
+void setVossaBiggerText(QWidget* widget, std::optional<BiggerText> bigger) {
+  auto o = environmentOverrides(widget);
+  o.vossaBiggerText = bigger;
+  setEnvironmentOverrides(widget, o);
+}
+
+void setVossaSystemTextScale(QWidget* widget, std::optional<double> scale) {
+  auto o = environmentOverrides(widget);
+  o.vossaSystemTextScale = scale;
   setEnvironmentOverrides(widget, o);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The design environment: values that flow down the widget tree (colour scheme, contrast, the
 // system's reduce-motion and reduce-transparency settings, the accessibility record, the
-// native-controls flag).
+// native-controls flag, the application's text size and a fixed system text scale).
 //
 // A widget (usually a window's top-level widget) sets overrides for itself and its descendants;
 // `environment(widget)` walks up the parent chain and combines them over the system's values.
@@ -9,6 +9,7 @@
 // of its descendants and schedules them for repainting.
 
 #include <VossaDesign/Accessibility.h>
+#include <VossaDesign/BiggerText.h>
 
 #include <QEvent>
 
@@ -34,6 +35,8 @@ struct EnvironmentValues {
   bool accessibilityReduceTransparency = false;
   VossaAccessibility vossaAccessibility;  // all false unless an ancestor sets it
   bool vossaRendersNativeControls = true;
+  BiggerText vossaBiggerText;                 // the application's text size (0 steps by default)
+  std::optional<double> vossaSystemTextScale;  // a fixed system text scale; none: measure the desktop's
 
   bool isDark() const { return colorScheme == ColorScheme::dark; }
 
@@ -56,6 +59,8 @@ struct EnvironmentOverrides {
   // An explicit record; applied after the system reader of the same widget, so it wins.
   std::optional<VossaAccessibility> vossaAccessibility;
   std::optional<bool> vossaRendersNativeControls;
+  std::optional<BiggerText> vossaBiggerText;
+  std::optional<double> vossaSystemTextScale;
 
   bool isEmpty() const;
   friend bool operator==(const EnvironmentOverrides&, const EnvironmentOverrides&) = default;
@@ -74,6 +79,8 @@ void setColorScheme(QWidget* widget, std::optional<ColorScheme> scheme);
 void setColorSchemeContrast(QWidget* widget, std::optional<ColorSchemeContrast> contrast);
 void setVossaAccessibility(QWidget* widget, std::optional<VossaAccessibility> accessibility);
 void setVossaRendersNativeControls(QWidget* widget, std::optional<bool> native);
+void setVossaBiggerText(QWidget* widget, std::optional<BiggerText> bigger);
+void setVossaSystemTextScale(QWidget* widget, std::optional<double> scale);
 // Makes the widget's subtree read the accessibility record from the system.
 void setVossaSystemAccessibility(QWidget* widget, bool on = true);
 

@@ -1,0 +1,42 @@
+# Copies the fonts listed in MANIFEST from the npm packages in NPM_DIR into the bundle's RESOURCES
+# folder, checking each file against its listed sha256. A file already in place with the right
+# hash is left alone; a missing package or a changed file stops the build.
+#
+#   cmake -DMANIFEST=... -DNPM_DIR=... -DRESOURCES=... -DSTAMP=... -P CopyFonts.cmake
+
+file(STRINGS "${MANIFEST}" lines)
+set(count 0)
+foreach(line IN LISTS lines)
+  string(STRIP "${line}" line)
+  if(line STREQUAL "" OR line MATCHES "^#")
+    continue()
+  endif()
+  string(REGEX MATCH "^([0-9a-f]+)[ \t]+([^ \t]+)[ \t]+([^ \t]+)$" matched "${line}")
+  if(NOT matched)
+    message(FATAL_ERROR "${MANIFEST}: malformed line: ${line}")
+  endif()
+  set(expected "${CMAKE_MATCH_1}")
+  set(destination "${RESOURCES}/${CMAKE_MATCH_2}")
+  set(source "${NPM_DIR}/${CMAKE_MATCH_3}")
+
+  if(EXISTS "${destination}")
+    file(SHA256 "${destination}" present)
+    if(present STREQUAL expected)
+      math(EXPR count "${count} + 1")
+      continue()
+    endif()
+  endif()
+  if(NOT EXISTS "${source}")
+    message(FATAL_ERROR "font ${source} is missing: run scripts/bootstrap to install the npm packages")
+  endif()
+  file(SHA256 "${source}" actual)
+  if(NOT actual STREQUAL expected)
+    message(FATAL_ERROR "font ${source} has sha256 ${actual}, expected ${expected}")
+  endif()
+  get_filename_component(folder "${destination}" DIRECTORY)
+  file(MAKE_DIRECTORY "${folder}")
+  file(COPY_FILE "${source}" "${destination}.partial")
+  file(RENAME "${destination}.partial" "${destination}")
+  math(EXPR count "${count} + 1")
+endforeach()
+file(WRITE "${STAMP}" "${count} fonts\n")

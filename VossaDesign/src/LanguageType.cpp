@@ -1,0 +1,382 @@
+#include <VossaDesign/LanguageType.h>
+
+#include <Foundation/Fatal.h>
+#include <Foundation/Files.h>
+
+#include <VossaIdentity.h>
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QString>
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <system_error>
+
+#ifndef VOSSA_BUILD_BUNDLE_RESOURCES
+#define VOSSA_BUILD_BUNDLE_RESOURCES ""
+#endif
+
+namespace vossa::design {
+namespace language_type_detail {
+
+namespace fs = std::filesystem;
+
+constexpr std::array<std::string_view, 5> knownLanguages{"en", "es", "es-419", "de", "ja"};
+
+constexpr std::array<FontFace, 4> japaneseRoundedFaces{{
+    {"RoundedMplus1c-Light", "Rounded Mplus 1c", 300},
+    {"RoundedMplus1c-Regular", "Rounded Mplus 1c", 400},
+    {"RoundedMplus1c-Medium", "Rounded Mplus 1c", 500},
+    // The bold file names its own family.
+    {"RoundedMplus1c-Bold", "Rounded Mplus 1c Bold", 700},
+}};
+
+// The mincho names stand for the one IPAex mincho face; the heavier one is emboldened by Qt.
+constexpr std::array<FontFace, 2> minchoFaces{{
+    {"HiraMinProN-W3", "IPAexMincho", 400},
+    {"HiraMinProN-W6", "IPAexMincho", 600},
+}};
+
+constexpr std::string_view fontFilePrefix = "MPLUSRounded1c-";
+constexpr std::string_view fontFileSuffix = ".ttf";
+
+std::optional<std::string> variable(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v) return std::nullopt;
+  return std::string(v);
+}
+
+std::string lowerASCII(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::string upperASCII(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+// Regions whose Spanish is the Latin-American one.
+bool isLatinAmerican(std::string_view region) {
+  static const std::set<std::string_view> regions = {"419", "AR", "BO", "CL", "CO", "CR", "CU", "DO", "EC", "GT",
+                                                     "HN",  "MX", "NI", "PA", "PE", "PR", "PY", "SV", "US", "UY", "VE"};
+  return regions.count(region) > 0;
+}
+
+// The known language a preference such as "es_MX.UTF-8", "de-AT" or "ja" names; none for others.
+std::optional<std::string> knownLanguageOf(std::string_view preference) {
+  std::string_view name = preference.substr(0, preference.find_first_of(".@"));
+  if (name.empty() || name == "C" || name == "POSIX") return std::nullopt;
+  const auto separator = name.find_first_of("_-");
+  const std::string language = lowerASCII(name.substr(0, separator));
+  std::string region = separator == std::string_view::npos ? std::string() : upperASCII(name.substr(separator + 1));
+  if (auto more = region.find_first_of("_-"); more != std::string::npos) region.resize(more);
+  if (language == "es") return std::string(isLatinAmerican(region) ? "es-419" : "es");
+  for (std::string_view known : knownLanguages)
+    if (known == language) return language;
+  return std::nullopt;
+}
+
+// The user's preferences in order: the LANGUAGE list, then the first set one of LC_ALL,
+// LC_MESSAGES and LANG.
+std::vector<std::string_view> preferencesOf(const LanguageEnvironment& e) {
+  std::vector<std::string_view> out;
+  if (e.languageList) {
+    std::string_view rest = *e.languageList;
+    while (true) {
+      const auto colon = rest.find(':');
+      if (auto entry = rest.substr(0, colon); !entry.empty()) out.push_back(entry);
+      if (colon == std::string_view::npos) break;
+      rest.remove_prefix(colon + 1);
+    }
+  }
+  for (const auto* v : {&e.lcAll, &e.lcMessages, &e.lang}) {
+    if (*v && !(*v)->empty()) {
+      out.push_back(**v);
+      break;
+    }
+  }
+  return out;
+}
+
+// The size from the file's attributes (the entry itself, not a link's target); -1 when it cannot
+// be read or is not a regular file.
+long long attributeSize(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<long long>(st.st_size);
+}
+
+bool isDirectory(const std::string& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec);
+}
+
+struct BundlePlaces {
+  std::string bundle, resources;
+};
+
+// A program at <name>.app/Contents/MacOS/<program> has its resources in Contents/Resources; any
+// other program is its own bundle, resources and all.
+BundlePlaces bundlePlacesOf(const std::string& executable) {
+  if (executable.empty()) return {};
+  const fs::path dir = fs::path(executable).parent_path();
+  if (dir.filename() == "MacOS" && dir.parent_path().filename() == "Contents") {
+    const fs::path bundle = dir.parent_path().parent_path();
+    return {bundle.string(), (bundle / "Contents" / "Resources").string()};
+  }
+  return {dir.string(), dir.string()};
+}
+
+std::string executablePath() {
+  std::error_code ec;
+  auto p = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : p.string();
+}
+
+struct CodeAnchor {
+  static void anchor() {}
+};
+
+// The file that holds this module's code (a shared library or the program itself).
+std::string codeFilePath() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&CodeAnchor::anchor), &info) && info.dli_fname &&
+      std::string_view(info.dli_fname).find('/') != std::string_view::npos) {
+    std::error_code ec;
+    auto p = fs::canonical(info.dli_fname, ec);
+    if (!ec) return p.string();
+  }
+  return executablePath();
+}
+
+bool hasGuiApplication() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+
+// Files registered by this process, so that a second registration of the same file adds nothing.
+std::mutex registeredMutex;
+std::set<std::string>& registeredFiles() {
+  static std::set<std::string> files;
+  return files;
+}
+
+// Registers one file; false when Qt refuses it or it was registered before.
+bool registerFontFile(const std::string& path) {
+  {
+    std::lock_guard lock(registeredMutex);
+    if (registeredFiles().count(path)) return false;
+  }
+  if (QFontDatabase::addApplicationFont(QString::fromStdString(path)) < 0) return false;
+  std::lock_guard lock(registeredMutex);
+  registeredFiles().insert(path);
+  return true;
+}
+
+}  // namespace language_type_detail
+
+int qtWeight(FontWeight weight) {
+  switch (weight) {
+    case FontWeight::ultraLight: return 100;
+    case FontWeight::thin: return 200;
+    case FontWeight::light: return 300;
+    case FontWeight::regular: return 400;
+    case FontWeight::medium: return 500;
+    case FontWeight::semibold: return 600;
+    case FontWeight::bold: return 700;
+    case FontWeight::heavy: return 800;
+    case FontWeight::black: return 900;
+  }
+  return 400;
+}
+
+LanguageEnvironment LanguageEnvironment::fromProcess() {
+  using language_type_detail::variable;
+  return {variable("VOSSA_LANGUAGE"), variable("LANGUAGE"), variable("LC_ALL"), variable("LC_MESSAGES"),
+          variable("LANG")};
+}
+
+namespace LanguageType {
+
+std::span<const std::string_view> languages() { return language_type_detail::knownLanguages; }
+
+std::string languageFor(const LanguageEnvironment& environment) {
+  using namespace language_type_detail;
+  if (environment.vossaLanguage) {
+    for (std::string_view known : knownLanguages)
+      if (known == *environment.vossaLanguage) return std::string(known);
+  }
+  for (std::string_view preference : preferencesOf(environment))
+    if (auto language = knownLanguageOf(preference)) return *language;
+  return "en";
+}
+
+const std::string& language() {
+  static const std::string value = languageFor(LanguageEnvironment::fromProcess());
+  return value;
+}
+
+bool isJapanese() {
+  static const bool value = language() == "ja";
+  return value;
+}
+
+bool usesBundledJapaneseFace() { return isJapanese() && canLoadFace(postScriptName(FontWeight::regular)); }
+
+std::string_view postScriptName(FontWeight weight) {
+  switch (weight) {
+    case FontWeight::ultraLight:
+    case FontWeight::thin:
+    case FontWeight::light: return "RoundedMplus1c-Light";
+    case FontWeight::medium: return "RoundedMplus1c-Medium";
+    case FontWeight::semibold:
+    case FontWeight::bold:
+    case FontWeight::heavy:
+    case FontWeight::black: return "RoundedMplus1c-Bold";
+    case FontWeight::regular: break;
+  }
+  return "RoundedMplus1c-Regular";
+}
+
+std::string_view minchoName(FontWeight weight) {
+  return weight < FontWeight::medium ? "HiraMinProN-W3" : "HiraMinProN-W6";
+}
+
+std::span<const FontFace> japaneseFaces() { return language_type_detail::japaneseRoundedFaces; }
+
+std::optional<FontFace> face(std::string_view name) {
+  for (const auto& f : language_type_detail::japaneseRoundedFaces)
+    if (f.postScriptName == name) return f;
+  for (const auto& f : language_type_detail::minchoFaces)
+    if (f.postScriptName == name) return f;
+  return std::nullopt;
+}
+
+bool canLoadFace(std::string_view name) {
+  if (!language_type_detail::hasGuiApplication()) return false;
+  const auto f = face(name);
+  if (!f) return false;
+  const QString family = QString::fromUtf8(f->family.data(), static_cast<qsizetype>(f->family.size()));
+  if (!QFontDatabase::families().contains(family)) return false;
+  QFont font(family);
+  font.setPixelSize(12);
+  font.setWeight(static_cast<QFont::Weight>(f->weight));
+  return QFontInfo(font).family() == family;
+}
+
+std::vector<std::string> fontFiles(const std::optional<std::string>& folder) {
+  namespace fs = language_type_detail::fs;
+  std::vector<std::string> out;
+  if (!folder) return out;
+  std::error_code ec;
+  for (fs::directory_iterator it(*folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.starts_with(language_type_detail::fontFilePrefix) && name.ends_with(language_type_detail::fontFileSuffix))
+      out.push_back(it->path().string());
+  }
+  return out;
+}
+
+void registerFonts(const std::optional<std::string>& folder) {
+  if (!language_type_detail::hasGuiApplication()) return;
+  for (const auto& file : fontFiles(folder)) language_type_detail::registerFontFile(file);
+}
+
+void shareFonts(const std::optional<std::string>& from, const std::string& to) {
+  using language_type_detail::attributeSize;
+  (void)createDirectories(to, 0700);
+  for (const auto& source : fontFiles(from)) {
+    const std::string destination = joinPath(to, language_type_detail::fs::path(source).filename().string());
+    if (attributeSize(destination) == attributeSize(source)) continue;
+    std::error_code ec;
+    language_type_detail::fs::remove(destination, ec);
+    // Written whole under a temporary name and renamed into place, so that the widget host never
+    // registers half a font.
+    if (auto data = readFile(source)) (void)writeFileAtomically(destination, *data, 0644);
+  }
+}
+
+std::optional<std::string> bundleFontsFolder() {
+  const auto places = language_type_detail::bundlePlacesOf(language_type_detail::executablePath());
+  if (places.resources.empty()) return std::nullopt;
+  return joinPath(places.resources, "Fonts");
+}
+
+std::string sharedContainerFontsFolder() {
+  return joinPath(joinPath(applicationSupportDirectory(), identity::appGroup), "Fonts");
+}
+
+void registerApplicationFonts() {
+  const auto folder = bundleFontsFolder();
+  registerFonts(folder);
+  if (isJapanese()) shareFonts(folder, sharedContainerFontsFolder());
+}
+
+}  // namespace LanguageType
+
+std::vector<std::string> resourceFolderCandidates() {
+  using namespace language_type_detail;
+  const auto main = bundlePlacesOf(executablePath());
+  const auto code = bundlePlacesOf(codeFilePath());
+  std::vector<std::string> out;
+  for (const std::string& folder : {main.resources, code.resources, std::string(VOSSA_BUILD_BUNDLE_RESOURCES)}) {
+    if (folder.empty() || !isDirectory(folder)) continue;
+    if (std::find(out.begin(), out.end(), folder) == out.end()) out.push_back(folder);
+  }
+  return out;
+}
+
+int registerSystemFonts() {
+  using namespace language_type_detail;
+  if (!hasGuiApplication()) return 0;
+  for (const auto& resources : resourceFolderCandidates()) {
+    const std::string folder = joinPath(resources, "SystemFonts");
+    if (!isDirectory(folder)) continue;
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+      if (it->path().extension() == ".ttf") files.push_back(it->path().string());
+    std::sort(files.begin(), files.end());
+    int registered = 0;
+    for (const auto& file : files)
+      if (registerFontFile(file)) ++registered;
+    return registered;
+  }
+  return 0;
+}
+
+std::optional<std::string> findDesignResourceBundle(std::span<const std::string> folders) {
+  for (const auto& folder : folders) {
+    if (folder.empty()) continue;
+    const std::string bundle = joinPath(folder, "VossaDesign_VossaDesign.bundle");
+    if (language_type_detail::isDirectory(bundle)) return bundle;
+  }
+  return std::nullopt;
+}
+
+const std::string& designResourceBundle() {
+  static const std::string bundle = [] {
+    using namespace language_type_detail;
+    const auto main = bundlePlacesOf(executablePath());
+    const auto code = bundlePlacesOf(codeFilePath());
+    const std::array<std::string, 3> folders{main.resources, code.resources, main.bundle};
+    if (auto found = findDesignResourceBundle(folders)) return *found;
+    fatal("unable to find bundle named VossaDesign_VossaDesign");
+  }();
+  return bundle;
+}
+
+}  // namespace vossa::design
