@@ -1,4 +1,5 @@
 #include <Foundation/JSON.h>
+#include <Foundation/Text.h>
 
 #include <nlohmann/json.hpp>
 
@@ -67,44 +68,7 @@ unsigned daysInMonth(std::int64_t y, unsigned m) {
 
 }  // namespace
 
-// ---- UTF-8 and dates ---------------------------------------------------------------------------
-
-bool isValidUTF8(std::string_view s) {
-  std::size_t i = 0;
-  const std::size_t n = s.size();
-  while (i < n) {
-    auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t len;
-    std::uint32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + len > n) return false;
-    for (std::size_t k = 1; k < len; ++k) {
-      auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    i += len;
-  }
-  return true;
-}
+// ---- Dates ---------------------------------------------------------------------------
 
 std::optional<std::string> iso8601String(Date d) {
   double t = std::floor(d.timeIntervalSince1970());
@@ -316,7 +280,7 @@ void Encoder::fail(std::string message) const { throw EncodeError(Error{path_, s
 void Encoder::encodeWith(std::string_view key, const std::function<void(Encoder&)>& body) {
   if (!node_->is_object()) *node_ = json::object();
   std::string k(key);
-  if (!isValidUTF8(k)) fail("Invalid UTF-8 in a key.");
+  if (!text::isValidUTF8(k)) fail("Invalid UTF-8 in a key.");
   json child;
   Encoder e(child, strategy_, childPath(path_, key));
   body(e);
@@ -352,7 +316,7 @@ void Encoder::number(double d) {
 }
 
 void Encoder::string(std::string_view s) {
-  if (!isValidUTF8(s)) fail("Invalid UTF-8 in a string.");
+  if (!text::isValidUTF8(s)) fail("Invalid UTF-8 in a string.");
   *node_ = std::string(s);
 }
 

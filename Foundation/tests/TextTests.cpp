@@ -156,3 +156,11 @@ TEST(Text, InvalidUTF8NeverBreaksAnyService) {
   EXPECT_EQ(text::trimmingWhitespaceAndNewlines(" \xFF "), "\uFFFD");
   EXPECT_EQ(text::graphemePrefix("\xFF\xFFrest", 2), "\uFFFD\uFFFD");
 }
+
+TEST(TextValidity, RefusesMalformedUTF8) {
+  using vossa::text::isValidUTF8;
+  EXPECT_TRUE(isValidUTF8("plain é ✓ 😀"));
+  EXPECT_TRUE(isValidUTF8("\xEF\xBF\xBD"));  // U+FFFD itself
+  for (const char* bad : {"\xC3\x28", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xFF", "\xE2\x82"})
+    EXPECT_FALSE(isValidUTF8(bad)) << bad;
+}

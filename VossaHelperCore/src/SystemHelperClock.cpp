@@ -1,7 +1,7 @@
 #include <VossaHelperCore/SystemHelperClock.h>
 
 #include <Foundation/Files.h>
-#include <Foundation/JSON.h>
+#include <Foundation/Text.h>
 
 #include <time.h>
 
@@ -11,7 +11,7 @@ std::string SystemHelperClock::bootIDFromBytes(const std::optional<std::string>&
   if (!bytes) return "unknown";
   std::string text = bytes->substr(0, bytes->find('\0'));
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  if (text.empty() || !json::isValidUTF8(text)) return "unknown";
+  if (text.empty() || !text::isValidUTF8(text)) return "unknown";
   return text;
 }
 

@@ -221,9 +221,6 @@ Expected<std::string, Error> encode(const T& value, DateStrategy strategy,
   return encodeWith(strategy, formatting, [&](Encoder& e) { Coding<T>::encode(e, value); });
 }
 
-// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-bool isValidUTF8(std::string_view bytes);
-
 // Text of a date in the shared-file form, "2026-01-05T09:30:00Z" (seconds rounded down); absent
 // outside the years 1 to 9999 or for NaN.
 std::optional<std::string> iso8601String(Date d);
