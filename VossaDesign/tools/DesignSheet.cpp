@@ -1,10 +1,12 @@
 // vossa-design-sheet: renders the palette in both appearances with its contrast and solid
-// variants, and the motion curves, to a PNG for review.
+// variants, and the motion curves, to a PNG for review; and every type role in English and in
+// Japanese to a second PNG beside it (<output>-type.png).
 //
 //   QT_QPA_PLATFORM=offscreen vossa-design-sheet [output.png]
 
 #include <VossaDesign/Motion.h>
 #include <VossaDesign/Palette.h>
+#include <VossaDesign/Typography.h>
 
 #include <QApplication>
 #include <QFont>
@@ -134,11 +136,76 @@ void drawCurve(QPainter& p, QRect area, const QString& title, const std::functio
   }
 }
 
+// Every type role at the actual size and a system scale of 1, with its metrics, set once in
+// English and once in Japanese (the bundled rounded face, the mincho fallback, wider lines).
+QImage typeSheet() {
+  const LanguageFaces english{false, false};
+  const LanguageFaces japanese{true, LanguageType::canLoadFace(LanguageType::postScriptName(FontWeight::regular))};
+  constexpr double margin = 16;
+  constexpr double infoWidth = 240;
+  constexpr double columnWidth = 760;
+
+  double height = 56;
+  for (MacTypeRole role : MacTypeRoles::allCases)
+    height += metrics(role, BiggerText::actualSize, 1.0).leading(true) + 10;
+  QImage image(static_cast<int>(2 * margin + infoWidth + 2 * columnWidth), static_cast<int>(height + margin),
+               QImage::Format_ARGB32_Premultiplied);
+  image.fill(Palette::bg.color(false, false, false));
+  QPainter p(&image);
+  p.setRenderHint(QPainter::TextAntialiasing, true);
+  const QColor text = Palette::textPrimary.color(false, false, false);
+  const QColor secondary = Palette::textSecondary.color(false, false, false);
+
+  p.setPen(text);
+  p.setFont(labelFont(15, true));
+  p.drawText(QPointF(margin + infoWidth, 28), "English");
+  p.drawText(QPointF(margin + infoWidth + columnWidth, 28),
+             japanese.bundledJapaneseFace ? "Japanese" : "Japanese (bundled face not found)");
+
+  double y = 48;
+  for (MacTypeRole role : MacTypeRoles::allCases) {
+    const TypeMetrics m = metrics(role, BiggerText::actualSize, 1.0);
+    const bool numeral = m.tabularDigits;
+    const double rowHeight = m.leading(true);
+    p.setPen(secondary);
+    p.setFont(labelFont(11));
+    const auto& s = m.spec;
+    const QString info = QString("%1  %2 %3/%4 w%5%6")
+                             .arg(QString::fromUtf8(name(role).data(), static_cast<int>(name(role).size())))
+                             .arg(s.family == TypeFamily::serif ? "serif" : "rounded")
+                             .arg(m.size)
+                             .arg(m.lineHeight)
+                             .arg(s.weight)
+                             .arg(s.italic ? " italic" : "");
+    p.drawText(QRectF(margin, y, infoWidth - 8, rowHeight), Qt::AlignLeft | Qt::AlignVCenter, info);
+
+    p.setPen(text);
+    const QString en = numeral ? "12:45 0123" : "Breathe before it opens";
+    const QString ja = numeral ? "12:45 0123" : QString::fromUtf8("ひと呼吸おいて開く Vossa");
+    p.setPen(QPen(Palette::line.color(false, false, false), 1));
+    p.drawLine(QPointF(margin + infoWidth, y + rowHeight + 5), QPointF(image.width() - margin, y + rowHeight + 5));
+    p.setPen(text);
+    drawText(p, QRectF(margin + infoWidth, y, columnWidth - 12, rowHeight), en, m.font(std::nullopt, english),
+             m.leading(false));
+    drawText(p, QRectF(margin + infoWidth + columnWidth, y, columnWidth - 12, rowHeight), ja,
+             m.font(std::nullopt, japanese), m.leading(true));
+    y += rowHeight + 10;
+  }
+  return image;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
+  registerSystemFonts();
+  for (const auto& resources : resourceFolderCandidates()) {
+    if (!LanguageType::fontFiles(resources + "/Fonts").empty()) {
+      LanguageType::registerFonts(resources + "/Fonts");
+      break;
+    }
+  }
   const QString output = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("design-sheet.png");
 
   const auto rows = paletteRows();
@@ -172,5 +239,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("%s\n", output.toLocal8Bit().constData());
+
+  QString typeOutput = output;
+  if (typeOutput.endsWith(".png", Qt::CaseInsensitive)) typeOutput.chop(4);
+  typeOutput += "-type.png";
+  if (!typeSheet().save(typeOutput)) {
+    std::fprintf(stderr, "vossa-design-sheet: cannot write %s\n", typeOutput.toLocal8Bit().constData());
+    return 1;
+  }
+  std::printf("%s\n", typeOutput.toLocal8Bit().constData());
   return 0;
 }
