@@ -24,8 +24,11 @@ class FakeFileFlags final : public FileFlags {
   std::set<std::string> failing;
   // Every call of setLocked, in order.
   std::vector<Change> changes;
+  // Every path asked about with state(), in order.
+  std::vector<std::string> queries;
 
   LockState state(const std::string& path) override {
+    queries.push_back(path);
     auto it = states.find(path);
     return it == states.end() ? LockState::missing : it->second;
   }
