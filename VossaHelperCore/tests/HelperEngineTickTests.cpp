@@ -281,6 +281,12 @@ TEST_F(HelperEngineTickTests, SilenceAndReopenGapBoundaries) {
   advanceTo(21);
   engine->tick();
   EXPECT_EQ(opener->opens.size(), 2u);
+  // A new commitment starts without the old one's timers.
+  ASSERT_TRUE(engine->end(peer()));
+  ASSERT_TRUE(beginFor(hour));
+  advanceTo(27);
+  engine->tick();
+  EXPECT_EQ(opener->opens.size(), 3u);
 }
 
 TEST_F(HelperEngineTickTests, ARunningAppWithoutHeartbeatsIsProbedEvery6Seconds) {
