@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <mutex>
 #include <set>
+#include <vector>
 #include <system_error>
 
 #ifndef VOSSA_BUILD_BUNDLE_RESOURCES
@@ -50,69 +51,6 @@ constexpr std::array<FontFace, 2> minchoFaces{{
 
 constexpr std::string_view fontFilePrefix = "MPLUSRounded1c-";
 constexpr std::string_view fontFileSuffix = ".ttf";
-
-std::optional<std::string> variable(const char* name) {
-  const char* v = std::getenv(name);
-  if (!v) return std::nullopt;
-  return std::string(v);
-}
-
-std::string lowerASCII(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-std::string upperASCII(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
-// Regions whose Spanish is the Latin-American one.
-bool isLatinAmerican(std::string_view region) {
-  static const std::set<std::string_view> regions = {"419", "AR", "BO", "CL", "CO", "CR", "CU", "DO", "EC", "GT",
-                                                     "HN",  "MX", "NI", "PA", "PE", "PR", "PY", "SV", "US", "UY", "VE"};
-  return regions.count(region) > 0;
-}
-
-// The known language a preference such as "es_MX.UTF-8", "de-AT" or "ja" names; none for others.
-std::optional<std::string> knownLanguageOf(std::string_view preference) {
-  std::string_view name = preference.substr(0, preference.find_first_of(".@"));
-  if (name.empty() || name == "C" || name == "POSIX") return std::nullopt;
-  const auto separator = name.find_first_of("_-");
-  const std::string language = lowerASCII(name.substr(0, separator));
-  std::string region = separator == std::string_view::npos ? std::string() : upperASCII(name.substr(separator + 1));
-  if (auto more = region.find_first_of("_-"); more != std::string::npos) region.resize(more);
-  if (language == "es") return std::string(isLatinAmerican(region) ? "es-419" : "es");
-  for (std::string_view known : knownLanguages)
-    if (known == language) return language;
-  return std::nullopt;
-}
-
-// The user's preferences in order: the LANGUAGE list, then the first set one of LC_ALL,
-// LC_MESSAGES and LANG.
-std::vector<std::string_view> preferencesOf(const LanguageEnvironment& e) {
-  std::vector<std::string_view> out;
-  if (e.languageList) {
-    std::string_view rest = *e.languageList;
-    while (true) {
-      const auto colon = rest.find(':');
-      if (auto entry = rest.substr(0, colon); !entry.empty()) out.push_back(entry);
-      if (colon == std::string_view::npos) break;
-      rest.remove_prefix(colon + 1);
-    }
-  }
-  for (const auto* v : {&e.lcAll, &e.lcMessages, &e.lang}) {
-    if (*v && !(*v)->empty()) {
-      out.push_back(**v);
-      break;
-    }
-  }
-  return out;
-}
 
 // The size from the file's attributes (the entry itself, not a link's target); -1 when it cannot
 // be read or is not a regular file.
@@ -203,12 +141,6 @@ int qtWeight(FontWeight weight) {
   return 400;
 }
 
-LanguageEnvironment LanguageEnvironment::fromProcess() {
-  using language_type_detail::variable;
-  return {variable("VOSSA_LANGUAGE"), variable("LANGUAGE"), variable("LC_ALL"), variable("LC_MESSAGES"),
-          variable("LANG")};
-}
-
 namespace LanguageType {
 
 std::span<const std::string_view> languages() { return language_type_detail::knownLanguages; }
@@ -219,8 +151,9 @@ std::string languageFor(const LanguageEnvironment& environment) {
     for (std::string_view known : knownLanguages)
       if (known == *environment.vossaLanguage) return std::string(known);
   }
-  for (std::string_view preference : preferencesOf(environment))
-    if (auto language = knownLanguageOf(preference)) return *language;
+  static const std::vector<std::string> known(knownLanguages.begin(), knownLanguages.end());
+  for (const std::string& preference : environment.preferences())
+    if (auto language = copy::bundleLanguageFor(preference, known)) return *language;
   return "en";
 }
 

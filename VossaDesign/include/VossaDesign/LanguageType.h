@@ -9,6 +9,8 @@
 // of a Latin-American region ("es_MX.UTF-8") is "es-419", other Spanish "es"; "C" and "POSIX"
 // name no language.
 
+#include <VossaCopy/Catalogue.h>
+
 #include <optional>
 #include <span>
 #include <string>
@@ -23,16 +25,9 @@ enum class FontWeight { ultraLight, thin, light, regular, medium, semibold, bold
 // The CSS/OpenType weight (100 ... 900) Qt selects faces by.
 int qtWeight(FontWeight weight);
 
-// What the process environment says about the language, one field per variable (absent when unset).
-struct LanguageEnvironment {
-  std::optional<std::string> vossaLanguage;  // VOSSA_LANGUAGE
-  std::optional<std::string> languageList;   // LANGUAGE
-  std::optional<std::string> lcAll;          // LC_ALL
-  std::optional<std::string> lcMessages;     // LC_MESSAGES
-  std::optional<std::string> lang;           // LANG
-
-  static LanguageEnvironment fromProcess();
-};
+// What the process environment says about the language (VOSSA_LANGUAGE, LANGUAGE, LC_ALL,
+// LC_MESSAGES, LANG); the text catalogue reads the same variables the same way.
+using LanguageEnvironment = copy::LanguageEnvironment;
 
 // The face families of the bundled fonts, by PostScript name.
 struct FontFace {
