@@ -19,7 +19,7 @@ const UUID listA = *UUID::parse("00000000-0000-4000-8000-00000000000A");
 const UUID listB = *UUID::parse("00000000-0000-4000-8000-00000000000B");
 const UUID listMissing = *UUID::parse("00000000-0000-4000-8000-0000000000FF");
 
-Block makeBlock(Mode mode = Mode::firm, bool ultraHard = false, std::optional<PendingTurnOff> off = std::nullopt) {
+Block sampleBlock(Mode mode = Mode::firm, bool ultraHard = false, std::optional<PendingTurnOff> off = std::nullopt) {
   return Block(blockID, "Deep work", Look{IdentityColor::lavender, IdentitySymbol::book}, {listA},
                {AppRef{AppID("com.example.Chat"), "Chat"}}, {"example.com"},
                Schedule::range(Weekdays::weekdays(), TimeOfDay(9, 0), TimeOfDay(12, 0)), mode, ultraHard, off, true,
@@ -50,14 +50,14 @@ nlohmann::json encodedBlock(const Block& b) {
 
 }  // namespace blocktests
 
-using namespace blocktests;
 
 TEST(Block, UltraHardIsKeptOnlyWithFirmMode) {
-  EXPECT_FALSE(makeBlock(Mode::gentle, true).ultraHard);
-  EXPECT_TRUE(makeBlock(Mode::firm, true).ultraHard);
+  using namespace blocktests;
+  EXPECT_FALSE(sampleBlock(Mode::gentle, true).ultraHard);
+  EXPECT_TRUE(sampleBlock(Mode::firm, true).ultraHard);
 
   PendingTurnOff off{Date(1000), TrustedInstant{500}};
-  Block b = makeBlock(Mode::firm, true, off);
+  Block b = sampleBlock(Mode::firm, true, off);
   b.setMode(Mode::firm);
   EXPECT_TRUE(b.ultraHard);
   EXPECT_EQ(b.ultraHardOff, off);
@@ -67,7 +67,7 @@ TEST(Block, UltraHardIsKeptOnlyWithFirmMode) {
   EXPECT_EQ(b.ultraHardOff, std::nullopt);
 
   // Writing the mode directly leaves the flag; the rules still read the Block as gentle.
-  Block direct = makeBlock(Mode::firm, true);
+  Block direct = sampleBlock(Mode::firm, true);
   direct.mode = Mode::gentle;
   EXPECT_TRUE(direct.ultraHard);
   Moment m{Date(0), TrustedInstant{0}};
@@ -76,10 +76,11 @@ TEST(Block, UltraHardIsKeptOnlyWithFirmMode) {
 }
 
 TEST(Block, PendingTurnOffCountsOnTheTrustedClockOnly) {
+  using namespace blocktests;
   const TrustedInstant due{10000};
   // The wall date of the turn-off lies long before the moment's: it must not end Ultra Hard.
   PendingTurnOff off{Date(100), due};
-  Block b = makeBlock(Mode::firm, true, off);
+  Block b = sampleBlock(Mode::firm, true, off);
   struct Case {
     const char* what;
     Moment moment;
@@ -96,12 +97,13 @@ TEST(Block, PendingTurnOffCountsOnTheTrustedClockOnly) {
   }
 
   Moment any{Date(0), TrustedInstant{0}};
-  EXPECT_EQ(makeBlock(Mode::firm, true).strictness(any), Strictness::ultraHard);
-  EXPECT_EQ(makeBlock(Mode::firm, false, off).strictness(any), Strictness::firm);
-  EXPECT_EQ(makeBlock(Mode::gentle).strictness(any), Strictness::gentle);
+  EXPECT_EQ(sampleBlock(Mode::firm, true).strictness(any), Strictness::ultraHard);
+  EXPECT_EQ(sampleBlock(Mode::firm, false, off).strictness(any), Strictness::firm);
+  EXPECT_EQ(sampleBlock(Mode::gentle).strictness(any), Strictness::gentle);
 }
 
 TEST(Block, ClampNameCountsUserPerceivedCharacters) {
+  using namespace blocktests;
   std::string flag = "\U0001F1EF\U0001F1F5";  // one flag: two regional indicators
   std::string flags, accented;
   for (int i = 0; i < 30; ++i) flags += flag;
@@ -123,12 +125,13 @@ TEST(Block, ClampNameCountsUserPerceivedCharacters) {
 }
 
 TEST(Block, ContentMergesExtrasAndListsInOrderOnce) {
+  using namespace blocktests;
   AppListsByID lists;
   lists.emplace(listA, makeList(listA, {AppRef{AppID("com.example.video"), "Video"}},
                                 {AppCategory("public.app-category.games")}, {"b.com", "example.com", "c.com"}));
   lists.emplace(listB, makeList(listB, {AppRef{AppID("COM.EXAMPLE.CHAT"), "Chat again"}}, {}, {"c.com", "d.com"}));
 
-  Block b = makeBlock();
+  Block b = sampleBlock();
   b.extraWebsites = {"example.com", "a.com", "example.com"};
   b.listIDs = {listMissing, listB, listA, listB};
 
@@ -142,10 +145,11 @@ TEST(Block, ContentMergesExtrasAndListsInOrderOnce) {
   EXPECT_EQ(c.siteCount(), 5u);
 
   EXPECT_EQ(b.extraSelection(), (AppSelection{{AppID("com.example.chat")}, {}}));
-  EXPECT_EQ(makeBlock().content({}), (BlockContent{b.extraSelection(), {"example.com"}}));
+  EXPECT_EQ(sampleBlock().content({}), (BlockContent{b.extraSelection(), {"example.com"}}));
 }
 
 TEST(BlockContent, Queries) {
+  using namespace blocktests;
   BlockContent c{AppSelection{{AppID("com.example.a"), AppID("com.example.b")},
                               {AppCategory("public.app-category.games")}},
                  {"example.com", "news.example.com", "b.org"}};
@@ -167,18 +171,19 @@ TEST(BlockContent, Queries) {
 }
 
 TEST(Block, ProblemsComeInTheirCheckOrder) {
+  using namespace blocktests;
   AppListsByID lists;
   lists.emplace(listA, makeList(listA, {}, {}, numberedSites(30, 15)));
   lists.emplace(listB, makeList(listB, {}, {}, numberedSites(29, 12)));  // site29 is also an extra below
 
   auto withSites = [](int extras, std::vector<UUID> listIDs) {
-    Block b = makeBlock();
+    Block b = sampleBlock();
     b.extraApps = {};
     b.extraWebsites = numberedSites(0, extras);
     b.listIDs = std::move(listIDs);
     return b;
   };
-  Block empty = makeBlock();
+  Block empty = sampleBlock();
   empty.name = " \n\t\u3000";
   empty.extraApps = {};
   empty.extraWebsites = {};
@@ -196,7 +201,7 @@ TEST(Block, ProblemsComeInTheirCheckOrder) {
     bool isNew;
     std::vector<BlockProblem> expected;
   } cases[] = {
-      {"a sound Block", makeBlock(), 7, true, {}},
+      {"a sound Block", sampleBlock(), 7, true, {}},
       {"blank name, no content, no days", empty, 0, false,
        {BlockProblem::emptyName(), BlockProblem::nothingToBlock(), BlockProblem::schedule(ScheduleProblem::noDays)}},
       {"41 sites after merging, blank name, no days, limit", tooMany, 8, true,
@@ -204,18 +209,18 @@ TEST(Block, ProblemsComeInTheirCheckOrder) {
         BlockProblem::tooManyWebsites(41), BlockProblem::limitReached()}},
       {"30 extras and 15 others in a list", withSites(30, {listA}), 0, true, {BlockProblem::tooManyWebsites(45)}},
       {"exactly 40", withSites(25, {listA}), 0, true, {}},
-      {"edited in place with 8 stored", makeBlock(), 8, false, {}},
-      {"new with 9 stored", makeBlock(), 9, true, {BlockProblem::limitReached()}},
+      {"edited in place with 8 stored", sampleBlock(), 8, false, {}},
+      {"new with 9 stored", sampleBlock(), 9, true, {BlockProblem::limitReached()}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(c.block.problems(lists, c.existing, c.isNew), c.expected);
   }
 
-  Block oneLetter = makeBlock();
+  Block oneLetter = sampleBlock();
   oneLetter.name = "  x  ";
   EXPECT_TRUE(oneLetter.problems(lists, 0, true).empty());
-  Block onlyCategory = makeBlock();
+  Block onlyCategory = sampleBlock();
   onlyCategory.extraApps = {};
   onlyCategory.extraWebsites = {};
   onlyCategory.listIDs = {listMissing, listB};
@@ -224,6 +229,7 @@ TEST(Block, ProblemsComeInTheirCheckOrder) {
 }
 
 TEST(BlockProblem, EqualityComparesCaseAndPayload) {
+  using namespace blocktests;
   EXPECT_EQ(BlockProblem::tooManyWebsites(41), BlockProblem::tooManyWebsites(41));
   EXPECT_NE(BlockProblem::tooManyWebsites(41), BlockProblem::tooManyWebsites(42));
   EXPECT_NE(BlockProblem::emptyName(), BlockProblem::nothingToBlock());
@@ -231,7 +237,8 @@ TEST(BlockProblem, EqualityComparesCaseAndPayload) {
 }
 
 TEST(BlockJSON, EncodesEveryFieldByName) {
-  Block b = makeBlock(Mode::firm, true, PendingTurnOff{Date(789350400), TrustedInstant{86400}});
+  using namespace blocktests;
+  Block b = sampleBlock(Mode::firm, true, PendingTurnOff{Date(789350400), TrustedInstant{86400}});
   nlohmann::json expected = nlohmann::json::parse(R"({
     "id": "6B29FC40-CA47-1067-B31D-00DD010662DA",
     "name": "Deep work",
@@ -253,7 +260,7 @@ TEST(BlockJSON, EncodesEveryFieldByName) {
   ASSERT_TRUE(back.has_value()) << back.error().description();
   EXPECT_EQ(*back, b);
 
-  Block plain = makeBlock();
+  Block plain = sampleBlock();
   plain.blockTemplate = std::nullopt;
   nlohmann::json written = encodedBlock(plain);
   EXPECT_FALSE(written.contains("ultraHardOff"));
@@ -266,7 +273,8 @@ TEST(BlockJSON, EncodesEveryFieldByName) {
 }
 
 TEST(BlockJSON, RequiredKeysAndKindsAreEnforced) {
-  nlohmann::json good = encodedBlock(makeBlock());
+  using namespace blocktests;
+  nlohmann::json good = encodedBlock(sampleBlock());
   for (const char* key : {"id", "name", "look", "listIDs", "extraApps", "extraWebsites", "schedule", "mode",
                           "ultraHard", "isEnabled", "createdAt"}) {
     SCOPED_TRACE(key);
@@ -294,7 +302,8 @@ TEST(BlockJSON, RequiredKeysAndKindsAreEnforced) {
 }
 
 TEST(BlockJSON, DecodesTheUltraHardFlagAsStored) {
-  nlohmann::json stored = encodedBlock(makeBlock(Mode::gentle));
+  using namespace blocktests;
+  nlohmann::json stored = encodedBlock(sampleBlock(Mode::gentle));
   stored["ultraHard"] = true;
   auto b = readBlock(stored.dump());
   ASSERT_TRUE(b.has_value());
@@ -303,5 +312,5 @@ TEST(BlockJSON, DecodesTheUltraHardFlagAsStored) {
   Moment m{Date(0), TrustedInstant{0}};
   EXPECT_EQ(b->strictness(m), Strictness::gentle);
   EXPECT_FALSE(b->isUltraHard(m));
-  EXPECT_NE(*b, makeBlock(Mode::gentle, true));  // the maker would have stored false
+  EXPECT_NE(*b, sampleBlock(Mode::gentle, true));  // the maker would have stored false
 }
