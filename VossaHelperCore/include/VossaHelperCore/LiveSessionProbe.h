@@ -1,0 +1,32 @@
+#pragma once
+// The session probe of the running system: the console user from logind and the application's
+// processes from /proc.
+
+#include <VossaHelperCore/SessionProbe.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vossa::helper {
+
+class LiveSessionProbe final : public SessionProbe {
+ public:
+  // The user of the active session of seat0 when that session is of class "user" and its user
+  // is not root; absent otherwise (nobody logged in, a greeter at the console, no logind).
+  std::optional<std::uint32_t> consoleUser() override;
+
+  // True when a process whose effective user is uid runs the bundle's executable
+  // (<appPath>/Contents/MacOS/Vossa). Paths are compared as text; a process whose executable
+  // was deleted after it started still counts.
+  bool isAppRunning(const std::string& appPath, std::uint32_t uid) override;
+
+  // The decision of consoleUser on what logind reports about the active session of seat0.
+  static std::optional<std::uint32_t> consoleUserFrom(std::string_view sessionClass, std::uint32_t uid);
+
+  // The executable that a process of the bundle at appPath runs.
+  static std::string expectedExecutable(const std::string& appPath);
+};
+
+}  // namespace vossa::helper

@@ -1,0 +1,124 @@
+#include "HelperTestSupport.h"
+#include "ProcessTestSupport.h"
+
+#include <VossaHelperCore/LiveOpener.h>
+#include <VossaHelperCore/LiveSessionProbe.h>
+
+#include <Foundation/Logger.h>
+
+#include <gtest/gtest.h>
+
+namespace vossa::helper {
+
+TEST(LiveSessionProbe, ConsoleUserIsAnOrdinaryUserOfAUserSession) {
+  EXPECT_EQ(LiveSessionProbe::consoleUserFrom("user", 1000), 1000u);
+  EXPECT_EQ(LiveSessionProbe::consoleUserFrom("user", 0), std::nullopt);
+  for (const char* other : {"greeter", "lock-screen", "background", "manager", ""})
+    EXPECT_EQ(LiveSessionProbe::consoleUserFrom(other, 1000), std::nullopt) << other;
+
+  LiveSessionProbe probe;
+  auto live = probe.consoleUser();
+  EXPECT_NE(live, std::optional<std::uint32_t>(0));
+  if (access("/run/systemd/seats/seat0", F_OK) != 0) {
+    EXPECT_EQ(live, std::nullopt) << "no logind seat0 here";
+  }
+}
+
+class LiveSessionProbeProcesses : public ::testing::Test {
+ protected:
+  helpertest::TempFolder folder;
+  std::vector<pid_t> started;
+
+  void SetUp() override {
+    if (auto why = processtest::whyNoTestUsers(); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_FALSE(folder.path.empty());
+    chmod(folder.path.c_str(), 0755);
+  }
+  void TearDown() override {
+    for (pid_t pid : started) processtest::stop(pid);
+  }
+
+  // Runs the program at path as uid and waits until /proc shows it running that program.
+  void runAs(std::uint32_t uid, const std::string& path) {
+    pid_t pid = processtest::startAs(uid, {path, "600"}, {});
+    ASSERT_GT(pid, 0);
+    started.push_back(pid);
+    ASSERT_TRUE(processtest::eventually([&] { return processtest::executableOf(pid) == path; })) << path;
+  }
+};
+
+TEST_F(LiveSessionProbeProcesses, CountsOnlyTheBundlesExecutableRunningAsTheUser) {
+  const std::string bundle = folder / "Applications/Vossa.app";
+  const std::string executable = bundle + "/Contents/MacOS/Vossa";
+  const std::string copy = folder / "Copy/Vossa.app/Contents/MacOS/Vossa";
+  processtest::installProgram("/bin/sleep", executable, folder.path);
+  processtest::installProgram("/bin/sleep", copy, folder.path);
+  LiveSessionProbe probe;
+
+  EXPECT_FALSE(probe.isAppRunning(bundle, processtest::testUser));
+  runAs(processtest::testUser, copy);
+  EXPECT_FALSE(probe.isAppRunning(bundle, processtest::testUser)) << "a copy at another path does not count";
+
+  runAs(processtest::testUser, executable);
+  EXPECT_TRUE(probe.isAppRunning(bundle, processtest::testUser));
+  EXPECT_FALSE(probe.isAppRunning(bundle, processtest::otherTestUser));
+  EXPECT_FALSE(probe.isAppRunning(folder / "Applications/Other.app", processtest::testUser));
+
+  // Replaced on disk while running (an update): the running process still counts.
+  ASSERT_TRUE(std::filesystem::remove(executable));
+  EXPECT_TRUE(probe.isAppRunning(bundle, processtest::testUser));
+}
+
+class LiveOpenerTest : public ::testing::Test {
+ protected:
+  helpertest::TempFolder folder;
+  void SetUp() override { ASSERT_FALSE(folder.path.empty()); }
+};
+
+TEST_F(LiveOpenerTest, StartsTheHelperInReopenModeWithAnEmptyEnvironmentAndReapsIt) {
+  const std::string helper = folder / "libexec/VossaHelper";
+  const std::string bundle = folder / "Applications/Vossa.app";
+  processtest::installProgram(VOSSA_TEST_RECORDER, helper, folder.path);
+  std::filesystem::create_directories(bundle);
+  LiveOpener opener(helper);
+
+  struct Case {
+    bool afterQuit;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {false, {helper, "--open-as-user", "501", bundle}},
+      {true, {helper, "--open-as-user", "501", bundle, "--after-quit"}},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(processtest::recordPath(helper));
+    LogCapture logs;
+    opener.open(bundle, 501, c.afterQuit);
+    ASSERT_TRUE(processtest::eventually([&] { return processtest::readRecord(helper).has_value(); }));
+    auto record = processtest::readRecord(helper);
+    EXPECT_EQ(record->arguments, c.expected);
+    EXPECT_TRUE(record->environment.empty());
+    EXPECT_TRUE(processtest::eventually([] { return processtest::childrenOfThisProcess().empty(); }))
+        << "the finished child must be reaped";
+    EXPECT_TRUE(logs.records().empty());
+  }
+}
+
+TEST_F(LiveOpenerTest, DoesNothingWithoutABundleAndLogsAFailedStart) {
+  const std::string bundle = folder / "Applications/Vossa.app";
+  LiveOpener opener(folder / "missing/VossaHelper");
+  {
+    LogCapture logs;
+    opener.open(bundle, 501, false);
+    EXPECT_TRUE(logs.records().empty()) << "no bundle: nothing is started, nothing logged";
+  }
+  std::filesystem::create_directories(bundle);
+  LogCapture logs;
+  opener.open(bundle, 501, true);
+  ASSERT_EQ(logs.records().size(), 1u);
+  EXPECT_EQ(logs.records()[0].level, LogLevel::error);
+  EXPECT_EQ(logs.records()[0].message, "Couldn't open Vossa: No such file or directory");
+  EXPECT_EQ(logs.records()[0].category, "Helper");
+}
+
+}  // namespace vossa::helper
