@@ -1,0 +1,47 @@
+#include <DomainModel/FocusFilter.h>
+
+#include "ContentResolution.h"
+
+#include <algorithm>
+
+namespace vossa::domain {
+
+DateInterval FocusFilter::interval(Date date) const {
+  const Date open = Date::distantFuture();
+  Date start = std::min(date, startedAt);
+  // A stored start or a wall clock past the open end must not make an interval that ends before
+  // it starts.
+  if (!(start <= open)) start = open;
+  return DateInterval(start, open);
+}
+
+BlockContent FocusFilter::content(const AppListsByID& lists) const {
+  BlockContent out;
+  contentresolution_detail::appendLists(out, listIDs, lists);
+  return out;
+}
+
+FocusFilter FocusFilter::fromJSON(const json::Decoder& d) {
+  FocusFilter f;
+  f.listIDs = d.decode<std::vector<UUID>>("listIDs");
+  f.mode = d.decode<Mode>("mode");
+  f.startedAt = d.decode<Date>("startedAt");
+  return f;
+}
+
+void FocusFilter::toJSON(json::Encoder& e) const {
+  e.encode("listIDs", listIDs);
+  e.encode("mode", mode);
+  e.encode("startedAt", startedAt);
+}
+
+}  // namespace vossa::domain
+
+std::size_t std::hash<vossa::domain::FocusFilter>::operator()(const vossa::domain::FocusFilter& f) const noexcept {
+  std::size_t h = f.listIDs.size();
+  auto mix = [&h](std::size_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
+  for (const auto& id : f.listIDs) mix(std::hash<vossa::UUID>{}(id));
+  mix(static_cast<std::size_t>(f.mode));
+  mix(std::hash<vossa::Date>{}(f.startedAt));
+  return h;
+}
