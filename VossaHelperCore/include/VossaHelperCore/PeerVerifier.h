@@ -1,0 +1,30 @@
+#pragma once
+// The daemon's one question about every new connection: may this process talk to the helper?
+//
+// The daemon asks before it counts or serves a connection; a refused connection is closed at once,
+// counted nowhere and logged nowhere.
+
+#include <VossaHelperCore/HelperPeer.h>
+
+#include <sys/types.h>
+
+namespace vossa::helper {
+
+// What the kernel reports about the process at the other end of an accepted connection
+// (SO_PEERCRED: the credentials at the time it connected).
+struct PeerCredentials {
+  int socket = -1;  // the accepted connection; stays the daemon's
+  pid_t pid = 0;
+  uid_t uid = 0;  // effective user
+  gid_t gid = 0;
+};
+
+class PeerVerifier {
+ public:
+  virtual ~PeerVerifier() = default;
+  // `peer` is what the daemon worked out from the credentials: the uid and the bundle that holds
+  // the process's executable.
+  virtual bool admits(const PeerCredentials& credentials, const HelperPeer& peer) = 0;
+};
+
+}  // namespace vossa::helper
