@@ -1,0 +1,314 @@
+// The real helper program, run as root in a mount namespace of its own (DaemonTestSupport.h).
+
+#include "DaemonTestSupport.h"
+
+#include <VossaHelperCore/VossaHelperXPC.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace daemontest;
+using vossa::PollExecutor;
+using vossa::helper::HelperClient;
+using vossa::helper::HelperReply;
+
+namespace helperdaemontest {
+
+constexpr const char* program = VOSSA_HELPER_PROGRAM;
+constexpr const char* nineCharacterTeamProgram = VOSSA_HELPER_NINE_CHARACTER_TEAM;
+constexpr const char* helperctl = VOSSA_HELPERCTL;
+
+class HelperDaemonTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (auto why = whyNoDaemon(); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_FALSE(folder_.path().empty());
+    state_ = folder_.path() + "/state";
+    ASSERT_EQ(::mkdir(state_.c_str(), 0700), 0);
+  }
+
+  std::unique_ptr<Daemon> startDaemon(const std::string& name, const char* executable = program,
+                                      std::vector<std::string> args = {},
+                                      std::optional<std::uint32_t> asUser = std::nullopt) {
+    return std::make_unique<Daemon>(executable, state_, folder_.path() + "/" + name + ".log", std::move(args), asUser);
+  }
+
+  // Runs one asynchronous call of the client until its completion (at most 10 s), then `after`
+  // seconds more to catch a second completion.
+  std::shared_ptr<Outcome> run(PollExecutor& executor, const std::function<void(HelperClient::Completion)>& call,
+                               double after = 0) {
+    auto outcome = std::make_shared<Outcome>();
+    auto start = Clock::now();
+    call([outcome, start, &executor](HelperReply reply) {
+      if (++outcome->calls == 1) {
+        outcome->reply = reply;
+        outcome->seconds = secondsSince(start);
+      }
+      executor.stop();
+    });
+    {
+      auto guard = executor.oneShot(10, 0, [&] { executor.stop(); });
+      executor.run();
+    }
+    if (after > 0) {
+      auto more = executor.oneShot(after, 0, [&] { executor.stop(); });
+      executor.run();
+    }
+    return outcome;
+  }
+
+  // Runs vossa-helperctl from inside a bundle <folder>/Applications/Vossa.app, as the application
+  // would run; its printed answer.
+  std::string runAsApp(const std::string& socketPath, const std::vector<std::string>& args) {
+    std::string executable = appPath() + "/Contents/MacOS/Vossa";
+    if (!std::filesystem::exists(executable)) {
+      std::filesystem::create_directories(appPath() + "/Contents/MacOS");
+      std::filesystem::copy_file(helperctl, executable);
+    }
+    std::string command = "'" + executable + "' --socket '" + socketPath + "'";
+    for (const auto& a : args) command += " '" + a + "'";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+      char buffer[256];
+      while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) out += buffer;
+      ::pclose(pipe);
+    }
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  }
+
+  std::string appPath() const { return folder_.path() + "/Applications/Vossa.app"; }
+
+  static bool carriesImmutableFlag(const std::string& path) {
+    std::string command = "lsattr -d '" + path + "' 2>/dev/null";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+      char buffer[512];
+      while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) out += buffer;
+      ::pclose(pipe);
+    }
+    auto space = out.find(' ');
+    return space != std::string::npos && out.substr(0, space).find('i') != std::string::npos;
+  }
+
+  TestFolder folder_;
+  std::string state_;
+};
+
+// ---- Start-up refusals ------------------------------------------------------------------------
+
+TEST_F(HelperDaemonTest, RefusesToRunAsAnOrdinaryUserWithExit77) {
+  auto daemon = startDaemon("user", program, {}, testUser);
+  EXPECT_EQ(daemon->waitForExit(20), 77) << daemon->log();
+  EXPECT_NE(daemon->log().find("The helper runs only as root, from launchd"), std::string::npos) << daemon->log();
+}
+
+TEST_F(HelperDaemonTest, RefusesATeamIdentifierOfNineCharactersWithExit78) {
+  auto daemon = startDaemon("team", nineCharacterTeamProgram);
+  EXPECT_EQ(daemon->waitForExit(20), 78) << daemon->log();
+  EXPECT_NE(daemon->log().find("The helper has no team or app identifier in its Info.plist"), std::string::npos)
+      << daemon->log();
+}
+
+TEST_F(HelperDaemonTest, OnlyTheExactFirstArgumentChoosesTheReopenMode) {
+  // As an ordinary user the daemon ends with 77 at once; the reopen mode refuses missing
+  // arguments with 64.
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+  };
+  const std::vector<Case> cases = {
+      {{"--open-as-user"}, 64},
+      {{"--OPEN-AS-USER"}, 77},
+      {{"daemon", "--open-as-user"}, 77},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    auto daemon = startDaemon("mode" + std::to_string(i), program, cases[i].args, testUser);
+    EXPECT_EQ(daemon->waitForExit(20), cases[i].code) << cases[i].args.front() << "\n" << daemon->log();
+  }
+}
+
+// ---- Serving ----------------------------------------------------------------------------------
+
+TEST_F(HelperDaemonTest, BeginThenSigtermExits75WithTheLockRecordedAndTheFlagReleasedAndARestartRelocks) {
+  auto daemon = startDaemon("first");
+  ASSERT_TRUE(daemon->waitForSocket()) << daemon->log();
+
+  EXPECT_EQ(runAsApp(daemon->socketPath(), {"begin", appPath(), "600"}), "holding") << daemon->log();
+  EXPECT_TRUE(carriesImmutableFlag(appPath()));
+  // A process outside any bundle is refused for the same path.
+  PollExecutor executor;
+  HelperClient outsider(appIdentity(), 2, executor, daemon->socketPath());
+  auto refused = run(executor, [&](auto done) {
+    outsider.begin(appPath(), vossa::Date::now() + 600, vossa::Date::now(), done);
+  });
+  EXPECT_EQ(refused->reply, HelperReply::notHolding);
+  outsider.close();
+
+  daemon->signal(SIGTERM);
+  EXPECT_EQ(daemon->waitForExit(10), 75) << daemon->log();
+  EXPECT_FALSE(carriesImmutableFlag(appPath()));
+  std::string stored = readFile(state_ + "/commitment.json");
+  EXPECT_NE(stored.find("\"locked\": true"), std::string::npos) << stored;
+
+  auto second = startDaemon("second");
+  ASSERT_TRUE(second->waitForSocket()) << second->log();
+  EXPECT_TRUE(eventually([&] { return carriesImmutableFlag(appPath()); })) << second->log();
+  EXPECT_EQ(runAsApp(second->socketPath(), {"status"}).rfind("{\"holding\":true,", 0), 0u);
+
+  // The owner ends it: the flag goes, and the daemon is idle again.
+  EXPECT_EQ(runAsApp(second->socketPath(), {"end"}), "notHolding");
+  EXPECT_FALSE(carriesImmutableFlag(appPath()));
+  second->signal(SIGTERM);
+  EXPECT_EQ(second->waitForExit(10), 0) << second->log();
+}
+
+TEST_F(HelperDaemonTest, TakesTheSocketFromSocketActivationWithoutBindingItsOwn) {
+  if (::access("/usr/bin/systemd-socket-activate", X_OK) != 0) GTEST_SKIP() << "systemd-socket-activate is missing";
+  // The folder is made 700 here; a daemon that bound its own socket would make it 755.
+  auto daemon = startDaemon(
+      "activated", "/bin/sh",
+      {"-c",
+       "mkdir -m 700 /run/app.vossa.Vossa.helper && exec /usr/bin/systemd-socket-activate -l "
+       "/run/app.vossa.Vossa.helper/helper.sock \"$0\"",
+       program});
+  ASSERT_TRUE(daemon->waitForSocket()) << daemon->log();
+  PollExecutor executor;
+  HelperClient client(appIdentity(), HelperClient::defaultTimeout, executor, daemon->socketPath());
+  EXPECT_EQ(run(executor, [&](auto done) { client.heartbeat(false, done); })->reply, HelperReply::notHolding)
+      << daemon->log();
+  struct stat st {};
+  ASSERT_EQ(::stat(("/proc/" + std::to_string(daemon->pid()) + "/root/run/app.vossa.Vossa.helper").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  client.close();
+  daemon->signal(SIGTERM);
+  EXPECT_EQ(daemon->waitForExit(10), 0) << daemon->log();
+}
+
+TEST_F(HelperDaemonTest, BadFramesCloseOnlyTheirOwnConnection) {
+  auto daemon = startDaemon("frames");
+  ASSERT_TRUE(daemon->waitForSocket()) << daemon->log();
+  const std::string path = daemon->socketPath();
+
+  // A client that stays connected throughout and is still served at the end.
+  int steady = connectRaw(path);
+  ASSERT_GE(steady, 0);
+
+  auto framed = [](const std::string& body) { return *vossa::helper::frames::frame(body); };
+  const std::string tooLong = std::string("\x00\x01\x00\x01", 4);  // 65537 announced
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"oversized", tooLong + std::string(100, 'x')},
+      {"empty frame", std::string(4, '\0')},
+      {"not JSON", framed("hello")},
+      {"not an object", framed("[1,2]")},
+      {"unknown call", framed(R"({"id":1,"call":"unlock"})")},
+      {"number for a Boolean", framed(R"({"id":1,"call":"heartbeat","sessionEnding":1})")},
+      {"string for a date", framed(R"({"id":1,"call":"begin","appPath":"/A.app","until":"soon","started":0})")},
+      {"negative id", framed(R"({"id":-1,"call":"status"})")},
+      {"invalid UTF-8", framed("{\"id\":1,\"call\":\"begin\",\"appPath\":\"\xff\",\"until\":0,\"started\":0}")},
+  };
+  for (const auto& [name, bytes] : cases) {
+    int fd = connectRaw(path);
+    ASSERT_GE(fd, 0) << name;
+    ASSERT_TRUE(sendAll(fd, bytes)) << name;
+    bool closed = false;
+    std::string answer = readUntilClosed(fd, closed);
+    EXPECT_TRUE(closed) << name;
+    EXPECT_TRUE(answer.empty()) << name;
+    ::close(fd);
+  }
+
+  // A client that dies halfway through a frame.
+  pid_t child = ::fork();
+  if (child == 0) {
+    int fd = connectRaw(path);
+    if (fd >= 0) sendAll(fd, std::string("\x00\x00\x00\x40{\"id\"", 9));
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+
+  // An absurd date is answered NO, and the connection stays usable.
+  ASSERT_TRUE(sendAll(steady, framed(R"({"id":7,"call":"begin","appPath":"/Applications/Vossa.app","until":1e300,"started":0})")));
+  ASSERT_TRUE(sendAll(steady, framed(R"({"id":8,"call":"status"})")));
+  vossa::helper::frames::FrameReader reader;
+  std::vector<vossa::helper::HelperResponse> replies;
+  char buffer[1024];
+  while (replies.size() < 2) {
+    ssize_t n = ::recv(steady, buffer, sizeof(buffer), 0);
+    ASSERT_GT(n, 0) << daemon->log();
+    ASSERT_TRUE(reader.append(std::string_view(buffer, static_cast<std::size_t>(n))));
+    while (auto body = reader.next()) replies.push_back(*vossa::helper::HelperResponse::parse(*body));
+  }
+  EXPECT_EQ(replies[0], (vossa::helper::HelperResponse{7, false}));
+  EXPECT_EQ(replies[1], (vossa::helper::HelperResponse{8, vossa::helper::HelperStatus::idle}));
+  ::close(steady);
+
+  EXPECT_TRUE(daemon->isRunning());
+  daemon->signal(SIGTERM);
+  EXPECT_EQ(daemon->waitForExit(10), 0) << daemon->log();
+}
+
+TEST_F(HelperDaemonTest, AStoppedDaemonIsSilentAfterTheTimeoutAndItsLateReplyIsDropped) {
+  auto daemon = startDaemon("stopped");
+  ASSERT_TRUE(daemon->waitForSocket()) << daemon->log();
+  PollExecutor executor;
+  HelperClient client(appIdentity(), HelperClient::defaultTimeout, executor, daemon->socketPath());
+
+  auto answered = run(executor, [&](auto done) { client.heartbeat(false, done); });
+  EXPECT_EQ(answered->reply, HelperReply::notHolding);  // nothing held
+  EXPECT_LT(answered->seconds, 1.0);
+
+  daemon->signal(SIGSTOP);
+  auto silent = run(executor, [&](auto done) { client.heartbeat(false, done); });
+  EXPECT_EQ(silent->reply, HelperReply::silent);
+  EXPECT_GE(silent->seconds, 1.9);
+  EXPECT_LT(silent->seconds, 3.0);
+
+  auto start = Clock::now();
+  client.sessionEnding();
+  double waited = secondsSince(start);
+  EXPECT_GE(waited, 0.45);
+  EXPECT_LT(waited, 1.0);
+
+  // The daemon wakes and answers the old heartbeat late: nothing more reaches the caller, and the
+  // connection serves the next call normally.
+  int lateCalls = 0;
+  client.heartbeat(false, [&](HelperReply) { ++lateCalls; });
+  daemon->signal(SIGCONT);
+  auto next = run(executor, [&](auto done) { client.end(done); }, 0.3);
+  EXPECT_EQ(next->reply, HelperReply::notHolding);
+  EXPECT_EQ(next->calls, 1);
+  EXPECT_EQ(lateCalls, 1);  // the heartbeat sent after the stop still got its own answer
+  EXPECT_FALSE(client.hasConnection());  // closed after the end
+  EXPECT_EQ(silent->calls, 1);           // its late reply was dropped
+
+  daemon->signal(SIGTERM);
+  EXPECT_EQ(daemon->waitForExit(10), 0) << daemon->log();
+}
+
+TEST_F(HelperDaemonTest, IdleDaemonExitsAfterThirtySecondsWhileAHeldConnectionKeepsAnotherAlive) {
+  auto idle = startDaemon("idle");
+  auto held = startDaemon("held");
+  ASSERT_TRUE(idle->waitForSocket()) << idle->log();
+  ASSERT_TRUE(held->waitForSocket()) << held->log();
+  int connection = connectRaw(held->socketPath());
+  ASSERT_GE(connection, 0);
+
+  auto code = idle->waitForExit(45);
+  ASSERT_TRUE(code.has_value());
+  EXPECT_EQ(*code, 0) << idle->log();
+  double lifetime = std::chrono::duration<double>(idle->exitedAt() - idle->started()).count();
+  EXPECT_GE(lifetime, 29.5);
+  EXPECT_LT(lifetime, 36.0);
+
+  EXPECT_TRUE(held->isRunning()) << held->log();
+  // After the close the count starts again: no exit at the next ticks.
+  ::close(connection);
+  EXPECT_FALSE(held->waitForExit(4.5).has_value());
+  held->signal(SIGTERM);
+  EXPECT_EQ(held->waitForExit(10), 0) << held->log();
+}
+
+}  // namespace helperdaemontest
