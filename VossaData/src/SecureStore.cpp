@@ -1,0 +1,31 @@
+#include <VossaData/SecureStore.h>
+
+namespace vossa::data {
+
+SecureStore::ByteMerge SecureStore::registeredMerge(std::string_view account) const {
+  auto it = merges_.find(std::string(account));
+  return it == merges_.end() ? ByteMerge{} : it->second;
+}
+
+SecureData SecureStore::readNoting(std::string_view account) {
+  SecureData raw = readData(account);
+  if (raw.status == SecureReadStatus::unavailable)
+    unreadable_.insert(std::string(account));
+  else
+    unreadable_.erase(std::string(account));
+  return raw;
+}
+
+void SecureStore::writeBytes(std::string_view account, std::optional<std::string> bytes, const ByteMerge& merge) {
+  if (bytes && isUnreadable(account)) {
+    // The value being written may have been made from an empty read: look at what is stored first.
+    SecureData stored = readData(account);
+    if (stored.status == SecureReadStatus::unavailable) return;  // never replace what could not be read
+    if (stored.status == SecureReadStatus::found && merge) {
+      if (auto merged = merge(stored.bytes, *bytes)) bytes = std::move(*merged);
+    }
+  }
+  if (writeData(account, bytes)) unreadable_.erase(std::string(account));
+}
+
+}  // namespace vossa::data
