@@ -17,7 +17,7 @@ _vossa_keyring_start() {
   export DBUS_SESSION_BUS_ADDRESS=$(printf '%s\n' "$out" | sed -n 1p)
   # Unlocking makes the "login" collection, the default one, with this throw-away password; an
   # empty password would leave no collection at all.
-  printf '%s' vossa-test-keyring |
+  printf '%s' "${VOSSA_TEST_KEYRING_PASSWORD:-vossa-test-keyring}" |
     XDG_DATA_HOME="$VOSSA_KEYRING_DIR/data" XDG_RUNTIME_DIR="$VOSSA_KEYRING_DIR/runtime" \
       gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
   local i
