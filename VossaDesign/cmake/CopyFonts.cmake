@@ -1,8 +1,12 @@
-# Copies the fonts listed in MANIFEST from the npm packages in NPM_DIR into the bundle's RESOURCES
-# folder, checking each file against its listed sha256. A file already in place with the right
-# hash is left alone; a missing package or a changed file stops the build.
+# Copies the fonts (or, with KIND, other files) listed in MANIFEST from the npm packages in NPM_DIR
+# into the bundle's RESOURCES folder, checking each file against its listed sha256. A file already
+# in place with the right hash is left alone; a missing package or a changed file stops the build.
 #
-#   cmake -DMANIFEST=... -DNPM_DIR=... -DRESOURCES=... -DSTAMP=... -P CopyFonts.cmake
+#   cmake -DMANIFEST=... -DNPM_DIR=... -DRESOURCES=... -DSTAMP=... [-DKIND=symbol] -P CopyFonts.cmake
+
+if(NOT DEFINED KIND)
+  set(KIND font)
+endif()
 
 file(STRINGS "${MANIFEST}" lines)
 set(count 0)
@@ -27,11 +31,11 @@ foreach(line IN LISTS lines)
     endif()
   endif()
   if(NOT EXISTS "${source}")
-    message(FATAL_ERROR "font ${source} is missing: run scripts/bootstrap to install the npm packages")
+    message(FATAL_ERROR "${KIND} ${source} is missing: run scripts/bootstrap to install the npm packages")
   endif()
   file(SHA256 "${source}" actual)
   if(NOT actual STREQUAL expected)
-    message(FATAL_ERROR "font ${source} has sha256 ${actual}, expected ${expected}")
+    message(FATAL_ERROR "${KIND} ${source} has sha256 ${actual}, expected ${expected}")
   endif()
   get_filename_component(folder "${destination}" DIRECTORY)
   file(MAKE_DIRECTORY "${folder}")
@@ -39,4 +43,4 @@ foreach(line IN LISTS lines)
   file(RENAME "${destination}.partial" "${destination}")
   math(EXPR count "${count} + 1")
 endforeach()
-file(WRITE "${STAMP}" "${count} fonts\n")
+file(WRITE "${STAMP}" "${count} ${KIND}s\n")

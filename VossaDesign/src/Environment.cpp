@@ -68,6 +68,7 @@ EnvironmentValues environment(const QWidget* widget) {
     if (o.vossaRendersNativeControls) values.vossaRendersNativeControls = *o.vossaRendersNativeControls;
     if (o.vossaBiggerText) values.vossaBiggerText = *o.vossaBiggerText;
     if (o.vossaSystemTextScale) values.vossaSystemTextScale = *o.vossaSystemTextScale;
+    if (o.vossaInteractionPreview) values.vossaInteractionPreview = *o.vossaInteractionPreview;
   }
   return values;
 }
@@ -126,6 +127,12 @@ void setVossaBiggerText(QWidget* widget, std::optional<BiggerText> bigger) {
 void setVossaSystemTextScale(QWidget* widget, std::optional<double> scale) {
   auto o = environmentOverrides(widget);
   o.vossaSystemTextScale = scale;
+  setEnvironmentOverrides(widget, o);
+}
+
+void setVossaInteractionPreview(QWidget* widget, std::optional<InteractionPreview> preview) {
+  auto o = environmentOverrides(widget);
+  o.vossaInteractionPreview = preview;
   setEnvironmentOverrides(widget, o);
 }
 

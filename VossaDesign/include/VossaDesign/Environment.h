@@ -10,6 +10,7 @@
 
 #include <VossaDesign/Accessibility.h>
 #include <VossaDesign/BiggerText.h>
+#include <VossaDesign/InteractionPreview.h>
 
 #include <QEvent>
 
@@ -37,6 +38,7 @@ struct EnvironmentValues {
   bool vossaRendersNativeControls = true;
   BiggerText vossaBiggerText;                 // the application's text size (0 steps by default)
   std::optional<double> vossaSystemTextScale;  // a fixed system text scale; none: measure the desktop's
+  InteractionPreview vossaInteractionPreview = InteractionPreview::none;  // a look forced by a preview
 
   bool isDark() const { return colorScheme == ColorScheme::dark; }
 
@@ -61,6 +63,7 @@ struct EnvironmentOverrides {
   std::optional<bool> vossaRendersNativeControls;
   std::optional<BiggerText> vossaBiggerText;
   std::optional<double> vossaSystemTextScale;
+  std::optional<InteractionPreview> vossaInteractionPreview;
 
   bool isEmpty() const;
   friend bool operator==(const EnvironmentOverrides&, const EnvironmentOverrides&) = default;
@@ -81,6 +84,7 @@ void setVossaAccessibility(QWidget* widget, std::optional<VossaAccessibility> ac
 void setVossaRendersNativeControls(QWidget* widget, std::optional<bool> native);
 void setVossaBiggerText(QWidget* widget, std::optional<BiggerText> bigger);
 void setVossaSystemTextScale(QWidget* widget, std::optional<double> scale);
+void setVossaInteractionPreview(QWidget* widget, std::optional<InteractionPreview> preview);
 // Makes the widget's subtree read the accessibility record from the system.
 void setVossaSystemAccessibility(QWidget* widget, bool on = true);
 

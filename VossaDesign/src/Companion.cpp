@@ -1,0 +1,84 @@
+#include "Companion.h"
+
+#include <VossaDesign/Typography.h>
+
+#include <QEvent>
+#include <QPainter>
+
+namespace vossa::design::companion_detail {
+
+namespace {
+constexpr const char* companionProperty = "vossaCompanionOf";
+}
+
+Companion::Companion(QWidget* target, Stacking stacking, const char* name)
+    : QWidget(target->parentWidget() ? target->parentWidget() : target), target_(target), stacking_(stacking) {
+  setObjectName(QString::fromLatin1(name));
+  setProperty(companionProperty, QVariant::fromValue<QObject*>(target));
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setAttribute(Qt::WA_NoSystemBackground);
+  setFocusPolicy(Qt::NoFocus);
+  setAccessibilityHidden(this);
+  target->installEventFilter(this);
+  connect(target, &QObject::destroyed, this, &QObject::deleteLater);
+  follow();
+}
+
+void Companion::setMargins(const QMargins& margins) {
+  margins_ = margins;
+  follow();
+}
+
+void Companion::setPainter(Painter painter) {
+  painter_ = std::move(painter);
+  update();
+}
+
+Companion* Companion::find(const QWidget* target, const char* name) {
+  if (!target) return nullptr;
+  QWidget* home = target->parentWidget() ? target->parentWidget() : const_cast<QWidget*>(target);
+  for (QObject* child : home->children()) {
+    auto* c = dynamic_cast<Companion*>(child);
+    if (c && c->target_ == target && c->objectName() == QLatin1String(name)) return c;
+  }
+  return nullptr;
+}
+
+void Companion::follow() {
+  if (!target_) return;
+  const bool inside = parentWidget() == target_.data();
+  const QRect base = inside ? QRect(QPoint(0, 0), target_->size()) : target_->geometry();
+  setGeometry(base.marginsAdded(margins_));
+  setVisible(inside || target_->isVisible());
+  if (inside || stacking_ == Stacking::above)
+    raise();
+  else
+    stackUnder(target_);
+  update();
+}
+
+bool Companion::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == target_) {
+    switch (event->type()) {
+      case QEvent::Move:
+      case QEvent::Resize:
+      case QEvent::Show:
+      case QEvent::Hide:
+      case QEvent::ZOrderChange: follow(); break;
+      default:
+        if (event->type() == EnvironmentChangeEvent::eventType()) update();
+        break;
+    }
+  }
+  return false;
+}
+
+void Companion::paintEvent(QPaintEvent*) {
+  if (!target_ || !painter_) return;
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  const QRectF targetRect = QRectF(rect()).marginsRemoved(QMarginsF(margins_));
+  painter_(p, targetRect, environment(target_));
+}
+
+}  // namespace vossa::design::companion_detail

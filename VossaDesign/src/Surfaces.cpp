@@ -1,0 +1,418 @@
+#include <VossaDesign/Surfaces.h>
+
+#include <VossaDesign/LanguageType.h>
+#include <VossaDesign/Typography.h>
+
+#include "Companion.h"
+
+#include <QLinearGradient>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPainterPathStroker>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace vossa::design {
+
+namespace surfaces_detail {
+
+using companion_detail::Companion;
+
+double finiteOrZero(double v) { return std::isfinite(v) ? v : 0; }
+
+// The continuous corner as a unit curve: points (x, y) in multiples of the radius, x back along the
+// edge that arrives at the corner, y along the edge that leaves it. The curve starts 1.52866 radii
+// before the corner, so its curvature grows smoothly instead of jumping onto a circle.
+constexpr double cornerReach = 1.52866483;
+
+struct CornerFrame {
+  QPointF corner;
+  QPointF back;  // unit vector back along the arriving edge
+  QPointF next;  // unit vector along the leaving edge
+};
+
+void addContinuousCorner(QPainterPath& path, const CornerFrame& f, double r) {
+  auto P = [&](double x, double y) { return f.corner + f.back * (x * r) + f.next * (y * r); };
+  path.lineTo(P(1.52866471, 0));
+  path.cubicTo(P(1.08849323, 0), P(0.86840689, 0), P(0.66993427, 0.06549600));
+  path.lineTo(P(0.63149399, 0.07491100));
+  path.cubicTo(P(0.37282392, 0.16905899), P(0.16906013, 0.37282401), P(0.07491176, 0.63149399));
+  path.cubicTo(P(0, 0.86840701), P(0, 1.08849299), P(0, 1.52866483));
+}
+
+// Gaussian blur of an alpha buffer (width x height), in place, separable.
+void blurAlpha(std::vector<float>& alpha, int width, int height, double sigma) {
+  if (!(sigma > 0.01) || width <= 0 || height <= 0) return;
+  const int radius = std::max(1, static_cast<int>(std::ceil(3 * sigma)));
+  std::vector<float> kernel(static_cast<std::size_t>(2 * radius + 1));
+  float sum = 0;
+  for (int i = -radius; i <= radius; ++i) {
+    const float k = static_cast<float>(std::exp(-(i * i) / (2 * sigma * sigma)));
+    kernel[static_cast<std::size_t>(i + radius)] = k;
+    sum += k;
+  }
+  for (float& k : kernel) k /= sum;
+
+  std::vector<float> temp(alpha.size());
+  auto at = [width](int x, int y) { return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x); };
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      float acc = 0;
+      const int lo = std::max(0, x - radius), hi = std::min(width - 1, x + radius);
+      for (int i = lo; i <= hi; ++i) acc += alpha[at(i, y)] * kernel[static_cast<std::size_t>(i - x + radius)];
+      temp[at(x, y)] = acc;
+    }
+  }
+  for (int y = 0; y < height; ++y) {
+    const int lo = std::max(0, y - radius), hi = std::min(height - 1, y + radius);
+    for (int x = 0; x < width; ++x) {
+      float acc = 0;
+      for (int i = lo; i <= hi; ++i) acc += temp[at(x, i)] * kernel[static_cast<std::size_t>(i - y + radius)];
+      alpha[at(x, y)] = acc;
+    }
+  }
+}
+
+// The scale from the painter's logical coordinates to device pixels.
+double deviceScale(const QPainter& painter) {
+  double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  const QTransform t = painter.combinedTransform();
+  const double s = std::sqrt(std::abs(t.determinant()));
+  if (std::isfinite(s) && s > 0) dpr *= s;
+  return std::clamp(dpr, 0.25, 8.0);
+}
+
+QMargins ceilMargins(const QMarginsF& m) {
+  return QMargins(static_cast<int>(std::ceil(m.left())), static_cast<int>(std::ceil(m.top())),
+                  static_cast<int>(std::ceil(m.right())), static_cast<int>(std::ceil(m.bottom())));
+}
+
+void drawCardGroup(QPainter& p, const QRectF& rect, const QBrush& fill, double radius, LitEdge edge,
+                   const CardLayers& layers, const EnvironmentValues& environment) {
+  const CardShape shape(radius);
+  p.setPen(Qt::NoPen);
+  p.fillPath(shape.path(rect), fill);
+  if (layers.topLight) {
+    const ShadowLayer& light = *layers.topLight;
+    const double width = std::max(finiteOrZero(light.y), 1.0);
+    const double height = std::max(rect.height(), 1.0);
+    const double clearAt = std::clamp(CardBackground::topLightDepth(rect.height(), radius) / height, 0.0, 1.0);
+    QColor color = toQColor(light.color);
+    QLinearGradient mask(rect.topLeft(), QPointF(rect.left(), rect.top() + height));
+    mask.setColorAt(0, color);
+    color.setAlphaF(0);
+    mask.setColorAt(clearAt, color);
+    mask.setColorAt(1, color);
+    p.fillPath(shape.strokeInside(rect, width), mask);
+  }
+  if (layers.innerRing) {
+    const ShadowLayer& ring = *layers.innerRing;
+    p.fillPath(shape.strokeInside(rect, finiteOrZero(ring.spread)), toQColor(ring.color));
+  }
+  if (layers.outline && edge != LitEdge::none)
+    p.fillPath(shape.strokeInside(rect, 1), Palette::textSecondary.resolve(environment));
+}
+
+}  // namespace surfaces_detail
+
+// ---- Card shape
+
+QPainterPath continuousRoundedRect(const QRectF& rect, double radius) {
+  using namespace surfaces_detail;
+  QPainterPath path;
+  const double r = std::max(0.0, finiteOrZero(radius));
+  const double half = std::min(rect.width(), rect.height()) / 2;
+  if (r <= 0) {
+    path.addRect(rect);
+    return path;
+  }
+  if (r * cornerReach > half) {
+    // No room for the smooth run-in: plain circular corners of the same radius.
+    path.addRoundedRect(rect, std::min(r, half), std::min(r, half));
+    return path;
+  }
+  const CornerFrame corners[4] = {
+      {rect.topRight(), {-1, 0}, {0, 1}},
+      {rect.bottomRight(), {0, -1}, {-1, 0}},
+      {rect.bottomLeft(), {1, 0}, {0, -1}},
+      {rect.topLeft(), {0, 1}, {1, 0}},
+  };
+  path.moveTo(rect.left() + cornerReach * r, rect.top());
+  for (const auto& corner : corners) addContinuousCorner(path, corner, r);
+  path.closeSubpath();
+  return path;
+}
+
+CardShape::Geometry CardShape::geometry(const QRectF& rect) const {
+  using surfaces_detail::finiteOrZero;
+  const double inset = finiteOrZero(inset_);
+  QRectF inner = rect.normalized().adjusted(inset, inset, -inset, -inset);
+  if (inner.width() < 0 || inner.height() < 0) {
+    const QPointF c = rect.center();
+    inner = QRectF(c.x() - std::max(inner.width(), 0.0) / 2, c.y() - std::max(inner.height(), 0.0) / 2,
+                   std::max(inner.width(), 0.0), std::max(inner.height(), 0.0));
+  }
+  const double effective = std::max(0.0, finiteOrZero(radius_) - inset);
+  const double half = std::min(inner.width(), inner.height()) / 2;
+  if (effective >= half) return Geometry{inner, half, true};
+  return Geometry{inner, effective, false};
+}
+
+QPainterPath CardShape::path(const QRectF& rect) const {
+  const Geometry g = geometry(rect);
+  QPainterPath path;
+  if (g.capsule) {
+    path.addRoundedRect(g.rect, g.cornerRadius, g.cornerRadius);
+    return path;
+  }
+  return continuousRoundedRect(g.rect, g.cornerRadius);
+}
+
+QPainterPath CardShape::strokeInside(const QRectF& rect, double lineWidth) const {
+  const double w = std::max(0.0, surfaces_detail::finiteOrZero(lineWidth));
+  if (w <= 0) return {};
+  QPainterPathStroker stroker;
+  stroker.setWidth(w);
+  stroker.setCapStyle(Qt::FlatCap);
+  stroker.setJoinStyle(Qt::MiterJoin);
+  stroker.setMiterLimit(10);
+  return stroker.createStroke(inset(w / 2).path(rect));
+}
+
+// ---- Card layers
+
+CardLayers CardLayers::pick(std::span<const ShadowLayer> layers) {
+  CardLayers out;
+  for (const ShadowLayer& layer : layers) {
+    if (layer.inset) {
+      if (layer.y != 0) {
+        if (!out.topLight) out.topLight = layer;
+      } else if (layer.spread > 0) {
+        if (!out.innerRing) out.innerRing = layer;
+      }
+    } else {
+      out.dropShadows.push_back(layer);
+    }
+  }
+  return out;
+}
+
+CardLayers CardLayers::forEdge(LitEdge edge, bool dark, bool highContrast) {
+  if (highContrast) {
+    CardLayers out;
+    out.outline = edge != LitEdge::none;
+    return out;
+  }
+  switch (edge) {
+    case LitEdge::resting: return pick(Tokens::Shadow::litEdge.layers(dark));
+    case LitEdge::active: return pick(Tokens::Shadow::litEdgeActive.layers(dark));
+    case LitEdge::none: break;
+  }
+  return {};
+}
+
+// ---- Drop shadows
+
+QMarginsF DropShadows::reach(std::span<const ShadowLayer> layers) {
+  using surfaces_detail::finiteOrZero;
+  QMarginsF m;
+  for (const ShadowLayer& l : layers) {
+    const double spread = 3 * std::max(0.0, finiteOrZero(l.blur)) / 2 + 1;
+    const double x = finiteOrZero(l.x), y = finiteOrZero(l.y);
+    m += QMarginsF(spread + std::max(0.0, -x), spread + std::max(0.0, -y), spread + std::max(0.0, x),
+                   spread + std::max(0.0, y));
+  }
+  return m;
+}
+
+QImage DropShadows::shadowOf(const QImage& image, double sigmaPixels, const QColor& color) {
+  const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const int w = source.width(), h = source.height();
+  std::vector<float> alpha(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  for (int y = 0; y < h; ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+    for (int x = 0; x < w; ++x) alpha[static_cast<std::size_t>(y) * w + x] = qAlpha(line[x]) / 255.0f;
+  }
+  surfaces_detail::blurAlpha(alpha, w, h, sigmaPixels);
+  QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
+  out.setDevicePixelRatio(image.devicePixelRatio());
+  const float cr = static_cast<float>(color.redF()), cg = static_cast<float>(color.greenF()),
+              cb = static_cast<float>(color.blueF()), ca = static_cast<float>(color.alphaF());
+  for (int y = 0; y < h; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const float a = std::clamp(alpha[static_cast<std::size_t>(y) * w + x] * ca, 0.0f, 1.0f);
+      line[x] = qRgba(static_cast<int>(std::lround(cr * a * 255)), static_cast<int>(std::lround(cg * a * 255)),
+                      static_cast<int>(std::lround(cb * a * 255)), static_cast<int>(std::lround(a * 255)));
+    }
+  }
+  return out;
+}
+
+void DropShadows::paint(QPainter& painter, const QRectF& bounds, std::span<const ShadowLayer> layers,
+                        const std::function<void(QPainter&)>& content) {
+  if (layers.empty()) {
+    content(painter);
+    return;
+  }
+  const double scale = surfaces_detail::deviceScale(painter);
+  const QRectF area = bounds.marginsAdded(reach(layers));
+  const int w = static_cast<int>(std::ceil(area.width() * scale));
+  const int h = static_cast<int>(std::ceil(area.height() * scale));
+  if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > 64LL * 1024 * 1024) {
+    content(painter);
+    return;
+  }
+  QImage group(w, h, QImage::Format_ARGB32_Premultiplied);
+  group.setDevicePixelRatio(scale);
+  group.fill(Qt::transparent);
+  {
+    QPainter g(&group);
+    g.setRenderHints(painter.renderHints() | QPainter::Antialiasing);
+    g.translate(-area.topLeft());
+    content(g);
+  }
+  for (const ShadowLayer& layer : layers) {
+    const double sigma = std::max(0.0, surfaces_detail::finiteOrZero(layer.blur)) / 2 * scale;
+    const QImage shadow = shadowOf(group, sigma, toQColor(layer.color));
+    QImage combined(w, h, QImage::Format_ARGB32_Premultiplied);
+    combined.setDevicePixelRatio(scale);
+    combined.fill(Qt::transparent);
+    QPainter c(&combined);
+    c.drawImage(QPointF(surfaces_detail::finiteOrZero(layer.x), surfaces_detail::finiteOrZero(layer.y)), shadow);
+    c.drawImage(QPointF(0, 0), group);
+    c.end();
+    group = std::move(combined);
+  }
+  painter.drawImage(area.topLeft(), group);
+}
+
+// ---- Card background
+
+bool CardBackground::highContrast(const EnvironmentValues& e) {
+  return e.vossaAccessibility.increaseContrast || e.colorSchemeContrast == ColorSchemeContrast::increased;
+}
+
+CardLayers CardBackground::layers(LitEdge edge, const EnvironmentValues& e) {
+  return CardLayers::forEdge(edge, e.isDark(), highContrast(e));
+}
+
+double CardBackground::topLightDepth(double height, double radius) {
+  return std::max(0.0, std::min(height / 2, radius));
+}
+
+void CardBackground::paint(QPainter& painter, const QRectF& rect, const QBrush& fill, double radius, LitEdge edge,
+                           const EnvironmentValues& environment) {
+  const CardLayers parts = layers(edge, environment);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  DropShadows::paint(painter, rect, parts.dropShadows, [&](QPainter& p) {
+    surfaces_detail::drawCardGroup(p, rect, fill, radius, edge, parts, environment);
+  });
+  painter.restore();
+}
+
+void paintHairline(QPainter& painter, const QRectF& rect, double radius, const QColor& color) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.fillPath(CardShape(radius).strokeInside(rect, 1), color);
+  painter.restore();
+}
+
+// ---- Modifiers
+
+namespace surfaces_detail {
+Companion* attachCard(QWidget* view, LitEdge edge, Companion::Painter painter) {
+  if (!view) return nullptr;
+  Companion* c = Companion::find(view, "vossaCard");
+  if (!c) c = new Companion(view, Companion::Stacking::below, "vossaCard");
+  QMarginsF reach;
+  for (bool dark : {false, true})
+    reach = reach | DropShadows::reach(CardLayers::forEdge(edge, dark, false).dropShadows);
+  c->setMargins(ceilMargins(reach));
+  c->setPainter(std::move(painter));
+  return c;
+}
+}  // namespace surfaces_detail
+
+QWidget* vossaCard(QWidget* view, const QBrush& fill, double radius, LitEdge edge) {
+  return surfaces_detail::attachCard(view, edge, [fill, radius, edge](QPainter& p, const QRectF& r,
+                                                                      const EnvironmentValues& e) {
+    CardBackground::paint(p, r, fill, radius, edge, e);
+  });
+}
+
+QWidget* vossaCard(QWidget* view, const VossaColor& fill, double radius, LitEdge edge) {
+  return surfaces_detail::attachCard(view, edge, [fill, radius, edge](QPainter& p, const QRectF& r,
+                                                                      const EnvironmentValues& e) {
+    CardBackground::paint(p, r, fill.resolve(e), radius, edge, e);
+  });
+}
+
+QWidget* vossaHairline(QWidget* view, double radius, const VossaColor& color) {
+  using surfaces_detail::Companion;
+  if (!view) return nullptr;
+  Companion* c = Companion::find(view, "vossaHairline");
+  if (!c) c = new Companion(view, Companion::Stacking::above, "vossaHairline");
+  c->setPainter([radius, color](QPainter& p, const QRectF& r, const EnvironmentValues& e) {
+    paintHairline(p, r, radius, color.resolve(e));
+  });
+  return c;
+}
+
+// ---- Grain and background
+
+const QImage& Grain::image() {
+  static QImage grain;
+  static std::once_flag loaded;
+  std::call_once(loaded, [] {
+    const auto bundle = findDesignResourceBundle(resourceFolderCandidates());
+    if (!bundle) return;
+    QImage read(QString::fromStdString(*bundle + "/" + fileName));
+    if (!read.isNull()) grain = read.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  });
+  return grain;
+}
+
+void Grain::paint(QPainter& painter, const QRectF& rect) {
+  const QImage& tile = image();
+  if (tile.isNull()) return;
+  QBrush brush(tile);
+  QTransform t;
+  t.translate(rect.left(), rect.top());
+  t.scale(0.5, 0.5);
+  brush.setTransform(t);
+  painter.fillRect(rect, brush);
+}
+
+VossaBackground::VossaBackground(const VossaColor& fill, QWidget* parent) : QWidget(parent), fill_(fill) {
+  setObjectName(QStringLiteral("vossaBackground"));
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setAccessibilityHidden(this);
+}
+
+void VossaBackground::setFill(const VossaColor& fill) {
+  fill_ = fill;
+  update();
+}
+
+void VossaBackground::paint(QPainter& painter, const QRectF& rect, const VossaColor& fill,
+                            const EnvironmentValues& environment) {
+  painter.fillRect(rect, fill.resolve(environment));
+  if (!environment.vossaAccessibility.showsTexture()) return;
+  painter.save();
+  const bool dark = environment.isDark();
+  painter.setCompositionMode(dark ? QPainter::CompositionMode_Overlay : QPainter::CompositionMode_Multiply);
+  painter.setOpacity(dark ? Tokens::Opacity::grainDusk : Tokens::Opacity::grainDawn);
+  Grain::paint(painter, rect);
+  painter.restore();
+}
+
+void VossaBackground::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  paint(p, rect(), fill_, environment(this));
+}
+
+}  // namespace vossa::design

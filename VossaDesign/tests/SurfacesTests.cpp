@@ -1,0 +1,178 @@
+#include <VossaDesign/Interaction.h>
+#include <VossaDesign/Surfaces.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace vossa::design {
+namespace {
+
+EnvironmentValues appearance(bool dark, bool contrast = false) {
+  EnvironmentValues e;
+  e.colorScheme = dark ? ColorScheme::dark : ColorScheme::light;
+  e.vossaAccessibility.increaseContrast = contrast;
+  return e;
+}
+
+QImage canvas(int w, int h) {
+  QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  return img;
+}
+
+TEST(CardShape, BecomesCapsuleOrKeepsContinuousCornersAndStaysConcentricWhenInset) {
+  const auto capsule = CardShape(16).geometry(QRectF(0, 0, 100, 20));
+  EXPECT_TRUE(capsule.capsule);
+  EXPECT_DOUBLE_EQ(capsule.cornerRadius, 10);
+  const auto rounded = CardShape(8).geometry(QRectF(0, 0, 100, 20));
+  EXPECT_FALSE(rounded.capsule);
+  EXPECT_DOUBLE_EQ(rounded.cornerRadius, 8);
+
+  const auto inset = CardShape(10).inset(4).geometry(QRectF(0, 0, 100, 60));
+  EXPECT_EQ(inset.rect, QRectF(4, 4, 92, 52));
+  EXPECT_DOUBLE_EQ(inset.cornerRadius, 6);
+  EXPECT_DOUBLE_EQ(CardShape(10).inset(12).geometry(QRectF(0, 0, 100, 60)).cornerRadius, 0);
+  // Insetting a shape more than its rectangle holds leaves an empty shape, not a reversed one.
+  const auto collapsed = CardShape(10).inset(80).geometry(QRectF(0, 0, 100, 60));
+  EXPECT_GE(collapsed.rect.width(), 0);
+  EXPECT_GE(collapsed.rect.height(), 0);
+}
+
+TEST(CardBackground, PicksLayersByEdgeAppearanceAndContrast) {
+  const auto darkResting = CardBackground::layers(LitEdge::resting, appearance(true));
+  EXPECT_TRUE(darkResting.topLight && darkResting.innerRing);
+  EXPECT_TRUE(darkResting.dropShadows.empty());
+  EXPECT_DOUBLE_EQ(darkResting.topLight->y, 1);
+  EXPECT_DOUBLE_EQ(darkResting.innerRing->spread, 1);
+
+  const auto lightResting = CardBackground::layers(LitEdge::resting, appearance(false));
+  ASSERT_EQ(lightResting.dropShadows.size(), 1u);
+  EXPECT_DOUBLE_EQ(lightResting.dropShadows[0].blur, 2);
+  const auto lightActive = CardBackground::layers(LitEdge::active, appearance(false));
+  ASSERT_EQ(lightActive.dropShadows.size(), 1u);
+  EXPECT_DOUBLE_EQ(lightActive.dropShadows[0].y, 2);
+
+  for (bool dark : {false, true}) {
+    const auto none = CardBackground::layers(LitEdge::none, appearance(dark, true));
+    EXPECT_FALSE(none.topLight || none.innerRing || none.outline || !none.dropShadows.empty());
+    const auto contrast = CardBackground::layers(LitEdge::resting, appearance(dark, true));
+    EXPECT_FALSE(contrast.topLight || contrast.innerRing || !contrast.dropShadows.empty());
+    EXPECT_TRUE(contrast.outline);
+  }
+  // The system's increased contrast counts as well as the record's.
+  EnvironmentValues system = appearance(false);
+  system.colorSchemeContrast = ColorSchemeContrast::increased;
+  EXPECT_TRUE(CardBackground::layers(LitEdge::active, system).outline);
+  EXPECT_DOUBLE_EQ(CardBackground::topLightDepth(30, 16), 15);
+  EXPECT_DOUBLE_EQ(CardBackground::topLightDepth(80, 16), 16);
+}
+
+TEST(CardBackground, OnlyTheLightCardCastsAShadowBelowIt) {
+  for (bool dark : {false, true}) {
+    QImage img = canvas(120, 80);
+    {
+      QPainter p(&img);
+      CardBackground::paint(p, QRectF(10, 10, 100, 40), QColor(Qt::white), 16, LitEdge::resting, appearance(dark));
+    }
+    const int below = qAlpha(img.pixel(60, 51));
+    if (dark)
+      EXPECT_EQ(below, 0);
+    else
+      EXPECT_GT(below, 0);
+    EXPECT_EQ(qAlpha(img.pixel(60, 30)), 255);  // the fill itself
+  }
+}
+
+TEST(Surfaces, HairlineAndFocusRingSitWhereTheyShould) {
+  QImage img = canvas(80, 60);
+  {
+    QPainter p(&img);
+    paintFocusRing(p, QRectF(20, 20, 40, 20), CardShape(10), Qt::black);
+  }
+  // Left middle of the control at x = 20: the ring covers 2 to 5 points outside.
+  EXPECT_EQ(qAlpha(img.pixel(19, 30)), 0);
+  EXPECT_GT(qAlpha(img.pixel(16, 30)), 200);
+  EXPECT_EQ(qAlpha(img.pixel(14, 30)), 0);
+
+  QImage line = canvas(40, 40);
+  {
+    QPainter p(&line);
+    paintHairline(p, QRectF(0, 0, 40, 40), 0, Qt::black);
+  }
+  EXPECT_EQ(qAlpha(line.pixel(0, 20)), 255);
+  EXPECT_EQ(qAlpha(line.pixel(1, 20)), 0);
+}
+
+TEST(FocusRingStyle, TakesThePlatformAccentOnlyForAPersonalAccent) {
+  EnvironmentValues e = appearance(false);
+  EXPECT_EQ(FocusRingStyle::resolve(e), Palette::focusRing.resolve(e));
+  e.vossaAccessibility.usesPersonalAccent = true;
+  EXPECT_EQ(FocusRingStyle::resolve(e), FocusRingStyle::platformAccent());
+}
+
+TEST(VossaBackground, ShowsGrainOnlyWhenTexturesAreShown) {
+  ASSERT_FALSE(Grain::image().isNull()) << "the build writes the grain into the design bundle";
+  auto distinct = [](const EnvironmentValues& e) {
+    QImage img = canvas(64, 64);
+    {
+      QPainter p(&img);
+      VossaBackground::paint(p, QRectF(0, 0, 64, 64), Palette::bg, e);
+    }
+    std::set<QRgb> colors;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) colors.insert(img.pixel(x, y));
+    return colors.size();
+  };
+  for (bool dark : {false, true}) {
+    EXPECT_GT(distinct(appearance(dark)), 10u);
+    EnvironmentValues reduced = appearance(dark);
+    reduced.vossaAccessibility.reduceTransparency = true;
+    EXPECT_EQ(distinct(reduced), 1u);
+    EXPECT_EQ(distinct(appearance(dark, true)), 1u);
+  }
+}
+
+TEST(RowHighlight, SelectionWinsOverPressAndPressOverHover) {
+  struct Case {
+    bool selected, pressed, forcesHover, hovering;
+    InteractionPreview preview;
+    RowLook look;
+  };
+  const Case cases[] = {
+      {true, true, true, true, InteractionPreview::none, RowLook::selected},
+      {false, true, true, true, InteractionPreview::none, RowLook::pressed},
+      {false, false, false, true, InteractionPreview::none, RowLook::hover},
+      {false, false, true, false, InteractionPreview::none, RowLook::hover},
+      {false, false, false, false, InteractionPreview::focused, RowLook::hover},
+      {false, false, false, false, InteractionPreview::pressed, RowLook::pressed},
+      {true, false, false, false, InteractionPreview::pressed, RowLook::selected},
+      {false, false, false, false, InteractionPreview::none, RowLook::none},
+  };
+  for (const Case& c : cases) {
+    RowHighlightState s{c.selected, c.pressed, c.forcesHover, c.hovering, c.preview};
+    EXPECT_EQ(s.look(), c.look);
+  }
+  EXPECT_EQ(rowFill(RowLook::selected), Palette::selectionFill);
+  EXPECT_EQ(rowFill(RowLook::pressed), Palette::pressedFill);
+  EXPECT_EQ(rowFill(RowLook::hover), Palette::hoverFill);
+  EXPECT_FALSE(rowFill(RowLook::none));
+}
+
+TEST(RowHighlight, FadesTheHoverFillInAndOut) {
+  QWidget row;
+  row.resize(100, 28);
+  RowHighlight* h = vossaRowHighlight(&row, 10, false, false, false);
+  EXPECT_EQ(h->currentFill().alpha(), 0);
+  h->setForcesHover(true);
+  // The fade has begun, not jumped: the full fill arrives over 0.12 s.
+  EXPECT_LT(h->currentFill().alpha(), Palette::hoverFill.resolve(&row).alpha());
+  h->setSelected(true);
+  EXPECT_EQ(h->currentFill(), Palette::selectionFill.resolve(&row));
+}
+
+}  // namespace
+}  // namespace vossa::design
