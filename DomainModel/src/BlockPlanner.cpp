@@ -1,0 +1,179 @@
+#include <DomainModel/BlockPlanner.h>
+#include <DomainModel/UltraHardRuns.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vossa::domain::BlockPlanner {
+
+namespace blockplanner_detail {
+
+// An interval from start to end; a start after the end becomes the end. Every rule keeps both
+// finite or infinite, never NaN; should one be NaN all the same, the interval collapses onto the
+// other date (or onto `fallback`) instead of failing.
+DateInterval spanning(Date start, Date end, Date fallback) {
+  const bool startOK = !std::isnan(start.timeIntervalSinceReferenceDate());
+  const bool endOK = !std::isnan(end.timeIntervalSinceReferenceDate());
+  if (!startOK && !endOK) return DateInterval(fallback, fallback);
+  if (!startOK) return DateInterval(end, end);
+  if (!endOK) return DateInterval(start, start);
+  return DateInterval(std::min(start, end), end);
+}
+
+class Planning {
+ public:
+  Planning(const BlockInput& input, const Moment& moment, const Calendar& calendar)
+      : in_(input), m_(moment), calendar_(calendar) {}
+
+  BlockPlan run() {
+    BlockPlan plan;
+    plan.runs = UltraHardRuns::update(in_, m_, calendar_);
+    lists_ = in_.listsByID();
+    for (const auto& b : in_.blocks) addBlock(b, plan.runs);
+    addFocus(plan.runs);
+    addFocusFilter();
+
+    std::stable_sort(sources_.begin(), sources_.end(), [](const ActiveSource& a, const ActiveSource& b) {
+      if (a.strictness != b.strictness) return a.strictness > b.strictness;
+      if (a.kind.isFocusFilter() != b.kind.isFocusFilter()) return b.kind.isFocusFilter();
+      return a.interval.end() > b.interval.end();
+    });
+
+    for (const auto& grant : in_.grants)
+      if (grant.isActive(m_.wall) && !startedAfter(grant.start)) plan.unlocks.push_back(grant);
+
+    if (!holding_.empty()) {
+      TrustedInstant earliestStretch = holding_.front().stretchStart;
+      double endsIn = holding_.front().remaining(m_.trusted);
+      for (const auto& r : holding_) {
+        earliestStretch = std::min(earliestStretch, r.stretchStart);
+        endsIn = std::min(endsIn, r.remaining(m_.trusted));
+      }
+      plan.ultraHardCapAt = m_.wall + (earliestStretch + UltraHardRuns::maximumStretch - m_.trusted);
+      plan.ultraHardEndsIn = endsIn;
+    }
+
+    plan.sources = std::move(sources_);
+    plan.alwaysOpen = in_.alwaysOpen;
+    return plan;
+  }
+
+ private:
+  void addBlock(const Block& b, const std::vector<UltraHardRun>& runs) {
+    if (!b.isEnabled) return;
+    const auto occurrence = b.schedule.occurrenceContaining(m_.wall, calendar_);
+
+    if (b.isUltraHard(m_)) {
+      // The active run of a non-ended occurrence that ends last on the trusted clock (the first of
+      // equal ends).
+      const UltraHardRun* best = nullptr;
+      for (const auto& r : runs) {
+        const auto* source = r.source.asBlock();
+        if (!source || source->id != b.id || !r.isActive(m_.trusted)) continue;
+        if (in_.isEnded(b.id, source->occurrenceStart)) continue;
+        if (!best || r.trustedEnd() > best->trustedEnd()) best = &r;
+      }
+      if (best) {
+        BlockContent content = b.content(lists_);
+        if (content.isEmpty()) return;  // blocks nothing, held or not
+        std::optional<DateInterval> own;
+        if (occurrence && occurrenceStartsMatch(occurrence->start(), best->source.occurrenceStart())) own = occurrence;
+        addUltraHard(*best, ActiveSource::Kind::block(b.id), b.name, std::move(content), own);
+        return;
+      }
+    }
+
+    if (!occurrence || in_.isEnded(b.id, occurrence->start())) return;
+    BlockContent content = b.content(lists_);
+    if (content.isEmpty()) return;
+    // A Block that is Ultra Hard but held by no active run counts as firm.
+    const Strictness strictness = b.strictness(m_) == Strictness::gentle ? Strictness::gentle : Strictness::firm;
+    sources_.emplace_back(ActiveSource::Kind::block(b.id), b.name, *occurrence, strictness, std::move(content),
+                          occurrence->start(), std::nullopt);
+  }
+
+  void addFocus(const std::vector<UltraHardRun>& runs) {
+    if (!in_.focus) return;
+    const FocusSession& f = *in_.focus;
+    BlockContent content = f.content(lists_);
+    if (content.isEmpty()) return;
+
+    if (f.isUltraHard() && !f.endedEarlyAt) {
+      // The session's run is found by the exact start, without tolerance.
+      const RunSource wanted = RunSource::focus(f.id, f.startedAt);
+      for (const auto& r : runs) {
+        if (r.source != wanted || !r.isActive(m_.trusted)) continue;
+        std::optional<DateInterval> own;
+        if (f.isActive(m_.wall)) own = f.interval();
+        addUltraHard(r, ActiveSource::Kind::focus(f.id), in_.focusName, std::move(content), own);
+        return;
+      }
+    }
+
+    if (!f.isActive(m_.wall)) return;
+    const Strictness strictness = f.mode == Mode::firm ? Strictness::firm : Strictness::gentle;
+    sources_.emplace_back(ActiveSource::Kind::focus(f.id), in_.focusName, f.interval(), strictness, std::move(content),
+                          f.startedAt, std::nullopt);
+  }
+
+  void addFocusFilter() {
+    if (!in_.focusFilter || !in_.focusFilter->isOn()) return;
+    const FocusFilter& g = *in_.focusFilter;
+    BlockContent content = g.content(lists_);
+    if (content.isEmpty()) return;
+    const DateInterval interval = g.interval(m_.wall);  // pulled back to now when it starts later
+    sources_.emplace_back(ActiveSource::Kind::focusFilter(), in_.focusFilterName, interval, g.strictness(),
+                          std::move(content), interval.start(), std::nullopt);
+  }
+
+  // The Ultra Hard source held by run r: it lasts at least until the run ends on the trusted clock
+  // (translated to the wall clock through the moment), and to the end of its own span when later.
+  void addUltraHard(const UltraHardRun& r, ActiveSource::Kind kind, const std::string& name, BlockContent content,
+                    const std::optional<DateInterval>& own) {
+    const Date runEnd = r.endsAt(m_);
+    const Date end = own && own->end() >= runEnd ? own->end() : runEnd;
+    const Date start = own ? own->start() : r.startsAt(m_);
+    sources_.emplace_back(kind, name, spanning(start, end, m_.wall), Strictness::ultraHard, std::move(content),
+                          r.source.occurrenceStart(), runEnd);
+    holding_.push_back(r);
+  }
+
+  // Whether a firm or Ultra Hard source began strictly after the date (gentle ones never count).
+  bool startedAfter(Date date) const {
+    return std::any_of(sources_.begin(), sources_.end(), [&](const ActiveSource& s) {
+      return s.strictness != Strictness::gentle && s.interval.start() > date;
+    });
+  }
+
+  const BlockInput& in_;
+  const Moment m_;
+  const Calendar& calendar_;
+  AppListsByID lists_;
+  std::vector<ActiveSource> sources_;
+  std::vector<UltraHardRun> holding_;
+};
+
+}  // namespace blockplanner_detail
+
+BlockPlan plan(const BlockInput& input, const Moment& moment, const Calendar& calendar) {
+  return blockplanner_detail::Planning(input, moment, calendar).run();
+}
+
+std::optional<Date> nextWallChange(const BlockInput& input, Date date, const Calendar& calendar) {
+  std::optional<Date> earliest;
+  auto consider = [&](Date candidate) {
+    if (candidate > date && (!earliest || candidate < *earliest)) earliest = candidate;
+  };
+  for (const auto& b : input.blocks) {
+    if (!b.isEnabled) continue;
+    if (auto o = b.schedule.occurrenceContaining(date, calendar)) consider(o->end());
+    if (auto next = b.schedule.nextOccurrenceAfter(date, calendar)) consider(next->start());
+    if (b.ultraHardOff) consider(b.ultraHardOff->effectiveAt);
+  }
+  for (const auto& grant : input.grants)
+    if (grant.isActive(date)) consider(grant.end());
+  if (input.focus && input.focus->isActive(date)) consider(input.focus->end());
+  return earliest;
+}
+
+}  // namespace vossa::domain::BlockPlanner

@@ -1,0 +1,263 @@
+#include <DomainModel/BlockInput.h>
+#include <DomainModel/BlockPlan.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <unordered_set>
+
+using namespace vossa;
+using namespace vossa::domain;
+using json::DateStrategy;
+
+namespace blockplantests {
+
+const UUID planBlockA = *UUID::parse("00000000-0000-4000-8000-0000000001A0");
+const UUID planBlockB = *UUID::parse("00000000-0000-4000-8000-0000000001B0");
+const UUID planFocusID = *UUID::parse("00000000-0000-4000-8000-0000000001F0");
+const UUID planListID = *UUID::parse("00000000-0000-4000-8000-0000000001C0");
+const Date planNoon(789264000);
+
+const AppID chat("com.example.Chat");
+const AppID editor("com.example.Editor");
+const AppID game("com.example.Game");
+const AppCategory games("public.app-category.games");
+
+BlockContent contentOf(std::set<AppID> apps, std::set<AppCategory> categories, std::vector<std::string> sites) {
+  return BlockContent{AppSelection{std::move(apps), std::move(categories)}, std::move(sites)};
+}
+
+ActiveSource blockSource(UUID id, Strictness strictness, BlockContent content, double endsIn = 3600) {
+  return ActiveSource(ActiveSource::Kind::block(id), "Block", DateInterval(planNoon - 600, planNoon + endsIn),
+                      strictness, std::move(content), std::nullopt, std::nullopt);
+}
+
+UnlockGrant grant(UnlockTarget target, Date start, UnlockWindow window = UnlockWindow::five) {
+  return UnlockGrant(*UUID::parse("00000000-0000-4000-8000-0000000001D0"), std::move(target), std::nullopt,
+                     std::nullopt, start, window);
+}
+
+}  // namespace blockplantests
+
+TEST(EndedOccurrence, MatchesStartsLessThanOneSecondApart) {
+  using namespace blockplantests;
+  EndedOccurrence ended{planBlockA, planNoon, planNoon + 100};
+  struct Case {
+    UUID block;
+    double offset;
+    bool matches;
+  } cases[] = {
+      {planBlockA, 0, true},      {planBlockA, 0.999, true},  {planBlockA, -0.999, true},
+      {planBlockA, 1.0, false},   {planBlockA, -1.0, false},  {planBlockB, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offset);
+    EXPECT_EQ(ended.matches(c.block, planNoon + c.offset), c.matches);
+  }
+
+  BlockInput input;
+  EXPECT_FALSE(input.isEnded(planBlockA, planNoon));
+  input.endedOccurrences = {EndedOccurrence{planBlockB, planNoon, planNoon}, ended};
+  EXPECT_TRUE(input.isEnded(planBlockA, planNoon + 0.5));
+  EXPECT_FALSE(input.isEnded(planBlockA, planNoon + 1.0));
+
+  std::unordered_set<EndedOccurrence> set{ended, ended, EndedOccurrence{planBlockA, planNoon, planNoon + 101}};
+  EXPECT_EQ(set.size(), 2u);
+}
+
+TEST(EndedOccurrenceJSON, FormAndRequiredKeys) {
+  using namespace blockplantests;
+  EndedOccurrence ended{planBlockA, planNoon, planNoon + 100};
+  auto text = json::encode(ended, DateStrategy::secondsSince2001);
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(nlohmann::json::parse(*text),
+            nlohmann::json::parse(R"({"blockID":"00000000-0000-4000-8000-0000000001A0",)"
+                                  R"("occurrenceStart":789264000,"endedAt":789264100})"));
+  EXPECT_EQ(json::decode<EndedOccurrence>(*text, DateStrategy::secondsSince2001).value(), ended);
+  for (const char* bad : {R"({"blockID":"00000000-0000-4000-8000-0000000001A0","occurrenceStart":1})",
+                          R"({"blockID":"nope","occurrenceStart":1,"endedAt":2})",
+                          R"({"blockID":"00000000-0000-4000-8000-0000000001A0","occurrenceStart":"1","endedAt":2})"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(json::decode<EndedOccurrence>(bad, DateStrategy::secondsSince2001).has_value());
+  }
+}
+
+TEST(BlockInput, ListsByIDKeepsTheFirstListOfAnIdAndApplyTakesTheStep) {
+  using namespace blockplantests;
+  BlockInput input;
+  input.lists = {AppList(planListID, "First", Look{}, std::nullopt, {}, {}, {"a.com"}, planNoon),
+                 AppList(planListID, "Second", Look{}, std::nullopt, {}, {}, {"b.com"}, planNoon)};
+  auto byID = input.listsByID();
+  ASSERT_EQ(byID.size(), 1u);
+  EXPECT_EQ(byID.at(planListID).name, "First");
+
+  TrustedStep step;
+  step.lastLook = TrustedInstant{40};
+  step.steady = true;
+  input.apply(step);
+  EXPECT_EQ(input.lastLook, TrustedInstant{40});
+  EXPECT_TRUE(input.clockSteady);
+  EXPECT_EQ(input.lists.size(), 2u);
+}
+
+TEST(BlockInputJSON, OptionalKeysLeftOutAndRequiredKeysEnforced) {
+  using namespace blockplantests;
+  BlockInput input;
+  input.lists = {AppList(planListID, "Work", Look{}, std::nullopt, {AppRef{chat, "Chat"}}, {}, {"a.com"}, planNoon)};
+  input.grants = {grant(UnlockTarget::app(chat), planNoon)};
+  input.endedOccurrences = {EndedOccurrence{planBlockA, planNoon, planNoon + 5}};
+  input.runs = {UltraHardRun(RunSource::block(planBlockA, planNoon), TrustedInstant{10}, 60, TrustedInstant{5}, planNoon)};
+  input.alwaysOpen = {editor};
+  input.focusName = "Focus";
+  input.focusFilterName = "Focus filter";
+
+  auto text = json::encode(input, DateStrategy::secondsSince2001);
+  ASSERT_TRUE(text.has_value());
+  auto object = nlohmann::json::parse(*text);
+  EXPECT_FALSE(object.contains("focus"));
+  EXPECT_FALSE(object.contains("lastLook"));
+  EXPECT_FALSE(object.contains("focusFilter"));
+  EXPECT_EQ(object["alwaysOpen"], nlohmann::json::parse(R"(["com.example.Editor"])"));
+  EXPECT_EQ(json::decode<BlockInput>(*text, DateStrategy::secondsSince2001).value(), input);
+
+  input.focus = FocusSession(planFocusID, planNoon, FocusSession::Duration::short_, {planListID}, Mode::firm, true,
+                             std::nullopt);
+  input.lastLook = TrustedInstant{7};
+  input.clockSteady = true;
+  input.focusFilter = FocusFilter{{planListID}, Mode::firm, planNoon};
+  text = json::encode(input, DateStrategy::secondsSince2001);
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(json::decode<BlockInput>(*text, DateStrategy::secondsSince2001).value(), input);
+
+  for (const char* key : {"clockSteady", "blocks", "runs", "focusName", "alwaysOpen"}) {
+    SCOPED_TRACE(key);
+    auto missing = nlohmann::json::parse(*text);
+    missing.erase(key);
+    EXPECT_FALSE(json::decode<BlockInput>(missing.dump(), DateStrategy::secondsSince2001).has_value());
+  }
+  auto nullFocus = nlohmann::json::parse(*text);
+  nullFocus["focus"] = nullptr;
+  auto read = json::decode<BlockInput>(nullFocus.dump(), DateStrategy::secondsSince2001);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_FALSE(read->focus.has_value());
+}
+
+TEST(ActiveSource, MakerKindsAndEquality) {
+  using namespace blockplantests;
+  ActiveSource s = blockSource(planBlockA, Strictness::firm, contentOf({chat}, {}, {}));
+  EXPECT_EQ(s.occurrenceStart, planNoon - 600);  // absent: the interval's start
+  EXPECT_EQ(s.blockID(), planBlockA);
+  EXPECT_EQ(s.focusID(), std::nullopt);
+  EXPECT_FALSE(s.isOpenEnded());
+
+  ActiveSource focus(ActiveSource::Kind::focus(planFocusID), "Focus", DateInterval(planNoon, planNoon + 60),
+                     Strictness::gentle, {}, planNoon - 5, planNoon + 90);
+  EXPECT_EQ(focus.occurrenceStart, planNoon - 5);
+  EXPECT_EQ(focus.focusID(), planFocusID);
+  EXPECT_EQ(focus.blockID(), std::nullopt);
+  ActiveSource filter(ActiveSource::Kind::focusFilter(), "Filter", DateInterval(planNoon, Date::distantFuture()),
+                      Strictness::gentle, {}, std::nullopt, std::nullopt);
+  EXPECT_TRUE(filter.isOpenEnded());
+
+  EXPECT_NE(ActiveSource::Kind::block(planBlockA), ActiveSource::Kind::focus(planBlockA));
+  ActiveSource renamed = s;
+  renamed.name = "Blocke\xCC\x81";  // canonically equal to "Blocké"
+  ActiveSource composed = s;
+  composed.name = "Block\xC3\xA9";
+  EXPECT_EQ(renamed, composed);
+  ActiveSource moved = s;
+  moved.ultraHardUntil = planNoon;
+  EXPECT_NE(moved, s);
+  std::unordered_set<ActiveSource> set{s, s, moved, renamed, composed};
+  EXPECT_EQ(set.size(), 3u);
+}
+
+TEST(BlockPlan, EmptyPlanOpensEverything) {
+  using namespace blockplantests;
+  const BlockPlan& empty = BlockPlan::empty();
+  EXPECT_EQ(&empty, &BlockPlan::empty());
+  EXPECT_FALSE(empty.isBlocking());
+  EXPECT_EQ(empty.strictness(), std::nullopt);
+  EXPECT_FALSE(empty.isUltraHardRunning());
+  EXPECT_TRUE(empty.isOpen(chat, games));
+  EXPECT_TRUE(empty.isOpen("example.com"));
+  EXPECT_EQ(empty.source(std::optional<AppID>(chat), std::nullopt), nullptr);
+  EXPECT_EQ(empty.source("example.com"), nullptr);
+  EXPECT_EQ(empty.source(std::optional<UnlockTarget>(), std::nullopt), nullptr);
+  EXPECT_EQ(empty.ultraHardCapAt, std::nullopt);
+  EXPECT_EQ(empty.ultraHardEndsIn, std::nullopt);
+}
+
+TEST(BlockPlan, AppQueriesAlwaysOpenGrantsAndFallbackSource) {
+  using namespace blockplantests;
+  BlockPlan plan;
+  plan.sources = {blockSource(planBlockA, Strictness::firm, contentOf({editor}, {}, {})),
+                  blockSource(planBlockB, Strictness::firm, contentOf({chat}, {games}, {}))};
+  plan.alwaysOpen = {AppID("COM.EXAMPLE.CHAT")};
+  plan.unlocks = {grant(UnlockTarget::app(game), planNoon)};
+
+  // Always open wins over a shielding source; its source falls back to the first one.
+  EXPECT_TRUE(plan.isOpen(chat, std::nullopt));
+  EXPECT_EQ(plan.source(std::optional<AppID>(chat), std::nullopt), &plan.sources[0]);
+  // An app grant opens exactly that app although its category is shielded.
+  EXPECT_TRUE(plan.isOpen(game, games));
+  EXPECT_FALSE(plan.isOpen(AppID("com.example.OtherGame"), games));
+  EXPECT_EQ(plan.source(std::optional<AppID>(AppID("com.example.OtherGame")), games), &plan.sources[1]);
+  // Covered by nothing: open, and the plan's first source is named.
+  EXPECT_TRUE(plan.isOpen(AppID("com.example.Notes"), std::nullopt));
+  EXPECT_EQ(plan.source(std::optional<AppID>(AppID("com.example.Notes")), std::nullopt), &plan.sources[0]);
+  EXPECT_EQ(plan.source(std::optional<AppID>(), std::nullopt), &plan.sources[0]);
+  // The target form.
+  EXPECT_EQ(plan.source(std::optional<UnlockTarget>(UnlockTarget::app(AppID("com.example.x"))), games),
+            &plan.sources[1]);
+  EXPECT_EQ(plan.source(std::optional<UnlockTarget>(), std::nullopt), &plan.sources[0]);
+}
+
+TEST(BlockPlan, WebsiteQueriesGrantsCoverSubdomainsAndUnlocksNameTheBlockedDomain) {
+  using namespace blockplantests;
+  BlockPlan plan;
+  plan.sources = {blockSource(planBlockA, Strictness::firm, contentOf({}, {}, {"news.com"})),
+                  blockSource(planBlockB, Strictness::gentle, contentOf({}, {}, {"b.video.com", "video.com"}))};
+  plan.unlocks = {grant(UnlockTarget::website("news.com"), planNoon)};
+
+  EXPECT_TRUE(plan.isOpen("news.com"));
+  EXPECT_TRUE(plan.isOpen("m.news.com"));
+  EXPECT_FALSE(plan.isOpen("a.b.video.com"));
+  EXPECT_TRUE(plan.isOpen("othervideo.com"));
+  // Hosts as a browser hands them over.
+  EXPECT_FALSE(plan.isOpen(" A.B.Video.COM. "));
+  EXPECT_EQ(plan.source("Video.com."), &plan.sources[1]);
+  EXPECT_EQ(plan.source("plain.org"), &plan.sources[0]);
+  EXPECT_EQ(plan.source(std::optional<UnlockTarget>(UnlockTarget::website("video.com")), std::nullopt),
+            &plan.sources[1]);
+
+  // The first domain of the first blocking source that covers the host.
+  EXPECT_EQ(plan.unlockTarget("x.b.video.com"), UnlockTarget::website("b.video.com"));
+  EXPECT_EQ(plan.unlockTarget("www.news.com"), UnlockTarget::website("news.com"));
+  EXPECT_EQ(plan.unlockTarget("Plain.ORG."), UnlockTarget::website("plain.org"));
+
+  // unlock(): exact target, active window [start, start + 300).
+  EXPECT_EQ(plan.unlock(UnlockTarget::website("news.com"), planNoon), &plan.unlocks[0]);
+  EXPECT_EQ(plan.unlock(UnlockTarget::website("news.com"), planNoon + 299.9), &plan.unlocks[0]);
+  EXPECT_EQ(plan.unlock(UnlockTarget::website("news.com"), planNoon + 300), nullptr);
+  EXPECT_EQ(plan.unlock(UnlockTarget::website("news.com"), planNoon - 0.1), nullptr);
+  EXPECT_EQ(plan.unlock(UnlockTarget::website("m.news.com"), planNoon), nullptr);
+}
+
+TEST(BlockPlan, StrictnessIsTheHighestAmongTheSources) {
+  using namespace blockplantests;
+  BlockPlan plan;
+  plan.sources = {blockSource(planBlockA, Strictness::gentle, {}), blockSource(planBlockB, Strictness::firm, {})};
+  EXPECT_TRUE(plan.isBlocking());
+  EXPECT_EQ(plan.strictness(), Strictness::firm);
+  EXPECT_FALSE(plan.isUltraHardRunning());
+  plan.sources.push_back(blockSource(planBlockB, Strictness::ultraHard, {}));
+  EXPECT_EQ(plan.strictness(), Strictness::ultraHard);
+  EXPECT_TRUE(plan.isUltraHardRunning());
+
+  BlockPlan other = plan;
+  EXPECT_EQ(other, plan);
+  EXPECT_EQ(std::hash<BlockPlan>{}(other), std::hash<BlockPlan>{}(plan));
+  other.ultraHardEndsIn = 0.0;
+  EXPECT_NE(other, plan);
+}
