@@ -72,6 +72,7 @@ TEST(StoredKey, TheStoresOwnKeysAndTheirNames) {
   EXPECT_EQ(StoredKey<std::vector<UltraHardRun>>::ultraHardRuns().name, "ultraHardRuns");
   EXPECT_EQ(StoredKey<TrustedCheckpoint>::trustedCheckpoint().name, "trustedCheckpoint");
   EXPECT_EQ(StoredKey<std::vector<UnlockGrant>>::unlockGrants().name, "unlockGrants");
+  EXPECT_EQ(StoredKey<std::vector<EndedOccurrence>>::endedOccurrences().name, "endedOccurrences");
   EXPECT_EQ(StoredKey<FocusMemory>::focusMemory().name, "focusMemory");
   EXPECT_EQ(StoredKey<ScreenTime>::screenTime().name, "screenTime");
   EXPECT_EQ(StoredKey<UnlockWindow>::lastUnlockWindow().name, "lastUnlockWindow");

@@ -161,6 +161,10 @@ TYPED_TEST(StoreContract, KeyedValuesRoundTripAndReplace) {
 
   s.set(StoredKey<UnlockWindow>::lastUnlockWindow(), UnlockWindow::fifteen);
   EXPECT_EQ(s.value(StoredKey<UnlockWindow>::lastUnlockWindow()), UnlockWindow::fifteen);
+
+  std::vector<EndedOccurrence> ended{{uuid(1), Date(789264000.25), Date(789265000.5)}};
+  s.set(StoredKey<std::vector<EndedOccurrence>>::endedOccurrences(), ended);
+  EXPECT_EQ(s.value(StoredKey<std::vector<EndedOccurrence>>::endedOccurrences()), ended);
 }
 
 TYPED_TEST(StoreContract, AbsentUndecodableAndUnencodableValues) {

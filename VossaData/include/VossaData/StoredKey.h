@@ -7,6 +7,7 @@
 // afresh on every call: StoredKey<domain::FocusSession>::focus(). Other modules name their keys
 // the same way from a plain name (StoredKey<Date>("firstUse")).
 
+#include <DomainModel/EndedOccurrence.h>
 #include <DomainModel/FocusSession.h>
 #include <DomainModel/ScreenTime.h>
 #include <DomainModel/TrustedTime.h>
@@ -54,6 +55,12 @@ struct StoredKey {
     requires std::same_as<T, std::vector<domain::UnlockGrant>>
   {
     return StoredKey("unlockGrants");
+  }
+  // Block occurrences the user ended early.
+  static StoredKey endedOccurrences()
+    requires std::same_as<T, std::vector<domain::EndedOccurrence>>
+  {
+    return StoredKey("endedOccurrences");
   }
   // The focus choices the user made last.
   static StoredKey focusMemory()
