@@ -1,14 +1,24 @@
 // vossa-design-sheet: renders the palette in both appearances with its contrast and solid
-// variants, and the motion curves, to a PNG for review; and every type role in English and in
-// Japanese to a second PNG beside it (<output>-type.png).
+// variants, and the motion curves, to a PNG for review; every type role in English and in
+// Japanese to a second PNG beside it (<output>-type.png); and the components (orbs in each pose and
+// size, cards, buttons in each state, chips, symbols and the menu-bar glyph frames) in both
+// appearances to a third (<output>-components.png).
 //
 //   QT_QPA_PLATFORM=offscreen vossa-design-sheet [output.png]
 
+#include <VossaDesign/Buttons.h>
+#include <VossaDesign/Chips.h>
+#include <VossaDesign/MenuBarOrbGlyph.h>
 #include <VossaDesign/Motion.h>
+#include <VossaDesign/Orb.h>
+#include <VossaDesign/Surfaces.h>
+#include <VossaDesign/Symbols.h>
 #include <VossaDesign/Palette.h>
 #include <VossaDesign/Typography.h>
 
 #include <QApplication>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
@@ -194,6 +204,184 @@ QImage typeSheet() {
   return image;
 }
 
+
+// ---- Components
+
+void caption(QPainter& p, double x, double y, const QString& text, const QColor& color) {
+  p.setPen(color);
+  p.setFont(labelFont(11));
+  p.drawText(QPointF(x, y), text);
+}
+
+// One appearance's widgets (buttons in each state, chips), laid out and drawn by Qt itself.
+QImage widgetPanel(bool dark, int width) {
+  QWidget root;
+  root.setAttribute(Qt::WA_DontShowOnScreen);
+  setColorScheme(&root, dark ? ColorScheme::dark : ColorScheme::light);
+  setVossaSystemTextScale(&root, 1.0);
+  auto* column = new QVBoxLayout(&root);
+  column->setContentsMargins(16, 16, 16, 16);
+  column->setSpacing(14);
+  auto row = [&](InteractionPreview preview) {
+    auto* holder = new QWidget;
+    setVossaInteractionPreview(holder, preview);
+    auto* line = new QHBoxLayout(holder);
+    line->setContentsMargins(8, 6, 8, 6);
+    line->setSpacing(18);
+    column->addWidget(holder);
+    return line;
+  };
+  for (InteractionPreview preview : InteractionPreviews::allCases) {
+    auto* line = row(preview);
+    for (CapsuleSize size : CapsuleSizes::allCases)
+      line->addWidget(new CapsuleButton(QStringLiteral("Begin"), ButtonStyle::vossaCapsule(size)));
+    line->addWidget(new CapsuleButton(QStringLiteral("Breathe now"), ButtonStyle::vossaCapsule(CapsuleSize::large, QStringLiteral("⌃⌥⌘B"))));
+    auto* disabled = new CapsuleButton(QStringLiteral("Save"), ButtonStyle::vossaCapsule(CapsuleSize::large));
+    disabled->setEnabled(false);
+    line->addWidget(disabled);
+    line->addWidget(new LinkButton(QStringLiteral("Stay off"), ButtonStyle::vossaLink(MacTypeRole::veilContext, QStringLiteral("esc"))));
+    auto* off = new LinkButton(QStringLiteral("Learn more"), ButtonStyle::vossaLink(MacTypeRole::callout));
+    off->setEnabled(false);
+    line->addWidget(off);
+    line->addStretch();
+  }
+  {
+    auto* line = row(InteractionPreview::none);
+    line->addWidget(new CapsuleButton(QStringLiteral("Turn it on in Privacy & Security, then come back"),
+                                      ButtonStyle::vossaCapsule(CapsuleSize::regular, std::nullopt, 160.0)));
+    line->addWidget(new Keycap(QStringLiteral("esc"), Keycap::Tone::quiet));
+    line->addWidget(new Keycap(QStringLiteral("B"), Keycap::Tone::accent));
+    line->addWidget(new ShortcutGlyph(QStringLiteral("⌘1")));
+    auto* reason = new DisabledReason(QStringLiteral("Wind Down is in Ultra Hard mode until 7:00. These settings are locked until then."));
+    reason->setFixedWidth(260);
+    line->addWidget(reason);
+    line->addStretch();
+  }
+  {
+    auto* line = row(InteractionPreview::none);
+    line->addWidget(new VossaChip(QStringLiteral("Gentle"), VossaChip::Style::mode));
+    line->addWidget(new VossaChip(QStringLiteral("Running"), VossaChip::Style::status, "clock"));
+    line->addWidget(new VossaChip(QStringLiteral("Needs permission"), VossaChip::Style::notice, "lock.shield"));
+    line->addWidget(new VossaChip(QStringLiteral("Firm · Ultra Hard"), VossaChip::Style::quiet));
+    line->addStretch();
+  }
+  {
+    auto* line = row(InteractionPreview::none);
+    const std::pair<IdentityTone, const char*> pairs[] = {
+        {IdentityTone::lavender, "sun.max"}, {IdentityTone::periwinkle, "sunrise"}, {IdentityTone::sky, "moon"},
+        {IdentityTone::teal, "moon.stars"},  {IdentityTone::sage, "book"},          {IdentityTone::sand, "leaf"},
+        {IdentityTone::rose, "cup.and.saucer"}, {IdentityTone::mauve, "house"}};
+    for (const auto& [tone, symbol] : pairs) line->addWidget(new BlockSymbolChip(symbol, tone, BlockSymbolChip::row));
+    line->addWidget(new BlockSymbolChip("moon", std::nullopt, BlockSymbolChip::row));
+    for (double size : {BlockSymbolChip::row, BlockSymbolChip::popover, BlockSymbolChip::nowCard, BlockSymbolChip::detail})
+      line->addWidget(new BlockSymbolChip("book", IdentityTone::lavender, size));
+    line->addStretch();
+  }
+  root.setFixedWidth(width);
+  root.show();
+  QApplication::processEvents();
+  root.adjustSize();
+  QApplication::processEvents();
+  QImage image(root.size() * 2, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(2);
+  image.fill(Palette::bg.color(dark, false, false));
+  root.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+  return image;
+}
+
+QImage componentsSheet() {
+  constexpr int width = 1400;
+  const QImage lightWidgets = widgetPanel(false, width);
+  const QImage darkWidgets = widgetPanel(true, width);
+  const int lightHeight = lightWidgets.height() / 2;
+  const int height = 1300 + lightHeight + darkWidgets.height() / 2;
+  QImage image(width * 2, height * 2, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(2);
+  image.fill(Qt::white);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing, true);
+
+  for (int half = 0; half < 2; ++half) {
+    const bool dark = half == 1;
+    EnvironmentValues env;
+    env.colorScheme = dark ? ColorScheme::dark : ColorScheme::light;
+    const double x0 = half * width / 2.0;
+    const QColor text = Palette::textPrimary.color(dark, false, false);
+    VossaBackground::paint(p, QRectF(x0, 0, width / 2.0, height), Palette::bg, env);
+    p.setFont(labelFont(15, true));
+    p.setPen(text);
+    p.drawText(QPointF(x0 + 16, 24), dark ? "dusk (dark)" : "dawn (light)");
+
+    // Poses.
+    const std::pair<const char*, OrbPose> poses[] = {{"rest", OrbPose::rest}, {"exhaled", OrbPose::exhaled},
+                                                     {"inhaled", OrbPose::inhaled}, {"firstInhale", OrbPose::firstInhale},
+                                                     {"paused", OrbPose::paused}};
+    for (int i = 0; i < 5; ++i) {
+      const QPointF c(x0 + 70 + i * 132, 110);
+      Orb::paint(p, c, OrbSize::veilCheckIn, poses[i].second, true, OrbLook::from(env));
+      caption(p, c.x() - 30, 196, poses[i].first, text);
+    }
+    // Sizes, and the pool switched off / transparency reduced.
+    double x = x0 + 30;
+    for (double size : {OrbSize::capsule, OrbSize::resting, OrbSize::emptyState, OrbSize::floating, OrbSize::roomCheckIn}) {
+      Orb::paint(p, QPointF(x + size / 2, 290), size, OrbPose::rest, true, OrbLook::from(env));
+      caption(p, x, 370, QString::number(size), text);
+      x += size + 40;
+    }
+    Orb::paint(p, QPointF(x + 40, 290), 80, OrbPose::rest, false, OrbLook::from(env));
+    caption(p, x + 10, 370, "no pool", text);
+    // Blooming orb frames and progress rings.
+    for (int i = 0; i < 5; ++i) {
+      const double t = std::array<double, 5>{0, 0.3, 0.64, 1.0, 1.6}[static_cast<std::size_t>(i)];
+      const QPointF c(x0 + 70 + i * 132, 460);
+      BloomingOrb::paint(p, c, OrbSize::resting, BloomingOrb::values(t), env);
+      caption(p, c.x() - 24, 530, QString("bloom %1 s").arg(t), text);
+    }
+    for (int i = 0; i < 5; ++i) {
+      const double progress = std::array<double, 5>{-0.2, 0.25, 0.7, 1.0, 1.4}[static_cast<std::size_t>(i)];
+      ProgressRing::paint(p, QRectF(x0 + 40 + i * 132, 560, 60, 60), progress, 4, env);
+      caption(p, x0 + 46 + i * 132, 640, QString("ring %1").arg(progress), text);
+    }
+    // Cards: edges across, contrast down.
+    const std::pair<const char*, LitEdge> edges[] = {{"resting", LitEdge::resting}, {"active", LitEdge::active}, {"none", LitEdge::none}};
+    for (int contrast = 0; contrast < 2; ++contrast) {
+      EnvironmentValues cardEnv = env;
+      cardEnv.vossaAccessibility.increaseContrast = contrast == 1;
+      for (int i = 0; i < 3; ++i) {
+        const QRectF r(x0 + 24 + i * 222, 670 + contrast * 110, 200, 84);
+        CardBackground::paint(p, r, Palette::surface1.resolve(cardEnv), MacRadius::tile, edges[i].second, cardEnv);
+        caption(p, r.left() + 14, r.top() + 26, QString("%1%2").arg(edges[i].first, contrast ? ", contrast" : ""), text);
+      }
+    }
+    paintHairline(p, QRectF(x0 + 24, 900, 200, 30), MacRadius::row, Palette::line.resolve(env));
+    caption(p, x0 + 36, 920, "hairline", text);
+    // Symbols.
+    const auto names = Symbols::names();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const double sx = x0 + 24 + static_cast<double>(i % 14) * 48;
+      const double sy = 950 + static_cast<double>(i / 14) * 44;
+      Symbols::paint(p, QRectF(sx, sy, 24, 24), names[i], Palette::accentText.resolve(env));
+    }
+    // Glyph frames, tinted for the appearance.
+    const MenuBarOrbState states[] = {MenuBarOrbState::idle(), MenuBarOrbState::unlock(), MenuBarOrbState::fix(),
+                                      MenuBarOrbState::focus(0.7), MenuBarOrbState::focus(0.2),
+                                      MenuBarOrbState::active(0), MenuBarOrbState::active(0.5), MenuBarOrbState::active(1)};
+    for (int i = 0; i < 8; ++i) {
+      const TemplateImage glyph = MenuBarOrbGlyph::image(states[i]);
+      const QPixmap big = glyph.icon(text).pixmap(QSize(22, 22), 2.0);
+      p.drawPixmap(QRectF(x0 + 24 + i * 80, 1140, 44, 44), big, QRectF(big.rect()));
+      if (!glyph.representations.empty()) {
+        QImage one = glyph.representations[0];
+        one.setDevicePixelRatio(1);
+        p.drawImage(QRectF(x0 + 24 + i * 80, 1190, 66, 66), one);
+      }
+    }
+    caption(p, x0 + 24, 1280, "glyph: idle, unlock, fix, focus 0.7, focus 0.2, active 0, 0.5, 1 (2x; 1x magnified)", text);
+  }
+  p.drawImage(QPointF(0, 1300), lightWidgets);
+  p.drawImage(QPointF(0, 1300 + lightHeight), darkWidgets);
+  return image;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -248,5 +436,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("%s\n", typeOutput.toLocal8Bit().constData());
+
+  QString componentsOutput = output;
+  if (componentsOutput.endsWith(".png", Qt::CaseInsensitive)) componentsOutput.chop(4);
+  componentsOutput += "-components.png";
+  if (!componentsSheet().save(componentsOutput)) {
+    std::fprintf(stderr, "vossa-design-sheet: cannot write %s\n", componentsOutput.toLocal8Bit().constData());
+    return 1;
+  }
+  std::printf("%s\n", componentsOutput.toLocal8Bit().constData());
   return 0;
 }
