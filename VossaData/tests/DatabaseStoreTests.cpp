@@ -307,6 +307,8 @@ struct ForeignFile {
   std::function<void(const std::string& path)> make;
 };
 
+void PrintTo(const ForeignFile& f, std::ostream* os) { *os << f.name; }
+
 class DatabaseStoreForeign : public ::testing::TestWithParam<ForeignFile> {};
 
 TEST_P(DatabaseStoreForeign, IsRefusedAndLeftUntouched) {
