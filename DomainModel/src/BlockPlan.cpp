@@ -27,6 +27,36 @@ std::size_t hashContent(const BlockContent& c) {
   return combine(h, c.websites.size());
 }
 
+// A host from outside, normalised, with what a domain must be to cover it: the host itself or a
+// part of it that follows a ".". Comparing lengths first keeps the walk over every website of every
+// source cheap; the answers are those of Websites::covers.
+class HostQuery {
+ public:
+  explicit HostQuery(std::string_view host) : host_(Websites::normalizedHost(host)) {
+    lengths_.push_back(host_.size());
+    for (std::size_t i = 1; i <= host_.size(); ++i)
+      if (host_[i - 1] == '.') lengths_.push_back(host_.size() - i);
+  }
+
+  const std::string& host() const { return host_; }
+
+  bool coveredBy(std::string_view domain) const {
+    if (std::find(lengths_.begin(), lengths_.end(), domain.size()) == lengths_.end()) return false;
+    return std::string_view(host_).substr(host_.size() - domain.size()) == domain;
+  }
+  // The first domain of the list that covers the host.
+  const std::string* match(const std::vector<std::string>& domains) const {
+    for (const auto& d : domains)
+      if (coveredBy(d)) return &d;
+    return nullptr;
+  }
+  bool blockedBy(const ActiveSource& s) const { return match(s.content.websites) != nullptr; }
+
+ private:
+  std::string host_;
+  std::vector<std::size_t> lengths_;
+};
+
 }  // namespace blockplan_detail
 
 // ---- ActiveSource --------------------------------------------------------------------------------
@@ -87,11 +117,11 @@ bool BlockPlan::isOpen(const AppID& app, const std::optional<AppCategory>& categ
 }
 
 bool BlockPlan::isOpen(std::string_view host) const {
-  const std::string h = Websites::normalizedHost(host);
+  const blockplan_detail::HostQuery q(host);
   for (const auto& grant : unlocks)
-    if (grant.target.opens(std::string_view(h))) return true;
+    if (const auto* w = grant.target.asWebsite(); w && q.coveredBy(w->domain)) return true;
   if (sources.empty()) return true;
-  return std::none_of(sources.begin(), sources.end(), [&](const ActiveSource& s) { return s.blocks(h); });
+  return std::none_of(sources.begin(), sources.end(), [&](const ActiveSource& s) { return q.blockedBy(s); });
 }
 
 const ActiveSource* BlockPlan::source(const std::optional<AppID>& app,
@@ -104,9 +134,9 @@ const ActiveSource* BlockPlan::source(const std::optional<AppID>& app,
 }
 
 const ActiveSource* BlockPlan::source(std::string_view host) const {
-  const std::string h = Websites::normalizedHost(host);
+  const blockplan_detail::HostQuery q(host);
   for (const auto& s : sources)
-    if (s.blocks(h)) return &s;
+    if (q.blockedBy(s)) return &s;
   return sources.empty() ? nullptr : &sources.front();
 }
 
@@ -118,10 +148,10 @@ const ActiveSource* BlockPlan::source(const std::optional<UnlockTarget>& target,
 }
 
 UnlockTarget BlockPlan::unlockTarget(std::string_view host) const {
-  std::string h = Websites::normalizedHost(host);
+  const blockplan_detail::HostQuery q(host);
   for (const auto& s : sources)
-    if (auto domain = s.content.matchingSite(h)) return UnlockTarget::website(std::move(*domain));
-  return UnlockTarget::website(std::move(h));
+    if (const std::string* domain = q.match(s.content.websites)) return UnlockTarget::website(*domain);
+  return UnlockTarget::website(q.host());
 }
 
 const UnlockGrant* BlockPlan::unlock(const UnlockTarget& target, Date date) const {

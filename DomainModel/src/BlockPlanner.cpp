@@ -28,7 +28,6 @@ class Planning {
   BlockPlan run() {
     BlockPlan plan;
     plan.runs = UltraHardRuns::update(in_, m_, calendar_);
-    lists_ = in_.listsByID();
     for (const auto& b : in_.blocks) addBlock(b, plan.runs);
     addFocus(plan.runs);
     addFocusFilter();
@@ -74,7 +73,7 @@ class Planning {
         if (!best || r.trustedEnd() > best->trustedEnd()) best = &r;
       }
       if (best) {
-        BlockContent content = b.content(lists_);
+        BlockContent content = b.content(lists(b.listIDs));
         if (content.isEmpty()) return;  // blocks nothing, held or not
         std::optional<DateInterval> own;
         if (occurrence && occurrenceStartsMatch(occurrence->start(), best->source.occurrenceStart())) own = occurrence;
@@ -84,7 +83,7 @@ class Planning {
     }
 
     if (!occurrence || in_.isEnded(b.id, occurrence->start())) return;
-    BlockContent content = b.content(lists_);
+    BlockContent content = b.content(lists(b.listIDs));
     if (content.isEmpty()) return;
     // A Block that is Ultra Hard but held by no active run counts as firm.
     const Strictness strictness = b.strictness(m_) == Strictness::gentle ? Strictness::gentle : Strictness::firm;
@@ -95,7 +94,7 @@ class Planning {
   void addFocus(const std::vector<UltraHardRun>& runs) {
     if (!in_.focus) return;
     const FocusSession& f = *in_.focus;
-    BlockContent content = f.content(lists_);
+    BlockContent content = f.content(lists(f.listIDs));
     if (content.isEmpty()) return;
 
     if (f.isUltraHard() && !f.endedEarlyAt) {
@@ -119,7 +118,7 @@ class Planning {
   void addFocusFilter() {
     if (!in_.focusFilter || !in_.focusFilter->isOn()) return;
     const FocusFilter& g = *in_.focusFilter;
-    BlockContent content = g.content(lists_);
+    BlockContent content = g.content(lists(g.listIDs));
     if (content.isEmpty()) return;
     const DateInterval interval = g.interval(m_.wall);  // pulled back to now when it starts later
     sources_.emplace_back(ActiveSource::Kind::focusFilter(), in_.focusFilterName, interval, g.strictness(),
@@ -138,6 +137,17 @@ class Planning {
     holding_.push_back(r);
   }
 
+  // The lists by id as BlockInput::listsByID gives them (the first list of an id), made once per
+  // plan; a list is copied in only when a source about to be made names it.
+  const AppListsByID& lists(const std::vector<UUID>& ids) {
+    for (const auto& id : ids) {
+      if (lists_.contains(id)) continue;
+      auto found = std::find_if(in_.lists.begin(), in_.lists.end(), [&](const AppList& l) { return l.id == id; });
+      if (found != in_.lists.end()) lists_.emplace(id, *found);
+    }
+    return lists_;
+  }
+
   // Whether a firm or Ultra Hard source began strictly after the date (gentle ones never count).
   bool startedAfter(Date date) const {
     return std::any_of(sources_.begin(), sources_.end(), [&](const ActiveSource& s) {
@@ -148,7 +158,7 @@ class Planning {
   const BlockInput& in_;
   const Moment m_;
   const Calendar& calendar_;
-  AppListsByID lists_;
+  AppListsByID lists_;  // grows as sources name lists
   std::vector<ActiveSource> sources_;
   std::vector<UltraHardRun> holding_;
 };
