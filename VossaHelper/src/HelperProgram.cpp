@@ -1,6 +1,8 @@
 #include "HelperProgram.h"
 
+#include "BundlePeerVerifier.h"
 #include "HelperService.h"
+#include "TrustedApplications.h"
 
 #include <VossaHelperCore/HelperIdentity.h>
 #include <VossaHelperCore/OpenAsUser.h>
@@ -61,8 +63,10 @@ int runDaemon(int argc, char** argv) {
 
   // The executor comes first: threads started later inherit its signal mask.
   PollExecutor executor;
+  // Only the application built together with this helper may talk to it.
+  auto verifier = std::make_unique<BundlePeerVerifier>(identity->appBundleID(), trustedApplications());
   auto service = std::make_unique<HelperService>(*identity, executor, helper_program::selfExecutable(argc, argv),
-                                                 std::make_unique<AdmitAllPeers>());
+                                                 std::move(verifier));
   service->start();
   executor.run();
   return service->exitCode().value_or(0);

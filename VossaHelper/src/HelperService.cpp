@@ -170,13 +170,13 @@ void HelperService::acceptConnections() {
       ::close(fd);
       continue;
     }
-    PeerCredentials peerCredentials{fd, credentials.pid, credentials.uid, credentials.gid};
-    HelperPeer peer = peerOf(peerCredentials);
-    if (!verifier_->admits(peerCredentials, peer)) {
+    // A refused process is closed at once: not counted, not logged.
+    auto peer = verifier_->admit(PeerCredentials{fd, credentials.pid, credentials.uid, credentials.gid});
+    if (!peer) {
       ::close(fd);
       continue;
     }
-    auto connection = std::make_unique<HelperConnection>(*this, fd, std::move(peer));
+    auto connection = std::make_unique<HelperConnection>(*this, fd, std::move(*peer));
     HelperConnection* raw = connection.get();
     raw->watch = executor_.watchReadable(fd, [this, raw] {
       if (!raw->readAndServe()) closeConnection(raw);

@@ -103,12 +103,4 @@ class HelperService {
   Logger log_;
 };
 
-// The peer check of the daemon until the installed application is checked: every peer is
-// admitted, and the engine alone decides what a peer may do (a begin only for the bundle that
-// holds the caller's own executable; heartbeat, end and status only for the commitment's user).
-class AdmitAllPeers final : public PeerVerifier {
- public:
-  bool admits(const PeerCredentials&, const HelperPeer&) override { return true; }
-};
-
 }  // namespace vossa::helper

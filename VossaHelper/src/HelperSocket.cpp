@@ -1,9 +1,5 @@
 #include "HelperSocket.h"
 
-#include <VossaHelperCore/AppLocation.h>
-
-#include <Foundation/Text.h>
-
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -67,29 +63,10 @@ BoundSocket bindSocket(const std::string& folder, const std::string& path) {
   return {ListeningSocket{fd, false}, {}};
 }
 
-std::optional<std::string> executablePath(pid_t pid) {
-  if (pid <= 0) return std::nullopt;
-  std::string link = "/proc/" + std::to_string(pid) + "/exe";
-  char buffer[4096] = {};
-  ssize_t n = ::readlink(link.c_str(), buffer, sizeof(buffer));
-  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof(buffer)) return std::nullopt;
-  std::string path(buffer, static_cast<std::size_t>(n));
-  if (!text::isValidUTF8(path)) return std::nullopt;
-  return path;
-}
-
 std::string resolvedPath(const std::string& path) {
   std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
   if (!resolved) return path;
   return std::string(resolved.get());
-}
-
-HelperPeer peerOf(const PeerCredentials& credentials) {
-  std::optional<std::string> bundle;
-  if (auto executable = executablePath(credentials.pid)) {
-    if (auto path = AppLocation::bundlePath(*executable)) bundle = resolvedPath(*path);
-  }
-  return HelperPeer(credentials.uid, std::move(bundle));
 }
 
 }  // namespace vossa::helper

@@ -1,8 +1,5 @@
 #pragma once
-// The daemon's listening socket and what it learns about a connected process.
-
-#include <VossaHelperCore/HelperPeer.h>
-#include <VossaHelperCore/PeerVerifier.h>
+// The daemon's listening socket, and paths as the daemon resolves them.
 
 #include <optional>
 #include <string>
@@ -26,14 +23,6 @@ struct BoundSocket {
   std::string error;
 };
 BoundSocket bindSocket(const std::string& folder, const std::string& path);
-
-// The peer of a connection: the effective user, and the bundle holding the process's executable
-// (read from /proc/<pid>/exe, at most 4096 bytes, UTF-8), resolved with realpath (unresolved when
-// that fails). No executable path or no bundle: no bundle path.
-HelperPeer peerOf(const PeerCredentials& credentials);
-
-// The executable path read from /proc/<pid>/exe; absent when unreadable, truncated or not UTF-8.
-std::optional<std::string> executablePath(pid_t pid);
 
 // A path with symbolic links and relative parts resolved; the path itself when realpath fails.
 std::string resolvedPath(const std::string& path);

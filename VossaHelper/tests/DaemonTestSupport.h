@@ -221,6 +221,71 @@ inline std::string readUntilClosed(int fd, bool& closed) {
   }
 }
 
+// The tests' fake application running as a relay: it listens on `listenPath` and passes every
+// connection through one of its own to the daemon, so the test process talks to the daemon as
+// the application does. Runs as root, so the application's client accepts it as the server.
+class AppRelay {
+ public:
+  AppRelay(const std::string& appExecutable, const std::string& daemonSocket, std::string listenPath)
+      : listenPath_(std::move(listenPath)) {
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(out[1], 1);
+      ::execl(appExecutable.c_str(), appExecutable.c_str(), "relay", daemonSocket.c_str(), listenPath_.c_str(),
+              nullptr);
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    char buffer[16] = {};
+    ready_ = ::read(out[0], buffer, sizeof(buffer) - 1) > 0 && std::string(buffer) == "ready\n";
+    ::close(out[0]);
+  }
+  ~AppRelay() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  AppRelay(const AppRelay&) = delete;
+  AppRelay& operator=(const AppRelay&) = delete;
+
+  bool isReady() const { return ready_; }
+  const std::string& socketPath() const { return listenPath_; }
+
+ private:
+  std::string listenPath_;
+  pid_t pid_ = -1;
+  bool ready_ = false;
+};
+
+// A bundle <folder>/Applications/<name>.app with `program` as Contents/MacOS/<executable> and an
+// Info.json naming `bundleID`; the executable's path.
+inline std::string placeApp(const std::string& bundle, const std::string& program,
+                            const std::string& bundleID = std::string(vossa::identity::appBundleID),
+                            const std::string& executable = "Vossa") {
+  std::filesystem::create_directories(bundle + "/Contents/MacOS");
+  std::string path = bundle + "/Contents/MacOS/" + executable;
+  std::filesystem::copy_file(program, path, std::filesystem::copy_options::overwrite_existing);
+  std::ofstream(bundle + "/Contents/Info.json") << R"({"CFBundleIdentifier":")" << bundleID << R"("})";
+  return path;
+}
+
+// What the fake application at `executable` learns when it asks the daemon for its status:
+// "admitted", "refused" (closed without an answer) or "silent".
+inline std::string probe(const std::string& executable, const std::string& daemonSocket) {
+  std::string command = "'" + executable + "' probe '" + daemonSocket + "'";
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) out += buffer;
+    ::pclose(pipe);
+  }
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
 inline vossa::helper::HelperIdentity appIdentity() {
   return *vossa::helper::HelperIdentity::make(vossa::identity::appBundleID, vossa::identity::teamID);
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 using namespace daemontest;
 using vossa::PollExecutor;
@@ -18,6 +19,9 @@ namespace helperdaemontest {
 constexpr const char* program = VOSSA_HELPER_PROGRAM;
 constexpr const char* nineCharacterTeamProgram = VOSSA_HELPER_NINE_CHARACTER_TEAM;
 constexpr const char* helperctl = VOSSA_HELPERCTL;
+constexpr const char* fakeApp = VOSSA_FAKE_APP;
+constexpr const char* otherApp = VOSSA_OTHER_APP;
+constexpr const char* shippedProgram = VOSSA_HELPER_SHIPPED_PROGRAM;
 
 class HelperDaemonTest : public ::testing::Test {
  protected:
@@ -58,15 +62,23 @@ class HelperDaemonTest : public ::testing::Test {
     return outcome;
   }
 
-  // Runs vossa-helperctl from inside a bundle <folder>/Applications/Vossa.app, as the application
-  // would run; its printed answer.
-  std::string runAsApp(const std::string& socketPath, const std::vector<std::string>& args) {
-    std::string executable = appPath() + "/Contents/MacOS/Vossa";
-    if (!std::filesystem::exists(executable)) {
-      std::filesystem::create_directories(appPath() + "/Contents/MacOS");
-      std::filesystem::copy_file(helperctl, executable);
+  // The application's way to the daemon: the fake application in <folder>/Applications/Vossa.app
+  // relaying connections to it; the path the test connects to.
+  std::string appSocket(const Daemon& daemon) {
+    auto& relay = relays_[daemon.pid()];
+    if (!relay) {
+      if (!std::filesystem::exists(appExecutable())) placeApp(appPath(), fakeApp);
+      std::string folder = folder_.path() + "/relay-" + std::to_string(daemon.pid());
+      ::mkdir(folder.c_str(), 0755);
+      relay = std::make_unique<AppRelay>(appExecutable(), daemon.socketPath(), folder + "/helper.sock");
+      EXPECT_TRUE(relay->isReady());
     }
-    std::string command = "'" + executable + "' --socket '" + socketPath + "'";
+    return relay->socketPath();
+  }
+
+  // Runs vossa-helperctl against the daemon as the application; its printed answer.
+  std::string runAsApp(const Daemon& daemon, const std::vector<std::string>& args) {
+    std::string command = std::string("'") + helperctl + "' --socket '" + appSocket(daemon) + "'";
     for (const auto& a : args) command += " '" + a + "'";
     std::string out;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
@@ -79,6 +91,7 @@ class HelperDaemonTest : public ::testing::Test {
   }
 
   std::string appPath() const { return folder_.path() + "/Applications/Vossa.app"; }
+  std::string appExecutable() const { return appPath() + "/Contents/MacOS/Vossa"; }
 
   static bool carriesImmutableFlag(const std::string& path) {
     std::string command = "lsattr -d '" + path + "' 2>/dev/null";
@@ -94,6 +107,7 @@ class HelperDaemonTest : public ::testing::Test {
 
   TestFolder folder_;
   std::string state_;
+  std::map<pid_t, std::unique_ptr<AppRelay>> relays_;
 };
 
 // ---- Start-up refusals ------------------------------------------------------------------------
@@ -135,15 +149,16 @@ TEST_F(HelperDaemonTest, BeginThenSigtermExits75WithTheLockRecordedAndTheFlagRel
   auto daemon = startDaemon("first");
   ASSERT_TRUE(daemon->waitForSocket()) << daemon->log();
 
-  EXPECT_EQ(runAsApp(daemon->socketPath(), {"begin", appPath(), "600"}), "holding") << daemon->log();
+  EXPECT_EQ(runAsApp(*daemon, {"begin", appPath(), "600"}), "holding") << daemon->log();
   EXPECT_TRUE(carriesImmutableFlag(appPath()));
-  // A process outside any bundle is refused for the same path.
+  // A process outside any bundle is refused at once: its connection closes unanswered.
   PollExecutor executor;
   HelperClient outsider(appIdentity(), 2, executor, daemon->socketPath());
   auto refused = run(executor, [&](auto done) {
     outsider.begin(appPath(), vossa::Date::now() + 600, vossa::Date::now(), done);
   });
-  EXPECT_EQ(refused->reply, HelperReply::notHolding);
+  EXPECT_EQ(refused->reply, HelperReply::silent);
+  EXPECT_LT(refused->seconds, 1.0);
   outsider.close();
 
   daemon->signal(SIGTERM);
@@ -155,10 +170,10 @@ TEST_F(HelperDaemonTest, BeginThenSigtermExits75WithTheLockRecordedAndTheFlagRel
   auto second = startDaemon("second");
   ASSERT_TRUE(second->waitForSocket()) << second->log();
   EXPECT_TRUE(eventually([&] { return carriesImmutableFlag(appPath()); })) << second->log();
-  EXPECT_EQ(runAsApp(second->socketPath(), {"status"}).rfind("{\"holding\":true,", 0), 0u);
+  EXPECT_EQ(runAsApp(*second, {"status"}).rfind("{\"holding\":true,", 0), 0u);
 
   // The owner ends it: the flag goes, and the daemon is idle again.
-  EXPECT_EQ(runAsApp(second->socketPath(), {"end"}), "notHolding");
+  EXPECT_EQ(runAsApp(*second, {"end"}), "notHolding");
   EXPECT_FALSE(carriesImmutableFlag(appPath()));
   second->signal(SIGTERM);
   EXPECT_EQ(second->waitForExit(10), 0) << second->log();
@@ -175,7 +190,7 @@ TEST_F(HelperDaemonTest, TakesTheSocketFromSocketActivationWithoutBindingItsOwn)
        program});
   ASSERT_TRUE(daemon->waitForSocket()) << daemon->log();
   PollExecutor executor;
-  HelperClient client(appIdentity(), HelperClient::defaultTimeout, executor, daemon->socketPath());
+  HelperClient client(appIdentity(), HelperClient::defaultTimeout, executor, appSocket(*daemon));
   EXPECT_EQ(run(executor, [&](auto done) { client.heartbeat(false, done); })->reply, HelperReply::notHolding)
       << daemon->log();
   struct stat st {};
@@ -189,7 +204,7 @@ TEST_F(HelperDaemonTest, TakesTheSocketFromSocketActivationWithoutBindingItsOwn)
 TEST_F(HelperDaemonTest, BadFramesCloseOnlyTheirOwnConnection) {
   auto daemon = startDaemon("frames");
   ASSERT_TRUE(daemon->waitForSocket()) << daemon->log();
-  const std::string path = daemon->socketPath();
+  const std::string path = appSocket(*daemon);
 
   // A client that stays connected throughout and is still served at the end.
   int steady = connectRaw(path);
@@ -254,7 +269,7 @@ TEST_F(HelperDaemonTest, AStoppedDaemonIsSilentAfterTheTimeoutAndItsLateReplyIsD
   auto daemon = startDaemon("stopped");
   ASSERT_TRUE(daemon->waitForSocket()) << daemon->log();
   PollExecutor executor;
-  HelperClient client(appIdentity(), HelperClient::defaultTimeout, executor, daemon->socketPath());
+  HelperClient client(appIdentity(), HelperClient::defaultTimeout, executor, appSocket(*daemon));
 
   auto answered = run(executor, [&](auto done) { client.heartbeat(false, done); });
   EXPECT_EQ(answered->reply, HelperReply::notHolding);  // nothing held
@@ -293,8 +308,11 @@ TEST_F(HelperDaemonTest, IdleDaemonExitsAfterThirtySecondsWhileAHeldConnectionKe
   auto held = startDaemon("held");
   ASSERT_TRUE(idle->waitForSocket()) << idle->log();
   ASSERT_TRUE(held->waitForSocket()) << held->log();
-  int connection = connectRaw(held->socketPath());
+  int connection = connectRaw(appSocket(*held));
   ASSERT_GE(connection, 0);
+  // A connection the idle daemon refuses is not counted: it does not keep that daemon alive.
+  int refused = connectRaw(idle->socketPath());
+  ASSERT_GE(refused, 0);
 
   auto code = idle->waitForExit(45);
   ASSERT_TRUE(code.has_value());
@@ -303,12 +321,61 @@ TEST_F(HelperDaemonTest, IdleDaemonExitsAfterThirtySecondsWhileAHeldConnectionKe
   EXPECT_GE(lifetime, 29.5);
   EXPECT_LT(lifetime, 36.0);
 
+  ::close(refused);
   EXPECT_TRUE(held->isRunning()) << held->log();
   // After the close the count starts again: no exit at the next ticks.
   ::close(connection);
   EXPECT_FALSE(held->waitForExit(4.5).has_value());
   held->signal(SIGTERM);
   EXPECT_EQ(held->waitForExit(10), 0) << held->log();
+}
+
+// ---- Who may connect --------------------------------------------------------------------------
+
+TEST_F(HelperDaemonTest, OnlyTheTrustedApplicationInItsBundleIsServedAndRefusalsLeaveNoTrace) {
+  auto daemon = startDaemon("peers");
+  ASSERT_TRUE(daemon->waitForSocket()) << daemon->log();
+  placeApp(appPath(), fakeApp);
+  std::filesystem::create_directories(folder_.path() + "/bin");
+  std::filesystem::create_symlink(appExecutable(), folder_.path() + "/bin/Renamed");
+
+  struct Case {
+    std::string name;
+    std::string executable;
+    std::string answer;
+  };
+  const std::vector<Case> cases = {
+      {"the application", appExecutable(), "admitted"},
+      {"a link to it under another name", folder_.path() + "/bin/Renamed", "admitted"},
+      {"the same program outside a bundle", fakeApp, "refused"},
+      {"a copy at another path with another bundle identifier",
+       placeApp(folder_.path() + "/Applications/Other.app", fakeApp, "com.example.Other"), "refused"},
+      {"a different binary at the genuine path",
+       placeApp(folder_.path() + "/Elsewhere/Applications/Vossa.app", otherApp), "refused"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(probe(c.executable, daemon->socketPath()), c.answer) << c.name;
+
+  // A raw connection of the test process: closed without an answer.
+  int fd = connectRaw(daemon->socketPath());
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(sendAll(fd, *vossa::helper::frames::frame(R"({"id":1,"call":"status"})")));
+  bool closed = false;
+  EXPECT_EQ(readUntilClosed(fd, closed), "");
+  EXPECT_TRUE(closed);
+  ::close(fd);
+
+  daemon->signal(SIGTERM);
+  EXPECT_EQ(daemon->waitForExit(10), 0);
+  EXPECT_EQ(daemon->log(), "");  // refusals are not logged
+}
+
+TEST_F(HelperDaemonTest, TheShippedHelperTrustsOnlyTheApplicationBuiltWithIt) {
+  // The tests' application is not the one the shipped helper was built with.
+  auto daemon = startDaemon("shipped", shippedProgram);
+  ASSERT_TRUE(daemon->waitForSocket()) << daemon->log();
+  EXPECT_EQ(probe(placeApp(appPath(), fakeApp), daemon->socketPath()), "refused");
+  daemon->signal(SIGTERM);
+  EXPECT_EQ(daemon->waitForExit(10), 0) << daemon->log();
 }
 
 }  // namespace helperdaemontest

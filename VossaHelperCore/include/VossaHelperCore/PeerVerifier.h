@@ -8,6 +8,8 @@
 
 #include <sys/types.h>
 
+#include <optional>
+
 namespace vossa::helper {
 
 // What the kernel reports about the process at the other end of an accepted connection
@@ -22,9 +24,9 @@ struct PeerCredentials {
 class PeerVerifier {
  public:
   virtual ~PeerVerifier() = default;
-  // `peer` is what the daemon worked out from the credentials: the uid and the bundle that holds
-  // the process's executable.
-  virtual bool admits(const PeerCredentials& credentials, const HelperPeer& peer) = 0;
+  // The peer the connection serves when the process is admitted: its effective user and the
+  // bundle that holds its executable, worked out while the process is pinned. Absent: refused.
+  virtual std::optional<HelperPeer> admit(const PeerCredentials& credentials) = 0;
 };
 
 }  // namespace vossa::helper
