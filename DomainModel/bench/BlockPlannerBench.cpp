@@ -98,7 +98,7 @@ void passOver(benchmark::State& state, unsigned listsPerBlock, bool withRuns) {
     benchmark::DoNotOptimize(plan.source(std::optional<AppID>(probe), std::nullopt));
     benchmark::DoNotOptimize(plan.source(std::string_view("www.site3.list7.com")));
     benchmark::DoNotOptimize(plan.unlockTarget("www.site3.list7.com"));
-    sources = plan.sources.size();
+    sources = plan.sources().size();
   }
   state.counters["sources"] = static_cast<double>(sources);
 }

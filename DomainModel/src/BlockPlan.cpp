@@ -90,6 +90,16 @@ bool ActiveSource::operator==(const ActiveSource& o) const {
 
 // ---- BlockPlan ------------------------------------------------------------------------------------
 
+BlockPlan::BlockPlan(std::vector<ActiveSource> sources, std::vector<UnlockGrant> unlocks, std::vector<UltraHardRun> runs,
+                     std::set<AppID> alwaysOpen, std::optional<Date> ultraHardCapAt,
+                     std::optional<double> ultraHardEndsIn)
+    : sources_(std::move(sources)),
+      unlocks_(std::move(unlocks)),
+      runs_(std::move(runs)),
+      alwaysOpen_(std::move(alwaysOpen)),
+      ultraHardCapAt_(ultraHardCapAt),
+      ultraHardEndsIn_(ultraHardEndsIn) {}
+
 const BlockPlan& BlockPlan::empty() {
   static const BlockPlan plan;
   return plan;
@@ -97,65 +107,65 @@ const BlockPlan& BlockPlan::empty() {
 
 std::optional<Strictness> BlockPlan::strictness() const {
   std::optional<Strictness> highest;
-  for (const auto& s : sources)
+  for (const auto& s : sources_)
     if (!highest || s.strictness > *highest) highest = s.strictness;
   return highest;
 }
 
 bool BlockPlan::isUltraHardRunning() const {
-  return std::any_of(sources.begin(), sources.end(),
+  return std::any_of(sources_.begin(), sources_.end(),
                      [](const ActiveSource& s) { return s.strictness == Strictness::ultraHard; });
 }
 
 bool BlockPlan::isOpen(const AppID& app, const std::optional<AppCategory>& category) const {
-  if (alwaysOpen.contains(app)) return true;
-  for (const auto& grant : unlocks)
+  if (alwaysOpen_.contains(app)) return true;
+  for (const auto& grant : unlocks_)
     if (grant.target.opens(app)) return true;
-  if (sources.empty()) return true;
-  return std::none_of(sources.begin(), sources.end(),
+  if (sources_.empty()) return true;
+  return std::none_of(sources_.begin(), sources_.end(),
                       [&](const ActiveSource& s) { return s.shields(app, category); });
 }
 
 bool BlockPlan::isOpen(std::string_view host) const {
   const blockplan_detail::HostQuery q(host);
-  for (const auto& grant : unlocks)
+  for (const auto& grant : unlocks_)
     if (const auto* w = grant.target.asWebsite(); w && q.coveredBy(w->domain)) return true;
-  if (sources.empty()) return true;
-  return std::none_of(sources.begin(), sources.end(), [&](const ActiveSource& s) { return q.blockedBy(s); });
+  if (sources_.empty()) return true;
+  return std::none_of(sources_.begin(), sources_.end(), [&](const ActiveSource& s) { return q.blockedBy(s); });
 }
 
 const ActiveSource* BlockPlan::source(const std::optional<AppID>& app,
                                       const std::optional<AppCategory>& category) const {
-  if (app && !alwaysOpen.contains(*app)) {
-    for (const auto& s : sources)
+  if (app && !alwaysOpen_.contains(*app)) {
+    for (const auto& s : sources_)
       if (s.shields(*app, category)) return &s;
   }
-  return sources.empty() ? nullptr : &sources.front();
+  return sources_.empty() ? nullptr : &sources_.front();
 }
 
 const ActiveSource* BlockPlan::source(std::string_view host) const {
   const blockplan_detail::HostQuery q(host);
-  for (const auto& s : sources)
+  for (const auto& s : sources_)
     if (q.blockedBy(s)) return &s;
-  return sources.empty() ? nullptr : &sources.front();
+  return sources_.empty() ? nullptr : &sources_.front();
 }
 
 const ActiveSource* BlockPlan::source(const std::optional<UnlockTarget>& target,
                                       const std::optional<AppCategory>& category) const {
-  if (!target) return sources.empty() ? nullptr : &sources.front();
+  if (!target) return sources_.empty() ? nullptr : &sources_.front();
   if (const auto* w = target->asWebsite()) return source(std::string_view(w->domain));
   return source(std::optional<AppID>(target->asApp()->app), category);
 }
 
 UnlockTarget BlockPlan::unlockTarget(std::string_view host) const {
   const blockplan_detail::HostQuery q(host);
-  for (const auto& s : sources)
+  for (const auto& s : sources_)
     if (const std::string* domain = q.match(s.content.websites)) return UnlockTarget::website(*domain);
   return UnlockTarget::website(q.host());
 }
 
 const UnlockGrant* BlockPlan::unlock(const UnlockTarget& target, Date date) const {
-  for (const auto& grant : unlocks)
+  for (const auto& grant : unlocks_)
     if (grant.target == target && grant.isActive(date)) return &grant;
   return nullptr;
 }
@@ -187,17 +197,17 @@ std::size_t std::hash<vossa::domain::ActiveSource>::operator()(
 std::size_t std::hash<vossa::domain::BlockPlan>::operator()(const vossa::domain::BlockPlan& p) const noexcept {
   using namespace vossa::domain::blockplan_detail;
   std::size_t h = 0;
-  for (const auto& s : p.sources) h = combine(h, std::hash<vossa::domain::ActiveSource>{}(s));
-  h = combine(h, p.sources.size());
-  for (const auto& g : p.unlocks) h = combine(h, std::hash<vossa::domain::UnlockGrant>{}(g));
-  h = combine(h, p.unlocks.size());
-  for (const auto& r : p.runs) h = combine(h, std::hash<vossa::domain::UltraHardRun>{}(r));
-  h = combine(h, p.runs.size());
-  for (const auto& app : p.alwaysOpen) h = combine(h, std::hash<vossa::domain::AppID>{}(app));
-  h = combine(h, p.alwaysOpen.size());
-  h = combine(h, hashOptionalDate(p.ultraHardCapAt));
+  for (const auto& s : p.sources()) h = combine(h, std::hash<vossa::domain::ActiveSource>{}(s));
+  h = combine(h, p.sources().size());
+  for (const auto& g : p.unlocks()) h = combine(h, std::hash<vossa::domain::UnlockGrant>{}(g));
+  h = combine(h, p.unlocks().size());
+  for (const auto& r : p.runs()) h = combine(h, std::hash<vossa::domain::UltraHardRun>{}(r));
+  h = combine(h, p.runs().size());
+  for (const auto& app : p.alwaysOpen()) h = combine(h, std::hash<vossa::domain::AppID>{}(app));
+  h = combine(h, p.alwaysOpen().size());
+  h = combine(h, hashOptionalDate(p.ultraHardCapAt()));
   // 0 and -0 are equal, so they hash alike.
-  return combine(h, p.ultraHardEndsIn ? combine(1, std::hash<double>{}(*p.ultraHardEndsIn == 0 ? 0.0
-                                                                                                : *p.ultraHardEndsIn))
+  return combine(h, p.ultraHardEndsIn() ? combine(1, std::hash<double>{}(*p.ultraHardEndsIn() == 0 ? 0.0
+                                                                                                : *p.ultraHardEndsIn()))
                                       : 0);
 }

@@ -26,10 +26,9 @@ class Planning {
       : in_(input), m_(moment), calendar_(calendar) {}
 
   BlockPlan run() {
-    BlockPlan plan;
-    plan.runs = UltraHardRuns::update(in_, m_, calendar_);
-    for (const auto& b : in_.blocks) addBlock(b, plan.runs);
-    addFocus(plan.runs);
+    std::vector<UltraHardRun> runs = UltraHardRuns::update(in_, m_, calendar_);
+    for (const auto& b : in_.blocks) addBlock(b, runs);
+    addFocus(runs);
     addFocusFilter();
 
     std::stable_sort(sources_.begin(), sources_.end(), [](const ActiveSource& a, const ActiveSource& b) {
@@ -38,23 +37,24 @@ class Planning {
       return a.interval.end() > b.interval.end();
     });
 
+    std::vector<UnlockGrant> unlocks;
     for (const auto& grant : in_.grants)
-      if (grant.isActive(m_.wall) && !startedAfter(grant.start)) plan.unlocks.push_back(grant);
+      if (grant.isActive(m_.wall) && !startedAfter(grant.start)) unlocks.push_back(grant);
 
+    std::optional<Date> capAt;
+    std::optional<double> endsIn;
     if (!holding_.empty()) {
       TrustedInstant earliestStretch = holding_.front().stretchStart;
-      double endsIn = holding_.front().remaining(m_.trusted);
+      double firstEnd = holding_.front().remaining(m_.trusted);
       for (const auto& r : holding_) {
         earliestStretch = std::min(earliestStretch, r.stretchStart);
-        endsIn = std::min(endsIn, r.remaining(m_.trusted));
+        firstEnd = std::min(firstEnd, r.remaining(m_.trusted));
       }
-      plan.ultraHardCapAt = m_.wall + (earliestStretch + UltraHardRuns::maximumStretch - m_.trusted);
-      plan.ultraHardEndsIn = endsIn;
+      capAt = m_.wall + (earliestStretch + UltraHardRuns::maximumStretch - m_.trusted);
+      endsIn = firstEnd;
     }
 
-    plan.sources = std::move(sources_);
-    plan.alwaysOpen = in_.alwaysOpen;
-    return plan;
+    return BlockPlan(std::move(sources_), std::move(unlocks), std::move(runs), in_.alwaysOpen, capAt, endsIn);
   }
 
  private:

@@ -184,41 +184,39 @@ TEST(BlockPlan, EmptyPlanOpensEverything) {
   EXPECT_EQ(empty.source(std::optional<AppID>(chat), std::nullopt), nullptr);
   EXPECT_EQ(empty.source("example.com"), nullptr);
   EXPECT_EQ(empty.source(std::optional<UnlockTarget>(), std::nullopt), nullptr);
-  EXPECT_EQ(empty.ultraHardCapAt, std::nullopt);
-  EXPECT_EQ(empty.ultraHardEndsIn, std::nullopt);
+  EXPECT_EQ(empty.ultraHardCapAt(), std::nullopt);
+  EXPECT_EQ(empty.ultraHardEndsIn(), std::nullopt);
 }
 
 TEST(BlockPlan, AppQueriesAlwaysOpenGrantsAndFallbackSource) {
   using namespace blockplantests;
-  BlockPlan plan;
-  plan.sources = {blockSource(planBlockA, Strictness::firm, contentOf({editor}, {}, {})),
-                  blockSource(planBlockB, Strictness::firm, contentOf({chat}, {games}, {}))};
-  plan.alwaysOpen = {AppID("COM.EXAMPLE.CHAT")};
-  plan.unlocks = {grant(UnlockTarget::app(game), planNoon)};
+  const BlockPlan plan({blockSource(planBlockA, Strictness::firm, contentOf({editor}, {}, {})),
+                        blockSource(planBlockB, Strictness::firm, contentOf({chat}, {games}, {}))},
+                       {grant(UnlockTarget::app(game), planNoon)}, {}, {AppID("COM.EXAMPLE.CHAT")}, std::nullopt,
+                       std::nullopt);
 
   // Always open wins over a shielding source; its source falls back to the first one.
   EXPECT_TRUE(plan.isOpen(chat, std::nullopt));
-  EXPECT_EQ(plan.source(std::optional<AppID>(chat), std::nullopt), &plan.sources[0]);
+  EXPECT_EQ(plan.source(std::optional<AppID>(chat), std::nullopt), &plan.sources()[0]);
   // An app grant opens exactly that app although its category is shielded.
   EXPECT_TRUE(plan.isOpen(game, games));
   EXPECT_FALSE(plan.isOpen(AppID("com.example.OtherGame"), games));
-  EXPECT_EQ(plan.source(std::optional<AppID>(AppID("com.example.OtherGame")), games), &plan.sources[1]);
+  EXPECT_EQ(plan.source(std::optional<AppID>(AppID("com.example.OtherGame")), games), &plan.sources()[1]);
   // Covered by nothing: open, and the plan's first source is named.
   EXPECT_TRUE(plan.isOpen(AppID("com.example.Notes"), std::nullopt));
-  EXPECT_EQ(plan.source(std::optional<AppID>(AppID("com.example.Notes")), std::nullopt), &plan.sources[0]);
-  EXPECT_EQ(plan.source(std::optional<AppID>(), std::nullopt), &plan.sources[0]);
+  EXPECT_EQ(plan.source(std::optional<AppID>(AppID("com.example.Notes")), std::nullopt), &plan.sources()[0]);
+  EXPECT_EQ(plan.source(std::optional<AppID>(), std::nullopt), &plan.sources()[0]);
   // The target form.
   EXPECT_EQ(plan.source(std::optional<UnlockTarget>(UnlockTarget::app(AppID("com.example.x"))), games),
-            &plan.sources[1]);
-  EXPECT_EQ(plan.source(std::optional<UnlockTarget>(), std::nullopt), &plan.sources[0]);
+            &plan.sources()[1]);
+  EXPECT_EQ(plan.source(std::optional<UnlockTarget>(), std::nullopt), &plan.sources()[0]);
 }
 
 TEST(BlockPlan, WebsiteQueriesGrantsCoverSubdomainsAndUnlocksNameTheBlockedDomain) {
   using namespace blockplantests;
-  BlockPlan plan;
-  plan.sources = {blockSource(planBlockA, Strictness::firm, contentOf({}, {}, {"news.com"})),
-                  blockSource(planBlockB, Strictness::gentle, contentOf({}, {}, {"b.video.com", "video.com"}))};
-  plan.unlocks = {grant(UnlockTarget::website("news.com"), planNoon)};
+  const BlockPlan plan({blockSource(planBlockA, Strictness::firm, contentOf({}, {}, {"news.com"})),
+                        blockSource(planBlockB, Strictness::gentle, contentOf({}, {}, {"b.video.com", "video.com"}))},
+                       {grant(UnlockTarget::website("news.com"), planNoon)}, {}, {}, std::nullopt, std::nullopt);
 
   EXPECT_TRUE(plan.isOpen("news.com"));
   EXPECT_TRUE(plan.isOpen("m.news.com"));
@@ -226,10 +224,10 @@ TEST(BlockPlan, WebsiteQueriesGrantsCoverSubdomainsAndUnlocksNameTheBlockedDomai
   EXPECT_TRUE(plan.isOpen("othervideo.com"));
   // Hosts as a browser hands them over.
   EXPECT_FALSE(plan.isOpen(" A.B.Video.COM. "));
-  EXPECT_EQ(plan.source("Video.com."), &plan.sources[1]);
-  EXPECT_EQ(plan.source("plain.org"), &plan.sources[0]);
+  EXPECT_EQ(plan.source("Video.com."), &plan.sources()[1]);
+  EXPECT_EQ(plan.source("plain.org"), &plan.sources()[0]);
   EXPECT_EQ(plan.source(std::optional<UnlockTarget>(UnlockTarget::website("video.com")), std::nullopt),
-            &plan.sources[1]);
+            &plan.sources()[1]);
 
   // The first domain of the first blocking source that covers the host.
   EXPECT_EQ(plan.unlockTarget("x.b.video.com"), UnlockTarget::website("b.video.com"));
@@ -237,8 +235,8 @@ TEST(BlockPlan, WebsiteQueriesGrantsCoverSubdomainsAndUnlocksNameTheBlockedDomai
   EXPECT_EQ(plan.unlockTarget("Plain.ORG."), UnlockTarget::website("plain.org"));
 
   // unlock(): exact target, active window [start, start + 300).
-  EXPECT_EQ(plan.unlock(UnlockTarget::website("news.com"), planNoon), &plan.unlocks[0]);
-  EXPECT_EQ(plan.unlock(UnlockTarget::website("news.com"), planNoon + 299.9), &plan.unlocks[0]);
+  EXPECT_EQ(plan.unlock(UnlockTarget::website("news.com"), planNoon), &plan.unlocks()[0]);
+  EXPECT_EQ(plan.unlock(UnlockTarget::website("news.com"), planNoon + 299.9), &plan.unlocks()[0]);
   EXPECT_EQ(plan.unlock(UnlockTarget::website("news.com"), planNoon + 300), nullptr);
   EXPECT_EQ(plan.unlock(UnlockTarget::website("news.com"), planNoon - 0.1), nullptr);
   EXPECT_EQ(plan.unlock(UnlockTarget::website("m.news.com"), planNoon), nullptr);
@@ -246,18 +244,20 @@ TEST(BlockPlan, WebsiteQueriesGrantsCoverSubdomainsAndUnlocksNameTheBlockedDomai
 
 TEST(BlockPlan, StrictnessIsTheHighestAmongTheSources) {
   using namespace blockplantests;
-  BlockPlan plan;
-  plan.sources = {blockSource(planBlockA, Strictness::gentle, {}), blockSource(planBlockB, Strictness::firm, {})};
-  EXPECT_TRUE(plan.isBlocking());
-  EXPECT_EQ(plan.strictness(), Strictness::firm);
-  EXPECT_FALSE(plan.isUltraHardRunning());
-  plan.sources.push_back(blockSource(planBlockB, Strictness::ultraHard, {}));
+  std::vector<ActiveSource> sources = {blockSource(planBlockA, Strictness::gentle, {}),
+                                       blockSource(planBlockB, Strictness::firm, {})};
+  const BlockPlan firm(sources, {}, {}, {}, std::nullopt, std::nullopt);
+  EXPECT_TRUE(firm.isBlocking());
+  EXPECT_EQ(firm.strictness(), Strictness::firm);
+  EXPECT_FALSE(firm.isUltraHardRunning());
+  sources.push_back(blockSource(planBlockB, Strictness::ultraHard, {}));
+  const BlockPlan plan(sources, {}, {}, {}, std::nullopt, std::nullopt);
   EXPECT_EQ(plan.strictness(), Strictness::ultraHard);
   EXPECT_TRUE(plan.isUltraHardRunning());
 
   BlockPlan other = plan;
   EXPECT_EQ(other, plan);
   EXPECT_EQ(std::hash<BlockPlan>{}(other), std::hash<BlockPlan>{}(plan));
-  other.ultraHardEndsIn = 0.0;
+  other = BlockPlan(sources, {}, {}, {}, std::nullopt, 0.0);
   EXPECT_NE(other, plan);
 }

@@ -60,7 +60,7 @@ UltraHardRun pRun(UUID block, Date occurrenceStart, double trustedStart, double 
 
 std::vector<std::string> sourceNames(const BlockPlan& plan) {
   std::vector<std::string> out;
-  for (const auto& s : plan.sources) out.push_back(s.name);
+  for (const auto& s : plan.sources()) out.push_back(s.name);
   return out;
 }
 
@@ -74,17 +74,17 @@ TEST(BlockPlanner, FirstEverPassInsideAnUltraHardBlockHoldsOnTheTrustedClock) {
   const Moment m{monday(10), TrustedInstant::zero};
 
   BlockPlan plan = BlockPlanner::plan(in, m, pCalendar());
-  ASSERT_EQ(plan.runs.size(), 1u);
-  EXPECT_EQ(plan.runs[0], UltraHardRun(RunSource::block(pBlockA, monday(9)), TrustedInstant{-3600}, 28800,
+  ASSERT_EQ(plan.runs().size(), 1u);
+  EXPECT_EQ(plan.runs()[0], UltraHardRun(RunSource::block(pBlockA, monday(9)), TrustedInstant{-3600}, 28800,
                                        TrustedInstant{-3600}, monday(9)));
-  ASSERT_EQ(plan.sources.size(), 1u);
-  const ActiveSource& s = plan.sources[0];
+  ASSERT_EQ(plan.sources().size(), 1u);
+  const ActiveSource& s = plan.sources()[0];
   EXPECT_EQ(s.strictness, Strictness::ultraHard);
   EXPECT_EQ(s.interval, DateInterval(monday(9), monday(17)));
   EXPECT_EQ(s.occurrenceStart, monday(9));
   EXPECT_EQ(s.ultraHardUntil, monday(17));
-  EXPECT_EQ(plan.ultraHardCapAt, monday(9) + 86400);
-  EXPECT_EQ(plan.ultraHardEndsIn, 25200);
+  EXPECT_EQ(plan.ultraHardCapAt(), monday(9) + 86400);
+  EXPECT_EQ(plan.ultraHardEndsIn(), 25200);
   EXPECT_TRUE(plan.isUltraHardRunning());
   EXPECT_FALSE(plan.isOpen(AppID("com.example.chat"), std::nullopt));
 
@@ -94,9 +94,9 @@ TEST(BlockPlanner, FirstEverPassInsideAnUltraHardBlockHoldsOnTheTrustedClock) {
   lost.runs = {UltraHardRun(RunSource::block(pBlockA, monday(9)), TrustedInstant{900000}, 28800,
                             TrustedInstant{900000}, monday(9))};
   BlockPlan after = BlockPlanner::plan(lost, Moment{monday(11), TrustedInstant::zero}, pCalendar());
-  ASSERT_EQ(after.sources.size(), 1u);
-  EXPECT_EQ(after.sources[0].strictness, Strictness::ultraHard);
-  EXPECT_EQ(after.sources[0].ultraHardUntil, monday(17));
+  ASSERT_EQ(after.sources().size(), 1u);
+  EXPECT_EQ(after.sources()[0].strictness, Strictness::ultraHard);
+  EXPECT_EQ(after.sources()[0].ultraHardUntil, monday(17));
 }
 
 TEST(BlockPlanner, SourcesGoStrictestFirstThenTheFilterLastThenTheLaterEnd) {
@@ -107,26 +107,26 @@ TEST(BlockPlanner, SourcesGoStrictestFirstThenTheFilterLastThenTheLaterEnd) {
   in.focusFilter = FocusFilter{{pListID}, Mode::firm, monday(8)};
   BlockPlan plan = BlockPlanner::plan(in, Moment{monday(10), pNow}, pCalendar());
   EXPECT_EQ(sourceNames(plan), (std::vector<std::string>{"Ultra", "To 18", "To 17", "Focus filter", "Focus"}));
-  EXPECT_EQ(plan.sources[3].interval, DateInterval(monday(8), Date::distantFuture()));
-  EXPECT_TRUE(plan.sources[3].isOpenEnded());
+  EXPECT_EQ(plan.sources()[3].interval, DateInterval(monday(8), Date::distantFuture()));
+  EXPECT_TRUE(plan.sources()[3].isOpenEnded());
 }
 
 TEST(BlockPlanner, PlainBlockSources) {
   using namespace blockplannertests;
   const Moment ten{monday(10), pNow};
   BlockPlan plan = BlockPlanner::plan(pInput({pBlock(pBlockA, "Work", daily(9, 12))}), ten, pCalendar());
-  ASSERT_EQ(plan.sources.size(), 1u);
-  EXPECT_EQ(plan.sources[0], ActiveSource(ActiveSource::Kind::block(pBlockA), "Work",
+  ASSERT_EQ(plan.sources().size(), 1u);
+  EXPECT_EQ(plan.sources()[0], ActiveSource(ActiveSource::Kind::block(pBlockA), "Work",
                                           DateInterval(monday(9), monday(12)), Strictness::firm,
                                           BlockContent{AppSelection{{AppID("com.example.Chat")}, {}}, {"chat.com"}},
                                           monday(9), std::nullopt));
-  EXPECT_TRUE(plan.runs.empty());
-  EXPECT_EQ(plan.ultraHardCapAt, std::nullopt);
-  EXPECT_EQ(plan.ultraHardEndsIn, std::nullopt);
+  EXPECT_TRUE(plan.runs().empty());
+  EXPECT_EQ(plan.ultraHardCapAt(), std::nullopt);
+  EXPECT_EQ(plan.ultraHardEndsIn(), std::nullopt);
 
   // Half-open: at 12:00 the occurrence is over.
   EXPECT_TRUE(BlockPlanner::plan(pInput({pBlock(pBlockA, "Work", daily(9, 12))}), Moment{monday(12), pNow}, pCalendar())
-                  .sources.empty());
+                  .sources().empty());
 
   Block disabled = pBlock(pBlockA, "Work", daily(9, 12));
   disabled.isEnabled = false;
@@ -149,11 +149,11 @@ TEST(BlockPlanner, PlainBlockSources) {
     in.lastLook = pNow - 60;
     BlockPlan p = BlockPlanner::plan(in, ten, pCalendar());
     if (!c.strictness) {
-      EXPECT_TRUE(p.sources.empty());
+      EXPECT_TRUE(p.sources().empty());
       continue;
     }
-    ASSERT_EQ(p.sources.size(), 1u);
-    EXPECT_EQ(p.sources[0].strictness, *c.strictness);
+    ASSERT_EQ(p.sources().size(), 1u);
+    EXPECT_EQ(p.sources()[0].strictness, *c.strictness);
   }
 }
 
@@ -169,10 +169,10 @@ TEST(BlockPlanner, EndedOccurrencesUseTheOneSecondRule) {
       if (ultraHard) in.runs = {pRun(pBlockA, monday(9), pNow.elapsed - 3600, 10800)};
       BlockPlan plan = BlockPlanner::plan(in, ten, pCalendar());
       if (offset == 1.0) {
-        ASSERT_EQ(plan.sources.size(), 1u);
-        EXPECT_EQ(plan.sources[0].strictness, ultraHard ? Strictness::ultraHard : Strictness::firm);
+        ASSERT_EQ(plan.sources().size(), 1u);
+        EXPECT_EQ(plan.sources()[0].strictness, ultraHard ? Strictness::ultraHard : Strictness::firm);
       } else {
-        EXPECT_TRUE(plan.sources.empty());
+        EXPECT_TRUE(plan.sources().empty());
       }
     }
   }
@@ -186,40 +186,40 @@ TEST(BlockPlanner, UltraHardSourcesFollowTheirRunOnTheTrustedClock) {
   BlockInput in = pInput({work});
   in.runs = {pRun(pBlockA, monday(9), pNow.elapsed - 3600, 4 * 3600)};
   BlockPlan plan = BlockPlanner::plan(in, Moment{monday(10), pNow}, pCalendar());
-  ASSERT_EQ(plan.sources.size(), 1u);
-  EXPECT_EQ(plan.sources[0].interval, DateInterval(monday(9), monday(13)));
-  EXPECT_EQ(plan.sources[0].ultraHardUntil, monday(13));
-  EXPECT_EQ(plan.runs, in.runs);
+  ASSERT_EQ(plan.sources().size(), 1u);
+  EXPECT_EQ(plan.sources()[0].interval, DateInterval(monday(9), monday(13)));
+  EXPECT_EQ(plan.sources()[0].ultraHardUntil, monday(13));
+  EXPECT_EQ(plan.runs(), in.runs);
 
   // The wall clock set ahead past the occurrence: the source stays, spanning the run through the moment.
   plan = BlockPlanner::plan(in, Moment{monday(20), pNow}, pCalendar());
-  ASSERT_EQ(plan.sources.size(), 1u);
-  EXPECT_EQ(plan.sources[0].strictness, Strictness::ultraHard);
-  EXPECT_EQ(plan.sources[0].interval, DateInterval(monday(19), monday(23)));
-  EXPECT_EQ(plan.sources[0].occurrenceStart, monday(9));
+  ASSERT_EQ(plan.sources().size(), 1u);
+  EXPECT_EQ(plan.sources()[0].strictness, Strictness::ultraHard);
+  EXPECT_EQ(plan.sources()[0].interval, DateInterval(monday(19), monday(23)));
+  EXPECT_EQ(plan.sources()[0].occurrenceStart, monday(9));
 
   // Two active runs: the later trusted end holds; with equal ends the first in the list.
   in.runs = {pRun(pBlockA, monday(9), pNow.elapsed - 100, 5100), pRun(pBlockA, monday(9) + 0.25, pNow.elapsed - 100, 7100)};
   plan = BlockPlanner::plan(in, Moment{monday(10), pNow}, pCalendar());
-  ASSERT_EQ(plan.sources.size(), 1u);
-  EXPECT_EQ(plan.sources[0].ultraHardUntil, monday(10) + 7000);
-  EXPECT_EQ(plan.sources[0].occurrenceStart, monday(9) + 0.25);
+  ASSERT_EQ(plan.sources().size(), 1u);
+  EXPECT_EQ(plan.sources()[0].ultraHardUntil, monday(10) + 7000);
+  EXPECT_EQ(plan.sources()[0].occurrenceStart, monday(9) + 0.25);
   in.runs[1] = pRun(pBlockA, monday(9) + 0.25, pNow.elapsed - 100, 5100);
   plan = BlockPlanner::plan(in, Moment{monday(10), pNow}, pCalendar());
-  EXPECT_EQ(plan.sources[0].occurrenceStart, monday(9));
+  EXPECT_EQ(plan.sources()[0].occurrenceStart, monday(9));
 
   // A turn-off in effect at the moment's trusted instant: the run is ignored, firm within the occurrence.
   work.ultraHardOff = PendingTurnOff{monday(10), pNow};
   in.blocks = {work};
   plan = BlockPlanner::plan(in, Moment{monday(10), pNow}, pCalendar());
-  ASSERT_EQ(plan.sources.size(), 1u);
-  EXPECT_EQ(plan.sources[0].strictness, Strictness::firm);
-  EXPECT_EQ(plan.sources[0].interval, DateInterval(monday(9), monday(12)));
-  EXPECT_EQ(plan.ultraHardCapAt, std::nullopt);
+  ASSERT_EQ(plan.sources().size(), 1u);
+  EXPECT_EQ(plan.sources()[0].strictness, Strictness::firm);
+  EXPECT_EQ(plan.sources()[0].interval, DateInterval(monday(9), monday(12)));
+  EXPECT_EQ(plan.ultraHardCapAt(), std::nullopt);
 
   // Held, but the lists resolve to nothing: no source.
   in.blocks = {pBlock(pBlockA, "Work", daily(9, 12), Mode::firm, true, {pEmptyListID})};
-  EXPECT_TRUE(BlockPlanner::plan(in, Moment{monday(10), pNow}, pCalendar()).sources.empty());
+  EXPECT_TRUE(BlockPlanner::plan(in, Moment{monday(10), pNow}, pCalendar()).sources().empty());
 }
 
 TEST(BlockPlanner, FocusSessionSources) {
@@ -231,12 +231,12 @@ TEST(BlockPlanner, FocusSessionSources) {
   BlockInput in = pInput({});
   in.focus = pFocus(start, Mode::firm, false);
   BlockPlan plan = BlockPlanner::plan(in, during, pCalendar());
-  ASSERT_EQ(plan.sources.size(), 1u);
-  EXPECT_EQ(plan.sources[0].kind, ActiveSource::Kind::focus(pFocusID));
-  EXPECT_EQ(plan.sources[0].name, "Focus");
-  EXPECT_EQ(plan.sources[0].strictness, Strictness::firm);
-  EXPECT_EQ(plan.sources[0].interval, DateInterval(start, start + 3000));
-  EXPECT_TRUE(BlockPlanner::plan(in, after, pCalendar()).sources.empty());
+  ASSERT_EQ(plan.sources().size(), 1u);
+  EXPECT_EQ(plan.sources()[0].kind, ActiveSource::Kind::focus(pFocusID));
+  EXPECT_EQ(plan.sources()[0].name, "Focus");
+  EXPECT_EQ(plan.sources()[0].strictness, Strictness::firm);
+  EXPECT_EQ(plan.sources()[0].interval, DateInterval(start, start + 3000));
+  EXPECT_TRUE(BlockPlanner::plan(in, after, pCalendar()).sources().empty());
 
   // Ultra Hard with a run of its exact start: held past the wall end until the run ends.
   in.focus = pFocus(start, Mode::firm, true);
@@ -244,25 +244,25 @@ TEST(BlockPlanner, FocusSessionSources) {
   in.runs = {run};
   in.lastLook = after.trusted - 60;
   plan = BlockPlanner::plan(in, after, pCalendar());
-  ASSERT_EQ(plan.sources.size(), 1u);
-  EXPECT_EQ(plan.sources[0].strictness, Strictness::ultraHard);
-  EXPECT_EQ(plan.sources[0].ultraHardUntil, after.wall + 400);
-  EXPECT_EQ(plan.sources[0].interval, DateInterval(after.wall - 3600, after.wall + 400));
-  EXPECT_EQ(plan.ultraHardEndsIn, 400);
+  ASSERT_EQ(plan.sources().size(), 1u);
+  EXPECT_EQ(plan.sources()[0].strictness, Strictness::ultraHard);
+  EXPECT_EQ(plan.sources()[0].ultraHardUntil, after.wall + 400);
+  EXPECT_EQ(plan.sources()[0].interval, DateInterval(after.wall - 3600, after.wall + 400));
+  EXPECT_EQ(plan.ultraHardEndsIn(), 400);
 
   // Ended early: the run is not used, and the session is firm until its early end.
   in.focus->endedEarlyAt = start + 900;
   in.lastLook = during.trusted - 60;
   plan = BlockPlanner::plan(in, during, pCalendar());
-  ASSERT_EQ(plan.sources.size(), 1u);
-  EXPECT_EQ(plan.sources[0].strictness, Strictness::firm);
-  EXPECT_EQ(plan.sources[0].interval, DateInterval(start, start + 900));
+  ASSERT_EQ(plan.sources().size(), 1u);
+  EXPECT_EQ(plan.sources()[0].strictness, Strictness::firm);
+  EXPECT_EQ(plan.sources()[0].interval, DateInterval(start, start + 900));
 
   // A run whose start is 0.5 s off is not the session's: past the session's wall end nothing holds.
   in.focus = pFocus(start, Mode::firm, true);
   in.runs = {UltraHardRun(RunSource::focus(pFocusID, start + 0.5), pNow - 600, 4000, pNow - 600, start)};
   plan = BlockPlanner::plan(in, after, pCalendar());
-  EXPECT_TRUE(plan.sources.empty());
+  EXPECT_TRUE(plan.sources().empty());
 }
 
 TEST(BlockPlanner, FocusFilterSources) {
@@ -270,16 +270,16 @@ TEST(BlockPlanner, FocusFilterSources) {
   BlockInput in = pInput({});
   in.focusFilter = FocusFilter{{pListID}, Mode::gentle, monday(11)};  // starts after now: pulled back
   BlockPlan plan = BlockPlanner::plan(in, Moment{monday(10), pNow}, pCalendar());
-  ASSERT_EQ(plan.sources.size(), 1u);
-  EXPECT_EQ(plan.sources[0].strictness, Strictness::gentle);
-  EXPECT_EQ(plan.sources[0].interval, DateInterval(monday(10), Date::distantFuture()));
-  EXPECT_EQ(plan.sources[0].occurrenceStart, monday(10));
-  EXPECT_EQ(plan.sources[0].name, "Focus filter");
+  ASSERT_EQ(plan.sources().size(), 1u);
+  EXPECT_EQ(plan.sources()[0].strictness, Strictness::gentle);
+  EXPECT_EQ(plan.sources()[0].interval, DateInterval(monday(10), Date::distantFuture()));
+  EXPECT_EQ(plan.sources()[0].occurrenceStart, monday(10));
+  EXPECT_EQ(plan.sources()[0].name, "Focus filter");
 
   in.focusFilter->listIDs = {};
-  EXPECT_TRUE(BlockPlanner::plan(in, Moment{monday(10), pNow}, pCalendar()).sources.empty());
+  EXPECT_TRUE(BlockPlanner::plan(in, Moment{monday(10), pNow}, pCalendar()).sources().empty());
   in.focusFilter->listIDs = {pEmptyListID};
-  EXPECT_TRUE(BlockPlanner::plan(in, Moment{monday(10), pNow}, pCalendar()).sources.empty());
+  EXPECT_TRUE(BlockPlanner::plan(in, Moment{monday(10), pNow}, pCalendar()).sources().empty());
 }
 
 TEST(BlockPlanner, GrantsGivenBeforeAFirmSourceBeganAreDropped) {
@@ -305,7 +305,7 @@ TEST(BlockPlanner, GrantsGivenBeforeAFirmSourceBeganAreDropped) {
     in.grants = {grant};
     in.grants[0].start = c.grantStart;
     BlockPlan plan = BlockPlanner::plan(in, Moment{c.at, pNow}, pCalendar());
-    EXPECT_EQ(plan.unlocks.size(), c.kept ? 1u : 0u);
+    EXPECT_EQ(plan.unlocks().size(), c.kept ? 1u : 0u);
     EXPECT_EQ(plan.isOpen("www.chat.com"), c.kept);
   }
 }
@@ -317,9 +317,9 @@ TEST(BlockPlanner, UltraHardFiguresComeFromTheHoldingRuns) {
   in.runs = {UltraHardRun(RunSource::block(pBlockA, monday(9)), pNow - 1000, 4600, pNow - 5000, monday(9)),
              UltraHardRun(RunSource::block(pBlockB, monday(9)), pNow - 1000, 1600, pNow - 2000, monday(9))};
   BlockPlan plan = BlockPlanner::plan(in, Moment{monday(10), pNow}, pCalendar());
-  ASSERT_EQ(plan.sources.size(), 2u);
-  EXPECT_EQ(plan.ultraHardEndsIn, 600);
-  EXPECT_EQ(plan.ultraHardCapAt, monday(10) + (-5000 + 86400));
+  ASSERT_EQ(plan.sources().size(), 2u);
+  EXPECT_EQ(plan.ultraHardEndsIn(), 600);
+  EXPECT_EQ(plan.ultraHardCapAt(), monday(10) + (-5000 + 86400));
 }
 
 TEST(BlockPlanner, NextWallChange) {
@@ -354,11 +354,11 @@ TEST(BlockPlanner, DaylightSavingDaysKeepWallTimesAndRealSeconds) {
   BlockInput in = pInput({pBlock(pBlockA, "Sunday", Schedule::allDay({Weekday::sunday}), Mode::firm, true)});
   const Date ten = pAt("2026-11-01T10:00:00-05:00");
   BlockPlan plan = BlockPlanner::plan(in, Moment{ten, pNow}, newYork);
-  ASSERT_EQ(plan.sources.size(), 1u);
-  EXPECT_EQ(plan.sources[0].interval,
+  ASSERT_EQ(plan.sources().size(), 1u);
+  EXPECT_EQ(plan.sources()[0].interval,
             DateInterval(pAt("2026-11-01T00:00:00-04:00"), pAt("2026-11-02T00:00:00-05:00")));
-  EXPECT_EQ(plan.sources[0].ultraHardUntil, pAt("2026-11-01T23:00:00-05:00"));
-  EXPECT_EQ(plan.ultraHardEndsIn, 13 * 3600);
+  EXPECT_EQ(plan.sources()[0].ultraHardUntil, pAt("2026-11-01T23:00:00-05:00"));
+  EXPECT_EQ(plan.ultraHardEndsIn(), 13 * 3600);
   EXPECT_EQ(BlockPlanner::nextWallChange(in, ten, newYork), pAt("2026-11-02T00:00:00-05:00"));
 
   // Berlin springs forward on Sunday 29 March 2026: a daily 09:00 start the day before is followed

@@ -102,18 +102,30 @@ struct ActiveSource {
   bool operator==(const ActiveSource& o) const;
 };
 
-struct BlockPlan {
-  std::vector<ActiveSource> sources;  // strictest first
-  std::vector<UnlockGrant> unlocks;   // the grants in force at the plan's moment, in input order
-  std::vector<UltraHardRun> runs;     // the Ultra Hard runs as brought up to date for the moment
-  std::set<AppID> alwaysOpen;
-  std::optional<Date> ultraHardCapAt;      // when the running Ultra Hard stretch reaches 24 hours
-  std::optional<double> ultraHardEndsIn;   // trusted seconds until the first holding run ends
+// Made whole by its constructor and never changed after: the fields are read through accessors of
+// the same names.
+class BlockPlan {
+ public:
+  // No sources, unlocks or runs, nothing always open, both figures absent.
+  BlockPlan() = default;
+  BlockPlan(std::vector<ActiveSource> sources, std::vector<UnlockGrant> unlocks, std::vector<UltraHardRun> runs,
+            std::set<AppID> alwaysOpen, std::optional<Date> ultraHardCapAt, std::optional<double> ultraHardEndsIn);
 
-  // No sources, unlocks or runs, nothing always open, both figures absent. Made once, shared.
+  const std::vector<ActiveSource>& sources() const { return sources_; }  // strictest first
+  // The grants in force at the plan's moment, in input order.
+  const std::vector<UnlockGrant>& unlocks() const { return unlocks_; }
+  // The Ultra Hard runs as brought up to date for the moment.
+  const std::vector<UltraHardRun>& runs() const { return runs_; }
+  const std::set<AppID>& alwaysOpen() const { return alwaysOpen_; }
+  // When the running Ultra Hard stretch reaches 24 hours.
+  const std::optional<Date>& ultraHardCapAt() const { return ultraHardCapAt_; }
+  // Trusted seconds until the first holding run ends.
+  const std::optional<double>& ultraHardEndsIn() const { return ultraHardEndsIn_; }
+
+  // The empty plan, made once and shared.
   static const BlockPlan& empty();
 
-  bool isBlocking() const { return !sources.empty(); }
+  bool isBlocking() const { return !sources_.empty(); }
   // The highest strictness among the sources; absent when there are none.
   std::optional<Strictness> strictness() const;
   bool isUltraHardRunning() const;
@@ -141,7 +153,18 @@ struct BlockPlan {
   // domain's grant) and that is active at the date; nullptr when none.
   const UnlockGrant* unlock(const UnlockTarget& target, Date date) const;
 
-  bool operator==(const BlockPlan&) const = default;
+  bool operator==(const BlockPlan& o) const {
+    return sources_ == o.sources_ && unlocks_ == o.unlocks_ && runs_ == o.runs_ && alwaysOpen_ == o.alwaysOpen_ &&
+           ultraHardCapAt_ == o.ultraHardCapAt_ && ultraHardEndsIn_ == o.ultraHardEndsIn_;
+  }
+
+ private:
+  std::vector<ActiveSource> sources_;
+  std::vector<UnlockGrant> unlocks_;
+  std::vector<UltraHardRun> runs_;
+  std::set<AppID> alwaysOpen_;
+  std::optional<Date> ultraHardCapAt_;
+  std::optional<double> ultraHardEndsIn_;
 };
 
 }  // namespace vossa::domain
