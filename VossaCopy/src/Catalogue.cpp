@@ -1,11 +1,10 @@
 #include <VossaCopy/Catalogue.h>
 #include <VossaCopy/Manifest.h>
 
+#include <Foundation/Bundle.h>
 #include <Foundation/Fatal.h>
 #include <Foundation/Files.h>
 #include <Foundation/JSON.h>
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -39,11 +38,6 @@ std::string asciiUpper(std::string_view s) {
   return out;
 }
 
-bool isDirectory(const std::string& path) {
-  std::error_code ec;
-  return fs::is_directory(path, ec);
-}
-
 // Regions whose Spanish is Latin-American Spanish.
 bool isLatinAmericanRegion(std::string_view region) {
   static const std::set<std::string_view> regions = {"419", "AR", "BO", "CL", "CO", "CR", "CU", "DO", "EC", "GT",
@@ -60,42 +54,6 @@ const std::unordered_map<std::string_view, const ManifestText*>& manifestKeys() 
     return out;
   }();
   return keys;
-}
-
-// The main bundle's folder and resources folder for a program at `executable`.
-struct BundlePlaces {
-  std::string bundle, resources;
-};
-
-BundlePlaces bundlePlacesOf(const std::string& executable) {
-  fs::path dir = fs::path(executable).parent_path();
-  if (dir.filename() == "MacOS" && dir.parent_path().filename() == "Contents") {
-    fs::path bundle = dir.parent_path().parent_path();
-    return {bundle.string(), (bundle / "Contents" / "Resources").string()};
-  }
-  return {dir.string(), dir.string()};
-}
-
-std::string executablePath() {
-  std::error_code ec;
-  auto p = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : p.string();
-}
-
-// Stands for the catalogue's code when asking which file holds it.
-struct BundleFinder {
-  static void anchor() {}
-};
-
-std::string codeFilePath() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&BundleFinder::anchor), &info) && info.dli_fname &&
-      std::string_view(info.dli_fname).find('/') != std::string_view::npos) {
-    std::error_code ec;
-    auto p = fs::canonical(info.dli_fname, ec);
-    if (!ec) return p.string();
-  }
-  return executablePath();
 }
 
 }  // namespace catalogue_detail
@@ -159,7 +117,7 @@ const std::vector<std::string>& Catalogue::languages() {
 }
 
 std::optional<Catalogue> Catalogue::open(const std::string& resourceBundlePath, const LanguageEnvironment& environment) {
-  if (!catalogue_detail::isDirectory(resourceBundlePath)) return std::nullopt;
+  if (!isDirectory(resourceBundlePath)) return std::nullopt;
   Catalogue c;
   c.resourceBundlePath_ = resourceBundlePath;
 
@@ -167,7 +125,7 @@ std::optional<Catalogue> Catalogue::open(const std::string& resourceBundlePath, 
   std::error_code ec;
   for (catalogue_detail::fs::directory_iterator it(resourceBundlePath, ec), end; !ec && it != end; it.increment(ec)) {
     auto name = it->path().filename().string();
-    if (name.size() > 6 && name.ends_with(".lproj") && catalogue_detail::isDirectory(it->path().string()))
+    if (name.size() > 6 && name.ends_with(".lproj") && isDirectory(it->path().string()))
       found.insert(name.substr(0, name.size() - 6));
   }
   c.bundleLanguages_.assign(found.begin(), found.end());
@@ -183,7 +141,7 @@ std::optional<Catalogue> Catalogue::open(const std::string& resourceBundlePath, 
 
   c.shownLanguage_ = c.language_ ? *c.language_ : preferred.value_or("en");
   const std::string forcedFolder = c.language_ ? joinPath(resourceBundlePath, *c.language_ + ".lproj") : std::string();
-  if (c.language_ && catalogue_detail::isDirectory(forcedFolder))
+  if (c.language_ && isDirectory(forcedFolder))
     c.tableLanguage_ = *c.language_;
   else
     c.tableLanguage_ = preferred.value_or("en");
@@ -206,14 +164,7 @@ const Catalogue& Catalogue::shared() {
   return catalogue;
 }
 
-std::vector<std::string> resourceBundleCandidates() {
-  const auto main = catalogue_detail::bundlePlacesOf(catalogue_detail::executablePath());
-  const auto code = catalogue_detail::bundlePlacesOf(catalogue_detail::codeFilePath());
-  std::vector<std::string> out;
-  for (const auto& folder : {main.resources, code.resources, main.bundle})
-    if (!folder.empty() && catalogue_detail::isDirectory(folder)) out.push_back(folder);
-  return out;
-}
+std::vector<std::string> resourceBundleCandidates() { return resourceFolderCandidates(); }
 
 std::string Catalogue::text(std::string_view key, std::string_view english) const {
   if (auto it = table_.find(key); it != table_.end()) return it->second;
@@ -287,7 +238,7 @@ std::vector<std::string> checkTables(const std::string& resourceBundlePath) {
   std::vector<std::string> problems;
   for (const auto& code : Catalogue::languages()) {
     const std::string folder = joinPath(resourceBundlePath, code + ".lproj");
-    if (!catalogue_detail::isDirectory(folder)) {
+    if (!isDirectory(folder)) {
       problems.push_back(folder + ": the language has no folder");
       continue;
     }

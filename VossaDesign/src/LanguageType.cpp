@@ -1,5 +1,6 @@
 #include <VossaDesign/LanguageType.h>
 
+#include <Foundation/Bundle.h>
 #include <Foundation/Fatal.h>
 #include <Foundation/Files.h>
 
@@ -12,7 +13,6 @@
 #include <QGuiApplication>
 #include <QString>
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -58,49 +58,6 @@ long long attributeSize(const std::string& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
   return static_cast<long long>(st.st_size);
-}
-
-bool isDirectory(const std::string& path) {
-  std::error_code ec;
-  return fs::is_directory(path, ec);
-}
-
-struct BundlePlaces {
-  std::string bundle, resources;
-};
-
-// A program at <name>.app/Contents/MacOS/<program> has its resources in Contents/Resources; any
-// other program is its own bundle, resources and all.
-BundlePlaces bundlePlacesOf(const std::string& executable) {
-  if (executable.empty()) return {};
-  const fs::path dir = fs::path(executable).parent_path();
-  if (dir.filename() == "MacOS" && dir.parent_path().filename() == "Contents") {
-    const fs::path bundle = dir.parent_path().parent_path();
-    return {bundle.string(), (bundle / "Contents" / "Resources").string()};
-  }
-  return {dir.string(), dir.string()};
-}
-
-std::string executablePath() {
-  std::error_code ec;
-  auto p = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : p.string();
-}
-
-struct CodeAnchor {
-  static void anchor() {}
-};
-
-// The file that holds this module's code (a shared library or the program itself).
-std::string codeFilePath() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&CodeAnchor::anchor), &info) && info.dli_fname &&
-      std::string_view(info.dli_fname).find('/') != std::string_view::npos) {
-    std::error_code ec;
-    auto p = fs::canonical(info.dli_fname, ec);
-    if (!ec) return p.string();
-  }
-  return executablePath();
 }
 
 bool hasGuiApplication() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
@@ -243,7 +200,7 @@ void shareFonts(const std::optional<std::string>& from, const std::string& to) {
 }
 
 std::optional<std::string> bundleFontsFolder() {
-  const auto places = language_type_detail::bundlePlacesOf(language_type_detail::executablePath());
+  const auto places = bundlePlacesOf(executablePath());
   if (places.resources.empty()) return std::nullopt;
   return joinPath(places.resources, "Fonts");
 }
@@ -261,14 +218,10 @@ void registerApplicationFonts() {
 }  // namespace LanguageType
 
 std::vector<std::string> resourceFolderCandidates() {
-  using namespace language_type_detail;
-  const auto main = bundlePlacesOf(executablePath());
-  const auto code = bundlePlacesOf(codeFilePath());
-  std::vector<std::string> out;
-  for (const std::string& folder : {main.resources, code.resources, std::string(VOSSA_BUILD_BUNDLE_RESOURCES)}) {
-    if (folder.empty() || !isDirectory(folder)) continue;
-    if (std::find(out.begin(), out.end(), folder) == out.end()) out.push_back(folder);
-  }
+  auto out = vossa::resourceFolderCandidates();
+  // Test programs in the build tree find the design resources in the built application bundle.
+  const std::string built(VOSSA_BUILD_BUNDLE_RESOURCES);
+  if (isDirectory(built) && std::find(out.begin(), out.end(), built) == out.end()) out.push_back(built);
   return out;
 }
 
@@ -292,21 +245,13 @@ int registerSystemFonts() {
 }
 
 std::optional<std::string> findDesignResourceBundle(std::span<const std::string> folders) {
-  for (const auto& folder : folders) {
-    if (folder.empty()) continue;
-    const std::string bundle = joinPath(folder, "VossaDesign_VossaDesign.bundle");
-    if (language_type_detail::isDirectory(bundle)) return bundle;
-  }
-  return std::nullopt;
+  return findResourceBundle("VossaDesign_VossaDesign.bundle", std::vector<std::string>(folders.begin(), folders.end()));
 }
 
 const std::string& designResourceBundle() {
   static const std::string bundle = [] {
-    using namespace language_type_detail;
-    const auto main = bundlePlacesOf(executablePath());
-    const auto code = bundlePlacesOf(codeFilePath());
-    const std::array<std::string, 3> folders{main.resources, code.resources, main.bundle};
-    if (auto found = findDesignResourceBundle(folders)) return *found;
+    if (auto found = findResourceBundle("VossaDesign_VossaDesign.bundle", vossa::resourceFolderCandidates()))
+      return *found;
     fatal("unable to find bundle named VossaDesign_VossaDesign");
   }();
   return bundle;
