@@ -247,6 +247,17 @@ TEST(WidgetTimelineTests, TheLimitCutsTheTimelineWhichThenReloadsAtItsLastDate) 
   for (std::int64_t limit : {0, 1, 10, 240}) EXPECT_EQ(s.timelineDates(f, cal, 10800, limit), std::vector<Date>{f});
 }
 
+TEST(WidgetTimelineTests, AFarHorizonGivesTheEarliestDatesWithinTheLimit) {
+  // A horizon years ahead (a file can hold any date): the limit keeps the earliest day starts.
+  const Calendar cal = calendarIn("UTC");
+  const Date f = local(cal, 2026, 1, 5, 10);
+  const Snap s = snapshot({{f, Snap::State::nothingScheduled()}, {local(cal, 2026, 1, 7, 12), Snap::State::noBlocks()}},
+                          f, utc("9999-12-31T00:00:00Z"));
+  EXPECT_EQ(texts(s.timelineDates(f, cal, 10800, 5)),
+            (std::vector<std::string>{text(f), "2026-01-06T00:00:00Z", "2026-01-07T00:00:00Z", "2026-01-07T12:00:00Z",
+                                      "2026-01-08T00:00:00Z"}));
+}
+
 TEST(WidgetTimelineTests, PastTheHorizonOnlyTheStartDateIsLeft) {
   const Calendar cal = calendarIn("UTC");
   const Date writtenAt = local(cal, 2026, 1, 5, 9, 30);
