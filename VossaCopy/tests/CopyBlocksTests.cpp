@@ -273,7 +273,7 @@ TEST(BlocksAndPauseTexts, TranslationsShareKeysAndReorderArguments) {
   EXPECT_EQ(evaluatedIn("es-419", {"Copy.Lists.overCap", "3"}),
             "Una Lista admite 40 sitios web como máximo, así que 3 no cupieron.");
   EXPECT_EQ(evaluatedIn("ja", {"Copy.Blocks.overlap", "夜", "18:00", "20:00", "平日"}),
-            "平日の18:00〜20:00に夜と重なっています。重なる時間は、Vossaはより厳しい方に従います。");
+            "平日の18:00〜20:00に夜と重なっています。重なる時間帯では、Vossaはより厳しい方に従います。");
   EXPECT_EQ(evaluatedIn("ja", {"Copy.Pause.blocked", "Puzzle", "17:00", "仕事"}),
             "Puzzleは仕事により17:00までブロックされています。");
 }
