@@ -205,7 +205,7 @@ TEST(WindowAndSettingsTexts, WidgetsAndControls) {
 // The tables in use: keyed texts worded apart from the same English words, arguments moved by a
 // translation, and the regional Spanish.
 TEST(WindowAndSettingsTexts, TranslationsInEachLanguage) {
-  EXPECT_EQ(evaluated("de", {"Copy.BreatheView.lengthOne"}), "Neustart");
+  EXPECT_EQ(evaluated("de", {"Copy.BreatheView.lengthOne"}), "Durchatmen");
   EXPECT_EQ(evaluated("de", {"Copy.Settings.voiceOff"}), "Ohne Stimme");
   EXPECT_EQ(evaluated("de", {"Copy.Settings.off"}), "Aus");
   EXPECT_EQ(evaluated("ja", {"Copy.Insights.stayedOff", "3", "5"}), "5回中3回、開かずにいました。");
