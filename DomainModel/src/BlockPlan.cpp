@@ -27,36 +27,6 @@ std::size_t hashContent(const BlockContent& c) {
   return combine(h, c.websites.size());
 }
 
-// A host from outside, normalised, with what a domain must be to cover it: the host itself or a
-// part of it that follows a ".". Comparing lengths first keeps the walk over every website of every
-// source cheap; the answers are those of Websites::covers.
-class HostQuery {
- public:
-  explicit HostQuery(std::string_view host) : host_(Websites::normalizedHost(host)) {
-    lengths_.push_back(host_.size());
-    for (std::size_t i = 1; i <= host_.size(); ++i)
-      if (host_[i - 1] == '.') lengths_.push_back(host_.size() - i);
-  }
-
-  const std::string& host() const { return host_; }
-
-  bool coveredBy(std::string_view domain) const {
-    if (std::find(lengths_.begin(), lengths_.end(), domain.size()) == lengths_.end()) return false;
-    return std::string_view(host_).substr(host_.size() - domain.size()) == domain;
-  }
-  // The first domain of the list that covers the host.
-  const std::string* match(const std::vector<std::string>& domains) const {
-    for (const auto& d : domains)
-      if (coveredBy(d)) return &d;
-    return nullptr;
-  }
-  bool blockedBy(const ActiveSource& s) const { return match(s.content.websites) != nullptr; }
-
- private:
-  std::string host_;
-  std::vector<std::size_t> lengths_;
-};
-
 }  // namespace blockplan_detail
 
 // ---- ActiveSource --------------------------------------------------------------------------------
@@ -98,7 +68,140 @@ BlockPlan::BlockPlan(std::vector<ActiveSource> sources, std::vector<UnlockGrant>
       runs_(std::move(runs)),
       alwaysOpen_(std::move(alwaysOpen)),
       ultraHardCapAt_(ultraHardCapAt),
-      ultraHardEndsIn_(ultraHardEndsIn) {}
+      ultraHardEndsIn_(ultraHardEndsIn) {
+  buildIndex();
+}
+
+BlockPlan::BlockPlan(const BlockPlan& o)
+    : sources_(o.sources_),
+      unlocks_(o.unlocks_),
+      runs_(o.runs_),
+      alwaysOpen_(o.alwaysOpen_),
+      ultraHardCapAt_(o.ultraHardCapAt_),
+      ultraHardEndsIn_(o.ultraHardEndsIn_) {
+  buildIndex();
+}
+
+BlockPlan& BlockPlan::operator=(const BlockPlan& o) {
+  if (this != &o) *this = BlockPlan(o);
+  return *this;
+}
+
+// Moving the containers keeps their elements where they are, so the index's views stay valid.
+BlockPlan::BlockPlan(BlockPlan&& o) noexcept
+    : sources_(std::move(o.sources_)),
+      unlocks_(std::move(o.unlocks_)),
+      runs_(std::move(o.runs_)),
+      alwaysOpen_(std::move(o.alwaysOpen_)),
+      ultraHardCapAt_(o.ultraHardCapAt_),
+      ultraHardEndsIn_(o.ultraHardEndsIn_),
+      appSources_(std::move(o.appSources_)),
+      categorySources_(std::move(o.categorySources_)),
+      gamesSource_(o.gamesSource_),
+      siteSources_(std::move(o.siteSources_)),
+      grantedApps_(std::move(o.grantedApps_)),
+      grantedSites_(std::move(o.grantedSites_)) {
+  o.sources_.clear();
+  o.unlocks_.clear();
+  o.dropIndex();
+}
+
+BlockPlan& BlockPlan::operator=(BlockPlan&& o) noexcept {
+  if (this == &o) return *this;
+  sources_ = std::move(o.sources_);
+  unlocks_ = std::move(o.unlocks_);
+  runs_ = std::move(o.runs_);
+  alwaysOpen_ = std::move(o.alwaysOpen_);
+  ultraHardCapAt_ = o.ultraHardCapAt_;
+  ultraHardEndsIn_ = o.ultraHardEndsIn_;
+  appSources_ = std::move(o.appSources_);
+  categorySources_ = std::move(o.categorySources_);
+  gamesSource_ = o.gamesSource_;
+  siteSources_ = std::move(o.siteSources_);
+  grantedApps_ = std::move(o.grantedApps_);
+  grantedSites_ = std::move(o.grantedSites_);
+  o.sources_.clear();
+  o.unlocks_.clear();
+  o.dropIndex();
+  return *this;
+}
+
+void BlockPlan::dropIndex() {
+  appSources_.clear();
+  categorySources_.clear();
+  gamesSource_ = none;
+  siteSources_.clear();
+  grantedApps_.clear();
+  grantedSites_.clear();
+}
+
+void BlockPlan::buildIndex() {
+  dropIndex();
+  std::size_t apps = 0, sites = 0;
+  for (const auto& s : sources_) {
+    apps += s.content.selection.apps.size();
+    sites += s.content.websites.size();
+  }
+  appSources_.reserve(apps);
+  siteSources_.reserve(sites);
+  const std::string& gamesKey = AppCategory::games().key();
+  for (std::size_t i = 0; i < sources_.size(); ++i) {
+    const auto index = static_cast<std::uint32_t>(i);
+    const BlockContent& content = sources_[i].content;
+    for (const auto& app : content.selection.apps) appSources_.insert(app.key(), index);
+    for (const auto& category : content.selection.categories) {
+      const std::string_view key = category.key();
+      if (std::none_of(categorySources_.begin(), categorySources_.end(), [&](const auto& e) { return e.first == key; }))
+        categorySources_.emplace_back(key, index);
+      if (key == gamesKey && gamesSource_ == none) gamesSource_ = i;
+    }
+    for (std::size_t p = 0; p < content.websites.size(); ++p)
+      siteSources_.insert(content.websites[p], blockplan_detail::SitePlace{index, static_cast<std::uint32_t>(p)});
+  }
+  grantedApps_.reserve(unlocks_.size());
+  grantedSites_.reserve(unlocks_.size());
+  for (const auto& grant : unlocks_) {
+    if (const auto* a = grant.target.asApp()) grantedApps_.insert(a->app.key(), true);
+    if (const auto* w = grant.target.asWebsite()) grantedSites_.insert(w->domain, true);
+  }
+}
+
+std::size_t BlockPlan::firstShielding(const AppID& app, const std::optional<AppCategory>& category) const {
+  std::size_t first = none;
+  if (const auto* i = appSources_.find(app.key())) first = *i;
+  if (!category) return first;
+  // Only a category itself or the games category can cover a category.
+  for (const auto& [key, index] : categorySources_)
+    if (key == category->key()) {
+      first = std::min<std::size_t>(first, index);
+      break;
+    }
+  if (gamesSource_ < first && AppCategory::games().covers(*category)) first = gamesSource_;
+  return first;
+}
+
+// A domain covers the host when it equals the host or a part of it that follows a ".", so the
+// host's own text and each such part are looked up; the earliest source wins, and within it the
+// earliest domain.
+std::optional<blockplan_detail::SitePlace> BlockPlan::firstBlocking(std::string_view host) const {
+  std::optional<blockplan_detail::SitePlace> first;
+  auto consider = [&](std::string_view suffix) {
+    const auto* p = siteSources_.find(suffix);
+    if (p && (!first || p->source < first->source || (p->source == first->source && p->position < first->position)))
+      first = *p;
+  };
+  consider(host);
+  for (std::size_t i = 1; i <= host.size(); ++i)
+    if (host[i - 1] == '.') consider(host.substr(i));
+  return first;
+}
+
+bool BlockPlan::grantCovers(std::string_view host) const {
+  if (grantedSites_.find(host)) return true;
+  for (std::size_t i = 1; i <= host.size(); ++i)
+    if (host[i - 1] == '.' && grantedSites_.find(host.substr(i))) return true;
+  return false;
+}
 
 const BlockPlan& BlockPlan::empty() {
   static const BlockPlan plan;
@@ -119,34 +222,25 @@ bool BlockPlan::isUltraHardRunning() const {
 
 bool BlockPlan::isOpen(const AppID& app, const std::optional<AppCategory>& category) const {
   if (alwaysOpen_.contains(app)) return true;
-  for (const auto& grant : unlocks_)
-    if (grant.target.opens(app)) return true;
-  if (sources_.empty()) return true;
-  return std::none_of(sources_.begin(), sources_.end(),
-                      [&](const ActiveSource& s) { return s.shields(app, category); });
+  if (grantedApps_.find(app.key())) return true;
+  return firstShielding(app, category) == none;
 }
 
 bool BlockPlan::isOpen(std::string_view host) const {
-  const blockplan_detail::HostQuery q(host);
-  for (const auto& grant : unlocks_)
-    if (const auto* w = grant.target.asWebsite(); w && q.coveredBy(w->domain)) return true;
-  if (sources_.empty()) return true;
-  return std::none_of(sources_.begin(), sources_.end(), [&](const ActiveSource& s) { return q.blockedBy(s); });
+  const std::string normalized = Websites::normalizedHost(host);
+  if (grantCovers(normalized)) return true;
+  return !firstBlocking(normalized);
 }
 
 const ActiveSource* BlockPlan::source(const std::optional<AppID>& app,
                                       const std::optional<AppCategory>& category) const {
-  if (app && !alwaysOpen_.contains(*app)) {
-    for (const auto& s : sources_)
-      if (s.shields(*app, category)) return &s;
-  }
+  if (app && !alwaysOpen_.contains(*app))
+    if (const std::size_t i = firstShielding(*app, category); i != none) return &sources_[i];
   return sources_.empty() ? nullptr : &sources_.front();
 }
 
 const ActiveSource* BlockPlan::source(std::string_view host) const {
-  const blockplan_detail::HostQuery q(host);
-  for (const auto& s : sources_)
-    if (q.blockedBy(s)) return &s;
+  if (const auto p = firstBlocking(Websites::normalizedHost(host))) return &sources_[p->source];
   return sources_.empty() ? nullptr : &sources_.front();
 }
 
@@ -158,10 +252,9 @@ const ActiveSource* BlockPlan::source(const std::optional<UnlockTarget>& target,
 }
 
 UnlockTarget BlockPlan::unlockTarget(std::string_view host) const {
-  const blockplan_detail::HostQuery q(host);
-  for (const auto& s : sources_)
-    if (const std::string* domain = q.match(s.content.websites)) return UnlockTarget::website(*domain);
-  return UnlockTarget::website(q.host());
+  std::string normalized = Websites::normalizedHost(host);
+  if (const auto p = firstBlocking(normalized)) return UnlockTarget::website(sources_[p->source].content.websites[p->position]);
+  return UnlockTarget::website(std::move(normalized));
 }
 
 const UnlockGrant* BlockPlan::unlock(const UnlockTarget& target, Date date) const {

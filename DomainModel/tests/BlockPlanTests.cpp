@@ -1,9 +1,12 @@
 #include <DomainModel/BlockInput.h>
 #include <DomainModel/BlockPlan.h>
+#include <DomainModel/Websites.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <random>
 #include <unordered_set>
 
 using namespace vossa;
@@ -260,4 +263,137 @@ TEST(BlockPlan, StrictnessIsTheHighestAmongTheSources) {
   EXPECT_EQ(std::hash<BlockPlan>{}(other), std::hash<BlockPlan>{}(plan));
   other = BlockPlan(sources, {}, {}, {}, std::nullopt, 0.0);
   EXPECT_NE(other, plan);
+}
+
+namespace blockplantests {
+
+// The plan's queries as a plain walk over every source, grant and website, to check the indexed
+// answers against.
+struct ScanningPlan {
+  const BlockPlan& plan;
+
+  static bool covered(std::string_view host, std::string_view domain) {
+    return host == domain || (host.size() > domain.size() && host.ends_with(domain) &&
+                              host[host.size() - domain.size() - 1] == '.');
+  }
+  const std::string* match(const std::string& host, const ActiveSource& s) const {
+    for (const auto& d : s.content.websites)
+      if (covered(host, d)) return &d;
+    return nullptr;
+  }
+  const ActiveSource* front() const { return plan.sources().empty() ? nullptr : &plan.sources().front(); }
+
+  bool isOpen(const AppID& app, const std::optional<AppCategory>& category) const {
+    if (plan.alwaysOpen().contains(app)) return true;
+    for (const auto& g : plan.unlocks())
+      if (g.target.opens(app)) return true;
+    for (const auto& s : plan.sources())
+      if (s.shields(app, category)) return false;
+    return true;
+  }
+  bool isOpen(std::string_view rawHost) const {
+    const std::string host = Websites::normalizedHost(rawHost);
+    for (const auto& g : plan.unlocks())
+      if (const auto* w = g.target.asWebsite(); w && covered(host, w->domain)) return true;
+    for (const auto& s : plan.sources())
+      if (match(host, s)) return false;
+    return true;
+  }
+  const ActiveSource* source(const std::optional<AppID>& app, const std::optional<AppCategory>& category) const {
+    if (app && !plan.alwaysOpen().contains(*app))
+      for (const auto& s : plan.sources())
+        if (s.shields(*app, category)) return &s;
+    return front();
+  }
+  const ActiveSource* source(std::string_view rawHost) const {
+    const std::string host = Websites::normalizedHost(rawHost);
+    for (const auto& s : plan.sources())
+      if (match(host, s)) return &s;
+    return front();
+  }
+  UnlockTarget unlockTarget(std::string_view rawHost) const {
+    const std::string host = Websites::normalizedHost(rawHost);
+    for (const auto& s : plan.sources())
+      if (const std::string* d = match(host, s)) return UnlockTarget::website(*d);
+    return UnlockTarget::website(host);
+  }
+};
+
+}  // namespace blockplantests
+
+TEST(BlockPlan, IndexedQueriesAnswerAsAWalkOverEverySource) {
+  using namespace blockplantests;
+  std::mt19937 rng(20260105);
+  auto pick = [&](const auto& options) { return options[rng() % options.size()]; };
+  auto chance = [&](unsigned percent) { return rng() % 100 < percent; };
+  const std::vector<std::string> appNames = {"com.example.Chat", "COM.EXAMPLE.CHAT", "com.example.Game",
+                                             "com.example.Editor", "com.example.Notes", "org.sample.Mail",
+                                             "org.sample.mail", "net.x.Y"};
+  const std::vector<std::string> categoryNames = {"public.app-category.games", "public.app-category.action-games",
+                                                  "Public.App-Category.Puzzle-Games", "public.app-category.news",
+                                                  "public.app-category.productivity", "public.app-category.-games"};
+  const std::vector<std::string> domains = {"video.com", "b.video.com", "news.com", "m.news.com", "a.b.video.com",
+                                            "com", "othervideo.com", "x.org", ""};
+  const std::vector<std::string> hostParts = {"video.com", "b.video.com", "news.com", "www", "a", "Video.COM",
+                                              "x.org", "com", ".", "", " ", "othervideo.com", "m.news.com."};
+
+  for (int round = 0; round < 300; ++round) {
+    std::vector<ActiveSource> sources;
+    const unsigned sourceCount = rng() % 5;
+    for (unsigned i = 0; i < sourceCount; ++i) {
+      BlockContent content;
+      for (unsigned k = rng() % 4; k > 0; --k) content.selection.apps.insert(AppID(pick(appNames)));
+      for (unsigned k = rng() % 3; k > 0; --k) content.selection.categories.insert(AppCategory(pick(categoryNames)));
+      for (unsigned k = rng() % 4; k > 0; --k) {
+        const std::string d = pick(domains);
+        if (std::find(content.websites.begin(), content.websites.end(), d) == content.websites.end() || chance(20))
+          content.websites.push_back(d);
+      }
+      sources.push_back(blockSource(chance(50) ? planBlockA : planBlockB, Strictness::firm, std::move(content)));
+    }
+    std::vector<UnlockGrant> grants;
+    for (unsigned k = rng() % 3; k > 0; --k)
+      grants.push_back(grant(chance(50) ? UnlockTarget::app(AppID(pick(appNames))) : UnlockTarget::website(pick(domains)),
+                             planNoon));
+    std::set<AppID> alwaysOpen;
+    if (chance(30)) alwaysOpen.insert(AppID(pick(appNames)));
+    const BlockPlan built(std::move(sources), std::move(grants), {}, std::move(alwaysOpen), std::nullopt, std::nullopt);
+    // A copy indexes its own storage; a moved plan carries its index along.
+    const BlockPlan copied = built;
+    BlockPlan moved = BlockPlan(copied);
+
+    for (const BlockPlan* plan : {&built, &copied, static_cast<const BlockPlan*>(&moved)}) {
+      const ScanningPlan reference{*plan};
+      auto at = [&](const ActiveSource* s) { return s ? s - plan->sources().data() : -1; };
+      for (int q = 0; q < 20; ++q) {
+        const AppID app(pick(appNames));
+        const std::optional<AppCategory> category =
+            chance(60) ? std::optional<AppCategory>(AppCategory(pick(categoryNames))) : std::nullopt;
+        std::string host = pick(hostParts);
+        for (unsigned k = rng() % 3; k > 0; --k) host = pick(hostParts) + (chance(80) ? "." : "") + host;
+        SCOPED_TRACE(testing::Message() << "round " << round << " app " << app.bundleIdentifier() << " host '"
+                                        << host << "'");
+        EXPECT_EQ(plan->isOpen(app, category), reference.isOpen(app, category));
+        EXPECT_EQ(at(plan->source(std::optional<AppID>(app), category)), at(reference.source(app, category)));
+        EXPECT_EQ(plan->isOpen(std::string_view(host)), reference.isOpen(host));
+        EXPECT_EQ(at(plan->source(std::string_view(host))), at(reference.source(host)));
+        EXPECT_EQ(plan->unlockTarget(host), reference.unlockTarget(host));
+        EXPECT_EQ(at(plan->source(std::optional<UnlockTarget>(UnlockTarget::website(host)), category)),
+                  at(reference.source(host)));
+      }
+    }
+  }
+}
+
+TEST(BlockPlan, AMovedFromPlanAnswersAsOneWithoutSources) {
+  using namespace blockplantests;
+  BlockPlan plan({blockSource(planBlockA, Strictness::firm, contentOf({chat}, {}, {"news.com"}))}, {}, {}, {},
+                 std::nullopt, std::nullopt);
+  BlockPlan taken = std::move(plan);
+  EXPECT_FALSE(taken.isOpen("news.com"));
+  EXPECT_FALSE(taken.isOpen(chat, std::nullopt));
+  // NOLINTNEXTLINE(bugprone-use-after-move): what a moved-from plan answers is the point here.
+  EXPECT_TRUE(plan.isOpen("news.com"));
+  EXPECT_TRUE(plan.isOpen(chat, std::nullopt));
+  EXPECT_EQ(plan.source("news.com"), nullptr);
 }
