@@ -2,6 +2,15 @@
 
 namespace vossa::data {
 
+domain::EmergencyExitLedger SecureStore::emergencyExitLedger() {
+  return read<domain::EmergencyExitLedger>(emergencyExitLedgerAccount).value_or(domain::EmergencyExitLedger{});
+}
+
+void SecureStore::setEmergencyExitLedger(const domain::EmergencyExitLedger& ledger) {
+  write<domain::EmergencyExitLedger>(std::optional(ledger), emergencyExitLedgerAccount,
+                                     &domain::EmergencyExitLedger::merged);
+}
+
 SecureStore::ByteMerge SecureStore::registeredMerge(std::string_view account) const {
   auto it = merges_.find(std::string(account));
   return it == merges_.end() ? ByteMerge{} : it->second;

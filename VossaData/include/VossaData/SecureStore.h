@@ -15,8 +15,11 @@
 // so a value computed from an empty read never wipes out what was stored. A successful read or
 // write of the account ends that state. Deleting (writing an absent value) is never held back.
 //
-// Names: read(_:as:) is read<T>(account); write(_:account:) is write(value, account).
+// Names: read(_:as:) is read<T>(account); write(_:account:) is write(value, account); the property
+// emergencyExitLedger is emergencyExitLedger() and setEmergencyExitLedger(ledger).
 // Main thread only, no locks.
+
+#include <DomainModel/EmergencyExit.h>
 
 #include <Foundation/JSON.h>
 
@@ -98,6 +101,14 @@ class SecureStore {
   void registerMerge(std::string_view account, SecureMerge<T> merge) {
     merges_[std::string(account)] = byteMerge<T>(std::move(merge));
   }
+
+  // The ledger stored under emergencyExitLedgerAccount; an empty ledger when there is none, when the
+  // keyring cannot be read or when the data does not decode.
+  domain::EmergencyExitLedger emergencyExitLedger();
+  // Stores the ledger under emergencyExitLedgerAccount (never deletes it). After an unavailable
+  // read of the account it is merged with the stored one (EmergencyExitLedger::merged), so exits
+  // spent while the keyring was locked are never forgotten.
+  void setEmergencyExitLedger(const domain::EmergencyExitLedger& ledger);
 
   // Whether the last read of `account` found the keyring unavailable and no write has succeeded
   // since.
