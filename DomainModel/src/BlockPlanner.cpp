@@ -1,8 +1,12 @@
 #include <DomainModel/BlockPlanner.h>
 #include <DomainModel/UltraHardRuns.h>
 
+#include "OccurrenceLookup.h"
+
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <unordered_set>
 
 namespace vossa::domain::BlockPlanner {
 
@@ -23,10 +27,10 @@ DateInterval spanning(Date start, Date end, Date fallback) {
 class Planning {
  public:
   Planning(const BlockInput& input, const Moment& moment, const Calendar& calendar)
-      : in_(input), m_(moment), calendar_(calendar) {}
+      : in_(input), m_(moment), occurrences_(calendar) {}
 
   BlockPlan run() {
-    std::vector<UltraHardRun> runs = UltraHardRuns::update(in_, m_, calendar_);
+    std::vector<UltraHardRun> runs = UltraHardRuns::update(in_, m_, occurrences_);
     for (const auto& b : in_.blocks) addBlock(b, runs);
     addFocus(runs);
     addFocusFilter();
@@ -60,7 +64,7 @@ class Planning {
  private:
   void addBlock(const Block& b, const std::vector<UltraHardRun>& runs) {
     if (!b.isEnabled) return;
-    const auto occurrence = b.schedule.occurrenceContaining(m_.wall, calendar_);
+    const auto occurrence = occurrences_.containing(b.schedule, m_.wall);
 
     if (b.isUltraHard(m_)) {
       // The active run of a non-ended occurrence that ends last on the trusted clock (the first of
@@ -73,7 +77,7 @@ class Planning {
         if (!best || r.trustedEnd() > best->trustedEnd()) best = &r;
       }
       if (best) {
-        BlockContent content = b.content(lists(b.listIDs));
+        BlockContent content = contentOf(b.extraSelection(), b.extraWebsites, b.listIDs);
         if (content.isEmpty()) return;  // blocks nothing, held or not
         std::optional<DateInterval> own;
         if (occurrence && occurrenceStartsMatch(occurrence->start(), best->source.occurrenceStart())) own = occurrence;
@@ -83,7 +87,7 @@ class Planning {
     }
 
     if (!occurrence || in_.isEnded(b.id, occurrence->start())) return;
-    BlockContent content = b.content(lists(b.listIDs));
+    BlockContent content = contentOf(b.extraSelection(), b.extraWebsites, b.listIDs);
     if (content.isEmpty()) return;
     // A Block that is Ultra Hard but held by no active run counts as firm.
     const Strictness strictness = b.strictness(m_) == Strictness::gentle ? Strictness::gentle : Strictness::firm;
@@ -94,7 +98,7 @@ class Planning {
   void addFocus(const std::vector<UltraHardRun>& runs) {
     if (!in_.focus) return;
     const FocusSession& f = *in_.focus;
-    BlockContent content = f.content(lists(f.listIDs));
+    BlockContent content = contentOf({}, {}, f.listIDs);
     if (content.isEmpty()) return;
 
     if (f.isUltraHard() && !f.endedEarlyAt) {
@@ -118,7 +122,7 @@ class Planning {
   void addFocusFilter() {
     if (!in_.focusFilter || !in_.focusFilter->isOn()) return;
     const FocusFilter& g = *in_.focusFilter;
-    BlockContent content = g.content(lists(g.listIDs));
+    BlockContent content = contentOf({}, {}, g.listIDs);
     if (content.isEmpty()) return;
     const DateInterval interval = g.interval(m_.wall);  // pulled back to now when it starts later
     sources_.emplace_back(ActiveSource::Kind::focusFilter(), in_.focusFilterName, interval, g.strictness(),
@@ -137,15 +141,34 @@ class Planning {
     holding_.push_back(r);
   }
 
-  // The lists by id as BlockInput::listsByID gives them (the first list of an id), made once per
-  // plan; a list is copied in only when a source about to be made names it.
-  const AppListsByID& lists(const std::vector<UUID>& ids) {
-    for (const auto& id : ids) {
-      if (lists_.contains(id)) continue;
-      auto found = std::find_if(in_.lists.begin(), in_.lists.end(), [&](const AppList& l) { return l.id == id; });
-      if (found != in_.lists.end()) lists_.emplace(id, *found);
+  // What Block::content, FocusSession::content and FocusFilter::content give for these lists with
+  // these extras, read straight from the input's lists instead of from a copy of them: the extra
+  // apps, then each named list's apps and categories by set union (the first spelling of a key
+  // stays), and the extra websites followed by each list's, each text once, in order.
+  BlockContent contentOf(AppSelection extras, const std::vector<std::string>& extraWebsites,
+                         const std::vector<UUID>& listIDs) const {
+    BlockContent out{std::move(extras), {}};
+    std::unordered_set<std::string_view> seen;
+    auto appendSites = [&](const std::vector<std::string>& sites) {
+      for (const auto& site : sites)
+        if (seen.insert(site).second) out.websites.push_back(site);
+    };
+    appendSites(extraWebsites);
+    for (const auto& id : listIDs) {
+      const AppList* list = listWithID(id);
+      if (!list) continue;
+      for (const auto& app : list->apps()) out.selection.apps.insert(app.id);
+      out.selection.categories.insert(list->categories.begin(), list->categories.end());
+      appendSites(list->websites);
     }
-    return lists_;
+    return out;
+  }
+
+  // The first list of the id, as BlockInput::listsByID keeps it.
+  const AppList* listWithID(const UUID& id) const {
+    for (const auto& list : in_.lists)
+      if (list.id == id) return &list;
+    return nullptr;
   }
 
   // Whether a firm or Ultra Hard source began strictly after the date (gentle ones never count).
@@ -157,8 +180,7 @@ class Planning {
 
   const BlockInput& in_;
   const Moment m_;
-  const Calendar& calendar_;
-  AppListsByID lists_;  // grows as sources name lists
+  occurrencelookup_detail::OccurrenceLookup occurrences_;  // shared with the run bookkeeping
   std::vector<ActiveSource> sources_;
   std::vector<UltraHardRun> holding_;
 };
@@ -170,14 +192,15 @@ BlockPlan plan(const BlockInput& input, const Moment& moment, const Calendar& ca
 }
 
 std::optional<Date> nextWallChange(const BlockInput& input, Date date, const Calendar& calendar) {
+  occurrencelookup_detail::OccurrenceLookup occurrences(calendar);
   std::optional<Date> earliest;
   auto consider = [&](Date candidate) {
     if (candidate > date && (!earliest || candidate < *earliest)) earliest = candidate;
   };
   for (const auto& b : input.blocks) {
     if (!b.isEnabled) continue;
-    if (auto o = b.schedule.occurrenceContaining(date, calendar)) consider(o->end());
-    if (auto next = b.schedule.nextOccurrenceAfter(date, calendar)) consider(next->start());
+    if (auto o = occurrences.containing(b.schedule, date)) consider(o->end());
+    if (auto next = occurrences.nextAfter(b.schedule, date)) consider(next->start());
     if (b.ultraHardOff) consider(b.ultraHardOff->effectiveAt);
   }
   for (const auto& grant : input.grants)

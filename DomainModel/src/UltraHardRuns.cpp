@@ -1,5 +1,7 @@
 #include <DomainModel/UltraHardRuns.h>
 
+#include "OccurrenceLookup.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -38,8 +40,8 @@ struct Candidate {
 
 class Bookkeeping {
  public:
-  Bookkeeping(const BlockInput& input, const Moment& moment, const Calendar& calendar)
-      : in_(input), W_(moment.wall), T_(moment.trusted), calendar_(calendar) {}
+  Bookkeeping(const BlockInput& input, const Moment& moment, occurrencelookup_detail::OccurrenceLookup& occurrences)
+      : in_(input), W_(moment.wall), T_(moment.trusted), occurrences_(occurrences) {}
 
   std::vector<UltraHardRun> run() {
     prune();
@@ -67,7 +69,7 @@ class Bookkeeping {
     for (const auto& b : in_.blocks) {
       if (!b.isEnabled || !isFirmUltraHard(b)) continue;
       if (b.ultraHardOff && !(b.ultraHardOff->trustedEffectiveAt > T_)) continue;
-      auto o = b.schedule.occurrenceContaining(W_, calendar_);
+      auto o = occurrences_.containing(b.schedule, W_);
       if (!o || in_.isEnded(b.id, o->start())) continue;
       if (blockContentIsEmpty(b, in_.lists)) continue;
       out.push_back({RunSource::block(b.id, o->start()), *o});
@@ -136,7 +138,7 @@ class Bookkeeping {
     for (const auto& b : in_.blocks) {
       if (!b.isEnabled || !isFirmUltraHard(b)) continue;
       if (b.ultraHardOff && !(b.ultraHardOff->effectiveAt > d)) continue;
-      auto o = b.schedule.occurrenceContaining(d, calendar_);
+      auto o = occurrences_.containing(b.schedule, d);
       if (o && !in_.isEnded(b.id, o->start())) take(o->start());
     }
     if (const auto& f = in_.focus) {
@@ -149,14 +151,20 @@ class Bookkeeping {
   const BlockInput& in_;
   const Date W_;
   const TrustedInstant T_;
-  const Calendar& calendar_;
+  occurrencelookup_detail::OccurrenceLookup& occurrences_;
   std::vector<UltraHardRun> kept_;
 };
 
 }  // namespace ultrahardruns_detail
 
 std::vector<UltraHardRun> update(const BlockInput& input, const Moment& moment, const Calendar& calendar) {
-  return ultrahardruns_detail::Bookkeeping(input, moment, calendar).run();
+  occurrencelookup_detail::OccurrenceLookup occurrences(calendar);
+  return ultrahardruns_detail::Bookkeeping(input, moment, occurrences).run();
+}
+
+std::vector<UltraHardRun> update(const BlockInput& input, const Moment& moment,
+                                 occurrencelookup_detail::OccurrenceLookup& occurrences) {
+  return ultrahardruns_detail::Bookkeeping(input, moment, occurrences).run();
 }
 
 }  // namespace vossa::domain::UltraHardRuns

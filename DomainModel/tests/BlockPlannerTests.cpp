@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "../src/OccurrenceLookup.h"
+
 using namespace vossa;
 using namespace vossa::domain;
 
@@ -367,4 +371,77 @@ TEST(BlockPlanner, DaylightSavingDaysKeepWallTimesAndRealSeconds) {
   BlockInput daily9 = pInput({pBlock(pBlockA, "Work", daily(9, 12))});
   EXPECT_EQ(BlockPlanner::nextWallChange(daily9, pAt("2026-03-28T12:00:00+01:00"), berlin),
             pAt("2026-03-29T09:00:00+02:00"));
+}
+
+
+TEST(BlockPlanner, SharedOccurrenceLookupsAnswerAsTheScheduleDoes) {
+  // Many schedules asked at many dates, around the spring and autumn changes, through one lookup so
+  // that its remembered days and occurrences are reused.
+  const Calendar berlin(TimeZone::fromIdentifier("Europe/Berlin").value());
+  std::mt19937 rng(7);
+  std::vector<Schedule> schedules;
+  for (int i = 0; i < 24; ++i) {
+    WeekdaySet days;
+    for (int d = 1; d <= 7; ++d)
+      if (rng() % 2) days.insert(static_cast<Weekday>(d));
+    if (i % 6 == 0) {
+      schedules.push_back(Schedule::allDay(days));
+      continue;
+    }
+    const TimeOfDay from(rng() % 24, rng() % 4 * 15), to(rng() % 24, rng() % 4 * 15);
+    schedules.push_back(Schedule::range(days, from, to));
+  }
+  schedules.push_back(Schedule::range(Weekdays::everyDay(), TimeOfDay(2, 30), TimeOfDay(3, 0)));  // a skipped hour
+  for (const char* around : {"2026-03-29T01:00:00Z", "2026-10-25T00:30:00Z", "2026-01-05T10:00:00Z"}) {
+    occurrencelookup_detail::OccurrenceLookup lookup(berlin);
+    const Date base = json::parseISO8601(around).value();
+    for (int q = 0; q < 300; ++q) {
+      // Whole quarter hours repeat often, odd seconds land on edges.
+      const Date date = base + (static_cast<int>(rng() % 400) - 200) * 900.0 + (rng() % 3 == 0 ? -1.0 : 0.0);
+      const Schedule& s = schedules[rng() % schedules.size()];
+      SCOPED_TRACE(testing::Message() << around << " +" << (date - base));
+      EXPECT_EQ(lookup.containing(s, date), s.occurrenceContaining(date, berlin));
+      EXPECT_EQ(lookup.nextAfter(s, date), s.nextOccurrenceAfter(date, berlin));
+    }
+  }
+}
+
+TEST(BlockPlanner, SourceContentIsWhatTheBlockSessionAndFilterResolve) {
+  using namespace blockplannertests;
+  const UUID second = *UUID::parse("00000000-0000-4000-8000-0000000003D1");
+  BlockInput in = pInput({});
+  // A later list of the same id is not the one named; spellings of one key keep the first met.
+  in.lists = {AppList(pListID, "One", Look{}, std::nullopt,
+                      {AppRef{AppID("com.example.Chat"), "Chat"}, AppRef{AppID("COM.example.chat"), "Chat 2"}},
+                      {AppCategory("public.app-category.games")}, {"chat.com", "news.com"}, Date(0)),
+              AppList(second, "Two", Look{}, std::nullopt,
+                      {AppRef{AppID("COM.EXAMPLE.CHAT"), "Chat"}, AppRef{AppID("com.example.Mail"), "Mail"}},
+                      {AppCategory("Public.App-Category.Games"), AppCategory("public.app-category.news")},
+                      {"news.com", "mail.com", "chat.com"}, Date(0)),
+              AppList(pListID, "Shadow", Look{}, std::nullopt, {AppRef{AppID("com.example.Shadow"), "S"}}, {},
+                      {"shadow.com"}, Date(0))};
+  const UUID missing = *UUID::parse("00000000-0000-4000-8000-0000000003D9");
+  Block block(pBlockA, "Work", Look{}, {second, missing, pListID, second},
+              {AppRef{AppID("com.Example.MAIL"), "Mail"}}, {"mail.com", "extra.com", "extra.com"}, daily(9, 17),
+              Mode::firm, false, std::nullopt, true, std::nullopt, Date(0));
+  in.blocks = {block};
+  in.focus = FocusSession(pFocusID, monday(9, 30), FocusSession::Duration::medium, {missing, second, pListID},
+                          Mode::gentle, false, std::nullopt);
+  in.focusFilter = FocusFilter{{pListID, second}, Mode::gentle, monday(8)};
+
+  const BlockPlan plan = BlockPlanner::plan(in, Moment{monday(10), pNow}, pCalendar());
+  const AppListsByID lists = in.listsByID();
+  ASSERT_EQ(plan.sources().size(), 3u);
+  for (const auto& s : plan.sources()) {
+    SCOPED_TRACE(s.name);
+    const BlockContent expected = s.blockID()   ? block.content(lists)
+                                  : s.focusID() ? in.focus->content(lists)
+                                                : in.focusFilter->content(lists);
+    EXPECT_EQ(s.content, expected);
+    // Equality of sets goes by key; the spellings kept must match too.
+    std::vector<std::string> kept, wanted;
+    for (const auto& a : s.content.selection.apps) kept.push_back(a.bundleIdentifier());
+    for (const auto& a : expected.selection.apps) wanted.push_back(a.bundleIdentifier());
+    EXPECT_EQ(kept, wanted);
+  }
 }
