@@ -154,13 +154,18 @@ class Planning {
         if (seen.insert(site).second) out.websites.push_back(site);
     };
     appendSites(extraWebsites);
+    std::vector<const AppID*> apps;
     for (const auto& id : listIDs) {
       const AppList* list = listWithID(id);
       if (!list) continue;
-      for (const auto& app : list->apps()) out.selection.apps.insert(app.id);
+      for (const auto& app : list->apps()) apps.push_back(&app.id);
       out.selection.categories.insert(list->categories.begin(), list->categories.end());
       appendSites(list->websites);
     }
+    // Inserting in key order, each at the end, spares the set its search; a stable sort keeps the
+    // first spelling of a key ahead of later ones, and a key the set already holds stays as it is.
+    std::stable_sort(apps.begin(), apps.end(), [](const AppID* a, const AppID* b) { return a->key() < b->key(); });
+    for (const AppID* app : apps) out.selection.apps.insert(out.selection.apps.end(), *app);
     return out;
   }
 
