@@ -12,28 +12,7 @@
 
 namespace vossa::domain {
 
-namespace contentresolution_detail {
 
-// Appends each website whose text is not yet in `seen`, in order.
-void appendNewWebsites(BlockContent& content, std::unordered_set<std::string>& seen,
-                       const std::vector<std::string>& websites) {
-  for (const auto& site : websites)
-    if (seen.insert(site).second) content.websites.push_back(site);
-}
-
-void appendLists(BlockContent& content, const std::vector<UUID>& listIDs, const AppListsByID& lists) {
-  std::unordered_set<std::string> seen(content.websites.begin(), content.websites.end());
-  for (const auto& id : listIDs) {
-    auto found = lists.find(id);
-    if (found == lists.end()) continue;
-    const AppList& list = found->second;
-    for (const auto& app : list.apps()) content.selection.apps.insert(app.id);
-    content.selection.categories.insert(list.categories.begin(), list.categories.end());
-    appendNewWebsites(content, seen, list.websites);
-  }
-}
-
-}  // namespace contentresolution_detail
 
 Block::Block(UUID id, std::string name, Look look, std::vector<UUID> listIDs, std::vector<AppRef> extraApps,
              std::vector<std::string> extraWebsites, Schedule schedule, Mode mode, bool ultraHard,
@@ -75,11 +54,7 @@ AppSelection Block::extraSelection() const {
 }
 
 BlockContent Block::content(const AppListsByID& lists) const {
-  BlockContent out{extraSelection(), {}};
-  std::unordered_set<std::string> seen;
-  contentresolution_detail::appendNewWebsites(out, seen, extraWebsites);
-  contentresolution_detail::appendLists(out, listIDs, lists);
-  return out;
+  return contentresolution_detail::resolve(extraSelection(), extraWebsites, listIDs, lists);
 }
 
 std::vector<BlockProblem> Block::problems(const AppListsByID& lists, std::size_t existingBlockCount,

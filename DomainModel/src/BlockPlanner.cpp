@@ -1,6 +1,7 @@
 #include <DomainModel/BlockPlanner.h>
 #include <DomainModel/UltraHardRuns.h>
 
+#include "ContentResolution.h"
 #include "OccurrenceLookup.h"
 
 #include <algorithm>
@@ -141,32 +142,12 @@ class Planning {
     holding_.push_back(r);
   }
 
-  // What Block::content, FocusSession::content and FocusFilter::content give for these lists with
-  // these extras, read straight from the input's lists instead of from a copy of them: the extra
-  // apps, then each named list's apps and categories by set union (the first spelling of a key
-  // stays), and the extra websites followed by each list's, each text once, in order.
+  // What Block::content, FocusSession::content and FocusFilter::content give, read straight from
+  // the input's lists instead of from a copy of them.
   BlockContent contentOf(AppSelection extras, const std::vector<std::string>& extraWebsites,
                          const std::vector<UUID>& listIDs) const {
-    BlockContent out{std::move(extras), {}};
-    std::unordered_set<std::string_view> seen;
-    auto appendSites = [&](const std::vector<std::string>& sites) {
-      for (const auto& site : sites)
-        if (seen.insert(site).second) out.websites.push_back(site);
-    };
-    appendSites(extraWebsites);
-    std::vector<const AppID*> apps;
-    for (const auto& id : listIDs) {
-      const AppList* list = listWithID(id);
-      if (!list) continue;
-      for (const auto& app : list->apps()) apps.push_back(&app.id);
-      out.selection.categories.insert(list->categories.begin(), list->categories.end());
-      appendSites(list->websites);
-    }
-    // Inserting in key order, each at the end, spares the set its search; a stable sort keeps the
-    // first spelling of a key ahead of later ones, and a key the set already holds stays as it is.
-    std::stable_sort(apps.begin(), apps.end(), [](const AppID* a, const AppID* b) { return a->key() < b->key(); });
-    for (const AppID* app : apps) out.selection.apps.insert(out.selection.apps.end(), *app);
-    return out;
+    return contentresolution_detail::resolve(std::move(extras), extraWebsites, listIDs,
+                                             [this](const UUID& id) { return listWithID(id); });
   }
 
   // The first list of the id, as BlockInput::listsByID keeps it.

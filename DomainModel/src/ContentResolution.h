@@ -1,15 +1,63 @@
 #pragma once
-// How Blocks, focus sessions and the Focus filter resolve the lists they name into BlockContent.
+// How Blocks, focus sessions, the Focus filter and the planner resolve the lists they name into
+// BlockContent: one routine, so what a source blocks is the same wherever it is worked out.
 
 #include <DomainModel/Block.h>
 
+#include <algorithm>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace vossa::domain::contentresolution_detail {
 
-// Adds, for each id in order that names a list: the list's apps and categories by set union
-// (members already held keep their place and letter case), then its websites, each appended
-// unless the same text is already in the content. Ids without a list are skipped.
-void appendLists(BlockContent& content, const std::vector<UUID>& listIDs, const AppListsByID& lists);
+// Website texts already in the content. The views point into the websites handed to
+// appendNewWebsites and into the lists, which outlive one resolution.
+using SeenWebsites = std::unordered_set<std::string_view>;
+
+// Appends each website whose text is not yet seen, in order.
+inline void appendNewWebsites(BlockContent& content, SeenWebsites& seen, const std::vector<std::string>& websites) {
+  for (const auto& site : websites)
+    if (seen.insert(site).second) content.websites.push_back(site);
+}
+
+// Adds, for each id in order that names a list (`listWithID` gives the list or nullptr): the list's
+// apps and categories by set union (members already held keep their place and letter case), then
+// its websites, each appended unless the same text was seen. Ids without a list are skipped.
+template <class ListLookup>
+void appendLists(BlockContent& content, SeenWebsites& seen, const std::vector<UUID>& listIDs, ListLookup&& listWithID) {
+  std::vector<const AppID*> apps;
+  for (const auto& id : listIDs) {
+    const AppList* list = listWithID(id);
+    if (!list) continue;
+    for (const auto& app : list->apps()) apps.push_back(&app.id);
+    content.selection.categories.insert(list->categories.begin(), list->categories.end());
+    appendNewWebsites(content, seen, list->websites);
+  }
+  // Inserting in key order, each at the end, spares the set its search; the stable sort keeps the
+  // first spelling of a key ahead of later ones, and a key the set already holds stays as it is.
+  std::stable_sort(apps.begin(), apps.end(), [](const AppID* a, const AppID* b) { return a->key() < b->key(); });
+  for (const AppID* app : apps) content.selection.apps.insert(content.selection.apps.end(), *app);
+}
+
+// The content of these extras and lists, as a Block (extras first), a focus session or the Focus
+// filter (no extras) resolves them.
+template <class ListLookup>
+BlockContent resolve(AppSelection extras, const std::vector<std::string>& extraWebsites,
+                     const std::vector<UUID>& listIDs, ListLookup&& listWithID) {
+  BlockContent out{std::move(extras), {}};
+  SeenWebsites seen;
+  appendNewWebsites(out, seen, extraWebsites);
+  appendLists(out, seen, listIDs, listWithID);
+  return out;
+}
+
+inline BlockContent resolve(AppSelection extras, const std::vector<std::string>& extraWebsites,
+                            const std::vector<UUID>& listIDs, const AppListsByID& lists) {
+  return resolve(std::move(extras), extraWebsites, listIDs, [&](const UUID& id) -> const AppList* {
+    auto found = lists.find(id);
+    return found == lists.end() ? nullptr : &found->second;
+  });
+}
 
 }  // namespace vossa::domain::contentresolution_detail

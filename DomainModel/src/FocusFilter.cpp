@@ -16,9 +16,7 @@ DateInterval FocusFilter::interval(Date date) const {
 }
 
 BlockContent FocusFilter::content(const AppListsByID& lists) const {
-  BlockContent out;
-  contentresolution_detail::appendLists(out, listIDs, lists);
-  return out;
+  return contentresolution_detail::resolve({}, {}, listIDs, lists);
 }
 
 FocusFilter FocusFilter::fromJSON(const json::Decoder& d) {

@@ -60,9 +60,7 @@ double FocusSession::progress(Date date) const {
 }
 
 BlockContent FocusSession::content(const AppListsByID& lists) const {
-  BlockContent out;
-  contentresolution_detail::appendLists(out, listIDs, lists);
-  return out;
+  return contentresolution_detail::resolve({}, {}, listIDs, lists);
 }
 
 FocusSession FocusSession::fromJSON(const json::Decoder& d) {
@@ -122,9 +120,7 @@ FocusSetup FocusSetup::opening(const FocusMemory& memory, const std::vector<Bloc
 }
 
 bool FocusSetup::canStart(const AppListsByID& lists) const {
-  BlockContent c;
-  contentresolution_detail::appendLists(c, listIDs, lists);
-  return !c.isEmpty();
+  return !contentresolution_detail::resolve({}, {}, listIDs, lists).isEmpty();
 }
 
 FocusSession FocusSetup::session(Date startedAt, UUID id) const {
