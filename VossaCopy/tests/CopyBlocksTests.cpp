@@ -30,12 +30,7 @@ const std::string kTool = VOSSA_COPY_TOOL;
 
 // One member's text through vossa-copy and the built resource bundle, in a forced language.
 std::string evaluatedIn(const std::string& language, const std::vector<std::string>& memberAndArguments) {
-  std::vector<std::string> arguments{"eval"};
-  arguments.insert(arguments.end(), memberAndArguments.begin(), memberAndArguments.end());
-  auto r = run(kTool, arguments, {{"VOSSA_LANGUAGE", language}});
-  EXPECT_EQ(r.status, 0) << r.output;
-  if (!r.output.empty() && r.output.back() == '\n') r.output.pop_back();
-  return r.output;
+  return copy_test::evaluatedIn(language, memberAndArguments);
 }
 
 const ManifestMember* member(std::string_view nameSpace, std::string_view name) {

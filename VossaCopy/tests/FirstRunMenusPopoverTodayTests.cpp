@@ -31,12 +31,7 @@ const bool screenTextsInEnglish = [] {
 const std::string kTool = VOSSA_COPY_TOOL;
 
 std::string eval(const std::string& language, const std::vector<std::string>& arguments) {
-  std::vector<std::string> all = {"eval"};
-  all.insert(all.end(), arguments.begin(), arguments.end());
-  auto r = run(kTool, all, {{"VOSSA_LANGUAGE", language}});
-  EXPECT_EQ(r.status, 0) << arguments[0] << ": " << r.output;
-  if (!r.output.empty() && r.output.back() == '\n') r.output.pop_back();
-  return r.output;
+  return copy_test::evaluatedIn(language, arguments);
 }
 
 }  // namespace screen_texts_test

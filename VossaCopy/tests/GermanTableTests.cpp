@@ -19,17 +19,11 @@ using copy_test::run;
 
 namespace german_table_test {
 
-const std::string kTool = VOSSA_COPY_TOOL;
 const std::string kNbsp = "\u00A0";
 
 // One member's text with VOSSA_LANGUAGE=de, through vossa-copy and the built resource bundle.
 std::string inGerman(const std::vector<std::string>& memberAndArguments) {
-  std::vector<std::string> arguments{"eval"};
-  arguments.insert(arguments.end(), memberAndArguments.begin(), memberAndArguments.end());
-  auto r = run(kTool, arguments, {{"VOSSA_LANGUAGE", "de"}});
-  EXPECT_EQ(r.status, 0) << r.output;
-  if (!r.output.empty() && r.output.back() == '\n') r.output.pop_back();
-  return r.output;
+  return copy_test::evaluatedIn("de", memberAndArguments);
 }
 
 // Every entry of the German table in the bundle built next to this program, checked as it loads.

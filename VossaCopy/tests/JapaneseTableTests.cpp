@@ -20,12 +20,7 @@ const std::string kTool = VOSSA_COPY_TOOL;
 
 // One member's text through vossa-copy and the built resource bundle, with Japanese forced.
 std::string japanese(const std::vector<std::string>& memberAndArguments) {
-  std::vector<std::string> arguments{"eval"};
-  arguments.insert(arguments.end(), memberAndArguments.begin(), memberAndArguments.end());
-  auto r = run(kTool, arguments, {{"VOSSA_LANGUAGE", "ja"}});
-  EXPECT_EQ(r.status, 0) << memberAndArguments[0] << ": " << r.output;
-  if (!r.output.empty() && r.output.back() == '\n') r.output.pop_back();
-  return r.output;
+  return copy_test::evaluatedIn("ja", memberAndArguments);
 }
 
 // Every entry of the Japanese table of the bundle next to vossa-copy, all files together.

@@ -72,4 +72,18 @@ inline ProgramResult run(const std::string& program, const std::vector<std::stri
   return result;
 }
 
+// One member's text through a vossa-copy program and its resource bundle, in a forced language
+// (English for ""): the member's name followed by its arguments.
+inline std::string evaluatedIn(const std::string& language, const std::vector<std::string>& memberAndArguments,
+                               const std::string& tool = VOSSA_COPY_TOOL) {
+  std::vector<std::string> arguments{"eval"};
+  arguments.insert(arguments.end(), memberAndArguments.begin(), memberAndArguments.end());
+  std::map<std::string, std::string> environment;
+  if (!language.empty()) environment["VOSSA_LANGUAGE"] = language;
+  auto r = run(tool, arguments, environment);
+  EXPECT_EQ(r.status, 0) << (memberAndArguments.empty() ? "" : memberAndArguments[0]) << ": " << r.output;
+  if (!r.output.empty() && r.output.back() == '\n') r.output.pop_back();
+  return r.output;
+}
+
 }  // namespace copy_test

@@ -32,14 +32,7 @@ const std::string kNbsp = "\u00A0";
 // One member's text in a forced language (English for ""), through vossa-copy and the built
 // resource bundle.
 std::string evaluated(const std::string& language, const std::vector<std::string>& memberAndArguments) {
-  std::vector<std::string> arguments{"eval"};
-  arguments.insert(arguments.end(), memberAndArguments.begin(), memberAndArguments.end());
-  std::map<std::string, std::string> environment;
-  if (!language.empty()) environment["VOSSA_LANGUAGE"] = language;
-  auto r = run(kTool, arguments, environment);
-  EXPECT_EQ(r.status, 0) << r.output;
-  if (!r.output.empty() && r.output.back() == '\n') r.output.pop_back();
-  return r.output;
+  return copy_test::evaluatedIn(language, memberAndArguments);
 }
 
 // The rows of each namespace's member table, counted once.
