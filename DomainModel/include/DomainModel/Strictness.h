@@ -6,7 +6,7 @@
 // Strictness as 0, 1, 2. Strictnesses compare by stored value with the built-in operators
 // (gentle < firm < ultraHard), so std::max gives the strictest.
 //
-// Names: the spec-shaped initialiser Strictness(mode:ultraHard:) is makeStrictness(mode, ultraHard);
+// Names: the initialiser Strictness(mode:ultraHard:) is makeStrictness(mode, ultraHard);
 // the queries Strictness.mode / .isUltraHard / .breathCanUnlock are the free functions below.
 
 #include <DomainModel/RawValue.h>

@@ -97,7 +97,7 @@ struct TypeMetrics {
 };
 
 // The role resolved for the application's text size and the system's text scale (measured from
-// the desktop when absent): size = steps × 2 + scale × spec size, and likewise the line height.
+// the desktop when absent): size = steps × 2 + scale × the role's size, and likewise the line height.
 TypeMetrics metrics(MacTypeRole role, BiggerText bigger, std::optional<double> systemScale = std::nullopt);
 
 // The bigger-text steps and system text scale a widget sees in its design environment.
