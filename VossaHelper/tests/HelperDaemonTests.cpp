@@ -355,10 +355,11 @@ TEST_F(HelperDaemonTest, OnlyTheTrustedApplicationInItsBundleIsServedAndRefusals
   };
   for (const auto& c : cases) EXPECT_EQ(probe(c.executable, daemon->socketPath()), c.answer) << c.name;
 
-  // A raw connection of the test process: closed without an answer.
+  // A raw connection of the test process: closed without an answer. The daemon may close it
+  // before the frame is sent, so the send itself may fail.
   int fd = connectRaw(daemon->socketPath());
   ASSERT_GE(fd, 0);
-  ASSERT_TRUE(sendAll(fd, *vossa::helper::frames::frame(R"({"id":1,"call":"status"})")));
+  (void)sendAll(fd, *vossa::helper::frames::frame(R"({"id":1,"call":"status"})"));
   bool closed = false;
   EXPECT_EQ(readUntilClosed(fd, closed), "");
   EXPECT_TRUE(closed);
