@@ -239,9 +239,9 @@ void PollExecutor::fireTimers() {
 }
 
 void PollExecutor::rearmTimerfd() {
-  itimerspec spec{};
-  if (auto wake = timers_->nextWake()) spec.it_value = poll_executor::toTimespec(*wake);
-  timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &spec, nullptr);
+  itimerspec timerSpec{};
+  if (auto wake = timers_->nextWake()) timerSpec.it_value = poll_executor::toTimespec(*wake);
+  timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &timerSpec, nullptr);
 }
 
 void PollExecutor::run() {

@@ -85,7 +85,7 @@ TypeMetrics CapsuleButtonBody::labelMetrics() const {
 }
 
 double CapsuleButtonBody::growth() const {
-  return labelMetrics().size - spec(CapsuleSizes::labelRole(style.size)).size;
+  return labelMetrics().size - typeSpec(CapsuleSizes::labelRole(style.size)).size;
 }
 
 CapsuleButtonBody::Fill CapsuleButtonBody::fill() const {

@@ -20,7 +20,7 @@ namespace typography_detail {
 
 struct RoleEntry {
   std::string_view name;
-  TypeSpecValue spec;
+  TypeSpecValue typeSpec;
   TextStyle style;
 };
 
@@ -191,7 +191,7 @@ double standardSize(TextStyle style) {
 double preferredSize(TextStyle style) { return standardSize(style) * SystemSettings::current().textScale; }
 
 std::string_view name(MacTypeRole role) { return typography_detail::entry(role).name; }
-TypeSpecValue spec(MacTypeRole role) { return typography_detail::entry(role).spec; }
+TypeSpecValue typeSpec(MacTypeRole role) { return typography_detail::entry(role).typeSpec; }
 TextStyle textStyle(MacTypeRole role) { return typography_detail::entry(role).style; }
 bool tabularDigits(MacTypeRole role) { return role == MacTypeRole::numeral || role == MacTypeRole::popoverNumeral; }
 
@@ -199,15 +199,15 @@ LanguageFaces LanguageFaces::current() {
   return {LanguageType::isJapanese(), LanguageType::usesBundledJapaneseFace()};
 }
 
-FontWeight defaultWeight(const TypeSpecValue& spec) {
-  if (spec.weight <= 349) return FontWeight::light;
-  if (spec.weight <= 499) return FontWeight::regular;
-  if (spec.weight <= 599) return FontWeight::medium;
+FontWeight defaultWeight(const TypeSpecValue& typeSpec) {
+  if (typeSpec.weight <= 349) return FontWeight::light;
+  if (typeSpec.weight <= 499) return FontWeight::regular;
+  if (typeSpec.weight <= 599) return FontWeight::medium;
   return FontWeight::semibold;
 }
 
 TypeMetrics metrics(MacTypeRole role, BiggerText bigger, std::optional<double> systemScale) {
-  const TypeSpecValue s = spec(role);
+  const TypeSpecValue s = typeSpec(role);
   const TextStyle style = textStyle(role);
   const double scale = systemScale ? *systemScale : preferredSize(style) / standardSize(style);
   const double added = bigger.points();
@@ -220,20 +220,20 @@ TypeMetrics metrics(MacTypeRole role, const QWidget* widget) {
 }
 
 bool TypeMetrics::usesJapaneseFace(const LanguageFaces& language) const {
-  return spec.family == TypeFamily::rounded && !tabularDigits && language.japanese && language.bundledJapaneseFace;
+  return typeSpec.family == TypeFamily::rounded && !tabularDigits && language.japanese && language.bundledJapaneseFace;
 }
 
 QFont TypeMetrics::font(std::optional<FontWeight> weight) const { return font(weight, LanguageFaces::current()); }
 
 QFont TypeMetrics::font(std::optional<FontWeight> weight, const LanguageFaces& language) const {
   using namespace typography_detail;
-  const FontWeight w = weight.value_or(defaultWeight(spec));
+  const FontWeight w = weight.value_or(defaultWeight(typeSpec));
   if (usesJapaneseFace(language)) {
     if (auto face = LanguageType::face(LanguageType::postScriptName(w))) return faceFont(*face, size);
   }
-  if (spec.family == TypeFamily::serif && language.japanese) return nsFont(toDrawnWeight(w), language);
-  QFont f = systemFont(spec.family, size, w);
-  f.setItalic(spec.italic && !language.japanese);
+  if (typeSpec.family == TypeFamily::serif && language.japanese) return nsFont(toDrawnWeight(w), language);
+  QFont f = systemFont(typeSpec.family, size, w);
+  f.setItalic(typeSpec.italic && !language.japanese);
   return f;
 }
 
@@ -241,16 +241,16 @@ QFont TypeMetrics::nsFont(std::optional<FontWeight> weight) const { return nsFon
 
 QFont TypeMetrics::nsFont(std::optional<FontWeight> weight, const LanguageFaces& language) const {
   using namespace typography_detail;
-  const FontWeight w = weight.value_or(defaultWeight(spec));
+  const FontWeight w = weight.value_or(defaultWeight(typeSpec));
   if (usesJapaneseFace(language)) {
     const std::string_view name = LanguageType::postScriptName(toFrameworkWeight(w));
     if (LanguageType::canLoadFace(name)) {
       if (auto face = LanguageType::face(name)) return faceFont(*face, size);
     }
   }
-  QFont f = systemFont(spec.family, size, w);
-  f.setItalic(spec.italic && !language.japanese);
-  if (spec.family == TypeFamily::serif && language.japanese) {
+  QFont f = systemFont(typeSpec.family, size, w);
+  f.setItalic(typeSpec.italic && !language.japanese);
+  if (typeSpec.family == TypeFamily::serif && language.japanese) {
     // Japanese glyphs come from the mincho face; Latin text keeps the serif design.
     const auto mincho = LanguageType::face(LanguageType::minchoName(w));
     f.setFamilies({familyName(serifSystemFamily), familyName(mincho ? mincho->family : minchoFamily)});

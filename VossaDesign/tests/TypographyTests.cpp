@@ -78,13 +78,13 @@ TEST(TypeRoleTest, EveryRoleHasItsSpecificationAndTextStyle) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const Row& r = rows[i];
     EXPECT_EQ(MacTypeRoles::allCases[i], r.role) << i;
-    EXPECT_EQ(spec(r.role), (TypeSpecValue{r.family, r.size, r.lineHeight, r.weight, r.italic, 0})) << name(r.role);
+    EXPECT_EQ(typeSpec(r.role), (TypeSpecValue{r.family, r.size, r.lineHeight, r.weight, r.italic, 0})) << name(r.role);
     EXPECT_EQ(textStyle(r.role), r.style) << name(r.role);
     EXPECT_EQ(tabularDigits(r.role), r.role == MacTypeRole::numeral || r.role == MacTypeRole::popoverNumeral)
         << name(r.role);
   }
-  EXPECT_EQ(spec(MacTypeRole::captionSerif), Tokens::TypeSpec::macCaptionSerif);
-  EXPECT_EQ(spec(MacTypeRole::subheadline), Tokens::TypeSpec::macSubheadline);
+  EXPECT_EQ(typeSpec(MacTypeRole::captionSerif), Tokens::TypeSpec::macCaptionSerif);
+  EXPECT_EQ(typeSpec(MacTypeRole::subheadline), Tokens::TypeSpec::macSubheadline);
 }
 
 TEST(BiggerTextTest, StepsStayWithinZeroToFour) {
@@ -107,7 +107,7 @@ TEST(TypeMetricsTest, BiggerTextStepsAreAddedAfterTheSystemScale) {
   EXPECT_DOUBLE_EQ(body.size, 17);
   EXPECT_DOUBLE_EQ(body.lineHeight, 22);
   EXPECT_FALSE(body.tabularDigits);
-  EXPECT_EQ(body.spec, spec(MacTypeRole::body));
+  EXPECT_EQ(body.typeSpec, typeSpec(MacTypeRole::body));
 
   const TypeMetrics numeral = metrics(MacTypeRole::numeral, BiggerText(1), 1.2);
   EXPECT_DOUBLE_EQ(numeral.size, 2 + 31.2);
@@ -132,9 +132,9 @@ TEST(TypeMetricsTest, WithoutAFixedScaleTheDesktopTextScaleIsMeasured) {
 }
 
 TEST(TypeMetricsTest, DefaultWeightsFollowTheSpecificationWeight) {
-  EXPECT_EQ(defaultWeight(spec(MacTypeRole::headline)), FontWeight::semibold);
-  EXPECT_EQ(defaultWeight(spec(MacTypeRole::numeral)), FontWeight::light);
-  EXPECT_EQ(defaultWeight(spec(MacTypeRole::body)), FontWeight::regular);
+  EXPECT_EQ(defaultWeight(typeSpec(MacTypeRole::headline)), FontWeight::semibold);
+  EXPECT_EQ(defaultWeight(typeSpec(MacTypeRole::numeral)), FontWeight::light);
+  EXPECT_EQ(defaultWeight(typeSpec(MacTypeRole::body)), FontWeight::regular);
   const std::map<int, FontWeight> bounds = {{349, FontWeight::light},  {350, FontWeight::regular},
                                             {499, FontWeight::regular}, {500, FontWeight::medium},
                                             {599, FontWeight::medium},  {600, FontWeight::semibold},
@@ -146,7 +146,7 @@ TEST(TypeMetricsTest, DefaultWeightsFollowTheSpecificationWeight) {
 TEST(TypeMetricsTest, JapaneseLeadingAddsFifteenPercentOfTheSizeInWholePoints) {
   const std::map<double, double> added = {{13, 2}, {11, 2}, {15, 2}, {22, 3}, {26, 4}, {40, 6}, {17, 3}, {10, 2}};
   for (const auto& [size, extra] : added) {
-    const TypeMetrics m{spec(MacTypeRole::body), size, 30, false};
+    const TypeMetrics m{typeSpec(MacTypeRole::body), size, 30, false};
     EXPECT_DOUBLE_EQ(m.leading(true), 30 + extra) << size;
     EXPECT_DOUBLE_EQ(m.leading(false), 30) << size;
   }
@@ -160,10 +160,10 @@ TEST(TypeFontTest, FontsAreSizedInPixelsWithTheSystemDesigns) {
     for (const QFont& font : {m.font(std::nullopt, english), m.nsFont(std::nullopt, english)}) {
       EXPECT_EQ(font.pixelSize(), static_cast<int>(m.size)) << name(role);
       EXPECT_EQ(font.pointSize(), -1) << name(role);
-      const QString family = m.spec.family == TypeFamily::serif ? "Newsreader" : "Nunito";
+      const QString family = m.typeSpec.family == TypeFamily::serif ? "Newsreader" : "Nunito";
       EXPECT_EQ(QFontInfo(font).family(), family) << name(role);
-      EXPECT_EQ(font.italic(), m.spec.italic) << name(role);
-      EXPECT_EQ(font.weight(), qtWeight(defaultWeight(m.spec))) << name(role);
+      EXPECT_EQ(font.italic(), m.typeSpec.italic) << name(role);
+      EXPECT_EQ(font.weight(), qtWeight(defaultWeight(m.typeSpec))) << name(role);
     }
   }
   const TypeMetrics body = metrics(MacTypeRole::body, BiggerText::actualSize, 1.0);

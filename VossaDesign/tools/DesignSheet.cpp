@@ -179,7 +179,7 @@ QImage typeSheet() {
     const double rowHeight = m.leading(true);
     p.setPen(secondary);
     p.setFont(labelFont(11));
-    const auto& s = m.spec;
+    const auto& s = m.typeSpec;
     const QString info = QString("%1  %2 %3/%4 w%5%6")
                              .arg(QString::fromUtf8(name(role).data(), static_cast<int>(name(role).size())))
                              .arg(s.family == TypeFamily::serif ? "serif" : "rounded")

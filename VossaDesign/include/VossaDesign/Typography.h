@@ -56,7 +56,7 @@ double standardSize(TextStyle style);
 double preferredSize(TextStyle style);
 
 std::string_view name(MacTypeRole role);
-TypeSpecValue spec(MacTypeRole role);
+TypeSpecValue typeSpec(MacTypeRole role);
 TextStyle textStyle(MacTypeRole role);
 // True for `numeral` and `popoverNumeral` only.
 bool tabularDigits(MacTypeRole role);
@@ -72,10 +72,10 @@ struct LanguageFaces {
 
 // The weight the font builders use when none is given: up to 349 light, up to 499 regular, up to
 // 599 medium, else semibold.
-FontWeight defaultWeight(const TypeSpecValue& spec);
+FontWeight defaultWeight(const TypeSpecValue& typeSpec);
 
 struct TypeMetrics {
-  TypeSpecValue spec;
+  TypeSpecValue typeSpec;
   double size = 0;        // points
   double lineHeight = 0;  // points
   bool tabularDigits = false;
