@@ -35,7 +35,7 @@ double advance(const QFont& font, const QString& text) { return QFontMetricsF(fo
 
 }  // namespace
 
-TEST(TypeRoleTest, EveryRoleHasItsSpecificationAndTextStyle) {
+TEST(TypeRoleTest, EveryRoleHasItsTypeValuesAndTextStyle) {
   struct Row {
     MacTypeRole role;
     TypeFamily family;
@@ -131,7 +131,7 @@ TEST(TypeMetricsTest, WithoutAFixedScaleTheDesktopTextScaleIsMeasured) {
   EXPECT_EQ(body.font(std::nullopt, english).pixelSize(), 22);  // 21.5 to whole pixels, halves up
 }
 
-TEST(TypeMetricsTest, DefaultWeightsFollowTheSpecificationWeight) {
+TEST(TypeMetricsTest, DefaultWeightsFollowTheRolesWeight) {
   EXPECT_EQ(defaultWeight(typeSpec(MacTypeRole::headline)), FontWeight::semibold);
   EXPECT_EQ(defaultWeight(typeSpec(MacTypeRole::numeral)), FontWeight::light);
   EXPECT_EQ(defaultWeight(typeSpec(MacTypeRole::body)), FontWeight::regular);

@@ -1,6 +1,6 @@
 #pragma once
 // The design tokens: constant spacing, radii, durations, easing curves, opacities, shadows, type
-// specifications and colour pairs from which the whole interface is drawn. Every token is a
+// settings and colour pairs from which the whole interface is drawn. Every token is a
 // constexpr constant: reading one is a plain constant load.
 //
 // `dusk` is always the dark appearance and `dawn` the light one.
