@@ -94,46 +94,40 @@ void setEnvironmentOverrides(QWidget* widget, const EnvironmentOverrides& overri
   notifyEnvironmentChanged(widget);
 }
 
-void setColorScheme(QWidget* widget, std::optional<ColorScheme> scheme) {
+// Changes one field of the widget's own overrides and sends the change down its tree.
+template <class T>
+void setOverride(QWidget* widget, std::optional<T> EnvironmentOverrides::*field, std::optional<T> value) {
   auto o = environmentOverrides(widget);
-  o.colorScheme = scheme;
+  o.*field = std::move(value);
   setEnvironmentOverrides(widget, o);
+}
+
+void setColorScheme(QWidget* widget, std::optional<ColorScheme> scheme) {
+  setOverride(widget, &EnvironmentOverrides::colorScheme, std::move(scheme));
 }
 
 void setColorSchemeContrast(QWidget* widget, std::optional<ColorSchemeContrast> contrast) {
-  auto o = environmentOverrides(widget);
-  o.colorSchemeContrast = contrast;
-  setEnvironmentOverrides(widget, o);
+  setOverride(widget, &EnvironmentOverrides::colorSchemeContrast, std::move(contrast));
 }
 
 void setVossaAccessibility(QWidget* widget, std::optional<VossaAccessibility> accessibility) {
-  auto o = environmentOverrides(widget);
-  o.vossaAccessibility = accessibility;
-  setEnvironmentOverrides(widget, o);
+  setOverride(widget, &EnvironmentOverrides::vossaAccessibility, std::move(accessibility));
 }
 
 void setVossaRendersNativeControls(QWidget* widget, std::optional<bool> native) {
-  auto o = environmentOverrides(widget);
-  o.vossaRendersNativeControls = native;
-  setEnvironmentOverrides(widget, o);
+  setOverride(widget, &EnvironmentOverrides::vossaRendersNativeControls, std::move(native));
 }
 
 void setVossaBiggerText(QWidget* widget, std::optional<BiggerText> bigger) {
-  auto o = environmentOverrides(widget);
-  o.vossaBiggerText = bigger;
-  setEnvironmentOverrides(widget, o);
+  setOverride(widget, &EnvironmentOverrides::vossaBiggerText, std::move(bigger));
 }
 
 void setVossaSystemTextScale(QWidget* widget, std::optional<double> scale) {
-  auto o = environmentOverrides(widget);
-  o.vossaSystemTextScale = scale;
-  setEnvironmentOverrides(widget, o);
+  setOverride(widget, &EnvironmentOverrides::vossaSystemTextScale, std::move(scale));
 }
 
 void setVossaInteractionPreview(QWidget* widget, std::optional<InteractionPreview> preview) {
-  auto o = environmentOverrides(widget);
-  o.vossaInteractionPreview = preview;
-  setEnvironmentOverrides(widget, o);
+  setOverride(widget, &EnvironmentOverrides::vossaInteractionPreview, std::move(preview));
 }
 
 void setVossaSystemAccessibility(QWidget* widget, bool on) {
