@@ -1,0 +1,168 @@
+#include <Foundation/Files.h>
+#include <Foundation/Locale.h>
+#include <Foundation/Text.h>
+#include <Platform/AppAliases.h>
+#include <Platform/AppCategories.h>
+#include <Platform/ApplicationDirectory.h>
+#include <Platform/DesktopEntry.h>
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <unordered_set>
+#include <utility>
+
+namespace vossa::platform {
+
+namespace {
+
+constexpr std::string_view kSuffix = ".desktop";
+// Deeper than any real menu layout; a bound on the walk even where folder identities repeat.
+constexpr int kMaxDepth = 16;
+
+struct FoundFile {
+  std::string id;
+  std::string path;
+};
+
+// Appends the entry files below `folder` (ids prefixed with `prefix`), in name order.
+void walk(const std::string& folder, const std::string& prefix, int depth, std::set<std::pair<dev_t, ino_t>>& visited,
+          std::vector<FoundFile>& out) {
+  struct stat st {};
+  if (depth > kMaxDepth || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  if (!visited.emplace(st.st_dev, st.st_ino).second) return;  // seen already: a link loop or a second link
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> names;
+  while (const dirent* e = ::readdir(dir)) {
+    std::string_view name = e->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  for (const auto& name : names) {
+    const std::string path = joinPath(folder, name);
+    struct stat child {};
+    if (::stat(path.c_str(), &child) != 0) continue;  // a dangling link
+    if (S_ISDIR(child.st_mode)) {
+      walk(path, prefix + name + "-", depth + 1, visited, out);
+    } else if (S_ISREG(child.st_mode) && name.size() > kSuffix.size() && name.ends_with(kSuffix)) {
+      std::string id = prefix + name;
+      // An id becomes an application identifier, which must be text.
+      if (text::isValidUTF8(id)) out.push_back({std::move(id), path});
+    }
+  }
+}
+
+std::optional<InstalledApplication> describe(const DesktopEntry& entry, std::string entryID,
+                                             const std::string& locale) {
+  if (!entry.isApplication() || entry.boolean("Hidden")) return std::nullopt;
+  InstalledApplication app;
+  app.id = appIdentifierForLinuxID(withoutDesktopSuffix(entryID));
+  app.entryID = std::move(entryID);
+  app.path = entry.path();
+  auto name = entry.localizedString("Name", locale);
+  app.name = name && !name->empty() ? *name : app.id;
+  app.category = appCategoryFor(entry.strings("Categories"));
+  app.startupWMClass = entry.string("StartupWMClass").value_or("");
+  app.noDisplay = entry.boolean("NoDisplay");
+  return app;
+}
+
+}  // namespace
+
+std::string withoutDesktopSuffix(std::string_view id) {
+  if (id.ends_with(kSuffix)) id.remove_suffix(kSuffix.size());
+  return std::string(id);
+}
+
+std::vector<std::string> applicationFolders() {
+  std::vector<std::string> out{joinPath(applicationSupportDirectory(), "applications")};
+  const char* dirs = std::getenv("XDG_DATA_DIRS");
+  std::string_view rest = dirs && *dirs ? dirs : "/usr/local/share/:/usr/share/";
+  while (true) {
+    const auto colon = rest.find(':');
+    const auto folder = rest.substr(0, colon);
+    if (folder.starts_with('/')) out.push_back(joinPath(folder, "applications"));
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  return out;
+}
+
+ApplicationDirectory::ApplicationDirectory(std::vector<std::string> folders, std::string locale)
+    : folders_(std::move(folders)), locale_(std::move(locale)) {
+  std::unordered_set<std::string> claimed;
+  for (const auto& folder : folders_) {
+    std::set<std::pair<dev_t, ino_t>> visited;  // per data folder: a link into another one is walked
+    std::vector<FoundFile> files;
+    walk(folder, "", 0, visited, files);
+    for (auto& file : files) {
+      if (claimed.contains(file.id)) continue;
+      auto entry = DesktopEntry::read(file.path);
+      if (!entry) continue;  // unreadable or refused: a later file of the id may serve
+      claimed.insert(file.id);
+      if (auto app = describe(*entry, std::move(file.id), locale_)) applications_.push_back(std::move(*app));
+    }
+  }
+}
+
+ApplicationDirectory ApplicationDirectory::current() {
+  return ApplicationDirectory(applicationFolders(), Locale::current().identifier());
+}
+
+const InstalledApplication* ApplicationDirectory::entry(std::string_view linuxID) const {
+  if (linuxID.empty()) return nullptr;
+  const std::string id = withoutDesktopSuffix(linuxID) + std::string(kSuffix);
+  for (const auto& app : applications_) {
+    if (app.entryID == id) return &app;
+  }
+  for (const auto& app : applications_) {
+    if (sameAppID(app.entryID, id)) return &app;
+  }
+  return nullptr;
+}
+
+const InstalledApplication* ApplicationDirectory::installed(std::string_view identifier) const {
+  for (const auto& linuxID : linuxIDsForAppIdentifier(identifier)) {
+    if (const auto* app = entry(linuxID)) return app;
+  }
+  return nullptr;
+}
+
+const InstalledApplication* ApplicationDirectory::withStartupWMClass(std::string_view windowClass) const {
+  if (windowClass.empty()) return nullptr;
+  for (const auto& app : applications_) {
+    if (app.startupWMClass == windowClass) return &app;
+  }
+  for (const auto& app : applications_) {
+    if (!app.startupWMClass.empty() && sameAppID(app.startupWMClass, windowClass)) return &app;
+  }
+  return nullptr;
+}
+
+std::string ApplicationDirectory::entryIDForPath(std::string_view path) const {
+  for (const auto& folder : folders_) {
+    std::string_view base = folder;
+    while (base.size() > 1 && base.ends_with('/')) base.remove_suffix(1);
+    if (path.size() > base.size() + 1 && path.starts_with(base) && path[base.size()] == '/') {
+      std::string id(path.substr(base.size() + 1));
+      std::replace(id.begin(), id.end(), '/', '-');
+      return id;
+    }
+  }
+  const auto slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::optional<InstalledApplication> ApplicationDirectory::applicationAt(const std::string& path) const {
+  std::string id = entryIDForPath(path);
+  if (!text::isValidUTF8(id)) return std::nullopt;
+  auto entry = DesktopEntry::read(path);
+  if (!entry) return std::nullopt;
+  return describe(*entry, std::move(id), locale_);
+}
+
+}  // namespace vossa::platform
