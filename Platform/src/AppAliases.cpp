@@ -23,7 +23,10 @@ const std::vector<AppAlias>& appAliases() {
   return table;
 }
 
+namespace {
+// Application ids are the same when equal after Unicode default lower-casing.
 bool sameAppID(std::string_view a, std::string_view b) { return text::lowercased(a) == text::lowercased(b); }
+}  // namespace
 
 std::string appIdentifierForLinuxID(std::string_view linuxID) {
   for (const auto& row : appAliases()) {

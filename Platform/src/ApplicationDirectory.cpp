@@ -107,22 +107,34 @@ ApplicationDirectory::ApplicationDirectory(std::vector<std::string> folders, std
       if (auto app = describe(*entry, std::move(file.id), locale_)) applications_.push_back(std::move(*app));
     }
   }
+  for (std::size_t i = 0; i < applications_.size(); ++i) {
+    const auto& app = applications_[i];
+    byEntryID_.emplace(app.entryID, i);
+    byFoldedEntryID_.emplace(text::lowercased(app.entryID), i);
+    if (app.startupWMClass.empty()) continue;
+    byWMClass_.emplace(app.startupWMClass, i);
+    byFoldedWMClass_.emplace(text::lowercased(app.startupWMClass), i);
+  }
+}
+
+const InstalledApplication* ApplicationDirectory::find(const Index& exact, const Index& folded,
+                                                       const std::string& key) const {
+  if (key.empty()) return nullptr;
+  if (auto it = exact.find(key); it != exact.end()) return &applications_[it->second];
+  if (auto it = folded.find(text::lowercased(key)); it != folded.end()) return &applications_[it->second];
+  return nullptr;
 }
 
 ApplicationDirectory ApplicationDirectory::current() {
-  return ApplicationDirectory(applicationFolders(), Locale::current().identifier());
+  // ICU names the C and POSIX locales "en_US_POSIX"; entries then show their untranslated names.
+  auto locale = Locale::current().identifier();
+  if (locale == "en_US_POSIX") locale = "C";
+  return ApplicationDirectory(applicationFolders(), std::move(locale));
 }
 
 const InstalledApplication* ApplicationDirectory::entry(std::string_view linuxID) const {
   if (linuxID.empty()) return nullptr;
-  const std::string id = withoutDesktopSuffix(linuxID) + std::string(kSuffix);
-  for (const auto& app : applications_) {
-    if (app.entryID == id) return &app;
-  }
-  for (const auto& app : applications_) {
-    if (sameAppID(app.entryID, id)) return &app;
-  }
-  return nullptr;
+  return find(byEntryID_, byFoldedEntryID_, withoutDesktopSuffix(linuxID) + std::string(kSuffix));
 }
 
 const InstalledApplication* ApplicationDirectory::installed(std::string_view identifier) const {
@@ -133,14 +145,7 @@ const InstalledApplication* ApplicationDirectory::installed(std::string_view ide
 }
 
 const InstalledApplication* ApplicationDirectory::withStartupWMClass(std::string_view windowClass) const {
-  if (windowClass.empty()) return nullptr;
-  for (const auto& app : applications_) {
-    if (app.startupWMClass == windowClass) return &app;
-  }
-  for (const auto& app : applications_) {
-    if (!app.startupWMClass.empty() && sameAppID(app.startupWMClass, windowClass)) return &app;
-  }
-  return nullptr;
+  return find(byWMClass_, byFoldedWMClass_, std::string(windowClass));
 }
 
 std::string ApplicationDirectory::entryIDForPath(std::string_view path) const {

@@ -134,18 +134,17 @@ Expected<DesktopEntry, DesktopEntry::Refusal> DesktopEntry::parse(std::string_vi
     const auto eq = line.find('=');
     if (eq == std::string_view::npos) continue;  // not a key: ignored, as readers do
     const auto key = trimBlanks(line.substr(0, eq));
-    if (key.empty() || entry.rawValue(key)) continue;  // a repeated key: the first one holds
-    entry.values_.emplace_back(std::string(key), std::string(trimLeadingBlanks(line.substr(eq + 1))));
+    // A repeated key: the first one holds.
+    if (!key.empty()) entry.values_.emplace(std::string(key), std::string(trimLeadingBlanks(line.substr(eq + 1))));
   }
   if (!sawGroup) return unexpected(Refusal::noDesktopEntryGroup);
   return entry;
 }
 
 std::optional<std::string> DesktopEntry::rawValue(std::string_view key) const {
-  for (const auto& [k, v] : values_) {
-    if (k == key) return v;
-  }
-  return std::nullopt;
+  auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
 }
 
 std::optional<std::string> DesktopEntry::string(std::string_view key) const {

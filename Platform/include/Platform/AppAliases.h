@@ -18,9 +18,6 @@ struct AppAlias {
   std::vector<std::string_view> linuxIDs;  // desktop-entry ids without ".desktop", most usual first
 };
 
-// Whether two application ids are the same: equal after Unicode default lower-casing.
-bool sameAppID(std::string_view a, std::string_view b);
-
 // Every row, in a fixed order.
 const std::vector<AppAlias>& appAliases();
 

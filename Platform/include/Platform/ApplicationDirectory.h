@@ -11,9 +11,11 @@
 // The walk follows symbolic links to folders, visits each folder at most once per data folder (a
 // link loop ends there) and skips folders it cannot open. Nothing is executed.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vossa::platform {
@@ -72,6 +74,12 @@ class ApplicationDirectory {
   std::vector<std::string> folders_;
   std::string locale_;
   std::vector<InstalledApplication> applications_;
+  // Positions in applications_: by entry id, and by StartupWMClass; exact and lower-cased, the
+  // first application holding a key keeps it.
+  using Index = std::unordered_map<std::string, std::size_t>;
+  Index byEntryID_, byFoldedEntryID_, byWMClass_, byFoldedWMClass_;
+
+  const InstalledApplication* find(const Index& exact, const Index& folded, const std::string& key) const;
 };
 
 }  // namespace vossa::platform

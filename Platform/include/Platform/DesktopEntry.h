@@ -16,10 +16,11 @@
 #include <Foundation/Expected.h>
 
 #include <cstddef>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace vossa::platform {
@@ -63,7 +64,7 @@ class DesktopEntry {
 
  private:
   std::string path_;
-  std::vector<std::pair<std::string, std::string>> values_;  // key (with locale) -> raw value, file order
+  std::map<std::string, std::string, std::less<>> values_;  // key (with locale) -> raw value
 };
 
 // What the field codes `%i`, `%c` and `%k` of an Exec value stand for.
