@@ -21,7 +21,8 @@ TEST(PinnedProcess, HoldsTheProcessUntilItExitsAndReadsItsStateAndUsers) {
   ASSERT_TRUE(process.has_value());
   EXPECT_EQ(process->pid(), child);
   EXPECT_TRUE(process->isAlive());
-  ASSERT_TRUE(processtest::eventually([&] { return process->executablePath() == "/usr/bin/sleep"; }));
+  const std::string sleepProgram = fs::canonical("/bin/sleep").string();
+  ASSERT_TRUE(processtest::eventually([&] { return process->executablePath() == sleepProgram; }));
   auto status = process->status();
   ASSERT_TRUE(status.has_value());
   EXPECT_FALSE(status->isZombie());
@@ -62,7 +63,8 @@ TEST(PinnedProcess, BundleOfAProcessIsTheBundleAroundItsExecutableEvenAfterItWas
   pid_t loose = processtest::start({"/bin/sleep", "1000"}, {});
   auto looseProcess = PinnedProcess::open(loose);
   ASSERT_TRUE(looseProcess.has_value());
-  ASSERT_TRUE(processtest::eventually([&] { return looseProcess->executablePath() == "/usr/bin/sleep"; }));
+  const std::string sleepProgram = fs::canonical("/bin/sleep").string();
+  ASSERT_TRUE(processtest::eventually([&] { return looseProcess->executablePath() == sleepProgram; }));
   EXPECT_FALSE(bundleOf(*looseProcess).has_value());
   processtest::stop(loose);
 }

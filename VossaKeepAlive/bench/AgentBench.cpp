@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <set>
+#include <thread>
 
 namespace keepalivetest {
 
@@ -100,6 +101,8 @@ void IdleAgent(benchmark::State& state) {
     state.SkipWithError("the agent did not start watching the application");
     return;
   }
+  // The measured minute begins once the start-up work is well over.
+  std::this_thread::sleep_for(std::chrono::seconds(5));
   for (auto _ : state) {
     double before = cpuSeconds(run.agent);
     std::this_thread::sleep_for(std::chrono::seconds(60));

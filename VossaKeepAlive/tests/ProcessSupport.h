@@ -2,6 +2,7 @@
 // Real processes for the agent's tests: bundles holding a program, starting and stopping
 // processes, and waiting generously for what they do.
 
+#include <ProcessTestSupport.h>
 #include <SharedStateTestSupport.h>
 
 #include <SharedState/KeepAliveState.h>
@@ -15,19 +16,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 extern char** environ;
 
 namespace keepalivetest {
 
+using processtest::eventually;
+using processtest::stop;
 using vossa::shared::testing::ScopedEnv;
 using vossa::shared::testing::TempFolder;
 
@@ -57,23 +58,6 @@ inline pid_t start(const std::vector<std::string>& argv) {
   pid_t pid = -1;
   if (posix_spawn(&pid, pointers[0], nullptr, nullptr, pointers.data(), environ) != 0) return -1;
   return pid;
-}
-
-inline void stop(pid_t pid) {
-  if (pid <= 0) return;
-  ::kill(pid, SIGKILL);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-}
-
-// Polls until the condition holds or 30 s have passed; the condition's last answer.
-inline bool eventually(const std::function<bool()>& condition) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return condition();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
 }
 
 // The fields of /proc/<pid>/stat after the command name: state, parent, group, session, ...
