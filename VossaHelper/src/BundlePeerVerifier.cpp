@@ -1,20 +1,12 @@
 #include "BundlePeerVerifier.h"
 
-#include <VossaHelperCore/AppLocation.h>
-
-#include <Foundation/InfoDictionary.h>
-#include <Foundation/Text.h>
-
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
-#include <climits>
 #include <cstdlib>
 #include <memory>
 
@@ -40,83 +32,6 @@ class FileDescriptor {
   int fd_;
 };
 
-std::string procPath(pid_t pid, const char* entry) { return "/proc/" + std::to_string(pid) + "/" + entry; }
-
-// Reads at most `limit` bytes; absent when the file holds more or cannot be read.
-std::optional<std::string> readAtMost(int fd, std::size_t limit) {
-  std::string out;
-  char buffer[8192];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof(buffer));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) return out;
-    out.append(buffer, static_cast<std::size_t>(n));
-    if (out.size() > limit) return std::nullopt;
-  }
-}
-
-std::optional<std::string> readSmallFile(const std::string& path, std::size_t limit) {
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-  if (fd.get() < 0) return std::nullopt;
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return readAtMost(fd.get(), limit);
-}
-
-// Field 22 of /proc/<pid>/stat: when the process started, in clock ticks since boot. The command
-// name (field 2) may hold spaces and parentheses, so fields are counted after its last ')'.
-std::optional<std::uint64_t> startTime(pid_t pid) {
-  auto text = readSmallFile(procPath(pid, "stat"), 4096);
-  if (!text) return std::nullopt;
-  auto close = text->rfind(')');
-  if (close == std::string::npos) return std::nullopt;
-  std::size_t pos = close + 1;
-  for (int field = 3; field <= 22; ++field) {
-    while (pos < text->size() && (*text)[pos] == ' ') ++pos;
-    std::size_t end = text->find(' ', pos);
-    if (end == std::string::npos) end = text->size();
-    if (field == 22) {
-      std::uint64_t value = 0;
-      auto [ptr, error] = std::from_chars(text->data() + pos, text->data() + end, value);
-      if (error != std::errc() || ptr != text->data() + end || pos == end) return std::nullopt;
-      return value;
-    }
-    pos = end;
-  }
-  return std::nullopt;
-}
-
-// The pid a pidfd refers to, from /proc/self/fdinfo; absent once the process has been reaped.
-std::optional<pid_t> pidOfPidfd(int pidfd) {
-  auto text = readSmallFile("/proc/self/fdinfo/" + std::to_string(pidfd), 4096);
-  if (!text) return std::nullopt;
-  auto at = text->find("\nPid:");
-  if (at == std::string::npos) return std::nullopt;
-  std::size_t pos = at + 5;
-  while (pos < text->size() && ((*text)[pos] == ' ' || (*text)[pos] == '\t')) ++pos;
-  std::size_t end = text->find('\n', pos);
-  if (end == std::string::npos) end = text->size();
-  long long value = 0;
-  auto [ptr, error] = std::from_chars(text->data() + pos, text->data() + end, value);
-  if (error != std::errc() || ptr != text->data() + end || value <= 0 || value > INT_MAX) return std::nullopt;
-  return static_cast<pid_t>(value);
-}
-
-// True while the pinned process has not exited: its pidfd turns readable when it does.
-bool isAlive(int pidfd) {
-  pollfd entry{pidfd, POLLIN, 0};
-  int n = ::poll(&entry, 1, 0);
-  return n == 0;
-}
-
-std::optional<std::string> readLink(const std::string& path) {
-  char buffer[4096] = {};
-  ssize_t n = ::readlink(path.c_str(), buffer, sizeof(buffer));
-  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof(buffer)) return std::nullopt;
-  return std::string(buffer, static_cast<std::size_t>(n));
-}
-
 std::string lastComponentOf(std::string_view path) {
   auto slash = path.rfind('/');
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
@@ -134,8 +49,7 @@ BundlePeerVerifier::BundlePeerVerifier(std::string appBundleID, std::vector<Trus
       options_(std::move(options)),
       cache_(options_.now) {}
 
-int BundlePeerVerifier::pin(const PeerCredentials& credentials) {
-  using namespace bundle_peer_verifier;
+std::optional<PinnedProcess> BundlePeerVerifier::pin(const PeerCredentials& credentials) {
   lastPinnedByPeerPidfd_ = false;
   if (options_.usePeerPidfd && credentials.socket >= 0) {
     int pidfd = -1;
@@ -144,47 +58,35 @@ int BundlePeerVerifier::pin(const PeerCredentials& credentials) {
         length == sizeof(pidfd) && pidfd >= 0) {
       lastPinnedByPeerPidfd_ = true;
       // The process that connected; its pid must be the one SO_PEERCRED named.
-      if (pidOfPidfd(pidfd) != credentials.pid) {
-        ::close(pidfd);
-        return -1;
-      }
-      return pidfd;
+      return PinnedProcess::adopt(pidfd, credentials.pid);
     }
-    if (errno != ENOPROTOOPT && errno != EINVAL && errno != EOPNOTSUPP) return -1;
+    if (errno != ENOPROTOOPT && errno != EINVAL && errno != EOPNOTSUPP) return std::nullopt;
   }
-  // Older kernels: pin whatever process has the pid now, and make sure it is the one that had it
-  // a moment before (the same start time on both sides of pidfd_open).
-  auto before = startTime(credentials.pid);
-  if (!before) return -1;
-  int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, credentials.pid, 0));
-  if (pidfd < 0) return -1;
-  if (startTime(credentials.pid) != before) {
-    ::close(pidfd);
-    return -1;
-  }
-  return pidfd;
+  // Older kernels: pin whatever process has the pid now, made sure to be the one that had it a
+  // moment before.
+  return PinnedProcess::open(credentials.pid);
 }
 
 std::optional<HelperPeer> BundlePeerVerifier::admit(const PeerCredentials& credentials) {
   if (credentials.pid <= 0) return std::nullopt;
-  bundle_peer_verifier::FileDescriptor pidfd(pin(credentials));
-  if (pidfd.get() < 0) return std::nullopt;
-  auto peer = check(credentials, pidfd.get());
+  auto process = pin(credentials);
+  if (!process) return std::nullopt;
+  auto peer = check(credentials, *process);
   // Everything read from /proc/<pid> belongs to the pinned process only if it is still there:
   // a pid is not given to another process before the pinned one has been reaped.
-  if (!peer || !bundle_peer_verifier::isAlive(pidfd.get())) return std::nullopt;
+  if (!peer || !process->isAlive()) return std::nullopt;
   return peer;
 }
 
-std::optional<HelperPeer> BundlePeerVerifier::check(const PeerCredentials& credentials, int /*pidfd*/) {
+std::optional<HelperPeer> BundlePeerVerifier::check(const PeerCredentials& credentials, const PinnedProcess& process) {
   using namespace bundle_peer_verifier;
-  const std::string exeLink = procPath(credentials.pid, "exe");
-  auto path = readLink(exeLink);
-  // A deleted executable reads as "<path> (deleted)"; such a path names nothing that runs.
-  if (!path || !text::isValidUTF8(*path) || path->find('\0') != std::string::npos) return std::nullopt;
-  if (lastComponentOf(*path) != options_.executableName) return std::nullopt;
-  auto bundle = AppLocation::bundlePath(*path);
-  if (!bundle) return std::nullopt;
+  const std::string exeLink = process.procPath("exe");
+  auto located = bundleOf(process);
+  // A deleted executable names nothing that runs.
+  if (!located || located->markedDeleted) return std::nullopt;
+  if (lastComponentOf(located->executable) != options_.executableName) return std::nullopt;
+  const std::string& path = located->executable;
+  const std::string& bundle = located->bundle;
 
   // The running image itself, opened through the kernel's link, and the file at its path must be
   // one and the same regular file.
@@ -194,14 +96,11 @@ std::optional<HelperPeer> BundlePeerVerifier::check(const PeerCredentials& crede
   struct stat atPath {};
   if (::fstat(image.get(), &running) != 0 || !S_ISREG(running.st_mode) || running.st_nlink == 0)
     return std::nullopt;
-  if (::lstat(path->c_str(), &atPath) != 0 || !S_ISREG(atPath.st_mode) || atPath.st_dev != running.st_dev ||
+  if (::lstat(path.c_str(), &atPath) != 0 || !S_ISREG(atPath.st_mode) || atPath.st_dev != running.st_dev ||
       atPath.st_ino != running.st_ino)
     return std::nullopt;
 
-  auto infoText = readSmallFile(*bundle + "/Contents/Info.json", maxInfoBytes);
-  if (!infoText) return std::nullopt;
-  auto info = InfoDictionary::parse(*infoText);
-  if (!info || info->string("CFBundleIdentifier") != appBundleID_) return std::nullopt;
+  if (bundleIdentifierOf(bundle) != appBundleID_) return std::nullopt;
 
   // Only a file of a trusted size is read at all.
   if (running.st_size < 0) return std::nullopt;
@@ -214,8 +113,8 @@ std::optional<HelperPeer> BundlePeerVerifier::check(const PeerCredentials& crede
                    [&](const TrustedExecutable& t) { return t.size == size && t.sha256 == *digest; }))
     return std::nullopt;
 
-  std::string resolved = *bundle;
-  if (std::unique_ptr<char, decltype(&std::free)> real(::realpath(bundle->c_str(), nullptr), &std::free); real)
+  std::string resolved = bundle;
+  if (std::unique_ptr<char, decltype(&std::free)> real(::realpath(bundle.c_str(), nullptr), &std::free); real)
     resolved = real.get();
   return HelperPeer(credentials.uid, std::move(resolved));
 }

@@ -18,6 +18,7 @@
 
 #include <VossaHelperCore/HelperPeer.h>
 #include <VossaHelperCore/PeerVerifier.h>
+#include <VossaHelperCore/PinnedProcess.h>
 
 #include <functional>
 #include <optional>
@@ -28,8 +29,6 @@ namespace vossa::helper {
 
 class BundlePeerVerifier final : public PeerVerifier {
  public:
-  static constexpr std::size_t maxInfoBytes = 1 << 20;
-
   struct Options {
     std::string executableName = "Vossa";
     // Ask the kernel for the peer's pidfd; false always takes the pidfd_open path.
@@ -48,8 +47,8 @@ class BundlePeerVerifier final : public PeerVerifier {
   bool lastPinnedByPeerPidfd() const { return lastPinnedByPeerPidfd_; }
 
  private:
-  std::optional<HelperPeer> check(const PeerCredentials& credentials, int pidfd);
-  int pin(const PeerCredentials& credentials);
+  std::optional<HelperPeer> check(const PeerCredentials& credentials, const PinnedProcess& process);
+  std::optional<PinnedProcess> pin(const PeerCredentials& credentials);
 
   std::string appBundleID_;
   std::vector<TrustedExecutable> trusted_;

@@ -3,6 +3,8 @@
 #include <VossaHelperCore/AppLocation.h>
 #include <VossaHelperCore/LiveSessionProbe.h>
 
+#include <SharedState/LaunchReason.h>
+
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -118,12 +120,15 @@ std::optional<std::uint32_t> parseUserIdentifier(std::string_view text) {
 
 std::vector<std::string> applicationArguments(bool afterQuit) {
   if (!afterQuit) return {};
-  return {std::string(relaunchArgument), "YES"};
+  return shared::LaunchReason::relaunchArguments();
 }
 
 std::vector<std::string> systemdRunArguments(const std::string& systemdRun, const std::string& executable,
-                                             bool afterQuit) {
-  std::vector<std::string> out{systemdRun, "--user", "--no-block", "--collect", "--", executable};
+                                             bool afterQuit, const std::vector<std::string>& environment) {
+  std::vector<std::string> out{systemdRun, "--user", "--no-block", "--collect"};
+  for (const auto& entry : environment) out.push_back("--setenv=" + entry);
+  out.push_back("--");
+  out.push_back(executable);
   for (auto& a : applicationArguments(afterQuit)) out.push_back(std::move(a));
   return out;
 }

@@ -31,6 +31,10 @@ TEST(OpenAsUser, SystemdRunArgumentsStartTheExecutableInTheUsersManager) {
   EXPECT_EQ(systemdRunArguments("/usr/bin/systemd-run", exe, true),
             (std::vector<std::string>{"/usr/bin/systemd-run", "--user", "--no-block", "--collect", "--", exe,
                                       "-vossaRelaunchedAfterQuit", "YES"}));
+  EXPECT_EQ(systemdRunArguments("/usr/bin/systemd-run", exe, true, {"DISPLAY=:0", "WAYLAND_DISPLAY=wayland 0"}),
+            (std::vector<std::string>{"/usr/bin/systemd-run", "--user", "--no-block", "--collect",
+                                      "--setenv=DISPLAY=:0", "--setenv=WAYLAND_DISPLAY=wayland 0", "--", exe,
+                                      "-vossaRelaunchedAfterQuit", "YES"}));
 }
 
 TEST(OpenAsUser, EnvironmentHoldsTheBaseEntriesAndOnlyCheckedSessionEntries) {

@@ -45,18 +45,18 @@ struct SessionEnvironment {
   bool operator==(const SessionEnvironment&) const = default;
 };
 
-// The relaunch argument that marks a launch after the application was quit.
-inline constexpr std::string_view relaunchArgument = "-vossaRelaunchedAfterQuit";
-
 // A 32-bit unsigned decimal: an optional "+" or "-", then digits only; after "-" only zeros.
 std::optional<std::uint32_t> parseUserIdentifier(std::string_view text);
 
-// The application's arguments after its executable: none, or the relaunch argument and "YES".
+// The application's arguments after its executable: none, or the relaunch arguments
+// ("-vossaRelaunchedAfterQuit" and "YES").
 std::vector<std::string> applicationArguments(bool afterQuit);
 
-// The full argument list that starts the application through systemd-run.
+// The full argument list that starts the application through systemd-run, in a transient unit of
+// its own: "--user --no-block --collect", a "--setenv=NAME=value" for each "NAME=value" entry of
+// `environment` (in order), then "--", the executable and its arguments.
 std::vector<std::string> systemdRunArguments(const std::string& systemdRun, const std::string& executable,
-                                             bool afterQuit);
+                                             bool afterQuit, const std::vector<std::string>& environment = {});
 
 // The environment of the started program: the four base entries, then the session's entries that
 // are present, XDG_RUNTIME_DIR always, DISPLAY and XAUTHORITY only when withDisplay is true.

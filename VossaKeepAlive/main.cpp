@@ -1,0 +1,49 @@
+// The keep-alive agent program.
+
+#include <VossaKeepAlive/ExpectedApplication.h>
+#include <VossaKeepAlive/Keeper.h>
+#include <VossaKeepAlive/LivePorts.h>
+
+#include <Foundation/InfoDictionary.h>
+#include <Foundation/PollExecutor.h>
+
+#include <memory>
+#include <string_view>
+
+namespace vossa {
+// The program's own information dictionary, embedded at build time.
+std::string_view embeddedInfoJSON();
+}  // namespace vossa
+
+namespace vossa::keepalive {
+
+namespace agent_program {
+
+// The parts of the running agent, made once and kept for the life of the process.
+struct Agent {
+  PollExecutor executor;
+  std::string expected = expectedApplicationIdentifier(InfoDictionary::main());
+  SharedFileStateSource state;
+  LiveProcessProbe probe{expected};
+  PollExitWatcher exits{executor};
+  ChildReaper reaper{exits};
+  BundleLauncher launcher{expected, launchEnvironmentOfThisProcess(), [this](const std::vector<std::string>& argv) {
+                            if (auto child = spawnInNewSession(argv)) reaper.adopt(*child);
+                          }};
+  Keeper keeper{executor, KeeperPorts{state, probe, exits, launcher, [] { return Date::now(); }}};
+};
+
+}  // namespace agent_program
+
+}  // namespace vossa::keepalive
+
+// No argument, no window, no output, no file written: the agent runs until it is stopped.
+int main() {
+  using namespace vossa;
+  InfoDictionary::setMain(InfoDictionary::parse(embeddedInfoJSON()).value_or(InfoDictionary()));
+  // Held for the life of the process.
+  static auto* agent = new keepalive::agent_program::Agent();
+  agent->keeper.start();
+  agent->executor.run();
+  return 0;
+}

@@ -1,0 +1,120 @@
+#include <VossaKeepAlive/LivePorts.h>
+
+#include <VossaHelperCore/AppLocation.h>
+#include <VossaHelperCore/LiveSessionProbe.h>
+#include <VossaHelperCore/OpenAsUser.h>
+#include <VossaHelperCore/PinnedProcess.h>
+
+#include <SharedState/LaunchReason.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+
+extern char** environ;
+
+namespace vossa::keepalive {
+
+std::optional<shared::KeepAliveState> SharedFileStateSource::read() { return shared::KeepAliveState::file().read(); }
+
+bool LiveProcessProbe::isApplication(std::int32_t pid) {
+  auto process = helper::PinnedProcess::open(pid);
+  if (!process) return false;
+  auto status = process->status();
+  if (!status || status->isZombie() || status->realUser != ::getuid() || status->effectiveUser != ::geteuid())
+    return false;
+  auto located = helper::bundleOf(*process);
+  if (!located || helper::bundleIdentifierOf(located->bundle) != expected_) return false;
+  return process->isAlive();
+}
+
+TimerHandle PollExitWatcher::watchExit(std::int32_t pid, MainExecutor::Task onExit) {
+  return executor_.watchProcessExit(pid, std::move(onExit));
+}
+
+LaunchEnvironment launchEnvironmentOfThisProcess() {
+  LaunchEnvironment out;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/') {
+    struct stat st {};
+    out.userManager = ::stat((std::string(runtime) + "/systemd/private").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+  }
+  for (const char* name : {"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY"}) {
+    if (const char* value = std::getenv(name)) out.display.push_back(std::string(name) + "=" + value);
+  }
+  return out;
+}
+
+std::vector<std::string> relaunchCommand(const std::string& executable, const LaunchEnvironment& environment) {
+  if (environment.userManager)
+    return helper::systemdRunArguments("/usr/bin/systemd-run", executable, true, environment.display);
+  std::vector<std::string> argv{executable};
+  for (auto& argument : shared::LaunchReason::relaunchArguments()) argv.push_back(std::move(argument));
+  return argv;
+}
+
+std::optional<std::string> launchableExecutable(const std::string& appPath, const std::string& expectedIdentifier) {
+  if (appPath.empty()) return std::nullopt;
+  std::unique_ptr<char, decltype(&std::free)> real(::realpath(appPath.c_str(), nullptr), &std::free);
+  if (!real) return std::nullopt;
+  const std::string bundle = real.get();
+  struct stat st {};
+  if (!helper::AppLocation::isBundlePath(bundle) || ::stat(bundle.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return std::nullopt;
+  if (helper::bundleIdentifierOf(bundle) != expectedIdentifier) return std::nullopt;
+  std::string executable = helper::LiveSessionProbe::expectedExecutable(bundle);
+  if (::lstat(executable.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return executable;
+}
+
+BundleLauncher::BundleLauncher(std::string expectedIdentifier, LaunchEnvironment environment, Runner run)
+    : expected_(std::move(expectedIdentifier)), environment_(std::move(environment)), run_(std::move(run)) {}
+
+bool BundleLauncher::exists(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+void BundleLauncher::open(const std::string& appPath) {
+  auto executable = launchableExecutable(appPath, expected_);
+  if (!executable) return;
+  run_(relaunchCommand(*executable, environment_));
+}
+
+std::optional<pid_t> spawnInNewSession(const std::vector<std::string>& argv) {
+  if (argv.empty() || argv.front().empty() || argv.front().front() != '/') return std::nullopt;
+  std::vector<char*> pointers;
+  for (const auto& argument : argv) pointers.push_back(const_cast<char*>(argument.c_str()));
+  pointers.push_back(nullptr);
+
+  posix_spawnattr_t attributes;
+  if (posix_spawnattr_init(&attributes) != 0) return std::nullopt;
+  sigset_t none;
+  sigset_t all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  sigdelset(&all, SIGKILL);
+  sigdelset(&all, SIGSTOP);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, pointers.front(), nullptr, &attributes, pointers.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  if (rc != 0) return std::nullopt;
+  return pid;
+}
+
+void ChildReaper::adopt(pid_t child) {
+  watches_[child] = exits_.watchExit(child, [this, child] {
+    int status = 0;
+    ::waitpid(child, &status, WNOHANG);
+    watches_.erase(child);
+  });
+}
+
+}  // namespace vossa::keepalive
