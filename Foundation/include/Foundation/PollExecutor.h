@@ -29,9 +29,6 @@ namespace timer_queue {
 class TimerQueue;
 }
 
-// A watch on the PollExecutor: cancelled when the handle is destroyed, like a timer.
-using WatchHandle = TimerHandle;
-
 class PollExecutor final : public MainExecutor {
  public:
   PollExecutor();
@@ -57,10 +54,7 @@ class PollExecutor final : public MainExecutor {
   // (no pidfd support, no descriptors left), returns an inactive handle and never calls `task`.
   [[nodiscard]] WatchHandle watchProcessExit(pid_t pid, Task task);
 
-  // Calls `task` whenever `fd` is readable (or at end of file or on error) until the watch ends;
-  // `task` must read, or it is called again at once. The descriptor stays the caller's: close it
-  // only after ending the watch.
-  [[nodiscard]] WatchHandle watchReadable(int fd, Task task);
+  [[nodiscard]] WatchHandle watchReadable(int fd, Task task) override;
 
   // Runs the loop until stop() is requested. A stop requested while the loop is not running
   // makes the next run() return at once. Calls still posted when the loop stops run in the next

@@ -6,7 +6,7 @@
 // times fire in arming order) behind a single precise QTimer armed for the latest moment the
 // armed timers' tolerances allow. now() reads CLOCK_BOOTTIME, which keeps counting while the
 // machine sleeps; Qt's own timers do not, so after a wake the program calls fireDueTimers() to
-// run at once what fell due meanwhile.
+// run at once what fell due meanwhile. Descriptor watches are QSocketNotifiers.
 //
 // Create it on the main thread after the QCoreApplication; it must not outlive the application.
 
@@ -34,6 +34,7 @@ class QtExecutor final : public MainExecutor {
   void post(Task task) override;
   [[nodiscard]] TimerHandle oneShot(TimeInterval delay, TimeInterval tolerance, Task task) override;
   [[nodiscard]] TimerHandle repeating(TimeInterval interval, TimeInterval tolerance, Task task) override;
+  [[nodiscard]] WatchHandle watchReadable(int fd, Task task) override;
   // Seconds on CLOCK_BOOTTIME.
   TimeInterval now() const override;
   bool isMainThread() const override { return std::this_thread::get_id() == owner_; }
@@ -42,9 +43,12 @@ class QtExecutor final : public MainExecutor {
   void fireDueTimers();
 
   struct Entry;
+  struct Watch;
 
  private:
   friend struct Entry;
+  friend struct Watch;
+  void removeWatch(Watch& watch);
   TimerHandle arm(TimeInterval due, TimeInterval interval, TimeInterval tolerance, Task task);
   void remove(Entry& entry);
   void insert(const std::shared_ptr<Entry>& entry, TimeInterval due);
@@ -56,6 +60,8 @@ class QtExecutor final : public MainExecutor {
   std::map<std::pair<TimeInterval, std::uint64_t>, std::shared_ptr<Entry>> entries_;
   std::uint64_t nextSequence_ = 0;
   bool firing_ = false;
+  std::map<std::uint64_t, std::shared_ptr<Watch>> watches_;
+  std::uint64_t nextWatchId_ = 1;
 };
 
 }  // namespace vossa::platform
