@@ -15,19 +15,6 @@
 
 namespace vossa {
 
-struct ManualExecutor::Watch final : TimerControl {
-  ManualExecutor* owner = nullptr;  // null once the watch has ended or the executor is gone
-  std::uint64_t id = 0;
-  int fd = -1;
-  Task task;
-  bool running = false;
-
-  void cancel() override {
-    if (owner) owner->removeWatch(*this);
-  }
-  bool isActive() const override { return owner != nullptr; }
-};
-
 ManualExecutor::ManualExecutor(TimeInterval start)
     : owner_(std::this_thread::get_id()),
       now_(std::isfinite(start) ? start : 0),
@@ -37,10 +24,7 @@ ManualExecutor::ManualExecutor(TimeInterval start)
 }
 
 ManualExecutor::~ManualExecutor() {
-  for (auto& [id, watch] : watches_) watch->owner = nullptr;
-  // Tasks may own handles of these watches; end them only after no watch points here.
-  auto watches = std::move(watches_);
-  watches.clear();
+  watches_.endAll();
   ::close(wakeFd_);
 }
 
@@ -56,34 +40,17 @@ void ManualExecutor::post(Task task) {
 WatchHandle ManualExecutor::watchReadable(int fd, Task task) {
   assertMainThread();
   if (fd < 0) fatal("ManualExecutor: watching an invalid descriptor");
-  auto watch = std::make_shared<Watch>();
-  watch->owner = this;
-  watch->id = nextWatchId_++;
-  watch->fd = fd;
-  watch->task = std::move(task);
-  watches_.emplace(watch->id, watch);
-  return WatchHandle(watch);
-}
-
-void ManualExecutor::removeWatch(Watch& watch) {
-  std::shared_ptr<Watch> keep;  // keeps the watch alive while it is being ended
-  if (auto it = watches_.find(watch.id); it != watches_.end()) {
-    keep = it->second;
-    watches_.erase(it);
-  }
-  watch.owner = nullptr;
-  if (!watch.running) watch.task = nullptr;  // a running task is released when it returns
+  return WatchHandle(watches_.add(fd, std::move(task)));
 }
 
 int ManualExecutor::runReadyWatches(int timeoutMs) {
   std::vector<pollfd> fds;
   std::vector<std::uint64_t> ids;
-  fds.reserve(watches_.size() + 1);
   fds.push_back({wakeFd_, POLLIN, 0});
-  for (auto& [id, watch] : watches_) {
-    fds.push_back({watch->fd, POLLIN, 0});
-    ids.push_back(id);
-  }
+  watches_.forEach([&](const auto& watch) {
+    fds.push_back({watch.fd, POLLIN, 0});
+    ids.push_back(watch.id);
+  });
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
   int n;
@@ -104,14 +71,8 @@ int ManualExecutor::runReadyWatches(int timeoutMs) {
   int ran = 0;
   for (std::size_t i = 0; i < ids.size(); ++i) {
     if (!(fds[i + 1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) continue;
-    auto it = watches_.find(ids[i]);
-    if (it == watches_.end()) continue;  // ended by an earlier callback of this round
-    std::shared_ptr<Watch> watch = it->second;
-    watch->running = true;
-    watch->task();
-    watch->running = false;
-    if (!watch->owner) watch->task = nullptr;
-    ++ran;
+    // A watch ended by an earlier call of this round is not called.
+    if (watches_.call(ids[i])) ++ran;
   }
   return ran;
 }

@@ -11,10 +11,10 @@
 // The thread that creates the executor is its main thread; post() may be called from any thread.
 
 #include <Foundation/MainExecutor.h>
+#include <Foundation/WatchList.h>
 
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -63,15 +63,11 @@ class ManualExecutor final : public MainExecutor {
   // Posted calls not run yet.
   std::size_t pendingPosts() const;
 
-  struct Watch;
-
  private:
-  friend struct Watch;
   bool runPosted();
   // Calls each watch whose descriptor is readable once; waits up to `timeoutMs` (-1: no limit)
   // for one to become readable or for a post.
   int runReadyWatches(int timeoutMs);
-  void removeWatch(Watch& watch);
 
   std::thread::id owner_;
   TimeInterval now_;
@@ -79,8 +75,8 @@ class ManualExecutor final : public MainExecutor {
   mutable std::mutex mutex_;
   std::deque<Task> posted_;
   int wakeFd_ = -1;  // an eventfd that post() makes readable, for waitAndRun()
-  std::map<std::uint64_t, std::shared_ptr<Watch>> watches_;
-  std::uint64_t nextWatchId_ = 1;
+  struct NoExtra {};
+  WatchList<NoExtra> watches_;
 };
 
 }  // namespace vossa

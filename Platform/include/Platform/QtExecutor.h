@@ -11,6 +11,7 @@
 // Create it on the main thread after the QCoreApplication; it must not outlive the application.
 
 #include <Foundation/MainExecutor.h>
+#include <Foundation/WatchList.h>
 
 #include <cstdint>
 #include <map>
@@ -19,6 +20,7 @@
 #include <utility>
 
 class QObject;
+class QSocketNotifier;
 class QTimer;
 
 namespace vossa::platform {
@@ -43,12 +45,15 @@ class QtExecutor final : public MainExecutor {
   void fireDueTimers();
 
   struct Entry;
-  struct Watch;
 
  private:
   friend struct Entry;
-  friend struct Watch;
-  void removeWatch(Watch& watch);
+  // A watch's notifier; deleted through its deleter so the header needs no Qt.
+  struct NotifierDeleter {
+    void operator()(QSocketNotifier* notifier) const;
+  };
+  using Notifier = std::unique_ptr<QSocketNotifier, NotifierDeleter>;
+  static void dropNotifier(WatchList<Notifier>::Entry& watch);
   TimerHandle arm(TimeInterval due, TimeInterval interval, TimeInterval tolerance, Task task);
   void remove(Entry& entry);
   void insert(const std::shared_ptr<Entry>& entry, TimeInterval due);
@@ -60,8 +65,7 @@ class QtExecutor final : public MainExecutor {
   std::map<std::pair<TimeInterval, std::uint64_t>, std::shared_ptr<Entry>> entries_;
   std::uint64_t nextSequence_ = 0;
   bool firing_ = false;
-  std::map<std::uint64_t, std::shared_ptr<Watch>> watches_;
-  std::uint64_t nextWatchId_ = 1;
+  WatchList<Notifier> watches_;
 };
 
 }  // namespace vossa::platform

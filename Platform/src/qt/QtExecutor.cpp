@@ -56,46 +56,32 @@ struct QtExecutor::Entry final : TimerControl {
   bool isActive() const override { return !cancelled && (queued || (running && interval > 0)); }
 };
 
-struct QtExecutor::Watch final : TimerControl {
-  QtExecutor* owner = nullptr;  // null once the watch has ended or the executor is gone
-  std::uint64_t id = 0;
-  std::unique_ptr<QSocketNotifier> notifier;
-  Task task;
-  bool running = false;
+void QtExecutor::NotifierDeleter::operator()(QSocketNotifier* notifier) const { delete notifier; }
 
-  void cancel() override {
-    if (owner) owner->removeWatch(*this);
-  }
-  bool isActive() const override { return owner != nullptr; }
-
-  // Switches the notifier off for good. A notifier whose own signal is being delivered is deleted
-  // from the event loop afterwards, never inside its emission.
-  void dropNotifier() {
-    if (!notifier) return;
-    notifier->setEnabled(false);
-    QObject::disconnect(notifier.get(), nullptr, nullptr, nullptr);
-    if (running)
-      notifier.release()->deleteLater();
-    else
-      notifier.reset();
-  }
-};
+// Switches the notifier off for good. A notifier whose own signal is being delivered is deleted
+// from the event loop afterwards, never inside its emission.
+void QtExecutor::dropNotifier(WatchList<Notifier>::Entry& watch) {
+  if (!watch.extra) return;
+  watch.extra->setEnabled(false);
+  QObject::disconnect(watch.extra.get(), nullptr, nullptr, nullptr);
+  if (watch.running)
+    watch.extra.release()->deleteLater();
+  else
+    watch.extra.reset();
+}
 
 QtExecutor::QtExecutor()
-    : owner_(std::this_thread::get_id()), context_(std::make_unique<QObject>()), timer_(std::make_unique<QTimer>()) {
+    : owner_(std::this_thread::get_id()),
+      context_(std::make_unique<QObject>()),
+      timer_(std::make_unique<QTimer>()),
+      watches_(&QtExecutor::dropNotifier) {
   timer_->setSingleShot(true);
   timer_->setTimerType(Qt::PreciseTimer);
   QObject::connect(timer_.get(), &QTimer::timeout, context_.get(), [this] { fireDueTimers(); });
 }
 
 QtExecutor::~QtExecutor() {
-  for (auto& [id, watch] : watches_) {
-    watch->owner = nullptr;
-    watch->dropNotifier();
-  }
-  // Tasks may own handles of these watches; end them only after no watch points here.
-  auto watches = std::move(watches_);
-  watches.clear();
+  watches_.endAll();
   timer_->stop();
   for (auto& [key, entry] : entries_) {
     entry->owner = nullptr;
@@ -124,33 +110,11 @@ TimerHandle QtExecutor::repeating(TimeInterval interval, TimeInterval tolerance,
 WatchHandle QtExecutor::watchReadable(int fd, Task task) {
   assertMainThread();
   if (fd < 0) fatal("QtExecutor: watching an invalid descriptor");
-  auto watch = std::make_shared<Watch>();
-  watch->owner = this;
-  watch->id = nextWatchId_++;
-  watch->task = std::move(task);
-  watch->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-  QObject::connect(watch->notifier.get(), &QSocketNotifier::activated, context_.get(), [this, id = watch->id] {
-    auto it = watches_.find(id);
-    if (it == watches_.end()) return;  // ended meanwhile
-    std::shared_ptr<Watch> keep = it->second;
-    keep->running = true;
-    keep->task();
-    keep->running = false;
-    if (!keep->owner) keep->task = nullptr;
-  });
-  watches_.emplace(watch->id, watch);
+  auto watch = watches_.add(fd, std::move(task));
+  watch->extra.reset(new QSocketNotifier(fd, QSocketNotifier::Read));
+  QObject::connect(watch->extra.get(), &QSocketNotifier::activated, context_.get(),
+                   [this, id = watch->id] { watches_.call(id); });
   return WatchHandle(watch);
-}
-
-void QtExecutor::removeWatch(Watch& watch) {
-  std::shared_ptr<Watch> keep;  // keeps the watch alive while it is being ended
-  if (auto it = watches_.find(watch.id); it != watches_.end()) {
-    keep = it->second;
-    watches_.erase(it);
-  }
-  watch.owner = nullptr;
-  watch.dropNotifier();
-  if (!watch.running) watch.task = nullptr;  // a running task is released when it returns
 }
 
 TimeInterval QtExecutor::now() const { return qt_executor::bootTime(); }
