@@ -30,10 +30,13 @@ class Workspace {
   virtual bool hide(std::int32_t pid) = 0;
   // Where the application with this identifier is installed, if it is.
   virtual std::optional<std::string> installedPath(const std::string& identifier) const = 0;
-  // Opens an address with the desktop's handler for its scheme; false when it was not handed on.
+  // Opens an address with the desktop's handler for its scheme (openURL); false when it was not
+  // handed on.
   virtual bool open(const std::string& url) = 0;
-  // Starts the installed application with this identifier; `hidden` iconifies its first window
-  // as it appears. False when it is not installed or could not be started.
+  // Starts the installed application with this identifier from its desktop entry
+  // (launchDesktopFile, else its Exec line without field codes, in a new session); `hidden`
+  // iconifies its first window as it appears. False when it is not installed or could not be
+  // started.
   virtual bool launch(const std::string& identifier, bool hidden) = 0;
 
   // Applications.
