@@ -6,17 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <thread>
 
 using namespace vossa::platform;
+using vossa::platform::testing::RecordingPrograms;
 using vossa::platform::testing::ScopedEnv;
-using vossa::platform::testing::TempFolder;
 using Argv = std::vector<std::string>;
 
 TEST(SystemSettingsPaneTests, RawValuesParseBackInOrderAndUnknownWordsGiveNone) {
@@ -65,44 +58,8 @@ TEST(SettingsLinkTests, EachTopicOpensTheDesktopsPanelOrTheOwnPane) {
   }
 }
 
-namespace {
-
-// A folder on PATH with recording stand-ins of the panel programs: each run writes its argv,
-// one word a line, to a file named after the program in the record folder.
-struct StandIns {
-  TempFolder bin, records;
-  std::optional<ScopedEnv> path;
-
-  void add(const std::string& program, const std::string& body = {}) {
-    const std::string file = bin / program;
-    std::ofstream(file) << (body.empty() ? "#!/bin/sh\n"
-                                           "out=\"" + records.path() + "/${0##*/}\"\n"
-                                           "printf '%s\\n' \"${0##*/}\" \"$@\" > \"$out.tmp\"\n"
-                                           "/bin/mv \"$out.tmp\" \"$out\"\n"
-                                         : body);
-    ::chmod(file.c_str(), 0755);
-    path.emplace("PATH", bin.path());
-  }
-
-  // The argv a stand-in was run with, waiting generously for it to finish writing.
-  std::optional<Argv> recorded(const std::string& program) {
-    const std::string file = records / program;
-    for (int i = 0; i < 3000 && !std::filesystem::exists(file); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::ifstream in(file);
-    if (!in) return std::nullopt;
-    Argv argv;
-    for (std::string line; std::getline(in, line);) argv.push_back(line);
-    return argv;
-  }
-  bool ran(const std::string& program) const { return std::filesystem::exists(records / program); }
-};
-
-}  // namespace
-
 TEST(SettingsOpenerTests, RunsThePanelProgramOrHandsTheOwnPaneToTheRouter) {
-  StandIns standIns;
-  standIns.add("systemsettings");
+  RecordingPrograms standIns({"systemsettings"});
   std::vector<std::string> panes;
   SettingsOpener opener([&](const std::string& pane) { panes.push_back(pane); });
 
@@ -133,7 +90,7 @@ TEST(SettingsOpenerTests, RunsThePanelProgramOrHandsTheOwnPaneToTheRouter) {
 }
 
 TEST(SettingsOpenerTests, APanelThatCannotStartIsLoggedOnceAndTheOwnPaneOpens) {
-  StandIns standIns;
+  RecordingPrograms standIns;
   standIns.add("gnome-control-center", "#!/nonexistent/interpreter\n");
   ScopedEnv desktop("XDG_CURRENT_DESKTOP", "GNOME");
   std::vector<std::string> panes;
