@@ -108,6 +108,23 @@ TEST(BusConnectionTests, CallsRepliesAndSignalsAreDispatchedOnTheExecutor) {
   ASSERT_TRUE(runUntil(executor, [&] { return events.size() >= 2; }));
   EXPECT_EQ(events, (std::vector<std::string>{"signal breathe", "reply breathe"}));
 
+  // The match is bound to the name's owner: the same signal from another connection is not
+  // delivered.
+  sd_bus* impostor = nullptr;
+  ASSERT_GE(sd_bus_open_user(&impostor), 0);
+  ASSERT_GE(sd_bus_emit_signal(impostor, "/app/vossa/Test", "app.vossa.Test", "Echoed", "s", "spoofed"), 0);
+  ASSERT_GE(sd_bus_flush(impostor), 0);
+  events.clear();
+  sd_bus_slot* call2 = nullptr;
+  ASSERT_GE(sd_bus_call_method_async(bus, &call2, "app.vossa.Test", "/app/vossa/Test", "app.vossa.Test", "Echo",
+                                     onReply, &events, "s", "again"),
+            0);
+  (*connection)->flushSoon();
+  ASSERT_TRUE(runUntil(executor, [&] { return events.size() >= 2; }));
+  EXPECT_EQ(events, (std::vector<std::string>{"signal again", "reply again"}));
+  sd_bus_flush_close_unref(impostor);
+  sd_bus_slot_unref(call2);
+
   // A call to a name that nobody owns fails with the bus's error, still on the executor.
   events.clear();
   sd_bus_slot* missing = nullptr;
