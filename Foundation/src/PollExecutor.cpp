@@ -49,29 +49,15 @@ timespec toTimespec(TimeInterval t) {
 
 }  // namespace poll_executor
 
-struct PollExecutor::Watch final : TimerControl {
-  PollExecutor* owner = nullptr;  // null once the watch has ended or the executor is gone
-  std::uint64_t id = 0;
-  int fd = -1;
-  bool ownsFd = false;
-  bool once = false;  // ends after its first call (a process exit)
-  int signo = 0;      // for a signal watch: the signal, read from fd before the call
-  Task task;
-  bool running = false;
-
-  void cancel() override {
-    if (owner) owner->removeWatch(*this);
-  }
-  bool isActive() const override { return owner != nullptr; }
-
-  void closeFd() {
-    if (ownsFd && fd >= 0) ::close(fd);
-    fd = -1;
-  }
-};
-
 PollExecutor::PollExecutor()
-    : owner_(std::this_thread::get_id()), timers_(std::make_unique<timer_queue::TimerQueue>()) {
+    : owner_(std::this_thread::get_id()),
+      timers_(std::make_unique<timer_queue::TimerQueue>()),
+      watches_([this](WatchList<PollWatch>::Entry& watch) {
+        if (watch.fd < 0) return;
+        epoll_ctl(epoll_, EPOLL_CTL_DEL, watch.fd, nullptr);
+        if (watch.extra.ownsFd) ::close(watch.fd);
+        watch.fd = -1;
+      }) {
   using namespace poll_executor;
   epoll_ = epoll_create1(EPOLL_CLOEXEC);
   if (epoll_ < 0) fail("epoll_create1");
@@ -88,13 +74,7 @@ PollExecutor::PollExecutor()
 }
 
 PollExecutor::~PollExecutor() {
-  for (auto& [id, watch] : watches_) {
-    watch->owner = nullptr;
-    watch->closeFd();
-  }
-  // Tasks may own handles of this executor's watches; end them only after no watch points here.
-  auto watches = std::move(watches_);
-  watches.clear();
+  watches_.endAll();
   timers_.reset();
   ::close(timerFd_);
   ::close(wakeFd_);
@@ -133,8 +113,9 @@ TimerHandle PollExecutor::repeating(TimeInterval interval, TimeInterval toleranc
 
 WatchHandle PollExecutor::watchSignal(int signo, Task task) {
   assertMainThread();
-  for (auto& [id, watch] : watches_)
-    if (watch->signo == signo) fatal("PollExecutor: a signal may have only one watch");
+  watches_.forEach([&](const auto& watch) {
+    if (watch.extra.signo == signo) fatal("PollExecutor: a signal may have only one watch");
+  });
   sigset_t set;
   sigemptyset(&set);
   if (sigaddset(&set, signo) != 0) fatal("PollExecutor: not a signal number");
@@ -143,14 +124,14 @@ WatchHandle PollExecutor::watchSignal(int signo, Task task) {
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   int fd = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
   if (fd < 0) poll_executor::fail("signalfd");
-  return addWatch(fd, true, false, signo, std::move(task));
+  return addWatch(fd, {true, false, signo}, std::move(task));
 }
 
 WatchHandle PollExecutor::watchProcessExit(pid_t pid, Task task) {
   assertMainThread();
   if (pid <= 0) return {};
   int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-  if (fd >= 0) return addWatch(fd, true, true, 0, std::move(task));
+  if (fd >= 0) return addWatch(fd, {true, true, 0}, std::move(task));
   if (errno != ESRCH) return {};
   // The process has already ended: report it from the loop, still cancellable by the handle.
   return oneShot(0, 0, std::move(task));
@@ -159,58 +140,34 @@ WatchHandle PollExecutor::watchProcessExit(pid_t pid, Task task) {
 WatchHandle PollExecutor::watchReadable(int fd, Task task) {
   assertMainThread();
   if (fd < 0) fatal("PollExecutor: watching an invalid descriptor");
-  return addWatch(fd, false, false, 0, std::move(task));
+  return addWatch(fd, {}, std::move(task));
 }
 
-WatchHandle PollExecutor::addWatch(int fd, bool ownsFd, bool once, int signo, Task task) {
-  auto watch = std::make_shared<Watch>();
-  watch->owner = this;
-  watch->id = nextWatchId_++;
-  watch->fd = fd;
-  watch->ownsFd = ownsFd;
-  watch->once = once;
-  watch->signo = signo;
-  watch->task = std::move(task);
+WatchHandle PollExecutor::addWatch(int fd, PollWatch kind, Task task) {
+  auto watch = watches_.add(fd, std::move(task), kind);
   epoll_event ev{};
   ev.events = EPOLLIN;
   ev.data.u64 = watch->id;
   if (epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev) != 0) {
-    watch->owner = nullptr;
-    watch->closeFd();
+    watches_.end(*watch);
     return {};
   }
-  watches_.emplace(watch->id, watch);
   return WatchHandle(watch);
 }
 
-void PollExecutor::removeWatch(Watch& watch) {
-  std::shared_ptr<Watch> keep;  // keeps the watch alive while it is being ended
-  if (auto it = watches_.find(watch.id); it != watches_.end()) {
-    keep = it->second;
-    watches_.erase(it);
-  }
-  epoll_ctl(epoll_, EPOLL_CTL_DEL, watch.fd, nullptr);
-  watch.owner = nullptr;
-  watch.closeFd();
-  if (!watch.running) watch.task = nullptr;  // a running task is released when it returns
-}
-
 void PollExecutor::dispatch(std::uint64_t id, std::uint32_t events) {
-  auto it = watches_.find(id);
-  if (it == watches_.end()) return;  // ended by an earlier callback of this round
-  std::shared_ptr<Watch> watch = it->second;
+  auto watch = watches_.find(id);
+  if (!watch) return;  // ended by an earlier callback of this round
   if (!(events & (EPOLLIN | EPOLLHUP | EPOLLERR))) return;
-  if (watch->signo != 0) {
+  if (watch->extra.signo != 0) {
     signalfd_siginfo info{};
     bool any = false;
     while (::read(watch->fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) any = true;
     if (!any) return;
   }
-  watch->running = true;
-  if (watch->once) removeWatch(*watch);
-  watch->task();
-  watch->running = false;
-  if (!watch->owner) watch->task = nullptr;
+  watches_.call(id, [this](WatchList<PollWatch>::Entry& entry) {
+    if (entry.extra.once) watches_.end(entry);
+  });
 }
 
 void PollExecutor::runPosted() {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -146,6 +149,112 @@ TEST(ManualExecutorTests, PostsFromOtherThreadsRunOnTheMainThread) {
   executor.runUntilIdle();
   EXPECT_EQ(ran, 1);
   EXPECT_TRUE(onMain);
+}
+
+namespace {
+
+// Both ends of a pipe, closed at the end of the test.
+struct Pipe {
+  int fds[2] = {-1, -1};
+  Pipe() { EXPECT_EQ(pipe(fds), 0); }
+  ~Pipe() {
+    for (int fd : fds)
+      if (fd >= 0) close(fd);
+  }
+  int readEnd() const { return fds[0]; }
+  void put(char c) { EXPECT_EQ(write(fds[1], &c, 1), 1); }
+  char take() {
+    char c = 0;
+    EXPECT_EQ(read(fds[0], &c, 1), 1);
+    return c;
+  }
+};
+
+}  // namespace
+
+TEST(ManualExecutorTests, ReadableWatchesRunOnEveryKindOfRun) {
+  ManualExecutor executor;
+  Pipe pipe;
+  std::string got;
+  WatchHandle watch = executor.watchReadable(pipe.readEnd(), [&] { got += pipe.take(); });
+  EXPECT_EQ(executor.runUntilIdle(), 0);  // nothing to read yet
+  EXPECT_EQ(executor.waitAndRun(0), 0);
+
+  pipe.put('a');
+  EXPECT_EQ(executor.runUntilIdle(), 1);
+  pipe.put('b');
+  EXPECT_EQ(executor.advance(5), 1);
+  // A writer on another thread wakes a waiting executor.
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    pipe.put('c');
+  });
+  EXPECT_EQ(executor.waitAndRun(30), 1);
+  writer.join();
+  EXPECT_EQ(got, "abc");
+  EXPECT_TRUE(watch.isActive());
+}
+
+TEST(ManualExecutorTests, WaitAndRunWakesForAPostFromAnotherThreadAndRunsWhatIsDue) {
+  ManualExecutor executor;
+  std::vector<std::string> calls;
+  // Posts that already ran leave nothing behind that would end a later wait early.
+  executor.post([&] { calls.push_back("early"); });
+  executor.runUntilIdle();
+  TimerHandle due = executor.oneShot(0, 0, [&] { calls.push_back("due timer"); });
+  TimerHandle later = executor.oneShot(1, 0, [&] { calls.push_back("later timer"); });
+  EXPECT_EQ(executor.waitAndRun(5), 1);  // the due timer is ready: no waiting
+  std::thread worker([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    executor.post([&] { calls.push_back("from worker"); });
+  });
+  EXPECT_EQ(executor.waitAndRun(5), 1);
+  worker.join();
+  EXPECT_EQ(calls, (std::vector<std::string>{"early", "due timer", "from worker"}));
+  EXPECT_EQ(executor.now(), 0);  // real waiting never moves virtual time
+}
+
+TEST(ManualExecutorTests, AnEndedWatchIsNeverCalledAgain) {
+  ManualExecutor executor;
+  Pipe first, second;
+  int firstCalls = 0, secondCalls = 0;
+  WatchHandle secondWatch;
+  // Both become readable in one round; the first ends the second before its turn.
+  WatchHandle firstWatch = executor.watchReadable(first.readEnd(), [&] {
+    first.take();
+    ++firstCalls;
+    secondWatch.cancel();
+  });
+  secondWatch = executor.watchReadable(second.readEnd(), [&] { ++secondCalls; });
+  first.put('x');
+  second.put('y');
+  executor.runUntilIdle();
+  EXPECT_EQ(firstCalls, 1);
+  EXPECT_EQ(secondCalls, 0);
+  EXPECT_FALSE(secondWatch.isActive());
+
+  // A watch that ends itself from its own call; a dropped handle ends its watch too.
+  WatchHandle self;
+  int selfCalls = 0;
+  self = executor.watchReadable(second.readEnd(), [&] {
+    ++selfCalls;
+    self.cancel();
+  });
+  firstWatch = WatchHandle();
+  first.put('z');
+  executor.runUntilIdle();
+  executor.waitAndRun(0);
+  EXPECT_EQ(selfCalls, 1);
+  EXPECT_EQ(firstCalls, 1);
+
+  // A handle that outlives its executor is harmless.
+  WatchHandle orphan;
+  {
+    ManualExecutor gone;
+    orphan = gone.watchReadable(first.readEnd(), [] {});
+  }
+  EXPECT_FALSE(orphan.isActive());
+  orphan.cancel();
 }
 
 TEST(ManualExecutorTests, PostedCallsRunBeforeTheClockMovesOn) {

@@ -1,9 +1,10 @@
 #pragma once
 // The main thread's queue and timers, as core code sees them.
 //
-// Core code never sleeps and never reads a clock: it posts work, arms timers and asks now()
-// through a MainExecutor. Live programs use an executor on their event loop (PollExecutor in the
-// Qt-free programs); tests use ManualExecutor with virtual time.
+// Core code never sleeps and never reads a clock: it posts work, arms timers, watches descriptors
+// and asks now() through a MainExecutor. Live programs use an executor on their event loop
+// (PollExecutor in the Qt-free programs, QtExecutor in the Qt ones); tests use ManualExecutor with
+// virtual time.
 
 #include <Foundation/Date.h>
 
@@ -68,6 +69,10 @@ class TimerHandle {
   std::shared_ptr<TimerControl> control_;
 };
 
+// A watch on a descriptor: ended when the handle is destroyed or cancelled, like a timer. An
+// ended watch is never called again.
+using WatchHandle = TimerHandle;
+
 class MainExecutor {
  public:
   using Task = std::function<void()>;
@@ -94,6 +99,11 @@ class MainExecutor {
   // firing may be up to `tolerance` late. Periods missed while the program could not run are
   // fired once, not caught up one by one. `interval` must be positive. Main thread only.
   [[nodiscard]] virtual TimerHandle repeating(TimeInterval interval, TimeInterval tolerance, Task task) = 0;
+
+  // Calls `task` on the main thread whenever `fd` is readable (or at end of file or on error)
+  // until the watch ends; `task` must read, or it is called again at once. The descriptor stays
+  // the caller's: close it only after ending the watch. Main thread only.
+  [[nodiscard]] virtual WatchHandle watchReadable(int fd, Task task) = 0;
 
   // The executor's monotonic clock (counting time asleep where the platform can), in seconds
   // from an arbitrary origin. Only differences mean anything.

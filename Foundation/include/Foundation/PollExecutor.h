@@ -12,13 +12,13 @@
 // signal watches set.
 
 #include <Foundation/MainExecutor.h>
+#include <Foundation/WatchList.h>
 
 #include <sys/types.h>
 
 #include <atomic>
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -28,9 +28,6 @@ namespace vossa {
 namespace timer_queue {
 class TimerQueue;
 }
-
-// A watch on the PollExecutor: cancelled when the handle is destroyed, like a timer.
-using WatchHandle = TimerHandle;
 
 class PollExecutor final : public MainExecutor {
  public:
@@ -57,10 +54,7 @@ class PollExecutor final : public MainExecutor {
   // (no pidfd support, no descriptors left), returns an inactive handle and never calls `task`.
   [[nodiscard]] WatchHandle watchProcessExit(pid_t pid, Task task);
 
-  // Calls `task` whenever `fd` is readable (or at end of file or on error) until the watch ends;
-  // `task` must read, or it is called again at once. The descriptor stays the caller's: close it
-  // only after ending the watch.
-  [[nodiscard]] WatchHandle watchReadable(int fd, Task task);
+  [[nodiscard]] WatchHandle watchReadable(int fd, Task task) override;
 
   // Runs the loop until stop() is requested. A stop requested while the loop is not running
   // makes the next run() return at once. Calls still posted when the loop stops run in the next
@@ -69,12 +63,14 @@ class PollExecutor final : public MainExecutor {
   // Asks run() to return once the current callback is over. Callable from any thread.
   void stop();
 
-  struct Watch;
-
  private:
-  friend struct Watch;
-  WatchHandle addWatch(int fd, bool ownsFd, bool once, int signo, Task task);
-  void removeWatch(Watch& watch);
+  // What the loop keeps per watch besides the descriptor and the task.
+  struct PollWatch {
+    bool ownsFd = false;  // a signalfd or pidfd the executor made, closed when the watch ends
+    bool once = false;    // ends with its first call (a process exit)
+    int signo = 0;        // for a signal watch: the signal, read from the descriptor before the call
+  };
+  WatchHandle addWatch(int fd, PollWatch kind, Task task);
   void dispatch(std::uint64_t id, std::uint32_t events);
   void runPosted();
   void fireTimers();
@@ -85,8 +81,7 @@ class PollExecutor final : public MainExecutor {
   int wakeFd_ = -1;
   int timerFd_ = -1;
   std::unique_ptr<timer_queue::TimerQueue> timers_;
-  std::map<std::uint64_t, std::shared_ptr<Watch>> watches_;
-  std::uint64_t nextWatchId_ = 2;  // 0 and 1 mark the eventfd and the timerfd
+  WatchList<PollWatch> watches_;  // ids from 2: 0 and 1 mark the eventfd and the timerfd
   std::atomic<bool> stopRequested_{false};
   std::mutex mutex_;
   std::deque<Task> posted_;

@@ -6,11 +6,12 @@
 // times fire in arming order) behind a single precise QTimer armed for the latest moment the
 // armed timers' tolerances allow. now() reads CLOCK_BOOTTIME, which keeps counting while the
 // machine sleeps; Qt's own timers do not, so after a wake the program calls fireDueTimers() to
-// run at once what fell due meanwhile.
+// run at once what fell due meanwhile. Descriptor watches are QSocketNotifiers.
 //
 // Create it on the main thread after the QCoreApplication; it must not outlive the application.
 
 #include <Foundation/MainExecutor.h>
+#include <Foundation/WatchList.h>
 
 #include <cstdint>
 #include <map>
@@ -19,6 +20,7 @@
 #include <utility>
 
 class QObject;
+class QSocketNotifier;
 class QTimer;
 
 namespace vossa::platform {
@@ -34,6 +36,7 @@ class QtExecutor final : public MainExecutor {
   void post(Task task) override;
   [[nodiscard]] TimerHandle oneShot(TimeInterval delay, TimeInterval tolerance, Task task) override;
   [[nodiscard]] TimerHandle repeating(TimeInterval interval, TimeInterval tolerance, Task task) override;
+  [[nodiscard]] WatchHandle watchReadable(int fd, Task task) override;
   // Seconds on CLOCK_BOOTTIME.
   TimeInterval now() const override;
   bool isMainThread() const override { return std::this_thread::get_id() == owner_; }
@@ -45,6 +48,12 @@ class QtExecutor final : public MainExecutor {
 
  private:
   friend struct Entry;
+  // A watch's notifier; deleted through its deleter so the header needs no Qt.
+  struct NotifierDeleter {
+    void operator()(QSocketNotifier* notifier) const;
+  };
+  using Notifier = std::unique_ptr<QSocketNotifier, NotifierDeleter>;
+  static void dropNotifier(WatchList<Notifier>::Entry& watch);
   TimerHandle arm(TimeInterval due, TimeInterval interval, TimeInterval tolerance, Task task);
   void remove(Entry& entry);
   void insert(const std::shared_ptr<Entry>& entry, TimeInterval due);
@@ -56,6 +65,7 @@ class QtExecutor final : public MainExecutor {
   std::map<std::pair<TimeInterval, std::uint64_t>, std::shared_ptr<Entry>> entries_;
   std::uint64_t nextSequence_ = 0;
   bool firing_ = false;
+  WatchList<Notifier> watches_;
 };
 
 }  // namespace vossa::platform

@@ -4,6 +4,7 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <time.h>
@@ -55,14 +56,32 @@ struct QtExecutor::Entry final : TimerControl {
   bool isActive() const override { return !cancelled && (queued || (running && interval > 0)); }
 };
 
+void QtExecutor::NotifierDeleter::operator()(QSocketNotifier* notifier) const { delete notifier; }
+
+// Switches the notifier off for good. A notifier whose own signal is being delivered is deleted
+// from the event loop afterwards, never inside its emission.
+void QtExecutor::dropNotifier(WatchList<Notifier>::Entry& watch) {
+  if (!watch.extra) return;
+  watch.extra->setEnabled(false);
+  QObject::disconnect(watch.extra.get(), nullptr, nullptr, nullptr);
+  if (watch.running)
+    watch.extra.release()->deleteLater();
+  else
+    watch.extra.reset();
+}
+
 QtExecutor::QtExecutor()
-    : owner_(std::this_thread::get_id()), context_(std::make_unique<QObject>()), timer_(std::make_unique<QTimer>()) {
+    : owner_(std::this_thread::get_id()),
+      context_(std::make_unique<QObject>()),
+      timer_(std::make_unique<QTimer>()),
+      watches_(&QtExecutor::dropNotifier) {
   timer_->setSingleShot(true);
   timer_->setTimerType(Qt::PreciseTimer);
   QObject::connect(timer_.get(), &QTimer::timeout, context_.get(), [this] { fireDueTimers(); });
 }
 
 QtExecutor::~QtExecutor() {
+  watches_.endAll();
   timer_->stop();
   for (auto& [key, entry] : entries_) {
     entry->owner = nullptr;
@@ -86,6 +105,16 @@ TimerHandle QtExecutor::repeating(TimeInterval interval, TimeInterval tolerance,
   if (!(interval > 0) || !std::isfinite(interval)) fatal("A repeating timer needs a positive interval");
   interval = qt_executor::clampDelay(interval);
   return arm(now() + interval, interval, tolerance, std::move(task));
+}
+
+WatchHandle QtExecutor::watchReadable(int fd, Task task) {
+  assertMainThread();
+  if (fd < 0) fatal("QtExecutor: watching an invalid descriptor");
+  auto watch = watches_.add(fd, std::move(task));
+  watch->extra.reset(new QSocketNotifier(fd, QSocketNotifier::Read));
+  QObject::connect(watch->extra.get(), &QSocketNotifier::activated, context_.get(),
+                   [this, id = watch->id] { watches_.call(id); });
+  return WatchHandle(watch);
 }
 
 TimeInterval QtExecutor::now() const { return qt_executor::bootTime(); }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -150,4 +152,47 @@ TEST(QtExecutorTests, TimersArmedByACallbackAndTheDestroyedExecutor) {
   QTimer::singleShot(30, [] {});
   runUntil([] { return false; }, 50);
   EXPECT_EQ(afterDestruction, 0);
+}
+
+TEST(QtExecutorTests, ReadableDescriptorsRunTheirWatchUntilItEnds) {
+  QtExecutor executor;
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::string got;
+  vossa::WatchHandle watch;
+  watch = executor.watchReadable(fds[0], [&] {
+    char c;
+    if (read(fds[0], &c, 1) == 1) got += c;
+    if (got.size() == 2) watch.cancel();  // ends its own watch from inside the call
+  });
+  std::thread writer([&] {
+    [[maybe_unused]] auto a = write(fds[1], "a", 1);
+    [[maybe_unused]] auto b = write(fds[1], "b", 1);
+  });
+  writer.join();
+  ASSERT_TRUE(runUntil([&] { return got.size() == 2; }));
+  EXPECT_FALSE(watch.isActive());
+
+  // Ended watches, by their own call or by a dropped handle, are never called again.
+  int dropped = 0;
+  {
+    vossa::WatchHandle gone = executor.watchReadable(fds[0], [&] { ++dropped; });
+  }
+  [[maybe_unused]] auto c = write(fds[1], "c", 1);
+  int marker = 0;
+  TimerHandle end = executor.oneShot(0.05, 0, [&] { ++marker; });
+  ASSERT_TRUE(runUntil([&] { return marker == 1; }));
+  EXPECT_EQ(got, "ab");
+  EXPECT_EQ(dropped, 0);
+
+  // A watch that outlives its executor is harmless.
+  std::optional<QtExecutor> shortLived;
+  shortLived.emplace();
+  vossa::WatchHandle orphan = shortLived->watchReadable(fds[0], [&] { ++dropped; });
+  shortLived.reset();
+  EXPECT_FALSE(orphan.isActive());
+  runUntil([] { return false; }, 30);
+  EXPECT_EQ(dropped, 0);
+  close(fds[0]);
+  close(fds[1]);
 }

@@ -1,11 +1,14 @@
-// One QCoreApplication for the whole test binary.
+// One QApplication for the whole test binary, on the offscreen platform unless told otherwise.
 
-#include <QCoreApplication>
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  QCoreApplication app(argc, argv);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }

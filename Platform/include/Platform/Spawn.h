@@ -1,0 +1,23 @@
+#pragma once
+// Starting helper programs (xdg-open, gio, the desktop's settings panels) without a shell.
+
+#include <Foundation/Expected.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vossa::platform {
+
+// Starts argv[0], looked up on PATH, with the remaining arguments passed as they are (no shell,
+// so nothing in them is interpreted), in a new session with standard input from /dev/null, an
+// empty signal mask and default signal actions. The child is reaped when it ends, so it never
+// lingers as a zombie. Gives the child's process id, or why it could not start (a program that
+// is missing or not executable included).
+Expected<std::int32_t, std::string> spawnDetached(const std::vector<std::string>& argv);
+
+// Whether `program` (a bare name) is an executable file in a folder of PATH.
+bool isOnPath(std::string_view program);
+
+}  // namespace vossa::platform

@@ -1,0 +1,59 @@
+#include <Platform/Spawn.h>
+
+#include "PlatformTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+using namespace vossa::platform;
+using vossa::platform::testing::ScopedEnv;
+using vossa::platform::testing::TempFolder;
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done) {
+  for (int i = 0; i < 3000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return done();
+}
+
+}  // namespace
+
+TEST(SpawnTests, ArgumentsReachTheProgramVerbatimAndTheChildIsReaped) {
+  TempFolder folder;
+  const std::string out = folder / "argv";
+  // Words a shell would expand or split stay as they are.
+  auto pid = spawnDetached({"/bin/sh", "-c", "printf '%s|' \"$@\" > \"$0.tmp\"; mv \"$0.tmp\" \"$0\"", out,
+                            "$(touch " + (folder / "injected") + ")", "two words", "*"});
+  ASSERT_TRUE(pid) << pid.error();
+  ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(out); }));
+  std::ifstream in(out);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "$(touch " + (folder / "injected") + ")|two words|*|");
+  EXPECT_FALSE(std::filesystem::exists(folder / "injected"));
+  // Once it has ended, nothing of it is left in the process table (no zombie).
+  const std::string proc = "/proc/" + std::to_string(*pid);
+  EXPECT_TRUE(waitFor([&] { return !std::filesystem::exists(proc); }));
+}
+
+TEST(SpawnTests, ProgramsThatCannotStartAreReportedAndPathIsSearchedSafely) {
+  TempFolder bin;
+  std::ofstream(bin / "runnable") << "#!/bin/sh\n";
+  ::chmod((bin / "runnable").c_str(), 0755);
+  std::ofstream(bin / "plain") << "#!/bin/sh\n";
+  std::filesystem::create_directory(bin / "folder");
+  ScopedEnv path("PATH", "::" + bin.path());
+
+  EXPECT_TRUE(isOnPath("runnable"));
+  for (const char* name : {"plain", "folder", "missing", "", "../bin/runnable", "/bin/sh"}) EXPECT_FALSE(isOnPath(name)) << name;
+
+  for (const std::vector<std::string>& argv : std::vector<std::vector<std::string>>{{}, {""}, {"missing"}, {"plain"}}) {
+    auto started = spawnDetached(argv);
+    EXPECT_FALSE(started);
+  }
+}

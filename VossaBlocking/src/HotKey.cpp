@@ -1,0 +1,47 @@
+#include <VossaBlocking/HotKey.h>
+
+#include "Hashing.h"
+
+#include <array>
+#include <utility>
+
+namespace vossa::blocking {
+
+namespace hot_key {
+
+// Each Carbon modifier bit and the flag it stands for.
+constexpr std::array<std::pair<std::uint32_t, ModifierFlags>, 4> modifiers = {{
+    {HotKey::commandKey, ModifierFlags::command},
+    {HotKey::shiftKey, ModifierFlags::shift},
+    {HotKey::optionKey, ModifierFlags::option},
+    {HotKey::controlKey, ModifierFlags::control},
+}};
+
+}  // namespace hot_key
+
+HotKey::HotKey(std::uint32_t keyCode, ModifierFlags flags) : keyCode(keyCode) {
+  for (const auto& [carbon, flag] : hot_key::modifiers)
+    if (contains(flags, flag)) carbonModifiers |= carbon;
+}
+
+ModifierFlags HotKey::modifierFlags() const {
+  ModifierFlags flags = ModifierFlags::none;
+  for (const auto& [carbon, flag] : hot_key::modifiers)
+    if (carbonModifiers & carbon) flags = flags | flag;
+  return flags;
+}
+
+HotKey HotKey::fromJSON(const json::Decoder& d) {
+  return {d["keyCode"].integer<std::uint32_t>(), d["carbonModifiers"].integer<std::uint32_t>()};
+}
+
+void HotKey::toJSON(json::Encoder& e) const {
+  e.encode("keyCode", keyCode);
+  e.encode("carbonModifiers", carbonModifiers);
+}
+
+}  // namespace vossa::blocking
+
+std::size_t std::hash<vossa::blocking::HotKey>::operator()(const vossa::blocking::HotKey& k) const {
+  return vossa::blocking::hashing::of(k.keyCode, k.carbonModifiers);
+}

@@ -1,0 +1,46 @@
+#include <VossaBlocking/KnownBrowser.h>
+
+#include "Hashing.h"
+
+#include <Foundation/Text.h>
+
+namespace vossa::blocking {
+
+const std::vector<KnownBrowser>& KnownBrowser::all() {
+  using F = Family;
+  static const std::vector<KnownBrowser> rows = {
+      {"com.apple.Safari", "Safari", F::safari},
+      {"com.apple.SafariTechnologyPreview", "Safari Technology Preview", F::safari},
+      {"com.google.Chrome", "Chrome", F::chromium},
+      {"com.google.Chrome.beta", "Chrome Beta", F::chromium},
+      {"com.google.Chrome.canary", "Chrome Canary", F::chromium},
+      {"com.brave.Browser", "Brave", F::chromium},
+      {"com.microsoft.edgemac", "Edge", F::chromium},
+      {"company.thebrowser.Browser", "Arc", F::chromium},
+      {"com.vivaldi.Vivaldi", "Vivaldi", F::chromium},
+      {"com.operasoftware.Opera", "Opera", F::chromium},
+      {"org.chromium.Chromium", "Chromium", F::chromium},
+      {"org.mozilla.firefox", "Firefox", F::uncovered},
+      {"app.zen-browser.zen", "Zen", F::uncovered},
+  };
+  return rows;
+}
+
+std::optional<KnownBrowser> KnownBrowser::named(std::string_view bundleID) {
+  if (bundleID.empty()) return std::nullopt;
+  static const std::vector<std::string> lowered = [] {
+    std::vector<std::string> keys;
+    for (const auto& row : all()) keys.push_back(text::lowercased(row.bundleID));
+    return keys;
+  }();
+  const std::string key = text::lowercased(bundleID);
+  for (std::size_t i = 0; i < lowered.size(); ++i)
+    if (lowered[i] == key) return all()[i];
+  return std::nullopt;
+}
+
+}  // namespace vossa::blocking
+
+std::size_t std::hash<vossa::blocking::KnownBrowser>::operator()(const vossa::blocking::KnownBrowser& b) const {
+  return vossa::blocking::hashing::of(b.bundleID, b.name, b.family);
+}
