@@ -63,14 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto text = fuzzText(data, size);
   for (auto strategy : {json::DateStrategy::iso8601, json::DateStrategy::secondsSince2001,
                         json::DateStrategy::secondsSince1970}) {
-    auto value = json::decode<Everything>(text, strategy);
-    if (value) {
-      if (!json::encode(*value, strategy)) vossaFuzzFail("a decoded value does not encode");
-    } else if (value.error().description().size() > 4096) {
+    (void)fuzzReadAndWriteBack<Everything>(text, strategy);
+    auto refused = json::decode<Everything>(text, strategy);
+    if (!refused && refused.error().description().size() > 4096)
       vossaFuzzFail("an error message holds too much of the input");
-    }
-    auto date = json::decode<Date>(text, strategy);
-    if (date && !json::encode(*date, strategy)) vossaFuzzFail("a decoded date does not encode");
   }
   return 0;
 }

@@ -17,9 +17,7 @@ namespace {
 
 template <class T>
 void readAndWriteBack(std::string_view bytes) {
-  auto value = StoreCoding::decoder.decode<T>(bytes);
-  if (!value) return;
-  if (!StoreCoding::encoder.encode(*value)) vossaFuzzFail("a stored value that reads cannot be written back");
+  (void)fuzzReadAndWriteBack<T>(bytes, StoreCoding::dateStrategy);
 }
 
 }  // namespace
