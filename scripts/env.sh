@@ -11,3 +11,12 @@ configure_build() {
   local dir=$1; shift
   cmake -S "$VOSSA_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
 }
+
+# The optimised, hardened build that users run and benchmarks measure (no sanitizers).
+RELEASE_BUILD=${VOSSA_RELEASE_DIR:-${VOSSA_BENCH_DIR:-$VOSSA_ROOT/build-release}}
+
+# build_release [ninja args...]: configures and builds RELEASE_BUILD.
+build_release() {
+  configure_build "$RELEASE_BUILD" -DCMAKE_BUILD_TYPE=Release -DVOSSA_SANITIZE=OFF
+  cmake --build "$RELEASE_BUILD" -j "$JOBS" -- "$@"
+}

@@ -1,11 +1,15 @@
 #include <Foundation/Files.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -32,11 +36,13 @@ std::string joinPath(std::string_view a, std::string_view b) {
   return out;
 }
 
-std::optional<std::string> readFile(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::optional<std::string> readFile(const std::string& path, std::size_t maxBytes) {
+  // O_NONBLOCK so that opening a FIFO or a device put in the file's place returns at once; it is
+  // then refused as not a regular file.
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > maxBytes) {
     close(fd);
     return std::nullopt;
   }
@@ -50,49 +56,131 @@ std::optional<std::string> readFile(const std::string& path) {
       return std::nullopt;
     }
     if (n == 0) break;
+    // The file may have grown since fstat.
+    if (static_cast<std::size_t>(n) > maxBytes - out.size()) {
+      close(fd);
+      return std::nullopt;
+    }
     out.append(buf, static_cast<std::size_t>(n));
   }
   close(fd);
   return out;
 }
 
-std::error_code writeFileAtomically(const std::string& path, std::string_view data, mode_t mode) {
-  auto slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string tmpl = joinPath(dir, "." + name + ".XXXXXX");
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  int fd = mkostemp(buf.data(), O_CLOEXEC);
-  if (fd < 0) return lastError();
-  std::string tmp(buf.data());
-  auto failWith = [&](std::error_code ec) {
-    close(fd);
-    unlink(tmp.c_str());
-    return ec;
-  };
-  if (fchmod(fd, mode) != 0) return failWith(lastError());
+namespace {
+
+// Temporary files of a write are named ".<name>.XXXXXX", six letters or digits.
+constexpr std::size_t temporarySuffixLength = 6;
+
+std::string temporaryName(const std::string& name) {
+  static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[temporarySuffixLength] = {};
+  if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+    static std::atomic<unsigned> counter{0};
+    unsigned long long mix = (static_cast<unsigned long long>(getpid()) << 20) ^ ++counter;
+    for (auto& b : bytes) {
+      b = static_cast<unsigned char>(mix & 0xff);
+      mix = mix >> 8 | mix << 56;
+    }
+  }
+  std::string out = "." + name + ".";
+  for (unsigned char b : bytes) out += letters[b % (sizeof letters - 1)];
+  return out;
+}
+
+bool isTemporaryOf(std::string_view entry, const std::string& name) {
+  if (entry.size() != name.size() + 2 + temporarySuffixLength) return false;
+  if (entry[0] != '.' || entry.substr(1, name.size()) != name || entry[name.size() + 1] != '.') return false;
+  for (char c : entry.substr(name.size() + 2))
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+  return true;
+}
+
+// Removes temporary files of earlier writes of `name` that were stopped before their rename (a
+// killed writer). A concurrent writer whose file is removed here finds its rename failing and
+// writes again.
+void removeStaleTemporaries(int folderFD, const std::string& name) {
+  int listFD = openat(folderFD, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listFD < 0) return;
+  DIR* dir = fdopendir(listFD);
+  if (!dir) {
+    close(listFD);
+    return;
+  }
+  std::vector<std::string> stale;
+  while (dirent* entry = readdir(dir))
+    if (isTemporaryOf(entry->d_name, name)) stale.emplace_back(entry->d_name);
+  closedir(dir);
+  for (const auto& entry : stale) unlinkat(folderFD, entry.c_str(), 0);
+}
+
+bool writeAll(int fd, std::string_view data) {
   std::size_t done = 0;
   while (done < data.size()) {
     ssize_t n = write(fd, data.data() + done, data.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return failWith(lastError());
+      return false;
     }
     done += static_cast<std::size_t>(n);
   }
-  if (fsync(fd) != 0) return failWith(lastError());
-  if (close(fd) != 0) {
-    auto ec = lastError();
-    unlink(tmp.c_str());
-    return ec;
+  return true;
+}
+
+// One attempt: the data in a file of its own with `mode`, flushed, then renamed over `name`.
+// The file is made unnamed (O_TMPFILE) and given its temporary name only once complete, so a
+// writer killed before that leaves nothing behind; where the file system has no unnamed files, a
+// named one is created at once.
+std::error_code writeOnce(int folderFD, const std::string& name, std::string_view data, mode_t mode) {
+  std::string tmp;
+  bool named = false;
+  int fd = openat(folderFD, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
+    tmp = temporaryName(name);
+    fd = openat(folderFD, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0) named = true;
+    else if (errno != EEXIST) break;
   }
-  if (rename(tmp.c_str(), path.c_str()) != 0) {
-    auto ec = lastError();
-    unlink(tmp.c_str());
+  if (fd < 0) return lastError();
+  auto failWith = [&](std::error_code ec) {
+    close(fd);
+    if (named) unlinkat(folderFD, tmp.c_str(), 0);
     return ec;
+  };
+  if (fchmod(fd, mode) != 0 || !writeAll(fd, data) || fsync(fd) != 0) return failWith(lastError());
+  if (!named) {
+    std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; !named && attempt < 8; ++attempt) {
+      tmp = temporaryName(name);
+      if (linkat(AT_FDCWD, self.c_str(), folderFD, tmp.c_str(), AT_SYMLINK_FOLLOW) == 0) named = true;
+      else if (errno != EEXIST) break;
+    }
+    if (!named) return failWith(lastError());
   }
+  if (renameat(folderFD, tmp.c_str(), folderFD, name.c_str()) != 0) return failWith(lastError());
+  close(fd);
   return {};
+}
+
+}  // namespace
+
+std::error_code writeFileAtomically(const std::string& path, std::string_view data, mode_t mode) {
+  auto slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  int folderFD = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFD < 0) return lastError();
+  removeStaleTemporaries(folderFD, name);
+  std::error_code ec;
+  // A temporary file removed by a concurrent writer's clean-up fails the rename: write again.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    ec = writeOnce(folderFD, name, data, mode);
+    if (ec != std::errc::no_such_file_or_directory) break;
+  }
+  // The rename is durable only once the folder is flushed too.
+  if (!ec && fsync(folderFD) != 0) ec = lastError();
+  close(folderFD);
+  return ec;
 }
 
 std::error_code createDirectories(const std::string& path, mode_t mode) {

@@ -1,4 +1,5 @@
 #include <Foundation/InfoDictionary.h>
+#include <Foundation/JSON.h>
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +12,8 @@ using Json = nlohmann::json;
 InfoDictionary::InfoDictionary() : value_(std::make_shared<const Json>(Json::object())) {}
 
 std::optional<InfoDictionary> InfoDictionary::parse(std::string_view text) {
+  // A bundle's dictionary is read from the user's files, by root too.
+  if (json::nestsTooDeep(text)) return std::nullopt;
   Json v = Json::parse(text, nullptr, false);
   if (v.is_discarded() || !v.is_object()) return std::nullopt;
   InfoDictionary d;

@@ -29,11 +29,63 @@ std::string indexPath(const std::string& parent, std::size_t index) {
   return parent + "[" + std::to_string(index) + "]";
 }
 
-// A short rendering of a value for error messages.
+// A short rendering of a value for error messages, never longer than about 60 characters and
+// never walking into the value: a scalar's text (a long string cut to a prefix), or just the
+// kind of a container. Rendering a container whole would copy outside data into the message and
+// recurse as deep as the value is nested.
 std::string preview(const json& v) {
-  std::string s = v.dump(-1, ' ', false, json::error_handler_t::replace);
-  if (s.size() > 60) s = s.substr(0, 57) + "...";
-  return s;
+  constexpr std::size_t limit = 60;
+  switch (v.type()) {
+    case json::value_t::object:
+      return v.empty() ? "an empty object" : "an object";
+    case json::value_t::array:
+      return v.empty() ? "an empty array" : "an array";
+    case json::value_t::string: {
+      const auto& s = v.get_ref<const std::string&>();
+      if (s.size() <= limit) return json(s).dump(-1, ' ', false, json::error_handler_t::replace);
+      std::string head = json(s.substr(0, limit - 3)).dump(-1, ' ', false, json::error_handler_t::replace);
+      head.pop_back();  // the closing quote: the text goes on
+      return head + "...";
+    }
+    default:
+      return v.dump(-1, ' ', false, json::error_handler_t::replace);
+  }
+}
+
+}  // namespace
+
+bool nestsTooDeep(std::string_view text) {
+  // Counts brackets outside strings only; malformed text is left for the parser to refuse.
+  const std::size_t limit = maxNestingDepth;
+  std::size_t depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+// Parses text, refusing nesting beyond maxNestingDepth; throws json::exception or gives the
+// message of a refusal.
+std::optional<std::string> parseBounded(std::string_view text, json& out) {
+  if (nestsTooDeep(text))
+    return "Arrays and objects are nested more than " + std::to_string(maxNestingDepth) + " levels deep.";
+  out = json::parse(text);
+  return std::nullopt;
 }
 
 // Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
@@ -70,10 +122,15 @@ unsigned daysInMonth(std::int64_t y, unsigned m) {
 
 // ---- Dates ---------------------------------------------------------------------------
 
+namespace {
+// The instants the shared-file form can write: 0001-01-01T00:00:00Z up to the end of 9999, UTC.
+constexpr double firstISOSecond = -62135596800.0;
+constexpr double endOfISOSeconds = 253402300800.0;
+}  // namespace
+
 std::optional<std::string> iso8601String(Date d) {
   double t = std::floor(d.timeIntervalSince1970());
-  // Years 1 to 9999 only.
-  if (!(t >= -62135596800.0 && t < 253402300800.0)) return std::nullopt;
+  if (!(t >= firstISOSecond && t < endOfISOSeconds)) return std::nullopt;
   auto secs = static_cast<std::int64_t>(t);
   std::int64_t days = secs >= 0 ? secs / 86400 : -((-secs + 86399) / 86400);
   std::int64_t rem = secs - days * 86400;
@@ -119,7 +176,11 @@ std::optional<Date> parseISO8601(std::string_view s) {
   }
   std::int64_t days = daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d));
   std::int64_t secs = days * 86400 + h * 3600 + mi * 60 + se - offset;
-  return Date::fromTimeIntervalSince1970(static_cast<double>(secs));
+  // An offset can carry a written date out of the years 1 to 9999 in UTC, where the form cannot
+  // write it back: what is read must be writable.
+  auto t = static_cast<double>(secs);
+  if (!(t >= firstISOSecond && t < endOfISOSeconds)) return std::nullopt;
+  return Date::fromTimeIntervalSince1970(t);
 }
 
 // ---- Decoder ---------------------------------------------------------------------------------------
@@ -340,11 +401,15 @@ void Encoder::date(Date d) {
 }
 
 void Encoder::raw(std::string_view jsonText) {
+  json parsed;
+  std::optional<std::string> refusal;
   try {
-    *node_ = json::parse(jsonText);
+    refusal = parseBounded(jsonText, parsed);
   } catch (const std::exception& e) {
-    fail(std::string("Invalid JSON text: ") + e.what());
+    refusal = e.what();
   }
+  if (refusal) fail("Invalid JSON text: " + *refusal);
+  *node_ = std::move(parsed);
 }
 
 // ---- Entry points ----------------------------------------------------------------------------------
@@ -353,7 +418,8 @@ Expected<void, Error> decodeWith(std::string_view text, DateStrategy strategy,
                                  const std::function<void(const Decoder&)>& body) {
   json root;
   try {
-    root = json::parse(text);
+    if (auto refusal = parseBounded(text, root))
+      return unexpected(Error{"", "The given data was not valid JSON. " + *refusal});
   } catch (const json::exception& e) {
     return unexpected(Error{"", std::string("The given data was not valid JSON. ") + e.what()});
   }

@@ -1,4 +1,5 @@
 #include <Foundation/Files.h>
+#include <Foundation/JSON.h>
 #include <Foundation/UserDefaults.h>
 
 #include <VossaIdentity.h>
@@ -34,7 +35,8 @@ bool textIsTrue(std::string_view s) {
 
 UserDefaults::UserDefaults(std::string path, const std::vector<std::string>& arguments)
     : path_(std::move(path)), values_(std::make_unique<Json>(Json::object())) {
-  if (auto text = readFile(path_)) {
+  // The user's own file: too deeply nested, it is treated as unreadable like malformed text.
+  if (auto text = readFile(path_); text && !json::nestsTooDeep(*text)) {
     Json v = Json::parse(*text, nullptr, false);
     if (!v.is_discarded() && v.is_object()) *values_ = std::move(v);
   }

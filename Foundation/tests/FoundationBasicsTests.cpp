@@ -117,6 +117,17 @@ TEST(FilesTests, AtomicWritesReplaceWholeFilesWithTheirMode) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   // No temporary files are left behind.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), std::filesystem::directory_iterator{}), 1);
+  // Temporary files of this name left by a killed writer go at the next write; others stay.
+  for (const char* name : {".state.json.Ab3xY9", ".state.json.000000", ".state.json.Ab3xY", ".other.json.Ab3xY9"})
+    ASSERT_FALSE(writeFileAtomically(dir.path + "/" + name, "left"));
+  EXPECT_FALSE(writeFileAtomically(path, "three", 0600));
+  EXPECT_FALSE(std::filesystem::exists(dir.path + "/.state.json.Ab3xY9"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path + "/.state.json.000000"));
+  EXPECT_TRUE(std::filesystem::exists(dir.path + "/.state.json.Ab3xY"));
+  EXPECT_TRUE(std::filesystem::exists(dir.path + "/.other.json.Ab3xY9"));
+  EXPECT_EQ(readFile(path), "three");
+  EXPECT_EQ(readFile(path, 4), std::nullopt) << "larger than the cap";
+  EXPECT_EQ(readFile(path, 5), "three");
   // A missing folder is an error and creates nothing.
   EXPECT_TRUE(writeFileAtomically(dir.path + "/missing/state.json", "x"));
   EXPECT_FALSE(std::filesystem::exists(dir.path + "/missing"));

@@ -100,8 +100,16 @@ TEST(JSONDates, FractionsRoundTripUnderTheStoreStrategyAndAreDroppedInSharedFile
 
 TEST(JSONDates, InvalidISOTextIsRefused) {
   for (const char* bad : {"\"2026-02-30T00:00:00Z\"", "\"2026-01-05 00:00:00Z\"", "\"2026-01-05T24:00:00Z\"",
-                          "\"2026-01-05T00:00:00\"", "\"2026-1-5T00:00:00Z\"", "789264000"}) {
+                          "\"2026-01-05T00:00:00\"", "\"2026-1-5T00:00:00Z\"", "789264000",
+                          // Offsets that carry the instant out of the years the form can write.
+                          "\"0001-01-01T00:00:00+01:00\"", "\"9999-12-31T23:59:59-00:01\""}) {
     EXPECT_FALSE(json::decode<Date>(bad, DateStrategy::iso8601)) << bad;
+  }
+  // The first and last writable seconds read and write back unchanged.
+  for (const char* edge : {"\"0001-01-01T00:00:00Z\"", "\"9999-12-31T23:59:59Z\"", "\"0001-01-01T00:59:00+00:59\""}) {
+    auto d = json::decode<Date>(edge, DateStrategy::iso8601);
+    ASSERT_TRUE(d) << edge;
+    EXPECT_TRUE(json::encode(*d, DateStrategy::iso8601)) << edge;
   }
 }
 
@@ -189,6 +197,42 @@ TEST(JSONDecoder, MalformedTextAndInvalidUTF8FailWithoutThrowing) {
     auto r = json::decode<std::vector<int>>(bad, DateStrategy::secondsSince2001);
     EXPECT_FALSE(r);
   }
+}
+
+std::string nested(std::size_t depth, std::string_view inner = "") {
+  return std::string(depth, '[') + std::string(inner) + std::string(depth, ']');
+}
+
+TEST(JSONDecoder, NestingIsBoundedAndAMessageNeverHoldsTheValueWhole) {
+  // Where a number is expected, any depth fails at that key, naming the kind found.
+  for (std::size_t depth : {10u, 1000u, 100000u}) {
+    auto r = json::decode<Sample>(R"({"count":)" + nested(depth) + R"(,"when":0,"values":[]})",
+                                  DateStrategy::secondsSince2001);
+    ASSERT_FALSE(r) << depth;
+    EXPECT_LT(r.error().description().size(), 200u) << depth;
+    if (depth <= json::maxNestingDepth) {
+      EXPECT_EQ(r.error().path, "count");
+      EXPECT_EQ(r.error().message, "Expected to decode an integer but found an array");
+    } else {
+      EXPECT_EQ(r.error().path, "");
+      EXPECT_NE(r.error().message.find("nested more than 512 levels"), std::string::npos) << r.error().message;
+    }
+  }
+  // A 64 KiB run of "[" and the deepest accepted value; brackets inside strings do not count.
+  EXPECT_FALSE(json::decodeWith(std::string(65536, '['), DateStrategy::iso8601, [](const json::Decoder&) {}));
+  EXPECT_TRUE(json::decodeWith(nested(json::maxNestingDepth), DateStrategy::iso8601, [](const json::Decoder&) {}));
+  EXPECT_FALSE(json::decodeWith(nested(json::maxNestingDepth + 1), DateStrategy::iso8601, [](const json::Decoder&) {}));
+  EXPECT_TRUE(json::decodeWith(nested(json::maxNestingDepth, R"("[[[{{\"[[")"), DateStrategy::iso8601,
+                               [](const json::Decoder&) {}));
+  // The encoder's raw insertion keeps the same bound.
+  EXPECT_FALSE(json::encodeWith(DateStrategy::iso8601, json::Formatting::compact,
+                                [](json::Encoder& e) { e.raw(nested(json::maxNestingDepth + 1)); }));
+
+  // A long string where a number is expected shows only its beginning.
+  auto r = json::decode<Sample>(R"({"count":")" + std::string(100000, 'x') + R"(","when":0,"values":[]})",
+                                DateStrategy::secondsSince2001);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message, "Expected to decode an integer but found \"" + std::string(57, 'x') + "...");
 }
 
 TEST(JSONEnumerations, OneKeyFormAndItsExactError) {

@@ -6,7 +6,7 @@
 
 namespace vossa::shared::shared_file {
 
-std::optional<std::string> readBytes(const std::string& path) { return readFile(path); }
+std::optional<std::string> readBytes(const std::string& path) { return readFile(path, maxBytes); }
 
 std::error_code writeBytes(const std::string& path, std::string_view bytes) {
   return writeFileAtomically(path, bytes, 0644);

@@ -1,17 +1,24 @@
 #include "SharedStateTestSupport.h"
 
+#include <SharedState/KeepAliveState.h>
 #include <SharedState/SharedFile.h>
+#include <SharedState/WidgetSnapshot.h>
 
 #include <Foundation/Files.h>
 #include <Foundation/JSON.h>
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -55,7 +62,121 @@ std::size_t entriesIn(const std::string& folder) {
   return n;
 }
 
+// The names of temporary files next to the files of `folder`, other than `keep`.
+std::vector<std::string> othersThan(const std::string& folder, const std::string& keep) {
+  std::vector<std::string> out;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().filename() != keep) out.push_back(entry.path().filename());
+  return out;
+}
+
+std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+// Every way of putting deeply nested arrays into the file of a valid value `text`: in place of
+// the value of each of its keys, and as the whole file.
+std::vector<std::string> deepVariants(const std::string& text) {
+  std::vector<std::string> out;
+  const auto valid = nlohmann::json::parse(text);
+  for (std::size_t depth : {10u, 1000u, 100000u}) {
+    for (auto it = valid.begin(); it != valid.end(); ++it) {
+      auto changed = valid;
+      changed[it.key()] = "@deep@";
+      std::string variant = changed.dump();
+      variant.replace(variant.find("\"@deep@\""), 8, nested(depth));
+      out.push_back(std::move(variant));
+    }
+    out.push_back(nested(depth));
+  }
+  out.push_back(std::string(65536, '['));
+  return out;
+}
+
+// Writes each variant of a valid value's file and expects it to read as absent, then the valid
+// file to read again.
+template <class T>
+void expectDeepNestingReadsAsAbsent(const T& value) {
+  TempFolder folder;
+  SharedFile<T> file(folder / "file.json");
+  ASSERT_TRUE(file.write(value));
+  const std::string valid = contents(file.path());
+  for (const auto& variant : deepVariants(valid)) {
+    ASSERT_FALSE(writeFileAtomically(file.path(), variant));
+    EXPECT_EQ(file.read(), std::nullopt) << variant.substr(0, 80);
+  }
+  ASSERT_FALSE(writeFileAtomically(file.path(), valid));
+  EXPECT_EQ(file.read(), value);
+}
+
 }  // namespace
+
+TEST(SharedFileTests, DeepNestingAnywhereReadsAsAbsentLikeAnyUndecodableFile) {
+  expectDeepNestingReadsAsAbsent(Sample{"calm", nineThirty, {{"a", 1}}, 0.5});
+  expectDeepNestingReadsAsAbsent(KeepAliveState{4321, "/Applications/Vossa.app", false, nineThirty + 3600, true,
+                                                false, false, nineThirty});
+  WidgetSnapshot snapshot;
+  snapshot.writtenAt = nineThirty;
+  snapshot.horizon = nineThirty + 86400;
+  expectDeepNestingReadsAsAbsent(snapshot);
+}
+
+TEST(SharedFileTests, AFIFOAFolderOrAnOversizedFileInItsPlaceReadsAsAbsentAtOnce) {
+  TempFolder folder;
+  SharedFile<Sample> file(folder / "sample.json");
+  // A FIFO nobody writes to would block a reader that opened it for ever.
+  ASSERT_EQ(mkfifo(file.path().c_str(), 0644), 0);
+  EXPECT_EQ(file.read(), std::nullopt);
+  ASSERT_EQ(std::remove(file.path().c_str()), 0);
+  ASSERT_EQ(mkdir(file.path().c_str(), 0755), 0);
+  EXPECT_EQ(file.read(), std::nullopt);
+  ASSERT_EQ(rmdir(file.path().c_str()), 0);
+
+  // A valid file padded with spaces just past the cap.
+  std::string padded = *json::encode(Sample{"x", nineThirty, {}, 1}, json::DateStrategy::iso8601);
+  padded.resize(shared_file::maxBytes, ' ');
+  ASSERT_FALSE(writeFileAtomically(file.path(), padded));
+  EXPECT_TRUE(file.read());
+  padded += ' ';
+  ASSERT_FALSE(writeFileAtomically(file.path(), padded));
+  EXPECT_EQ(file.read(), std::nullopt);
+}
+
+// 300 writers killed at random moments: none leaves its temporary file after the next write, and
+// the file always holds the last write a writer reported done (or the one it was doing).
+TEST(SharedFileTests, WritersKilledAtRandomMomentsLoseNoReportedWriteAndLeaveNoTemporaryFile) {
+  TempFolder folder;
+  SharedFile<Sample> file(folder / "sample.json");
+  ASSERT_TRUE(file.write(Sample{"0", nineThirty, {}, 0}));
+  std::srand(7);
+  int last = 0;
+  for (int round = 0; round < 300; ++round) {
+    int reports[2];
+    ASSERT_EQ(pipe(reports), 0);
+    pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+      close(reports[0]);
+      for (int i = last + 1;; ++i) {
+        if (!file.write(Sample{std::to_string(i), nineThirty, {}, 0})) _exit(1);
+        if (::write(reports[1], &i, sizeof i) != sizeof i) _exit(1);
+      }
+    }
+    close(reports[1]);
+    usleep(static_cast<useconds_t>(std::rand() % 3000));
+    kill(writer, SIGKILL);
+    int status = 0;
+    waitpid(writer, &status, 0);
+    int reported = last;
+    for (int i; read(reports[0], &i, sizeof i) == sizeof i;) reported = i;
+    close(reports[0]);
+    auto value = file.read();
+    ASSERT_TRUE(value) << "round " << round;
+    int found = std::stoi(value->name);
+    ASSERT_TRUE(found == reported || found == reported + 1) << "round " << round << ": " << found << " after " << reported;
+    last = found;
+  }
+  ASSERT_TRUE(file.write(Sample{"end", nineThirty, {}, 0}));
+  EXPECT_EQ(othersThan(folder.path, "sample.json"), std::vector<std::string>{});
+}
 
 TEST(SharedFileTests, WritesCompactSortedJSONWithWholeSecondDatesAndReadsItBack) {
   TempFolder folder;

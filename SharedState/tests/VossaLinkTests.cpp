@@ -66,6 +66,14 @@ TEST(VossaLinkTests, ParsingFollowsTheHostAsWrittenAndNeverFails) {
       {"not a url at all", VossaLink::main()},
   };
   for (const auto& [url, link] : cases) EXPECT_EQ(VossaLink(url), link) << url;
+
+  // Links nesting brackets as deep as the other readers' inputs are ordinary text.
+  for (std::size_t depth : {10u, 1000u, 100000u}) {
+    std::string escaped;
+    for (std::size_t i = 0; i < depth; ++i) escaped += "%5B";
+    EXPECT_EQ(VossaLink("vossa://breathe?style=" + escaped), VossaLink::breathe(std::string(depth, '['))) << depth;
+    EXPECT_EQ(VossaLink("vossa://" + std::string(depth, '[')), VossaLink::main()) << depth;
+  }
 }
 
 TEST(VossaLinkTests, StylesOfAnyTextSurviveTheRoundTrip) {

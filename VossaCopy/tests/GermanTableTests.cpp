@@ -134,6 +134,9 @@ TEST(GermanTable, KeyTextsReadAsAGermanUserExpects) {
       {{"Copy.BreatheWindow.breathsToday", "3"}, "Schön. Heute schon 3-mal."},
       {{"Copy.Insights.moodsNote", "1"}, "Aus 1 Stimmungsangabe."},
       {{"Copy.Insights.moodsNote", "4"}, "Aus 4 Stimmungsangaben."},
+      // Minutes never read as metres, and counts of times need no plural of "Mal".
+      {{"Format.shortMinutes(_:)", "1500"}, "25" + kNbsp + "Min."},
+      {{"Copy.Insights.stayedOff(_:of:)", "3", "5"}, "In 3 von 5 Fällen bist du ferngeblieben."},
   };
   for (const auto& c : cases) EXPECT_EQ(inGerman(c.call), c.german) << c.call.front();
 

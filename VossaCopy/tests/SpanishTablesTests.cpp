@@ -56,8 +56,8 @@ TEST(SpanishTables, SpainAndLatinAmericaUseTheirOwnWords) {
     EXPECT_EQ(evaluatedIn("es-419", c.member), c.es419) << c.member[0];
   }
   // Where the tables agree, both languages read the same words.
-  EXPECT_EQ(evaluatedIn("es", {"Copy.Blocks.ultraHardUntil(_:)", "18:00"}), "Ultrafirme hasta las 18:00");
-  EXPECT_EQ(evaluatedIn("es-419", {"Copy.Blocks.ultraHardUntil(_:)", "18:00"}), "Ultrafirme hasta las 18:00");
+  EXPECT_EQ(evaluatedIn("es", {"Copy.Blocks.ultraHardUntil(_:)", "18:00"}), "Ultrafirme hasta 18:00");
+  EXPECT_EQ(evaluatedIn("es-419", {"Copy.Blocks.ultraHardUntil(_:)", "18:00"}), "Ultrafirme hasta 18:00");
 }
 
 TEST(SpanishTables, SharedResetKeysReadTheirOwnValues) {
@@ -77,11 +77,26 @@ TEST(SpanishTables, SharedResetKeysReadTheirOwnValues) {
   }
 }
 
+// A time after "hasta" or "desde" takes no article: "las" would be wrong at one o'clock.
+TEST(SpanishTables, TimesReadRightAtEveryHour) {
+  for (const std::string language : {"es", "es-419"}) {
+    for (const std::string file : {"Copy.Blocking.json", "Copy.Blocks.json", "Copy.Lists.json", "Copy.Notifications.json",
+                                   "Copy.Pause.json", "Copy.Popover.json", "Copy.Settings.json", "Copy.Shortcuts.json",
+                                   "Copy.Toasts.json", "Copy.Today.json", "Copy.Widgets.json"}) {
+      for (const auto& [key, text] : sourceTable(language, file)) {
+        for (const std::string article : {"asta las %", "esde las %", "asta la %", "esde la %"})
+          EXPECT_EQ(text.find(article), std::string::npos) << language << " " << key << ": " << text;
+      }
+    }
+    EXPECT_EQ(evaluatedIn(language, {"Copy.Blocks.ultraHardUntil(_:)", "1:00"}), "Ultrafirme hasta 1:00") << language;
+  }
+}
+
 TEST(SpanishTables, ReorderedSentenceAndTypography) {
-  // The Block comes first in Spanish: "%3$@ bloquea %1$@ hasta las %2$@."
+  // The Block comes first in Spanish: "%3$@ bloquea %1$@ hasta %2$@."
   for (const std::string language : {"es", "es-419"}) {
     EXPECT_EQ(evaluatedIn(language, {"Copy.Pause.blocked(_:until:by:)", "Slack", "17:00", "Trabajo"}),
-              "Trabajo bloquea Slack hasta las 17:00.")
+              "Trabajo bloquea Slack hasta 17:00.")
         << language;
     // Opening question mark, typographic quotes around a style name, no-break space before the percent sign.
     EXPECT_EQ(evaluatedIn(language, {"Copy.Notifications.breakTitle"}), "¿Una pausa para respirar?") << language;

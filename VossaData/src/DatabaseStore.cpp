@@ -169,6 +169,10 @@ struct DatabaseStore::Impl {
     if (!writes.failure) writes.failure = errorMessage();
   }
 
+  // A row that does not decode is left in place and skipped; the message names where it failed,
+  // never the row's content.
+  void skipped(const json::Error& error) { log.error("Skipped a row that does not decode: %{public}s", error.description()); }
+
   template <class T>
   std::vector<T> loadAll(std::string_view sql) {
     std::vector<T> out;
@@ -176,7 +180,10 @@ struct DatabaseStore::Impl {
         sql, [](Statement&) {},
         [&](Statement& s) {
           auto decoded = StoreCoding::decoder.decode<T>(s.bytesAt(0));
-          if (decoded) out.push_back(std::move(*decoded));
+          if (decoded)
+            out.push_back(std::move(*decoded));
+          else
+            skipped(decoded.error());
         });
     if (!ok) out.clear();
     return out;
@@ -413,7 +420,10 @@ std::vector<domain::ActivityEvent> DatabaseStore::events(Date since) {
       "SELECT payload FROM StoredEvent WHERE date >= ?1 ORDER BY date, rowid", [&](Statement& s) { s.bind(1, since); },
       [&](Statement& s) {
         auto decoded = StoreCoding::decoder.decode<domain::ActivityEvent>(s.bytesAt(0));
-        if (decoded) out.push_back(std::move(*decoded));
+        if (decoded)
+          out.push_back(std::move(*decoded));
+        else
+          impl_->skipped(decoded.error());
       });
   if (!ok) out.clear();
   return out;

@@ -255,6 +255,45 @@ TEST_F(DatabaseStoreFile, UndecodableRowsAreSkippedButNeverDeleted) {
   EXPECT_EQ(store->loadBlocks()[0].name, "Mended");  // still sorted by the row's first date, 0
 }
 
+// Rows that nest arrays deeper than any reader should walk: skipped and logged like any other
+// undecodable row, and the store goes on serving.
+TEST_F(DatabaseStoreFile, DeeplyNestedRowsAreSkippedAndLogged) {
+  auto store = openStore(path);
+  store->save(makeBlock(uuid(2), "Good", t0 + 1));
+  store->append(stayedOff(t0));
+  auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  std::vector<std::string> payloads;
+  for (std::size_t depth : {10u, 1000u, 100000u}) {
+    payloads.push_back(nested(depth));
+    payloads.push_back(R"({"id":)" + nested(depth) + "}");
+  }
+  payloads.push_back(std::string(65536, '['));
+  {
+    RawDatabase raw(path);
+    int n = 10;
+    for (const auto& payload : payloads) {
+      const std::string id = "'" + uuid(n++).uuidString() + "'";
+      raw.exec("INSERT INTO StoredBlock VALUES (" + id + ", 0, '" + payload + "')");
+      raw.exec("INSERT INTO StoredList VALUES (" + id + ", 0, '" + payload + "')");
+      raw.exec("INSERT INTO StoredEvent VALUES (789264000.0, '" + payload + "')");
+    }
+    raw.exec("INSERT INTO StoredValue VALUES ('firstUse', '" + nested(100000) + "')");
+  }
+  LogCapture capture;
+  EXPECT_EQ(store->loadBlocks().size(), 1u);
+  EXPECT_TRUE(store->loadLists().empty());
+  EXPECT_EQ(store->events(t0), std::vector<ActivityEvent>{stayedOff(t0)});
+  EXPECT_FALSE(store->value(StoredKey<Date>("firstUse")));
+  auto records = capture.records();
+  ASSERT_EQ(records.size(), 3 * payloads.size());
+  for (const auto& r : records) {
+    EXPECT_EQ(r.message.rfind("Skipped a row that does not decode: ", 0), 0u) << r.message;
+    EXPECT_LT(r.message.size(), 300u);
+  }
+  store->append(stayedOff(t0 + 60));
+  EXPECT_EQ(store->events(t0 + 30), std::vector<ActivityEvent>{stayedOff(t0 + 60)});
+}
+
 TEST_F(DatabaseStoreFile, UnencodableBlocksAndEventsChangeNothing) {
   auto store = openStore(path);
   const double nan = std::numeric_limits<double>::quiet_NaN();

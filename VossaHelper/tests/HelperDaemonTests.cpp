@@ -211,6 +211,7 @@ TEST_F(HelperDaemonTest, BadFramesCloseOnlyTheirOwnConnection) {
   ASSERT_GE(steady, 0);
 
   auto framed = [](const std::string& body) { return *vossa::helper::frames::frame(body); };
+  auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
   const std::string tooLong = std::string("\x00\x01\x00\x01", 4);  // 65537 announced
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"oversized", tooLong + std::string(100, 'x')},
@@ -222,6 +223,9 @@ TEST_F(HelperDaemonTest, BadFramesCloseOnlyTheirOwnConnection) {
       {"string for a date", framed(R"({"id":1,"call":"begin","appPath":"/A.app","until":"soon","started":0})")},
       {"negative id", framed(R"({"id":-1,"call":"status"})")},
       {"invalid UTF-8", framed("{\"id\":1,\"call\":\"begin\",\"appPath\":\"\xff\",\"until\":0,\"started\":0}")},
+      {"Boolean nested 10 deep", framed(R"({"id":1,"call":"heartbeat","sessionEnding":)" + nested(10) + "}")},
+      {"Boolean nested 1000 deep", framed(R"({"id":1,"call":"heartbeat","sessionEnding":)" + nested(1000) + "}")},
+      {"a whole frame of [", framed(std::string(65536, '['))},
   };
   for (const auto& [name, bytes] : cases) {
     int fd = connectRaw(path);

@@ -20,6 +20,8 @@ namespace vossa::helper {
 namespace commitment_file {
 
 constexpr json::DateStrategy dateStrategy = json::DateStrategy::secondsSince1970;
+// The record holds a path and a few numbers; anything larger is not one.
+constexpr std::size_t maxFileBytes = 1024 * 1024;
 
 std::string errnoText(int error) { return std::error_code(error, std::generic_category()).message(); }
 
@@ -108,9 +110,11 @@ std::string writeReplacing(int folderFD, const std::string& bytes) {
   }
   if (fsync(fd) != 0) return fail(errno);
   if (renameat(folderFD, tmp.c_str(), folderFD, FileCommitmentStore::fileName) != 0) return fail(errno);
-  // The new file is in place from here on, even when the last step fails.
+  // The new file is in place from here on, even when the last steps fail. Flushing the folder
+  // makes the rename itself survive a power loss.
   int error = fchmod(fd, 0600) == 0 ? 0 : errno;
   close(fd);
+  if (fsync(folderFD) != 0 && error == 0) error = errno;
   return error == 0 ? std::string() : errnoText(error);
 }
 
@@ -156,7 +160,7 @@ FileCommitmentStore::FileCommitmentStore(std::string folder) : folder_(std::move
 std::string FileCommitmentStore::file() const { return joinPath(folder_, fileName); }
 
 StoredCommitment FileCommitmentStore::load() {
-  auto bytes = readFile(file());
+  auto bytes = readFile(file(), commitment_file::maxFileBytes);
   if (!bytes) return StoredCommitment::none();
   auto record = json::decode<HelperCommitment>(*bytes, commitment_file::dateStrategy);
   if (record) return StoredCommitment::commitment(std::move(*record));

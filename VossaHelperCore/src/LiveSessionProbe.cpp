@@ -1,5 +1,7 @@
 #include <VossaHelperCore/LiveSessionProbe.h>
 
+#include <Foundation/Files.h>
+#include <Foundation/InfoDictionary.h>
 #include <Foundation/Text.h>
 
 #include <dirent.h>
@@ -97,8 +99,23 @@ std::optional<std::uint32_t> LiveSessionProbe::consoleUser() {
   return consoleUserFrom(sessionClass.get(), static_cast<std::uint32_t>(uid));
 }
 
+std::string LiveSessionProbe::executableName(const std::string& appPath) {
+  // The bundle's folder belongs to its user: the dictionary is read like any outside file, and
+  // only a plain file name inside Contents/MacOS is taken from it.
+  constexpr std::size_t maxInfoBytes = 256 * 1024;
+  auto text = readFile(appPath + "/Contents/Info.json", maxInfoBytes);
+  if (!text) return fallbackExecutableName;
+  auto info = InfoDictionary::parse(*text);
+  if (!info) return fallbackExecutableName;
+  auto name = info->string("CFBundleExecutable");
+  if (!name || name->empty() || name->size() > 255 || *name == "." || *name == ".." ||
+      name->find_first_of(std::string_view("/\0", 2)) != std::string::npos || !text::isValidUTF8(*name))
+    return fallbackExecutableName;
+  return *name;
+}
+
 std::string LiveSessionProbe::expectedExecutable(const std::string& appPath) {
-  return appPath + "/Contents/MacOS/Vossa";
+  return appPath + "/Contents/MacOS/" + executableName(appPath);
 }
 
 bool LiveSessionProbe::isAppRunning(const std::string& appPath, std::uint32_t uid) {

@@ -38,6 +38,8 @@ const char* completeRecord = R"({
   "checkpoint": {"bootID": "A", "sinceBoot": 12.5, "wall": 1767225600},
   "locked": true, "startedWall": 1767225600, "uid": 501})";
 
+std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
 // The complete record above with one key's value replaced, or the key left out ("<absent>").
 std::string recordWith(const std::string& key, const std::string& value) {
   std::string text = completeRecord;
@@ -71,6 +73,9 @@ TEST_F(FileCommitmentStoreTests, LoadGivesNoneWithoutFolderOrFile) {
   EXPECT_EQ(store.load(), StoredCommitment::none());
   ASSERT_EQ(mkdir(store.file().c_str(), 0700), 0);  // a folder where the file should be
   EXPECT_EQ(store.load(), StoredCommitment::none());
+  ASSERT_EQ(rmdir(store.file().c_str()), 0);
+  ASSERT_EQ(mkfifo(store.file().c_str(), 0600), 0);  // a FIFO nobody writes to is not waited on
+  EXPECT_EQ(store.load(), StoredCommitment::none());
 }
 
 TEST_F(FileCommitmentStoreTests, LoadSalvagesPathAndLockFromAnIncompleteRecord) {
@@ -97,6 +102,11 @@ TEST_F(FileCommitmentStoreTests, LoadSalvagesPathAndLockFromAnIncompleteRecord) 
       {"checkpoint without bootID", recordWith("bootID", "<absent>"), StoredCommitment::unreadable("/Applications/Vossa.app", true)},
       {"remaining out of range", recordWith("remaining", "-1e400"), StoredCommitment::unreadable(std::nullopt, false)},
       {"remaining as text", recordWith("remaining", "\"3600\""), StoredCommitment::unreadable("/Applications/Vossa.app", true)},
+      // Nesting within the limit fails at its key; deeper text is no JSON at all.
+      {"uid nested 10 deep", recordWith("uid", nested(10)), StoredCommitment::unreadable("/Applications/Vossa.app", true)},
+      {"uid nested 1000 deep", recordWith("uid", nested(1000)), StoredCommitment::unreadable(std::nullopt, false)},
+      {"uid nested 100000 deep", recordWith("uid", nested(100000)), StoredCommitment::unreadable(std::nullopt, false)},
+      {"64 KiB of [", std::string(65536, '['), StoredCommitment::unreadable(std::nullopt, false)},
   };
   for (const auto& c : cases) {
     write(c.text);

@@ -3,6 +3,8 @@
 
 #include <VossaHelperCore/OpenAsUser.h>
 
+#include <Foundation/Files.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -169,6 +171,18 @@ TEST_F(OpenAsUserProcess, StartsTheApplicationAsTheUserWithACleanEnvironment) {
     EXPECT_EQ(record->groups, gid);
     expectOnlyAllowedEnvironment(*record, user);
   }
+}
+
+TEST_F(OpenAsUserProcess, StartsTheExecutableTheBundlesDictionaryNames) {
+  if (auto why = processtest::whyNoTestUsers(); !why.empty()) GTEST_SKIP() << why;
+  const std::string next = bundle + "/Contents/MacOS/VossaNext";
+  processtest::installProgram(VOSSA_TEST_RECORDER, next, root);
+  ASSERT_FALSE(writeFileAtomically(bundle + "/Contents/Info.json", R"({"CFBundleExecutable":"VossaNext"})"));
+  handFolderTo(next, processtest::testUser);
+  ASSERT_EQ(runDriver({"4242", bundle}), 0);
+  auto record = processtest::readRecord(next);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->arguments, std::vector<std::string>{next});
 }
 
 TEST_F(OpenAsUserProcess, StartsThroughSystemdRunWhereSystemdIsInit) {

@@ -4,9 +4,14 @@
 #include <VossaHelperCore/LiveOpener.h>
 #include <VossaHelperCore/LiveSessionProbe.h>
 
+#include <Foundation/Files.h>
 #include <Foundation/Logger.h>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
 
 namespace vossa::helper {
 
@@ -67,6 +72,52 @@ TEST_F(LiveSessionProbeProcesses, CountsOnlyTheBundlesExecutableRunningAsTheUser
   // Replaced on disk while running (an update): the running process still counts.
   ASSERT_TRUE(std::filesystem::remove(executable));
   EXPECT_TRUE(probe.isAppRunning(bundle, processtest::testUser));
+}
+
+TEST_F(LiveSessionProbeProcesses, TheBundlesDictionaryNamesTheExecutable) {
+  const std::string bundle = folder / "Applications/Vossa.app";
+  const std::string next = bundle + "/Contents/MacOS/VossaNext";
+  const std::string old = bundle + "/Contents/MacOS/Vossa";
+  processtest::installProgram("/bin/sleep", next, folder.path);
+  processtest::installProgram("/bin/sleep", old, folder.path);
+  ASSERT_FALSE(writeFileAtomically(bundle + "/Contents/Info.json", R"({"CFBundleExecutable":"VossaNext"})"));
+  LiveSessionProbe probe;
+  EXPECT_EQ(LiveSessionProbe::expectedExecutable(bundle), next);
+
+  runAs(processtest::testUser, old);
+  EXPECT_FALSE(probe.isAppRunning(bundle, processtest::testUser)) << "not the executable the bundle names";
+  runAs(processtest::testUser, next);
+  EXPECT_TRUE(probe.isAppRunning(bundle, processtest::testUser));
+}
+
+TEST(LiveSessionProbe, ExecutableNameComesFromTheDictionaryAndOnlyAsAPlainName) {
+  helpertest::TempFolder folder;
+  const std::string bundle = folder / "Vossa.app";
+  const std::string info = bundle + "/Contents/Info.json";
+  ASSERT_FALSE(createDirectories(bundle + "/Contents", 0755));
+  EXPECT_EQ(LiveSessionProbe::executableName(bundle), "Vossa") << "no dictionary";
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"CFBundleExecutable":"VossaNext"})", "VossaNext"},
+      {R"({"CFBundleExecutable":"Vossa Beta é"})", "Vossa Beta é"},
+      {R"({"CFBundleIdentifier":"app.vossa.Vossa"})", "Vossa"},
+      {R"({"CFBundleExecutable":""})", "Vossa"},
+      {R"({"CFBundleExecutable":"."})", "Vossa"},
+      {R"({"CFBundleExecutable":".."})", "Vossa"},
+      {R"({"CFBundleExecutable":"../../../bin/sh"})", "Vossa"},
+      {R"({"CFBundleExecutable":"sub/Vossa"})", "Vossa"},
+      {R"({"CFBundleExecutable":"a\u0000b"})", "Vossa"},
+      {R"({"CFBundleExecutable":7})", "Vossa"},
+      {R"(["VossaNext"])", "Vossa"},
+      {"not JSON", "Vossa"},
+      {R"({"CFBundleExecutable":"VossaNext","x":)" + std::string(100000, '[') + std::string(100000, ']') + "}", "Vossa"},
+  };
+  for (const auto& [text, name] : cases) {
+    ASSERT_FALSE(writeFileAtomically(info, text));
+    EXPECT_EQ(LiveSessionProbe::executableName(bundle), name) << text.substr(0, 60);
+  }
+  ASSERT_EQ(std::remove(info.c_str()), 0);
+  ASSERT_EQ(mkfifo(info.c_str(), 0644), 0);
+  EXPECT_EQ(LiveSessionProbe::executableName(bundle), "Vossa") << "a FIFO is not waited on";
 }
 
 class LiveOpenerTest : public ::testing::Test {

@@ -3,6 +3,8 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,11 +12,16 @@
 
 namespace vossa {
 
-// The whole file, or absent when it cannot be read (missing, no permission, a folder).
-std::optional<std::string> readFile(const std::string& path);
+// The whole file, or absent when it cannot be read (missing, no permission), is not a regular
+// file (a folder, a FIFO: never waited on) or holds more than `maxBytes`.
+std::optional<std::string> readFile(const std::string& path,
+                                    std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
 
 // Writes into a temporary file next to `path` and renames it over `path`, so that a reader sees
-// the old file whole or the new one whole. The file gets `mode`. Missing folders are not created.
+// the old file whole or the new one whole; the file and then its folder are flushed to disk
+// before it returns, so a write reported done survives a power loss. The file gets `mode`.
+// Missing folders are not created. Temporary files ".<name>.XXXXXX" left by an earlier writer
+// killed mid-write are removed.
 std::error_code writeFileAtomically(const std::string& path, std::string_view data, mode_t mode = 0644);
 
 // Creates the folder and any missing parents; the folders it creates get `mode`.

@@ -5,7 +5,8 @@
 //     static T fromJSON(const vossa::json::Decoder&);
 //     void toJSON(vossa::json::Encoder&) const;
 // or by a specialisation of vossa::json::Coding<T>. The entry points json::decode and json::encode
-// never throw: every failure comes back as a json::Error naming the key path.
+// never throw: every failure comes back as a json::Error naming the key path and what was found
+// there, never the value whole; text nested deeper than json::maxNestingDepth is refused.
 //
 // Inside fromJSON/toJSON the accessors of Decoder and Encoder report a failure by throwing
 // json::DecodeError / json::EncodeError; the entry points catch them. Do not call fromJSON or
@@ -142,7 +143,8 @@ class Decoder {
   // Fails the whole value at this path.
   [[noreturn]] void fail(std::string message) const;
 
-  // The value as compact JSON text (for messages and opaque payloads).
+  // A short description of the value for messages: a scalar's text (a long string cut to a
+  // prefix) or the kind of a container, never the value whole.
   std::string dump() const;
 
  private:
@@ -201,6 +203,14 @@ class Encoder {
 };
 
 // ---- Entry points ----------------------------------------------------------------------------
+
+// Text that nests arrays and objects deeper than this is refused as invalid JSON before a value
+// is built, so nothing that walks a value recursively can run out of stack.
+inline constexpr std::size_t maxNestingDepth = 512;
+// Whether the text opens more than maxNestingDepth arrays or objects inside one another. The
+// parser builds a value without recursion, but copying, comparing, writing and decoding one walk
+// it recursively; every reader of JSON text refuses such text before building a value.
+bool nestsTooDeep(std::string_view text);
 
 Expected<void, Error> decodeWith(std::string_view text, DateStrategy strategy,
                                  const std::function<void(const Decoder&)>& body);

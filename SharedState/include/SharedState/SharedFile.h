@@ -4,7 +4,8 @@
 // The file holds exactly one value of T: compact JSON, the keys of every object in ascending
 // order, every date as ISO 8601 text in UTC with whole seconds ("2026-01-05T09:30:00Z"). A date
 // written with a fraction of a second is not read. Writes replace the whole file atomically
-// (a temporary file next to it, flushed to disk, then renamed over it), so a reader in another
+// (a temporary file next to it, flushed to disk, then renamed over it and the folder flushed;
+// temporary files of a writer killed mid-write are removed at the next write), so a reader in another
 // process sees the old file whole or the new one whole; that is the only coordination between
 // the one writing program and its readers. The value holds only the path: no cache, no coder,
 // no open handle. Usable from any thread.
@@ -12,6 +13,7 @@
 #include <Foundation/Expected.h>
 #include <Foundation/JSON.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,7 +31,11 @@ struct SharedFileError {
 };
 
 namespace shared_file {
-// The whole file, or absent when it cannot be read.
+// Any process of the user may put something in a shared file's place: a file larger than this
+// reads as absent, like one that does not decode.
+inline constexpr std::size_t maxBytes = 4 * 1024 * 1024;
+// The whole file, or absent when it cannot be read, is not a regular file (a FIFO or a folder
+// reads as absent at once) or is larger than maxBytes.
 std::optional<std::string> readBytes(const std::string& path);
 // Replaces the file atomically with `bytes`; missing folders are not created.
 std::error_code writeBytes(const std::string& path, std::string_view bytes);

@@ -12,17 +12,27 @@
 //
 // Writing updates every item of the account when there is one, and otherwise adds one to the
 // default collection; writing an absent value deletes them. Main thread only; every call is a
-// synchronous D-Bus round trip.
+// synchronous D-Bus round trip, bounded: an operation the keyring does not finish within the
+// timeout (2 s) is cancelled and counts as unavailable (a read) or not done (a write), and the
+// keyring is then left alone for restAfterTimeout, every operation answering so at once, so a
+// stopped keyring daemon never holds the program for long.
 
 #include <VossaData/SecureStore.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
+
+typedef struct _GCancellable GCancellable;
 
 namespace vossa::data {
 
 class KeychainStore final : public SecureStore {
  public:
-  explicit KeychainStore(std::string service);
+  static constexpr std::chrono::milliseconds defaultTimeout{2000};
+  static constexpr std::chrono::seconds restAfterTimeout{30};
+
+  explicit KeychainStore(std::string service, std::chrono::milliseconds timeout = defaultTimeout);
 
   const std::string& service() const { return service_; }
 
@@ -34,7 +44,12 @@ class KeychainStore final : public SecureStore {
   bool writeData(std::string_view account, const std::optional<std::string>& bytes) override;
 
  private:
+  template <class Result>
+  Result bounded(Result unavailable, const std::function<Result(GCancellable*)>& operation);
+
   std::string service_;
+  std::chrono::milliseconds timeout_;
+  std::chrono::steady_clock::time_point restingUntil_{};
 };
 
 }  // namespace vossa::data

@@ -4,12 +4,15 @@
 #include <VossaData/KeychainStore.h>
 
 #include <Foundation/JSON.h>
+#include <Foundation/Logger.h>
 
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -203,4 +206,35 @@ TEST_F(KeychainStoreTest, ALockedItemIsNeverOverwrittenAndIsMergedOnceUnlocked) 
   secret_value_unref(password);
   g_object_unref(bus);
   g_object_unref(secrets);
+}
+
+// A keyring daemon that stops answering (SIGSTOP, as a hung daemon) holds no operation to D-Bus's
+// 25 s: the operation is cancelled at its limit, a read is unavailable and a spend is not written
+// over the stored ledger, and the log says why. The next operations answer at once until the
+// keyring has rested; the stored value is intact once it answers again.
+TEST_F(KeychainStoreTest, AKeyringThatStopsAnsweringIsUnavailableAndNothingIsLost) {
+  if (!std::getenv("VOSSA_TEST_KEYRING")) GTEST_SKIP() << "stops the keyring daemon: only the private test keyring";
+  const std::string pidText = commandOutput(
+      "dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
+      "org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.secrets | sed -n 's/.*uint32 //p'");
+  const pid_t daemon = static_cast<pid_t>(std::atoi(pidText.c_str()));
+  ASSERT_GT(daemon, 1) << pidText;
+
+  KeychainStore store(service, std::chrono::milliseconds(300));
+  const Tally stored{{Date(789264000.25)}};
+  store.write(std::optional(stored), ledger);
+  ASSERT_EQ(store.read<Tally>(ledger), stored);
+
+  LogCapture capture;
+  ASSERT_EQ(kill(daemon, SIGSTOP), 0);
+  auto read = store.readResult<Tally>(ledger);
+  store.write(std::optional(Tally{{Date(789350400)}}), ledger, SecureMerge<Tally>(&Tally::merged));
+  auto again = store.readResult<Tally>(ledger);
+  ASSERT_EQ(kill(daemon, SIGCONT), 0);
+
+  EXPECT_EQ(read.status, SecureReadStatus::unavailable);
+  EXPECT_EQ(again.status, SecureReadStatus::unavailable);
+  ASSERT_EQ(capture.records().size(), 1u) << "only the first operation waited";
+  EXPECT_EQ(capture.records()[0].message, "The keyring did not answer in time; it counts as unavailable for now");
+  EXPECT_EQ(KeychainStore(service).read<Tally>(ledger), stored);
 }

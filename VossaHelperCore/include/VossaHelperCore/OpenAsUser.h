@@ -4,7 +4,8 @@
 // Started as root by the daemon's opener, it checks its arguments, takes the user's identity for
 // good and starts the application as that user. Linux has no "open" command:
 // - where systemd is PID 1, the process becomes "systemd-run --user --no-block --collect --
-//   <bundle>/Contents/MacOS/Vossa [-vossaRelaunchedAfterQuit YES]", so the application runs in the
+//   <bundle>/Contents/MacOS/<executable> [-vossaRelaunchedAfterQuit YES]" (the executable the
+//   bundle's dictionary names, LiveSessionProbe::expectedExecutable), so the application runs in the
 //   user's own service manager with the session's environment, outside the helper's control
 //   group (which is stopped when the idle helper exits);
 // - otherwise the process becomes the application itself.
