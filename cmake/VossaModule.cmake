@@ -46,11 +46,21 @@ function(vossa_tests target)
   add_executable(${target} ${srcs})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest GTest::gtest_main)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> ${ARG_PCH})
-  set(props ENVIRONMENT "VOSSA_TEST_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}")
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "VOSSA_TEST_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}")
   if(ARG_LABELS)
-    list(APPEND props LABELS "${ARG_LABELS}")
+    # gtest_discover_tests hands its PROPERTIES on through several list expansions, which split a
+    # list value and keep only its first element. So the labels are set by a script of our own that
+    # CTest reads after the discovered tests were added (their names are in <target>_TESTS).
+    set(labels_script ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
+    set(labels "${ARG_LABELS}")
+    file(CONFIGURE OUTPUT ${labels_script} @ONLY CONTENT [[
+if(DEFINED @target@_TESTS)
+  set_tests_properties(${@target@_TESTS} PROPERTIES LABELS [==[@labels@]==])
+endif()
+]])
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_script})
   endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
 
 # vossa_benchmark(<target> [SOURCES ...] [DEPS ...])

@@ -1,5 +1,6 @@
 // The breathing orb's drawing cost: a room-player orb (280 pt) with its pool, painted offscreen at
-// a device pixel ratio of 2, one paint per iteration, the pose moving through an inhale.
+// a device pixel ratio of 2, one paint per iteration, the pose moving through an inhale. Measured
+// on two cores: taskset -c 0,1 build-release/bench/VossaDesignBench
 
 #include <VossaDesign/Orb.h>
 
@@ -28,6 +29,7 @@ void BM_OrbPaint280At2x(benchmark::State& state) {
     benchmark::DoNotOptimize(image.constBits());
   }
   state.SetItemsProcessed(state.iterations());
+  state.SetLabel("target: 100 paints under 500 ms on 2 cores (taskset -c 0,1)");
 }
 BENCHMARK(BM_OrbPaint280At2x)->Unit(benchmark::kMillisecond);
 

@@ -138,8 +138,12 @@ QIcon TemplateImage::icon(const QColor& tint) const {
 }
 
 QFont MenuBarOrbGlyph::titleFont(BiggerText bigger) {
-  // The rounded design's digits are tabular already, so the countdown does not shift.
-  return metrics(MacTypeRole::headline, bigger, 1.0).nsFont(std::nullopt);
+  // No fixed scale: the desktop's text scale is measured on every call, so a caller that asks
+  // again after the scale changed gets the new size. Tabular digits keep the countdown from
+  // shifting (and keep it in the system's rounded design, whose digits are tabular).
+  TypeMetrics m = metrics(MacTypeRole::headline, bigger);
+  m.tabularDigits = true;
+  return m.nsFont(std::nullopt);
 }
 
 }  // namespace vossa::design

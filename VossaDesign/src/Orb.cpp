@@ -5,6 +5,7 @@
 #include <VossaDesign/Typography.h>
 
 #include "Companion.h"
+#include "RadialFill.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -46,12 +47,7 @@ void paintDiscWithLift(QPainter& p, const QRectF& rect, bool dark, double bright
   gradient.setColorAt(0.60, lit(rim, brightness, 0.62, lift));
   gradient.setColorAt(0.67, lit(rim, brightness, 0.18, lift));
   gradient.setColorAt(0.72, lit(rim, brightness, 0, lift));
-  p.save();
-  p.setRenderHint(QPainter::Antialiasing, true);
-  p.setPen(Qt::NoPen);
-  p.setBrush(gradient);
-  p.drawEllipse(square);
-  p.restore();
+  radial_fill::fillCircle(p, square, gradient);
 }
 
 QRectF squareAround(const QPointF& center, double side) {
@@ -172,12 +168,7 @@ void OrbPool::paint(QPainter& painter, const QRectF& rect, bool dark) {
   const QRectF square = orb_detail::squareAround(rect.center(), side);
   QRadialGradient gradient(square.center(), side * 0.5 * std::sqrt(2.0), square.center());
   for (const auto& [location, color] : stops(dark)) gradient.setColorAt(location, color);
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing, true);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(gradient);
-  painter.drawEllipse(square);
-  painter.restore();
+  radial_fill::fillCircle(painter, square, gradient);
 }
 
 // ---- Orb

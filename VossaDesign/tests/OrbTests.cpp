@@ -1,6 +1,8 @@
 #include <VossaDesign/MenuBarOrbGlyph.h>
 #include <VossaDesign/Orb.h>
 #include <VossaDesign/Palette.h>
+#include <VossaDesign/SystemSettings.h>
+#include <VossaDesign/Typography.h>
 
 #include <QImage>
 #include <QPainter>
@@ -177,6 +179,32 @@ TEST(MenuBarOrbGlyph, GeometryAndStates) {
   const QImage quarter = bits(MenuBarOrbState::focus(0.3), 1);
   EXPECT_GT(qAlpha(quarter.pixel(18, 11)), 200);
   EXPECT_LT(qAlpha(quarter.pixel(3, 11)), 128);
+}
+
+TEST(MenuBarOrbGlyph, TitleFontFollowsTheDesktopTextScaleLikeTheHeadlineRole) {
+  const SystemSettings saved = SystemSettings::current();
+  struct Row {
+    double scale;
+    int steps;
+    int pixels;  // steps × 2 + 13 × scale, to whole pixels (halves up)
+  };
+  const Row rows[] = {{1.0, 0, 13},  {1.0, 2, 17},  {1.0, 4, 21},  {1.25, 0, 16}, {1.25, 2, 20},
+                      {1.25, 4, 24}, {1.5, 0, 20},  {1.5, 2, 24},  {1.5, 4, 28}};
+  // One process, the scale changed between rows: each call reads the scale anew.
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "scale " << row.scale << ", steps " << row.steps);
+    SystemSettings settings = saved;
+    settings.textScale = row.scale;
+    SystemSettings::setCurrent(settings);
+    const QFont title = MenuBarOrbGlyph::titleFont(BiggerText(row.steps));
+    const TypeMetrics headline = metrics(MacTypeRole::headline, BiggerText(row.steps), row.scale);
+    EXPECT_EQ(title.pixelSize(), row.pixels);
+    EXPECT_EQ(title.pixelSize(), headline.nsFont().pixelSize());
+    EXPECT_EQ(title.weight(), headline.nsFont().weight());  // the role's own weight: semibold
+    EXPECT_EQ(title.weight(), QFont::DemiBold);
+    EXPECT_EQ(title.families(), headline.nsFont().families());
+  }
+  SystemSettings::setCurrent(saved);
 }
 
 }  // namespace

@@ -29,9 +29,9 @@ inline constexpr std::uint32_t otherTestUser = 4243;
 
 // Why tests that run programs as the test users cannot run here; empty when they can.
 inline std::string whyNoTestUsers() {
-  if (geteuid() != 0) return "needs root to act as the test users 4242 and 4243 (scripts/test creates them)";
+  if (geteuid() != 0) return "needs root to act as the test users 4242 and 4243 (scripts/test provides them)";
   if (getpwuid(testUser) == nullptr || getpwuid(otherTestUser) == nullptr)
-    return "the test users 4242 and 4243 are missing: run scripts/services/test-users.sh as root";
+    return "the test users 4242 and 4243 are missing: run the tests with scripts/test as root";
   return {};
 }
 

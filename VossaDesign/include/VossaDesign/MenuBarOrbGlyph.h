@@ -68,8 +68,9 @@ int lineWidth(int scale);         // 1.4k rounded half away from zero, at least 
 int standardDot(int scale);       // 2 x round(3.6k) (halves to even), at least 2
 int smallDot(int scale);          // 2 x round(2k), at least 2
 
-// The font of the status item's title: the headline role for the text size with no system text
-// scale, at the role's weight (its digits are tabular).
+// The font of the status item's title: the headline role for the text size and the desktop's
+// current text scale (read on each call), at the role's weight, with tabular digits. The status
+// item asks again whenever the desktop's settings change.
 QFont titleFont(BiggerText bigger);
 }  // namespace MenuBarOrbGlyph
 

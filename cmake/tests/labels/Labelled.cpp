@@ -1,0 +1,4 @@
+#include <gtest/gtest.h>
+
+TEST(Labelled, First) {}
+TEST(Labelled, Second) {}
