@@ -1,14 +1,16 @@
 #include "BundlePeerVerifier.h"
 
+#include "PeerIntegrity.h"
+
 #include <VossaHelperCore/AppLocation.h>
 
 #include <Foundation/InfoDictionary.h>
 #include <Foundation/Text.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -103,13 +105,6 @@ std::optional<pid_t> pidOfPidfd(int pidfd) {
   return static_cast<pid_t>(value);
 }
 
-// True while the pinned process has not exited: its pidfd turns readable when it does.
-bool isAlive(int pidfd) {
-  pollfd entry{pidfd, POLLIN, 0};
-  int n = ::poll(&entry, 1, 0);
-  return n == 0;
-}
-
 std::optional<std::string> readLink(const std::string& path) {
   char buffer[4096] = {};
   ssize_t n = ::readlink(path.c_str(), buffer, sizeof(buffer));
@@ -122,6 +117,12 @@ std::string lastComponentOf(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+double monotonicSeconds() {
+  timespec now {};
+  ::clock_gettime(CLOCK_BOOTTIME, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 }  // namespace bundle_peer_verifier
 
 BundlePeerVerifier::BundlePeerVerifier(std::string appBundleID, std::vector<TrustedExecutable> trusted)
@@ -132,7 +133,9 @@ BundlePeerVerifier::BundlePeerVerifier(std::string appBundleID, std::vector<Trus
     : appBundleID_(std::move(appBundleID)),
       trusted_(std::move(trusted)),
       options_(std::move(options)),
-      cache_(options_.now) {}
+      cache_(options_.now) {
+  if (!options_.monotonicNow) options_.monotonicNow = bundle_peer_verifier::monotonicSeconds;
+}
 
 int BundlePeerVerifier::pin(const PeerCredentials& credentials) {
   using namespace bundle_peer_verifier;
@@ -165,15 +168,17 @@ int BundlePeerVerifier::pin(const PeerCredentials& credentials) {
   return pidfd;
 }
 
-std::optional<HelperPeer> BundlePeerVerifier::admit(const PeerCredentials& credentials) {
+std::optional<Admission> BundlePeerVerifier::admit(const PeerCredentials& credentials) {
   if (credentials.pid <= 0) return std::nullopt;
-  bundle_peer_verifier::FileDescriptor pidfd(pin(credentials));
-  if (pidfd.get() < 0) return std::nullopt;
-  auto peer = check(credentials, pidfd.get());
+  ProcessPin process(credentials.pid, pin(credentials));
+  if (!process.isValid()) return std::nullopt;
+  // Foreign code first: it costs no digest.
+  if (!isUntampered(credentials.pid)) return std::nullopt;
+  auto peer = check(credentials, process.fd());
   // Everything read from /proc/<pid> belongs to the pinned process only if it is still there:
   // a pid is not given to another process before the pinned one has been reaped.
-  if (!peer || !bundle_peer_verifier::isAlive(pidfd.get())) return std::nullopt;
-  return peer;
+  if (!peer || !process.isAlive()) return std::nullopt;
+  return Admission{std::move(*peer), std::move(process)};
 }
 
 std::optional<HelperPeer> BundlePeerVerifier::check(const PeerCredentials& credentials, int /*pidfd*/) {
@@ -208,11 +213,17 @@ std::optional<HelperPeer> BundlePeerVerifier::check(const PeerCredentials& crede
   auto size = static_cast<std::uint64_t>(running.st_size);
   if (std::none_of(trusted_.begin(), trusted_.end(), [&](const TrustedExecutable& t) { return t.size == size; }))
     return std::nullopt;
+  double now = options_.monotonicNow();
+  FileStamp stamp = FileStamp::of(running);
+  if (budget_.isRefused(stamp, now)) return std::nullopt;
+  if (!cache_.contains(running) && !budget_.take(credentials.uid, now)) return std::nullopt;
   auto digest = cache_.digest(image.get(), running);
   if (!digest) return std::nullopt;
   if (std::none_of(trusted_.begin(), trusted_.end(),
-                   [&](const TrustedExecutable& t) { return t.size == size && t.sha256 == *digest; }))
+                   [&](const TrustedExecutable& t) { return t.size == size && t.sha256 == *digest; })) {
+    budget_.refuse(stamp, now);
     return std::nullopt;
+  }
 
   std::string resolved = *bundle;
   if (std::unique_ptr<char, decltype(&std::free)> real(::realpath(bundle->c_str(), nullptr), &std::free); real)

@@ -11,7 +11,10 @@
 //   Vossa connect DAEMON_SOCKET               connect, print "connected", and keep the
 //                                             connection until standard input closes
 //
+// Like the application, it makes itself undumpable first, so no debugger of its user can attach.
 // Built a second time with VOSSA_OTHER_APP as a program that behaves the same but is not trusted.
+
+#include <VossaHelperCore/ProcessHardening.h>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -147,6 +150,8 @@ int hold(const std::string& daemon) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the application does before anything else.
+  if (!vossa::helper::makeProcessUndumpable()) return 70;
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 3 && args[0] == "relay") return relay(args[1], args[2]);
   if ((args.size() == 2 || (args.size() == 3 && args[2] == "--wait")) && args[0] == "probe")
