@@ -286,6 +286,34 @@ inline std::string probe(const std::string& executable, const std::string& daemo
   return out;
 }
 
+// Runs vossa-helperctl (`program`) against `socket`; its printed answer.
+inline std::string runHelperctl(const std::string& program, const std::string& socket,
+                                const std::vector<std::string>& args) {
+  std::string command = "'" + program + "' --socket '" + socket + "'";
+  for (const auto& a : args) command += " '" + a + "'";
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) out += buffer;
+    ::pclose(pipe);
+  }
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+// True when the file system's immutable flag is set on `path` (as lsattr shows it).
+inline bool carriesImmutableFlag(const std::string& path) {
+  std::string command = "lsattr -d '" + path + "' 2>/dev/null";
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) out += buffer;
+    ::pclose(pipe);
+  }
+  auto space = out.find(' ');
+  return space != std::string::npos && out.substr(0, space).find('i') != std::string::npos;
+}
+
 inline vossa::helper::HelperIdentity appIdentity() {
   return *vossa::helper::HelperIdentity::make(vossa::identity::appBundleID, vossa::identity::teamID);
 }
