@@ -25,8 +25,12 @@ struct Checked {
 }  // namespace admission_queue
 
 AdmissionQueue::AdmissionQueue(MainExecutor& executor, std::unique_ptr<PeerVerifier> verifier, std::size_t capacity,
-                               Verdict verdict)
-    : executor_(executor), verifier_(std::move(verifier)), capacity_(capacity), verdict_(std::move(verdict)) {
+                               std::size_t perProcess, Verdict verdict)
+    : executor_(executor),
+      verifier_(std::move(verifier)),
+      capacity_(capacity),
+      perProcess_(perProcess),
+      verdict_(std::move(verdict)) {
   thread_ = std::thread([this] { work(); });
 }
 
@@ -42,11 +46,14 @@ AdmissionQueue::~AdmissionQueue() {
 
 bool AdmissionQueue::submit(const PeerCredentials& credentials) {
   executor_.assertMainThread();
-  if (pending_ >= capacity_) {
+  auto& ofProcess = pendingByProcess_[credentials.pid];
+  if (pending_ >= capacity_ || ofProcess >= perProcess_) {
+    if (ofProcess == 0) pendingByProcess_.erase(credentials.pid);
     ::close(credentials.socket);
     return false;
   }
   ++pending_;
+  ++ofProcess;
   {
     std::lock_guard lock(mutex_);
     waiting_.push_back(credentials);
@@ -71,8 +78,10 @@ void AdmissionQueue::work() {
       waiting_.pop_front();
     }
     auto checked = std::make_shared<admission_queue::Checked>(credentials.socket, verifier_->admit(credentials));
-    executor_.post(lifetime_, [this, checked] {
+    executor_.post(lifetime_, [this, checked, pid = credentials.pid] {
       --pending_;
+      if (auto it = pendingByProcess_.find(pid); it != pendingByProcess_.end() && --it->second == 0)
+        pendingByProcess_.erase(it);
       verdict_(std::exchange(checked->fd, -1), std::move(checked->admission));
     });
   }

@@ -140,7 +140,7 @@ HelperService::HelperService(HelperIdentity identity, PollExecutor& executor, st
               std::make_unique<LiveOpener>(std::move(helperExecutable))),
       busySince_(executor.now()),
       log_(std::string(identity::identifierPrefix), "Helper") {
-  admissions_.emplace(executor_, std::move(verifier), pendingAdmissions,
+  admissions_.emplace(executor_, std::move(verifier), pendingAdmissions, pendingAdmissionsPerProcess,
                       [this](int fd, std::optional<Admission> admission) { admit(fd, std::move(admission)); });
   listener_ = activatedSocket();
   if (!listener_) {

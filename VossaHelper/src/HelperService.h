@@ -93,8 +93,9 @@ class HelperService {
   // LimitNOFILE leaves room for these, a pidfd per process and the pending checks.
   static constexpr std::size_t connectionsPerProcess = 8;
   static constexpr std::size_t connectionsInAll = 1000;
-  // Accepted connections waiting for their check or in it.
+  // Accepted connections waiting for their check or in it, in all and of one process.
   static constexpr std::size_t pendingAdmissions = 64;
+  static constexpr std::size_t pendingAdmissionsPerProcess = 4;
 
   // Builds the engine with the live ports and the listening socket (taken from systemd, or bound
   // at the identity's socket path).

@@ -15,6 +15,8 @@
 //                                             open, print how many of those answer a status
 //                                             request
 //   Vossa borrow DAEMON_SOCKET GENUINE [GO]   the connect-fork-exec borrower (borrow() below)
+//   Vossa flood DAEMON_SOCKET SECONDS         connect and close in a tight loop
+//   Vossa time DAEMON_SOCKET N                time N heartbeat replies (median and worst)
 //
 // Like the application, it makes itself undumpable first, so no debugger of its user can attach.
 // Built a second time with VOSSA_OTHER_APP as a program that behaves the same but is not trusted.
@@ -29,6 +31,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -214,6 +217,50 @@ int borrow(const std::string& daemon, const std::string& genuine, const std::str
   ::_exit(0);
 }
 
+// Connects, asks for the status and closes, again and again for `seconds`; prints how many
+// times it connected.
+int flood(const std::string& daemon, double seconds) {
+  auto start = std::chrono::steady_clock::now();
+  long connections = 0;
+  while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds) {
+    int fd = connectTo(daemon);
+    if (fd < 0) continue;
+    ++connections;
+    std::string frame = {0, 0, 0, static_cast<char>(statusRequest.size())};
+    frame += statusRequest;
+    sendAll(fd, frame.data(), frame.size());
+    ::close(fd);
+  }
+  std::printf("%ld\n", connections);
+  return 0;
+}
+
+// Sends `count` heartbeats (at least 2) on one connection, one every 100 ms, and prints the time
+// to the first reply, and the median and the worst of the others, in milliseconds (or "refused").
+int timeReplies(const std::string& daemon, int count) {
+  int fd = connectTo(daemon);
+  if (fd < 0) return 1;
+  const std::string heartbeat = R"({"id":1,"call":"heartbeat","sessionEnding":false})";
+  std::vector<double> times;
+  for (int i = 0; i < count; ++i) {
+    auto start = std::chrono::steady_clock::now();
+    std::string outcome = ask(fd, heartbeat);
+    if (outcome == "refused" || outcome == "silent") {
+      std::printf("%s after %d\n", outcome.c_str(), i);
+      return 1;
+    }
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    ::usleep(100000);
+  }
+  // The first reply waited for the connection's check as well.
+  double first = times.front();
+  times.erase(times.begin());
+  std::sort(times.begin(), times.end());
+  std::printf("first %.2f ms; then median %.2f ms, worst %.2f ms over %zu replies\n", first, times[times.size() / 2],
+              times.back(), times.size());
+  return 0;
+}
+
 int probe(const std::string& daemon, bool wait) {
   if (wait) {
     std::string line;
@@ -260,6 +307,8 @@ int main(int argc, char** argv) {
     return probe(args[1], args.size() == 3);
   if (args.size() == 2 && args[0] == "connect") return hold(args[1]);
   if (args.size() == 2 && args[0] == "end") return sendEnd(args[1]);
+  if (args.size() == 3 && args[0] == "flood") return flood(args[1], std::atof(args[2].c_str()));
+  if (args.size() == 3 && args[0] == "time") return timeReplies(args[1], std::atoi(args[2].c_str()));
   if (args.size() == 4 && args[0] == "hoard")
     return hoard(args[1], std::atoi(args[2].c_str()), std::atoi(args[3].c_str()));
   if ((args.size() == 3 || args.size() == 4) && args[0] == "borrow")
@@ -269,6 +318,7 @@ int main(int argc, char** argv) {
 #endif
   std::fprintf(stderr,
                "usage: Vossa relay DAEMON LISTEN | probe DAEMON [--wait] | connect DAEMON | end DAEMON |\n"
-               "       hoard DAEMON N CAP | borrow DAEMON GENUINE [GO]\n");
+               "       hoard DAEMON N CAP | borrow DAEMON GENUINE [GO] |\n"
+               "       flood DAEMON SECONDS | time DAEMON N\n");
   return 64;
 }
