@@ -18,6 +18,7 @@
 #include <sys/ptrace.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -302,9 +303,13 @@ struct Spawned {
     int toChild[2];
     int fromChild[2];
     if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0) return;
-    std::vector<std::string> environment;
-    for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
-    for (const auto& e : extraEnvironment) environment.push_back(e);
+    // The extra entries replace inherited ones of the same name.
+    std::vector<std::string> environment = extraEnvironment;
+    auto nameOf = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
+    for (char** e = environ; *e != nullptr; ++e)
+      if (std::none_of(extraEnvironment.begin(), extraEnvironment.end(),
+                       [&](const std::string& x) { return nameOf(x) == nameOf(*e); }))
+        environment.emplace_back(*e);
     pid = ::fork();
     if (pid == 0) {
       ::dup2(toChild[0], 0);
