@@ -1,8 +1,11 @@
 #include "BundlePeerVerifier.h"
 
+#include "PeerIntegrity.h"
+
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +40,12 @@ std::string lastComponentOf(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+double monotonicSeconds() {
+  timespec now {};
+  ::clock_gettime(CLOCK_BOOTTIME, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 }  // namespace bundle_peer_verifier
 
 BundlePeerVerifier::BundlePeerVerifier(std::string appBundleID, std::vector<TrustedExecutable> trusted)
@@ -47,7 +56,9 @@ BundlePeerVerifier::BundlePeerVerifier(std::string appBundleID, std::vector<Trus
     : appBundleID_(std::move(appBundleID)),
       trusted_(std::move(trusted)),
       options_(std::move(options)),
-      cache_(options_.now) {}
+      cache_(options_.now) {
+  if (!options_.monotonicNow) options_.monotonicNow = bundle_peer_verifier::monotonicSeconds;
+}
 
 std::optional<PinnedProcess> BundlePeerVerifier::pin(const PeerCredentials& credentials) {
   lastPinnedByPeerPidfd_ = false;
@@ -67,15 +78,17 @@ std::optional<PinnedProcess> BundlePeerVerifier::pin(const PeerCredentials& cred
   return PinnedProcess::open(credentials.pid);
 }
 
-std::optional<HelperPeer> BundlePeerVerifier::admit(const PeerCredentials& credentials) {
+std::optional<Admission> BundlePeerVerifier::admit(const PeerCredentials& credentials) {
   if (credentials.pid <= 0) return std::nullopt;
   auto process = pin(credentials);
   if (!process) return std::nullopt;
+  // Foreign code first: it costs no digest.
+  if (!isUntampered(credentials.pid)) return std::nullopt;
   auto peer = check(credentials, *process);
   // Everything read from /proc/<pid> belongs to the pinned process only if it is still there:
   // a pid is not given to another process before the pinned one has been reaped.
   if (!peer || !process->isAlive()) return std::nullopt;
-  return peer;
+  return Admission{std::move(*peer), std::move(*process)};
 }
 
 std::optional<HelperPeer> BundlePeerVerifier::check(const PeerCredentials& credentials, const PinnedProcess& process) {
@@ -107,11 +120,17 @@ std::optional<HelperPeer> BundlePeerVerifier::check(const PeerCredentials& crede
   auto size = static_cast<std::uint64_t>(running.st_size);
   if (std::none_of(trusted_.begin(), trusted_.end(), [&](const TrustedExecutable& t) { return t.size == size; }))
     return std::nullopt;
+  double now = options_.monotonicNow();
+  FileStamp stamp = FileStamp::of(running);
+  if (budget_.isRefused(stamp, now)) return std::nullopt;
+  if (!cache_.contains(running) && !budget_.take(credentials.uid, now)) return std::nullopt;
   auto digest = cache_.digest(image.get(), running);
   if (!digest) return std::nullopt;
   if (std::none_of(trusted_.begin(), trusted_.end(),
-                   [&](const TrustedExecutable& t) { return t.size == size && t.sha256 == *digest; }))
+                   [&](const TrustedExecutable& t) { return t.size == size && t.sha256 == *digest; })) {
+    budget_.refuse(stamp, now);
     return std::nullopt;
+  }
 
   std::string resolved = bundle;
   if (std::unique_ptr<char, decltype(&std::free)> real(::realpath(bundle.c_str(), nullptr), &std::free); real)

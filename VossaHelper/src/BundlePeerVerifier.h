@@ -11,9 +11,14 @@
 //   (same device and inode as the running image, not deleted);
 // - <bundle>.app/Contents/Info.json is a JSON object whose "CFBundleIdentifier" is the expected
 //   application bundle identifier;
-// - the running image's size and SHA-256 digest are those of one trusted executable.
+// - it runs no foreign code: no tracer, no loader variable, no code mapped from files other than
+//   its executable and the system's libraries (PeerIntegrity.h);
+// - the running image's size and SHA-256 digest are those of one trusted executable. A digest not
+//   in the cache is made only within the user's DigestBudget, and never for a file identity
+//   refused a short while ago.
 // The admitted peer is the process's effective user and its bundle (resolved with realpath).
 
+#include "DigestBudget.h"
 #include "ExecutableDigest.h"
 
 #include <VossaHelperCore/HelperPeer.h>
@@ -35,12 +40,14 @@ class BundlePeerVerifier final : public PeerVerifier {
     bool usePeerPidfd = true;
     // The wall clock of the digest cache (tests settle files with it).
     std::function<timespec()> now;
+    // Seconds of a monotonic clock, for the digest budget.
+    std::function<double()> monotonicNow;
   };
 
   BundlePeerVerifier(std::string appBundleID, std::vector<TrustedExecutable> trusted);
   BundlePeerVerifier(std::string appBundleID, std::vector<TrustedExecutable> trusted, Options options);
 
-  std::optional<HelperPeer> admit(const PeerCredentials& credentials) override;
+  std::optional<Admission> admit(const PeerCredentials& credentials) override;
 
   const ExecutableDigestCache& cache() const { return cache_; }
   // How the last admitted or refused process was pinned: true for SO_PEERPIDFD.
@@ -54,6 +61,7 @@ class BundlePeerVerifier final : public PeerVerifier {
   std::vector<TrustedExecutable> trusted_;
   Options options_;
   ExecutableDigestCache cache_;
+  DigestBudget budget_;
   bool lastPinnedByPeerPidfd_ = false;
 };
 

@@ -65,6 +65,8 @@ class ExecutableDigestCache {
   // The digest of the open file `fd`, whose fstat gave `st`; from the cache when its stamp was
   // hashed before.
   std::optional<Sha256Digest> digest(int fd, const struct stat& st);
+  // True when digest() would answer without reading the file.
+  bool contains(const struct stat& st) const { return entries_.contains(FileStamp::of(st)); }
 
   std::size_t size() const { return entries_.size(); }
   std::size_t filesRead() const { return filesRead_; }

@@ -26,11 +26,17 @@ bool setNonBlocking(int fd) {
 
 }  // namespace helper_socket
 
+bool passCredentials(int fd) {
+  int on = 1;
+  return ::setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof(on)) == 0;
+}
+
 std::optional<ListeningSocket> activatedSocket() {
   int count = sd_listen_fds(1);
   for (int i = 0; i < count; ++i) {
     int fd = SD_LISTEN_FDS_START + i;
-    if (sd_is_socket_unix(fd, SOCK_STREAM, 1, nullptr, 0) > 0 && helper_socket::setNonBlocking(fd))
+    if (sd_is_socket_unix(fd, SOCK_STREAM, 1, nullptr, 0) > 0 && helper_socket::setNonBlocking(fd) &&
+        passCredentials(fd))
       return ListeningSocket{fd, true};
   }
   return std::nullopt;
@@ -54,7 +60,8 @@ BoundSocket bindSocket(const std::string& folder, const std::string& path) {
 
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return {std::nullopt, errorText(errno)};
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+  if (!passCredentials(fd) ||
+      ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
       ::chmod(path.c_str(), 0666) != 0 || ::listen(fd, SOMAXCONN) != 0) {
     int error = errno;
     ::close(fd);

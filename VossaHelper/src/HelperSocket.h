@@ -11,6 +11,12 @@ struct ListeningSocket {
   bool activated = false;  // handed over by systemd rather than bound here
 };
 
+// Makes each chunk read from `fd` carry the credentials of the process that sent it
+// (SO_PASSCRED), bytes sent before an accepted connection was accepted included. Both kinds of
+// listener below pass credentials, and so do their accepted connections: a connection queued
+// before the listener did takes the setting from neither.
+bool passCredentials(int fd);
+
 // The socket systemd passed in (socket activation): the first passed descriptor that is a
 // listening Unix stream socket. Absent when nothing was passed.
 std::optional<ListeningSocket> activatedSocket();

@@ -131,7 +131,11 @@ class BundlePeerVerifierTest : public ::testing::Test {
     auto client = connectFrom(executable);
     EXPECT_TRUE(client && client->connection >= 0) << executable;
     if (!client || client->connection < 0) return std::nullopt;
-    return verifier.admit(client->credentials);
+    auto admission = verifier.admit(client->credentials);
+    if (!admission) return std::nullopt;
+    EXPECT_EQ(admission->process.pid(), client->pid);
+    EXPECT_TRUE(admission->process.isAlive());
+    return std::move(admission->peer);
   }
 
   BundlePeerVerifier verifier(BundlePeerVerifier::Options options = {}) {

@@ -272,18 +272,37 @@ inline std::string placeApp(const std::string& bundle, const std::string& progra
   return path;
 }
 
-// What the fake application at `executable` learns when it asks the daemon for its status:
-// "admitted", "refused" (closed without an answer) or "silent".
-inline std::string probe(const std::string& executable, const std::string& daemonSocket) {
-  std::string command = "'" + executable + "' probe '" + daemonSocket + "'";
+// What a shell command prints, without its last line ends.
+inline std::string commandOutput(const std::string& command) {
   std::string out;
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[256];
+    char buffer[512];
     while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) out += buffer;
     ::pclose(pipe);
   }
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
+}
+
+// What the fake application at `executable` learns when it asks the daemon for its status:
+// "admitted", "refused" (closed without an answer) or "silent".
+inline std::string probe(const std::string& executable, const std::string& daemonSocket) {
+  return commandOutput("'" + executable + "' probe '" + daemonSocket + "'");
+}
+
+// Runs vossa-helperctl (`program`) against `socket`; its printed answer.
+inline std::string runHelperctl(const std::string& program, const std::string& socket,
+                                const std::vector<std::string>& args) {
+  std::string command = "'" + program + "' --socket '" + socket + "'";
+  for (const auto& a : args) command += " '" + a + "'";
+  return commandOutput(command);
+}
+
+// True when the file system's immutable flag is set on `path` (as lsattr shows it).
+inline bool carriesImmutableFlag(const std::string& path) {
+  std::string out = commandOutput("lsattr -d '" + path + "' 2>/dev/null");
+  auto space = out.find(' ');
+  return space != std::string::npos && out.substr(0, space).find('i') != std::string::npos;
 }
 
 inline vossa::helper::HelperIdentity appIdentity() {

@@ -78,32 +78,11 @@ class HelperDaemonTest : public ::testing::Test {
 
   // Runs vossa-helperctl against the daemon as the application; its printed answer.
   std::string runAsApp(const Daemon& daemon, const std::vector<std::string>& args) {
-    std::string command = std::string("'") + helperctl + "' --socket '" + appSocket(daemon) + "'";
-    for (const auto& a : args) command += " '" + a + "'";
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-      char buffer[256];
-      while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) out += buffer;
-      ::pclose(pipe);
-    }
-    while (!out.empty() && out.back() == '\n') out.pop_back();
-    return out;
+    return runHelperctl(helperctl, appSocket(daemon), args);
   }
 
   std::string appPath() const { return folder_.path() + "/Applications/Vossa.app"; }
   std::string appExecutable() const { return appPath() + "/Contents/MacOS/Vossa"; }
-
-  static bool carriesImmutableFlag(const std::string& path) {
-    std::string command = "lsattr -d '" + path + "' 2>/dev/null";
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-      char buffer[512];
-      while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) out += buffer;
-      ::pclose(pipe);
-    }
-    auto space = out.find(' ');
-    return space != std::string::npos && out.substr(0, space).find('i') != std::string::npos;
-  }
 
   TestFolder folder_;
   std::string state_;

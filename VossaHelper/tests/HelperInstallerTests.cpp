@@ -4,6 +4,7 @@
 #include "DaemonTestSupport.h"
 
 #include "src/HelperInstaller.h"
+#include "src/HelperService.h"
 
 #include <VossaHelperCore/VossaHelperXPC.h>
 
@@ -103,6 +104,10 @@ TEST_F(HelperInstallerTest, InstallsARootOwnedCopyThatTheUnitsRunAndThatTheBundl
   EXPECT_EQ(unitValue(service, "ExecStart"), installedProgram);
   EXPECT_EQ(unitValue(service, "KillMode"), "process");
   EXPECT_EQ(unitValue(service, "User"), "root");
+  // Room for every connection the daemon keeps, a pidfd per peer process and the pending checks.
+  using vossa::helper::HelperService;
+  EXPECT_GT(std::stoul(unitValue(service, "LimitNOFILE")),
+            2 * HelperService::connectionsInAll + HelperService::pendingAdmissions);
   EXPECT_EQ(unitValue(readFile(units + socketUnit), "ListenStream"),
             vossa::helper::helperSocketPath(appIdentity()));
   EXPECT_EQ(fs::read_symlink(units + "sockets.target.wants/" + socketUnit), "/etc/systemd/system/" + socketUnit);

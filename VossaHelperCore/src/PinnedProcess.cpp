@@ -151,6 +151,7 @@ PinnedProcess::~PinnedProcess() {
 }
 
 bool PinnedProcess::isAlive() const {
+  if (!isValid()) return false;
   // The pidfd turns readable when the process exits.
   pollfd entry{fd_, POLLIN, 0};
   return ::poll(&entry, 1, 0) == 0;

@@ -5,6 +5,7 @@
 // counted nowhere and logged nowhere.
 
 #include <VossaHelperCore/HelperPeer.h>
+#include <VossaHelperCore/PinnedProcess.h>
 
 #include <sys/types.h>
 
@@ -21,12 +22,18 @@ struct PeerCredentials {
   gid_t gid = 0;
 };
 
+// An admitted process: the peer its connection serves (its effective user and the bundle that
+// holds its executable) and the process itself, pinned while it was checked.
+struct Admission {
+  HelperPeer peer;
+  PinnedProcess process;
+};
+
 class PeerVerifier {
  public:
   virtual ~PeerVerifier() = default;
-  // The peer the connection serves when the process is admitted: its effective user and the
-  // bundle that holds its executable, worked out while the process is pinned. Absent: refused.
-  virtual std::optional<HelperPeer> admit(const PeerCredentials& credentials) = 0;
+  // Absent: refused. Called on one thread at a time, which need not be the main thread.
+  virtual std::optional<Admission> admit(const PeerCredentials& credentials) = 0;
 };
 
 }  // namespace vossa::helper

@@ -38,13 +38,17 @@ class PinnedProcess {
   // `pid`; absent otherwise.
   static std::optional<PinnedProcess> adopt(int pidfd, pid_t pid);
 
+  // An empty pin: no process, never alive.
+  PinnedProcess() = default;
   PinnedProcess(PinnedProcess&& other) noexcept;
   PinnedProcess& operator=(PinnedProcess&& other) noexcept;
   PinnedProcess(const PinnedProcess&) = delete;
   PinnedProcess& operator=(const PinnedProcess&) = delete;
   ~PinnedProcess();
 
+  bool isValid() const { return pid_ > 0 && fd_ >= 0; }
   pid_t pid() const { return pid_; }
+  // The pidfd: readable once the process has exited. Stays the pin's.
   int descriptor() const { return fd_; }
 
   // True while the process has not exited.
