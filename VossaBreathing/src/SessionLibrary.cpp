@@ -36,9 +36,12 @@ std::optional<std::string> SessionResources::resourceURL(std::string_view name, 
 
 std::optional<std::string> SessionResources::voiceURL(const domain::SessionKey& key, domain::Voice voice,
                                                       SessionVariant variant) const {
-  const std::string suffix = "-" + std::string(domain::rawValue(voice));
-  if (auto url = resourceURL(SessionLibrary::baseName(key, variant) + suffix, "m4a")) return url;
-  if (variant == SessionVariant::pause) return resourceURL(key.fileStem() + suffix, "m4a");
+  const auto named = [&](std::string name) {
+    name.append("-").append(domain::rawValue(voice));
+    return resourceURL(name, "m4a");
+  };
+  if (auto url = named(SessionLibrary::baseName(key, variant))) return url;
+  if (variant == SessionVariant::pause) return named(key.fileStem());
   return std::nullopt;
 }
 
