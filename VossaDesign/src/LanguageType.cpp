@@ -110,7 +110,7 @@ std::string languageFor(const LanguageEnvironment& environment) {
   }
   static const std::vector<std::string> known(knownLanguages.begin(), knownLanguages.end());
   for (const std::string& preference : environment.preferences())
-    if (auto language = copy::bundleLanguageFor(preference, known)) return *language;
+    if (auto language = bundleLanguageFor(preference, known)) return *language;
   return "en";
 }
 

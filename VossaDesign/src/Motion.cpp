@@ -1,49 +1,13 @@
 #include <VossaDesign/Motion.h>
 
+#include <Foundation/CubicBezier.h>
+
 #include <cmath>
 
 namespace vossa::design {
 
-namespace motion_detail {
-// One coordinate of the cubic from 0 to 1 with inner control values a and b, at parameter t.
-double cubic(double a, double b, double t) {
-  const double u = 1 - t;
-  return 3 * u * u * t * a + 3 * u * t * t * b + t * t * t;
-}
-double cubicSlope(double a, double b, double t) {
-  const double u = 1 - t;
-  return 3 * u * u * a + 6 * u * t * (b - a) + 3 * t * t * (1 - b);
-}
-}  // namespace motion_detail
-
 double UnitCurve::value(double x) const {
-  using namespace motion_detail;
-  if (!(x > 0)) return 0;  // also NaN
-  if (x >= 1) return 1;
-  const auto& b = bezier_;
-  // Newton's method from t = x, then bisection if it did not settle (x(t) is monotonic since
-  // both control x values lie in 0...1).
-  double t = x;
-  for (int i = 0; i < 8; ++i) {
-    const double err = cubic(b.x1, b.x2, t) - x;
-    if (std::fabs(err) < 1e-12) return cubic(b.y1, b.y2, t);
-    const double slope = cubicSlope(b.x1, b.x2, t);
-    if (std::fabs(slope) < 1e-9) break;
-    t -= err / slope;
-    if (t < 0 || t > 1) break;
-  }
-  double lo = 0, hi = 1;
-  t = x;
-  for (int i = 0; i < 100; ++i) {
-    const double cx = cubic(b.x1, b.x2, t);
-    if (std::fabs(cx - x) < 1e-12) break;
-    if (cx < x)
-      lo = t;
-    else
-      hi = t;
-    t = (lo + hi) / 2;
-  }
-  return cubic(b.y1, b.y2, t);
+  return CubicBezier::ease(x, {bezier_.x1, bezier_.y1}, {bezier_.x2, bezier_.y2});
 }
 
 QEasingCurve easingCurve(const Bezier& b) {

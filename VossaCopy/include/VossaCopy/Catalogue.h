@@ -13,6 +13,8 @@
 
 #include <VossaCopy/Placeholders.h>
 
+#include <Foundation/LanguagePreferences.h>
+
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -24,19 +26,10 @@ namespace vossa::copy {
 
 inline constexpr std::string_view kResourceBundleName = "VossaKit_VossaCopy.bundle";
 
-// The values of the environment that choose the language.
-struct LanguageEnvironment {
-  std::optional<std::string> vossaLanguage;  // VOSSA_LANGUAGE
-  std::optional<std::string> languageList;   // LANGUAGE, a colon-separated list
-  std::optional<std::string> lcAll;          // LC_ALL
-  std::optional<std::string> lcMessages;     // LC_MESSAGES
-  std::optional<std::string> lang;           // LANG
-
-  static LanguageEnvironment fromProcess();
-  // The user's language preferences, most preferred first: LANGUAGE's entries, then the messages
-  // locale (the first set of LC_ALL, LC_MESSAGES, LANG). "C" and "POSIX" name no language.
-  std::vector<std::string> preferences() const;
-};
+// The language rules live in Foundation (LanguagePreferences.h); the catalogue's callers keep
+// reaching them under these names.
+using vossa::LanguageEnvironment;
+using vossa::bundleLanguageFor;
 
 class Catalogue {
  public:
@@ -73,11 +66,6 @@ class Catalogue {
   std::string tableLanguage_;
   std::map<std::string, std::string, std::less<>> table_;
 };
-
-// The first of the bundle's languages that a preference ("es_MX.UTF-8", "de", "en-GB") asks for, or
-// none. Spanish of Latin America and the United States, and "es_419", prefer "es-419"; other
-// Spanish prefers "es"; either falls back to the other.
-std::optional<std::string> bundleLanguageFor(std::string_view preference, const std::vector<std::string>& bundleLanguages);
 
 // The folders tried for the resource bundle, in order: the main bundle's resources folder, the
 // resources folder of the bundle holding this code, the main bundle's own folder. A program inside

@@ -9,7 +9,7 @@
 // of a Latin-American region ("es_MX.UTF-8") is "es-419", other Spanish "es"; "C" and "POSIX"
 // name no language.
 
-#include <VossaCopy/Catalogue.h>
+#include <Foundation/LanguagePreferences.h>
 
 #include <optional>
 #include <span>
@@ -27,7 +27,7 @@ int qtWeight(FontWeight weight);
 
 // What the process environment says about the language (VOSSA_LANGUAGE, LANGUAGE, LC_ALL,
 // LC_MESSAGES, LANG); the text catalogue reads the same variables the same way.
-using LanguageEnvironment = copy::LanguageEnvironment;
+using LanguageEnvironment = vossa::LanguageEnvironment;
 
 // The face families of the bundled fonts, by PostScript name.
 struct FontFace {
