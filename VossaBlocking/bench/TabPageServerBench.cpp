@@ -80,12 +80,14 @@ static void BM_HeaderBlock64KiBBytewise(benchmark::State& state) {
 }
 BENCHMARK(BM_HeaderBlock64KiBBytewise)->Unit(benchmark::kMillisecond);
 
-static void BM_MillionBytesWithoutHeaderEndBytewise(benchmark::State& state) {
+// Bytes that never end a header block, up to the 1,000,000-byte limit; the time per byte must
+// stay about the same from one size to the next.
+static void BM_BytesWithoutHeaderEndBytewise(benchmark::State& state) {
   std::string bytes = "GET /" + token + " HTTP/1.1\r\nX: ";
-  bytes.resize(1'000'000, 'a');
+  bytes.resize(static_cast<std::size_t>(state.range(0)), 'a');
   feedBytewise(state, bytes, false);
 }
-BENCHMARK(BM_MillionBytesWithoutHeaderEndBytewise)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BytesWithoutHeaderEndBytewise)->Arg(64 * 1024)->Arg(256 * 1024)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 // 8 client threads, one request per connection, each answered with 2 KB of text.
 static void BM_LoopbackRequests8Clients(benchmark::State& state) {
