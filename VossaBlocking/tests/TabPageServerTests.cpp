@@ -44,9 +44,11 @@ bool pumpUntil(ManualExecutor& executor, Done done) {
   return true;
 }
 
-// A blocking client socket connected to 127.0.0.1:port; -1 with errno when refused.
-int connectTo(std::uint16_t port) {
+// A blocking client socket connected to 127.0.0.1:port, with a receive buffer of the given size
+// (0: the system's); -1 with errno when refused.
+int connectTo(std::uint16_t port, int receiveBuffer = 0) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (receiveBuffer > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
   timeval timeout{static_cast<time_t>(patience.count()), 0};
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
   sockaddr_in address{};
@@ -323,16 +325,8 @@ TEST_F(ServerFixture, AnAnswerThePeerDoesNotTakeIsCutOffAtTheDeadline) {
       executor, [](Request, TabPageServer::Reply reply) { reply(Response::text(std::string(size, 'x'), "text/plain")); },
       /*idleDeadline=*/0.2);
   std::uint16_t port = start();
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  int small = 4096;
-  setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-  timeval timeout{static_cast<time_t>(patience.count()), 0};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(port);
-  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  int fd = connectTo(port, /*receiveBuffer=*/4096);
+  ASSERT_GE(fd, 0);
   sendAll(fd, get("/" + server->token()));
   std::this_thread::sleep_for(3s);  // many deadlines long, without reading
   std::string received = receiveAll(fd);
