@@ -100,6 +100,9 @@ struct TabPageServer::Core {
 
   std::thread thread;
   std::atomic<bool> stopping{false};
+  // Connection numbers go on across runs, so a late reply from an earlier run matches nothing.
+  // Used by the server's thread only.
+  std::uint64_t nextConnection = 2;
 
   // Answers handed over by reply callbacks (none: the handler gave up), and the eventfd that wakes
   // the thread for them and for stop(). The descriptor lives as long as the core, so a late
@@ -220,7 +223,7 @@ class Loop {
         ::close(fd);
         continue;
       }
-      std::uint64_t id = nextId_++;
+      std::uint64_t id = core_.nextConnection++;
       Connection connection{fd, State::reading, HTTPParser::RequestReader(core_.token)};
       connection.deadline = Clock::now() + core_.idleDeadline;
       connections_.emplace(id, std::move(connection));
@@ -343,7 +346,6 @@ class Loop {
   int epoll_;
   int listener_;
   std::unordered_map<std::uint64_t, Connection> connections_;
-  std::uint64_t nextId_ = 2;
   std::optional<Clock::time_point> acceptPausedUntil_;
 };
 

@@ -301,6 +301,26 @@ TEST_F(ServerFixture, ALateReplyAfterStopIsDropped) {
   // A reply kept past the server's life does nothing either.
 }
 
+TEST_F(ServerFixture, AServerStartedAgainIgnoresRepliesFromItsEarlierRun) {
+  hold = true;
+  std::uint16_t port = start();
+  std::string earlier = "unset";
+  std::thread a([&] { earlier = exchange(port, {get("/" + server->token() + "/earlier")}); });
+  ASSERT_TRUE(pumpUntil(executor, [&] { return heldCount() == 1; }));
+  server->stop();
+  a.join();
+  EXPECT_EQ(earlier, "");
+
+  port = start();
+  std::string later;
+  std::thread b([&] { later = exchange(port, {get("/" + server->token() + "/later")}); });
+  ASSERT_TRUE(pumpUntil(executor, [&] { return heldCount() == 2; }));
+  takeHeld(0)(Response::text("stale", "text/plain"));
+  takeHeld(1)(Response::text("fresh", "text/plain"));
+  b.join();
+  EXPECT_EQ(later, ok("fresh"));
+}
+
 TEST_F(ServerFixture, AtMostTheConnectionLimitIsServedAtOnce) {
   make(/*idleDeadline=*/60, /*maxConnections=*/64);
   std::uint16_t port = start();
