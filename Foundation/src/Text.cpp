@@ -223,7 +223,10 @@ bool isNewline(char32_t c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c =
 
 bool isWhitespaceOrNewline(char32_t c) { return isNewline(c) || isWhitespace(c); }
 
-std::string trimmingWhitespaceAndNewlines(std::string_view utf8) {
+namespace text_detail {
+
+// The text without the scalars of a class at either end.
+std::string trimming(std::string_view utf8, bool (*inClass)(char32_t)) {
   auto p = reinterpret_cast<const unsigned char*>(utf8.data());
   std::size_t n = utf8.size();
   // Decode once, noting where each scalar starts.
@@ -242,11 +245,19 @@ std::string trimmingWhitespaceAndNewlines(std::string_view utf8) {
   }
   starts.push_back(n);
   std::size_t first = 0, last = values.size();
-  while (first < last && isWhitespaceOrNewline(values[first])) ++first;
-  while (last > first && isWhitespaceOrNewline(values[last - 1])) --last;
+  while (first < last && inClass(values[first])) ++first;
+  while (last > first && inClass(values[last - 1])) --last;
   if (valid) return std::string(utf8.substr(starts[first], starts[last] - starts[first]));
   return text::utf8(std::u32string_view(values).substr(first, last - first));
 }
+
+}  // namespace text_detail
+
+std::string trimmingWhitespaceAndNewlines(std::string_view utf8) {
+  return text_detail::trimming(utf8, isWhitespaceOrNewline);
+}
+
+std::string trimmingWhitespace(std::string_view utf8) { return text_detail::trimming(utf8, isWhitespace); }
 
 std::u32string scalars(std::string_view utf8) {
   auto p = reinterpret_cast<const unsigned char*>(utf8.data());

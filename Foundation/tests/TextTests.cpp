@@ -115,6 +115,9 @@ TEST(Text, TrimmingRemovesBothClassesAtTheEndsOnly) {
   EXPECT_EQ(text::trimmingWhitespaceAndNewlines(" \u3000\r\n\u2029"), "");
   EXPECT_EQ(text::trimmingWhitespaceAndNewlines("\u200BName"), "\u200BName");  // zero-width space stays
   EXPECT_EQ(text::trimmingWhitespaceAndNewlines(""), "");
+  // White space alone leaves line breaks where they are.
+  EXPECT_EQ(text::trimmingWhitespace("\t\u00A0 a b\u3000 "), "a b");
+  EXPECT_EQ(text::trimmingWhitespace("\n a \r"), "\n a \r");
 }
 
 TEST(Text, ScalarsRoundTripAndReplaceInvalidInput) {

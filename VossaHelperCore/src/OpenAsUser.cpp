@@ -3,6 +3,7 @@
 #include <VossaHelperCore/AppLocation.h>
 #include <VossaHelperCore/LiveSessionProbe.h>
 
+#include <Foundation/Numbers.h>
 #include <SharedState/LaunchReason.h>
 
 #include <grp.h>
@@ -102,20 +103,9 @@ std::vector<char*> pointers(const std::vector<std::string>& strings) {
 }  // namespace open_as_user
 
 std::optional<std::uint32_t> parseUserIdentifier(std::string_view text) {
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    if (value > 0xFFFFFFFFull) return std::nullopt;
-  }
-  if (negative && value != 0) return std::nullopt;
-  return static_cast<std::uint32_t>(value);
+  auto value = readInteger(text);
+  if (!value || *value < 0 || *value > 0xFFFFFFFF) return std::nullopt;
+  return static_cast<std::uint32_t>(*value);
 }
 
 std::vector<std::string> applicationArguments(bool afterQuit) {

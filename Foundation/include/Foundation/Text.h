@@ -42,6 +42,9 @@ bool isWhitespaceOrNewline(char32_t c);
 // The text without white space and line breaks at either end.
 std::string trimmingWhitespaceAndNewlines(std::string_view utf8);
 
+// The text without white space (not line breaks) at either end.
+std::string trimmingWhitespace(std::string_view utf8);
+
 // The Unicode scalar values of the text; invalid bytes become U+FFFD.
 std::u32string scalars(std::string_view utf8);
 

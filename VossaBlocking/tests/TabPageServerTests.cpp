@@ -1,0 +1,409 @@
+#include <VossaBlocking/TabPageServer.h>
+
+#include <Foundation/JSON.h>
+#include <Foundation/ManualExecutor.h>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace vossa;
+using namespace vossa::blocking;
+
+namespace tab_page_server_tests {
+
+using Request = TabPageServer::Request;
+using Response = TabPageServer::Response;
+
+using namespace std::chrono_literals;
+
+// Generous: these tests wait for real threads and sockets, never bound how fast they are.
+constexpr auto patience = 30s;
+
+// Runs the executor's posted calls until `done` holds (or patience runs out).
+template <class Done>
+bool pumpUntil(ManualExecutor& executor, Done done) {
+  auto giveUp = std::chrono::steady_clock::now() + patience;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    executor.runUntilIdle();
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+// A blocking client socket connected to 127.0.0.1:port, with a receive buffer of the given size
+// (0: the system's); -1 with errno when refused.
+int connectTo(std::uint16_t port, int receiveBuffer = 0) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (receiveBuffer > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+  timeval timeout{static_cast<time_t>(patience.count()), 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+void sendAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n <= 0) return;  // the server may close a connection it gives up on
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// Everything the server sends until it ends the connection (a reset ends it too).
+std::string receiveAll(int fd) {
+  std::string out;
+  char buffer[65536];
+  while (true) {
+    ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) return out;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+// Sends the pieces with a pause between them, then reads the whole answer.
+std::string exchange(std::uint16_t port, const std::vector<std::string>& pieces) {
+  int fd = connectTo(port);
+  if (fd < 0) return "connect failed";
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0) std::this_thread::sleep_for(50ms);
+    sendAll(fd, pieces[i]);
+  }
+  std::string answer = receiveAll(fd);
+  ::close(fd);
+  return answer;
+}
+
+std::string get(const std::string& target, const std::string& host = "127.0.0.1") {
+  return "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\n\r\n";
+}
+
+// A server on a ManualExecutor whose handler records each request and answers it with its
+// path, or holds the replies back when `hold` is set.
+struct ServerFixture : ::testing::Test {
+  ManualExecutor executor;
+  std::mutex mutex;
+  std::vector<Request> requests;
+  std::vector<TabPageServer::Reply> held;
+  bool hold = false;
+  std::unique_ptr<TabPageServer> server;
+
+  void make(double idleDeadline = 10, std::size_t maxConnections = 64) {
+    server = std::make_unique<TabPageServer>(
+        executor,
+        [this](Request request, TabPageServer::Reply reply) {
+          std::lock_guard lock(mutex);
+          requests.push_back(request);
+          if (hold)
+            held.push_back(std::move(reply));
+          else
+            reply(Response::text("path " + request.path, "text/plain"));
+        },
+        idleDeadline, maxConnections);
+  }
+
+  // Starts the server and waits for its completion; the port.
+  std::uint16_t start() {
+    if (!server) make();
+    std::optional<Expected<void, TabPageServer::StartError>> result;
+    server->start([&](Expected<void, TabPageServer::StartError> r) { result.emplace(std::move(r)); });
+    EXPECT_TRUE(pumpUntil(executor, [&] { return result.has_value(); }));
+    EXPECT_TRUE(result && *result);
+    return server->port().value_or(0);
+  }
+
+  std::size_t requestCount() {
+    std::lock_guard lock(mutex);
+    return requests.size();
+  }
+  std::size_t heldCount() {
+    std::lock_guard lock(mutex);
+    return held.size();
+  }
+  TabPageServer::Reply takeHeld(std::size_t i) {
+    std::lock_guard lock(mutex);
+    return std::move(held.at(i));
+  }
+};
+
+std::string ok(const std::string& body) { return Response::text(body, "text/plain").serialized(); }
+
+
+TEST_F(ServerFixture, AddressesExistOnlyWhileTheListenerIsReady) {
+  make();
+  const std::string token = server->token();
+  EXPECT_EQ(token.size(), 32u);
+  EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos) << token;
+  EXPECT_NE(TabPageServer(executor, {}).token(), token);  // new for every server
+
+  EXPECT_EQ(server->url("/pause?r=X"), std::nullopt);
+  std::optional<Expected<void, TabPageServer::StartError>> result;
+  server->start([&](auto r) { result.emplace(std::move(r)); });
+  ASSERT_TRUE(pumpUntil(executor, [&] { return result.has_value(); }));
+  ASSERT_TRUE(*result);
+  std::uint16_t port = server->port().value_or(0);
+  ASSERT_NE(port, 0);
+  EXPECT_EQ(server->url("/pause?r=X"), "http://127.0.0.1:" + std::to_string(port) + "/" + token + "/pause?r=X");
+
+  server->stop();
+  EXPECT_EQ(server->url("/pause?r=X"), std::nullopt);
+  EXPECT_EQ(server->port(), std::nullopt);
+  EXPECT_EQ(connectTo(port), -1);
+  EXPECT_EQ(errno, ECONNREFUSED);
+  server->stop();  // harmless twice
+}
+
+TEST_F(ServerFixture, ASecondStartFailsAndADestroyedServerLeavesNoListener) {
+  std::uint16_t port = start();
+  std::optional<Expected<void, TabPageServer::StartError>> again;
+  server->start([&](auto r) { again.emplace(std::move(r)); });
+  ASSERT_TRUE(pumpUntil(executor, [&] { return again.has_value(); }));
+  EXPECT_FALSE(*again);
+  EXPECT_EQ(server->port(), port);  // still serving
+
+  server.reset();
+  EXPECT_EQ(connectTo(port), -1);
+  EXPECT_EQ(errno, ECONNREFUSED);
+}
+
+TEST_F(ServerFixture, RequestsUnderTheTokenReachTheHandlerAndOthersAreForbidden) {
+  std::uint16_t port = start();
+  const std::string t = "/" + server->token();
+  struct Case {
+    std::string request;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {get(t), ok("path /")},
+      {get(t + "/"), ok("path /")},
+      {get(t + "/pause?r=1&r=2", "localhost:8080"), ok("path /pause")},
+      {get(t + "x"), Response::forbidden().serialized()},
+      {get(t, "LOCALHOST"), Response::forbidden().serialized()},
+      {get(t, "[::1]"), Response::forbidden().serialized()},
+      {get(t, "example.com"), Response::forbidden().serialized()},
+      {"GET " + t + " HTTP/1.1\r\n\r\n", Response::forbidden().serialized()},  // no Host
+      {"GET\r\nHost: 127.0.0.1\r\n\r\n", Response::forbidden().serialized()},
+      {"\r\n" + get(t), Response::forbidden().serialized()},
+      {"GET " + t + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX: \xC3\x28\r\n\r\n", Response::forbidden().serialized()},
+      {"POST " + t + "/e HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: -1\r\n\r\n", Response::forbidden().serialized()},
+  };
+  for (const auto& c : cases) EXPECT_EQ(exchange(port, {c.request}), c.answer) << c.request;
+
+  // The forbidden answer to the letter.
+  EXPECT_EQ(exchange(port, {get(t, "example.com")}),
+            "HTTP/1.1 403 Forbidden\r\nContent-Type: text/plain\r\nContent-Length: 9\r\nCache-Control: no-store\r\n"
+            "Referrer-Policy: no-referrer\r\nX-Content-Type-Options: nosniff\r\nConnection: close\r\n\r\nForbidden");
+  std::lock_guard lock(mutex);
+  ASSERT_EQ(requests.size(), 3u);  // only the first three
+  EXPECT_EQ(requests[2], (Request{"GET", "/pause", {{"r", "2"}}, ""}));
+}
+
+TEST_F(ServerFixture, ARequestIsPutTogetherFromManyReadsAndWaitsForItsBody) {
+  std::uint16_t port = start();
+  const std::string t = "/" + server->token();
+  EXPECT_EQ(exchange(port, {"PO", "ST " + t + "/event?r=7&flag HTTP/1.1\r", "\nHost: 127.0.0.1\r\nContent-Le",
+                            "ngth: 11\r\n\r", "\nhello", " world and bytes beyond"}),
+            ok("path /event"));
+  EXPECT_EQ(exchange(port, {"POST " + t + "/event HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\nnot a body"}), ok("path /event"));
+  std::lock_guard lock(mutex);
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0], (Request{"POST", "/event", {{"r", "7"}, {"flag", ""}}, "hello world"}));
+  EXPECT_EQ(requests[1].body, "");
+}
+
+TEST_F(ServerFixture, ConnectionsWithoutAWholeRequestGetNoAnswer) {
+  make(/*idleDeadline=*/0.2);
+  std::uint16_t port = start();
+  const std::string t = "/" + server->token();
+  // The peer ends its side early.
+  int fd = connectTo(port);
+  ASSERT_GE(fd, 0);
+  sendAll(fd, "GET " + t + " HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+  ::shutdown(fd, SHUT_WR);
+  EXPECT_EQ(receiveAll(fd), "");
+  ::close(fd);
+  // A body that never arrives, and a silent peer: closed once the deadline passes.
+  EXPECT_EQ(exchange(port, {"POST " + t + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 5\r\n\r\nab"}), "");
+  EXPECT_EQ(exchange(port, {}), "");
+  // 1,000,001 bytes without the end of a header block.
+  EXPECT_EQ(exchange(port, {"GET " + t + " HTTP/1.1\r\nX: " + std::string(1'000'001, 'a')}), "");
+  EXPECT_EQ(requestCount(), 0u);
+  // The server still serves.
+  EXPECT_EQ(exchange(port, {get(t + "/after")}), ok("path /after"));
+}
+
+TEST_F(ServerFixture, RepliesComeFromAnyThreadInAnyOrder) {
+  hold = true;
+  std::uint16_t port = start();
+  const std::string t = "/" + server->token();
+  std::string first, second, dropped, twice;
+  std::thread a([&] { first = exchange(port, {get(t + "/first")}); });
+  ASSERT_TRUE(pumpUntil(executor, [&] { return heldCount() == 1; }));
+  std::thread b([&] { second = exchange(port, {get(t + "/second")}); });
+  ASSERT_TRUE(pumpUntil(executor, [&] { return heldCount() == 2; }));
+  std::thread c([&] { dropped = exchange(port, {get(t + "/dropped")}); });
+  ASSERT_TRUE(pumpUntil(executor, [&] { return heldCount() == 3; }));
+  std::thread d([&] { twice = exchange(port, {get(t + "/twice")}); });
+  ASSERT_TRUE(pumpUntil(executor, [&] { return heldCount() == 4; }));
+
+  std::thread([reply = takeHeld(1)] { reply(Response::text("second", "text/plain")); }).join();
+  b.join();
+  EXPECT_EQ(second, ok("second"));
+  EXPECT_EQ(first, "");  // still waiting
+  std::thread([reply = takeHeld(0)] { reply(Response::notFound()); }).join();
+  a.join();
+  EXPECT_EQ(first, Response::notFound().serialized());
+  {
+    auto givenUp = takeHeld(2);  // dropped without an answer
+  }
+  c.join();
+  EXPECT_EQ(dropped, "");
+  auto reply = takeHeld(3);
+  reply(Response::text("once", "text/plain"));
+  reply(Response::text("twice", "text/plain"));
+  d.join();
+  EXPECT_EQ(twice, ok("once"));
+}
+
+TEST_F(ServerFixture, ALateReplyAfterStopIsDropped) {
+  hold = true;
+  std::uint16_t port = start();
+  std::string answer = "unset";
+  std::thread client([&] { answer = exchange(port, {get("/" + server->token())}); });
+  ASSERT_TRUE(pumpUntil(executor, [&] { return heldCount() == 1; }));
+  server->stop();
+  client.join();
+  EXPECT_EQ(answer, "");
+  takeHeld(0)(Response::text("late", "text/plain"));
+  server.reset();
+  // A reply kept past the server's life does nothing either.
+}
+
+TEST_F(ServerFixture, AServerStartedAgainIgnoresRepliesFromItsEarlierRun) {
+  hold = true;
+  std::uint16_t port = start();
+  std::string earlier = "unset";
+  std::thread a([&] { earlier = exchange(port, {get("/" + server->token() + "/earlier")}); });
+  ASSERT_TRUE(pumpUntil(executor, [&] { return heldCount() == 1; }));
+  server->stop();
+  a.join();
+  EXPECT_EQ(earlier, "");
+
+  port = start();
+  std::string later;
+  std::thread b([&] { later = exchange(port, {get("/" + server->token() + "/later")}); });
+  ASSERT_TRUE(pumpUntil(executor, [&] { return heldCount() == 2; }));
+  takeHeld(0)(Response::text("stale", "text/plain"));
+  takeHeld(1)(Response::text("fresh", "text/plain"));
+  b.join();
+  EXPECT_EQ(later, ok("fresh"));
+}
+
+TEST_F(ServerFixture, AtMostTheConnectionLimitIsServedAtOnce) {
+  make(/*idleDeadline=*/60, /*maxConnections=*/64);
+  std::uint16_t port = start();
+  std::vector<int> idle;
+  for (int i = 0; i < 64; ++i) {
+    int fd = connectTo(port);
+    ASSERT_GE(fd, 0);
+    idle.push_back(fd);
+  }
+  // The 65th is closed without an answer, while the others stay open.
+  EXPECT_EQ(exchange(port, {get("/" + server->token())}), "");
+  sendAll(idle.front(), get("/" + server->token() + "/one"));
+  EXPECT_EQ(receiveAll(idle.front()), ok("path /one"));
+  for (int fd : idle) ::close(fd);
+  // Once they are gone, new connections are served again.
+  EXPECT_EQ(exchange(port, {get("/" + server->token() + "/two")}), ok("path /two"));
+}
+
+TEST_F(ServerFixture, AnAnswerThePeerDoesNotTakeIsCutOffAtTheDeadline) {
+  constexpr std::size_t size = 32 << 20;  // far beyond what the socket buffers hold
+  server = std::make_unique<TabPageServer>(
+      executor, [](Request, TabPageServer::Reply reply) { reply(Response::text(std::string(size, 'x'), "text/plain")); },
+      /*idleDeadline=*/0.2);
+  std::uint16_t port = start();
+  int fd = connectTo(port, /*receiveBuffer=*/4096);
+  ASSERT_GE(fd, 0);
+  sendAll(fd, get("/" + server->token()));
+  std::this_thread::sleep_for(3s);  // many deadlines long, without reading
+  std::string received = receiveAll(fd);
+  ::close(fd);
+  EXPECT_GT(received.size(), 0u);
+  EXPECT_LT(received.size(), size);
+}
+
+TEST(TabPageDemoTests, PrintsItsAddressAndAnswersWithTheRequestAsJSON) {
+  int out[2];
+  ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    execl(VOSSA_TABPAGE_DEMO, VOSSA_TABPAGE_DEMO, nullptr);
+    _exit(127);
+  }
+  ::close(out[1]);
+  std::string line;
+  char c;
+  while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
+  ::close(out[0]);
+  // http://127.0.0.1:<port>/<token>/
+  const std::string prefix = "http://127.0.0.1:";
+  ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+  auto slash = line.find('/', prefix.size());
+  ASSERT_NE(slash, std::string::npos) << line;
+  auto port = static_cast<std::uint16_t>(std::stoi(line.substr(prefix.size(), slash - prefix.size())));
+  std::string target = line.substr(slash) + "timeline?r=%C3%A9&x";
+  std::string answer = exchange(port, {"POST " + target + " HTTP/1.1\r\nHost: localhost\r\nContent-Length: 2\r\n\r\nhi"});
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+  auto bodyStart = answer.find("\r\n\r\n");
+  ASSERT_NE(bodyStart, std::string::npos) << answer;
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n", 0), 0u) << answer;
+  struct Echo {
+    std::string method, path, body;
+    std::map<std::string, std::string> query;
+    std::int64_t bodyLength = 0;
+  } echo;
+  auto decoded = json::decodeWith(answer.substr(bodyStart + 4), json::DateStrategy::secondsSince1970,
+                                  [&](const json::Decoder& d) {
+                                    echo.method = d.decode<std::string>("method");
+                                    echo.path = d.decode<std::string>("path");
+                                    echo.body = d.decode<std::string>("body");
+                                    echo.query = d.decode<std::map<std::string, std::string>>("query");
+                                    echo.bodyLength = d.decode<std::int64_t>("bodyLength");
+                                  });
+  ASSERT_TRUE(decoded) << answer;
+  EXPECT_EQ(echo.method, "POST");
+  EXPECT_EQ(echo.path, "/timeline");
+  EXPECT_EQ(echo.query, (std::map<std::string, std::string>{{"r", "é"}, {"x", ""}}));
+  EXPECT_EQ(echo.body, "hi");
+  EXPECT_EQ(echo.bodyLength, 2);
+}
+
+}  // namespace tab_page_server_tests
