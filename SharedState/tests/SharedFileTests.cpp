@@ -1,5 +1,3 @@
-#include "SharedStateTestSupport.h"
-
 #include <SharedState/SharedFile.h>
 
 #include <Foundation/Files.h>
@@ -17,9 +15,11 @@
 #include <limits>
 #include <map>
 
+#include <support/TempFolder.h>
+
 using namespace vossa;
 using namespace vossa::shared;
-using vossa::shared::testing::TempFolder;
+using vossa::testsupport::TempFolder;
 
 namespace {
 
@@ -59,9 +59,9 @@ std::size_t entriesIn(const std::string& folder) {
 
 TEST(SharedFileTests, WritesCompactSortedJSONWithWholeSecondDatesAndReadsItBack) {
   TempFolder folder;
-  SharedFile<Sample> file("sample.json", folder.path);
+  SharedFile<Sample> file("sample.json", folder.path());
   EXPECT_EQ(file.path(), folder / "sample.json");
-  EXPECT_EQ(SharedFile<Sample>("sample.json", folder.path + "/"), file);
+  EXPECT_EQ(SharedFile<Sample>("sample.json", folder.path() + "/"), file);
 
   Sample value{"calm", nineThirty + 0.75, {{"z", 2}, {"a", 1}}, 0.5};
   ASSERT_TRUE(file.write(value));
@@ -77,7 +77,7 @@ TEST(SharedFileTests, WritesCompactSortedJSONWithWholeSecondDatesAndReadsItBack)
   value.name = "steady";
   ASSERT_TRUE(file.write(value));
   EXPECT_EQ(file.read()->name, "steady");
-  EXPECT_EQ(entriesIn(folder.path), 1u);
+  EXPECT_EQ(entriesIn(folder.path()), 1u);
 }
 
 TEST(SharedFileTests, ContentThatDoesNotDecodeReadsAsAbsentAndIsLeftAlone) {
@@ -105,7 +105,7 @@ TEST(SharedFileTests, MissingFilesFoldersAndUnencodableValues) {
   SharedFile<Sample> missing(folder / "none.json");
   EXPECT_EQ(missing.read(), std::nullopt);
   missing.remove();  // nothing to remove, nothing happens
-  EXPECT_EQ(entriesIn(folder.path), 0u);
+  EXPECT_EQ(entriesIn(folder.path()), 0u);
 
   // Writing into a folder that does not exist fails and creates nothing.
   SharedFile<Sample> nowhere("sample.json", folder / "absent");
@@ -114,7 +114,7 @@ TEST(SharedFileTests, MissingFilesFoldersAndUnencodableValues) {
   EXPECT_EQ(result.error().kind, SharedFileError::Kind::writing);
   EXPECT_EQ(result.error().code, std::errc::no_such_file_or_directory);
   EXPECT_FALSE(std::filesystem::exists(folder / "absent"));
-  EXPECT_EQ(entriesIn(folder.path), 0u);
+  EXPECT_EQ(entriesIn(folder.path()), 0u);
 
   // A value that cannot be encoded fails before anything is written.
   SharedFile<Sample> file(folder / "sample.json");
