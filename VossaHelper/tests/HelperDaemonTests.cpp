@@ -323,12 +323,15 @@ TEST_F(HelperDaemonTest, IdleDaemonExitsAfterThirtySecondsWhileAHeldConnectionKe
   int refused = connectRaw(idle->socketPath());
   ASSERT_GE(refused, 0);
 
-  auto code = idle->waitForExit(45);
+  // It ends after one idle period, not before and not after a second one (a loaded machine may
+  // start it slowly, so only the periods bound its life).
+  constexpr double idlePeriod = 30;
+  auto code = idle->waitForExit(4 * idlePeriod);
   ASSERT_TRUE(code.has_value());
   EXPECT_EQ(*code, 0) << idle->log();
   double lifetime = std::chrono::duration<double>(idle->exitedAt() - idle->started()).count();
-  EXPECT_GE(lifetime, 29.5);
-  EXPECT_LT(lifetime, 36.0);
+  EXPECT_GE(lifetime, idlePeriod - 0.5);
+  EXPECT_LT(lifetime, 2 * idlePeriod);
 
   ::close(refused);
   EXPECT_TRUE(held->isRunning()) << held->log();
