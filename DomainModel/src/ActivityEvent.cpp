@@ -1,5 +1,6 @@
 #include <DomainModel/ActivityEvent.h>
 
+#include <Foundation/Hash.h>
 #include <Foundation/Text.h>
 
 #include <array>
@@ -21,8 +22,6 @@ struct Overloaded : F... {
 template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 
-void combine(std::size_t& seed, std::size_t v) { seed ^= v + 0x9E3779B97F4A7C15ull + (seed << 6) + (seed >> 2); }
-
 }  // namespace activityevent_detail
 
 bool ActivityEvent::EndedEarly::operator==(const EndedEarly& o) const {
@@ -43,20 +42,7 @@ Date ActivityEvent::date() const {
 }
 
 ActivityEvent ActivityEvent::fromJSON(const json::Decoder& d) {
-  using activityevent_detail::caseNames;
-  // Only members named after a case count; exactly one of them must be there.
-  std::size_t found = 0;
-  int count = 0;
-  for (const auto& key : d.keys()) {
-    for (std::size_t i = 0; i < caseNames.size(); ++i) {
-      if (key == caseNames[i]) {
-        found = i;
-        ++count;
-      }
-    }
-  }
-  if (count != 1) d.fail("Invalid number of keys found, expected one.");
-  json::Decoder inner = d[caseNames[found]];
+  auto [found, name, inner] = d.oneCase(activityevent_detail::caseNames);
   switch (found) {
     case 0: {
       auto target = inner.decodeIfPresent<UnlockTarget>("target");
@@ -66,8 +52,8 @@ ActivityEvent ActivityEvent::fromJSON(const json::Decoder& d) {
       auto source = inner.decode<StayedOffSource>("source");
       return StayedOff{source, inner.decode<Date>("at")};
     }
-    case 2: return Breath{inner.decode<BreathRecord>("_0")};
-    case 3: return Unlock{inner.decode<UnlockGrant>("_0")};
+    case 2: return Breath{inner.decode<BreathRecord>(json::payloadKey)};
+    case 3: return Unlock{inner.decode<UnlockGrant>(json::payloadKey)};
     case 4: {
       auto name = inner.decode<std::string>("name");
       return EndedEarly{std::move(name), inner.decode<Date>("at")};
@@ -81,62 +67,55 @@ ActivityEvent ActivityEvent::fromJSON(const json::Decoder& d) {
 }
 
 void ActivityEvent::toJSON(json::Encoder& e) const {
-  e.encodeWith(activityevent_detail::caseNames[value_.index()], [&](json::Encoder& inner) {
-    std::visit(activityevent_detail::Overloaded{
-                   [&](const ReachedFor& r) {
+  const std::string_view name = activityevent_detail::caseNames[value_.index()];
+  auto fields = [&](auto&& body) { e.encodeWith(name, body); };
+  std::visit(activityevent_detail::Overloaded{
+                 [&](const ReachedFor& r) {
+                   fields([&](json::Encoder& inner) {
                      inner.encodeIfPresent("target", r.target);
                      inner.encode("at", r.at);
-                   },
-                   [&](const StayedOff& s) {
+                   });
+                 },
+                 [&](const StayedOff& s) {
+                   fields([&](json::Encoder& inner) {
                      inner.encode("source", s.source);
                      inner.encode("at", s.at);
-                   },
-                   [&](const Breath& b) { inner.encode("_0", b.record); },
-                   [&](const Unlock& u) { inner.encode("_0", u.grant); },
-                   [&](const EndedEarly& x) {
+                   });
+                 },
+                 [&](const Breath& b) { e.encodeCase(name, b.record); },
+                 [&](const Unlock& u) { e.encodeCase(name, u.grant); },
+                 [&](const EndedEarly& x) {
+                   fields([&](json::Encoder& inner) {
                      inner.encode("name", x.name);
                      inner.encode("at", x.at);
-                   },
-                   [&](const EmergencyExitCase& x) {
+                   });
+                 },
+                 [&](const EmergencyExitCase& x) {
+                   fields([&](json::Encoder& inner) {
                      inner.encode("name", x.name);
                      inner.encode("at", x.at);
-                   },
-                   [&](const UltraHardBypassed& u) { inner.encode("at", u.at); },
-               },
-               value_);
-  });
+                   });
+                 },
+                 [&](const UltraHardBypassed& u) { fields([&](json::Encoder& inner) { inner.encode("at", u.at); }); },
+             },
+             value_);
 }
 
 }  // namespace vossa::domain
 
 std::size_t std::hash<vossa::domain::ActivityEvent>::operator()(const vossa::domain::ActivityEvent& e) const noexcept {
   using namespace vossa::domain;
-  using activityevent_detail::combine;
+  using vossa::hashCombine;
   using Event = ActivityEvent;
-  std::hash<vossa::Date> date;
-  auto name = [](const std::string& n) { return std::hash<std::string>{}(vossa::text::nfc(n)); };
-  std::size_t seed = std::hash<std::size_t>{}(e.value().index());
+  std::size_t seed = vossa::hashOf(e.value().index());
   std::visit(activityevent_detail::Overloaded{
-                 [&](const Event::ReachedFor& r) {
-                   combine(seed, r.target.has_value());
-                   if (r.target) combine(seed, std::hash<UnlockTarget>{}(*r.target));
-                   combine(seed, date(r.at));
-                 },
-                 [&](const Event::StayedOff& s) {
-                   combine(seed, static_cast<std::size_t>(s.source));
-                   combine(seed, date(s.at));
-                 },
-                 [&](const Event::Breath& b) { combine(seed, std::hash<BreathRecord>{}(b.record)); },
-                 [&](const Event::Unlock& u) { combine(seed, std::hash<UnlockGrant>{}(u.grant)); },
-                 [&](const Event::EndedEarly& x) {
-                   combine(seed, name(x.name));
-                   combine(seed, date(x.at));
-                 },
-                 [&](const Event::EmergencyExitCase& x) {
-                   combine(seed, name(x.name));
-                   combine(seed, date(x.at));
-                 },
-                 [&](const Event::UltraHardBypassed& u) { combine(seed, date(u.at)); },
+                 [&](const Event::ReachedFor& r) { hashCombine(seed, r.target, r.at); },
+                 [&](const Event::StayedOff& s) { hashCombine(seed, s.source, s.at); },
+                 [&](const Event::Breath& b) { hashCombine(seed, b.record); },
+                 [&](const Event::Unlock& u) { hashCombine(seed, u.grant); },
+                 [&](const Event::EndedEarly& x) { hashCombine(seed, vossa::text::nfc(x.name), x.at); },
+                 [&](const Event::EmergencyExitCase& x) { hashCombine(seed, vossa::text::nfc(x.name), x.at); },
+                 [&](const Event::UltraHardBypassed& u) { hashCombine(seed, u.at); },
              },
              e.value());
   return seed;

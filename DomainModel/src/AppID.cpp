@@ -1,5 +1,6 @@
 #include <DomainModel/AppID.h>
 
+#include <Foundation/Hash.h>
 #include <Foundation/Text.h>
 
 #include <algorithm>
@@ -71,6 +72,5 @@ void AppRef::toJSON(json::Encoder& e) const {
 }  // namespace vossa::domain
 
 std::size_t std::hash<vossa::domain::AppRef>::operator()(const vossa::domain::AppRef& r) const noexcept {
-  std::size_t h = std::hash<std::string>{}(r.id.key());
-  return h ^ (std::hash<std::string>{}(vossa::text::nfc(r.name)) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2));
+  return vossa::hashValues(r.id.key(), vossa::text::nfc(r.name));
 }

@@ -13,6 +13,11 @@ AppListsByID BlockInput::listsByID() const {
   return out;
 }
 
+const AppList* BlockInput::list(const UUID& id) const {
+  auto it = std::find_if(lists.begin(), lists.end(), [&](const AppList& l) { return l.id == id; });
+  return it == lists.end() ? nullptr : &*it;
+}
+
 bool BlockInput::isEnded(const UUID& blockID, Date occurrenceStart) const {
   return std::any_of(endedOccurrences.begin(), endedOccurrences.end(),
                      [&](const EndedOccurrence& e) { return e.matches(blockID, occurrenceStart); });

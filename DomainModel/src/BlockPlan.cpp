@@ -1,33 +1,12 @@
 #include <DomainModel/BlockPlan.h>
 #include <DomainModel/Websites.h>
 
+#include <Foundation/Hash.h>
 #include <Foundation/Text.h>
 
 #include <algorithm>
 
 namespace vossa::domain {
-
-namespace blockplan_detail {
-
-std::size_t combine(std::size_t seed, std::size_t value) {
-  return seed ^ (value + 0x9E3779B97F4A7C15ull + (seed << 6) + (seed >> 2));
-}
-
-std::size_t hashOptionalDate(const std::optional<Date>& d) {
-  return d ? combine(1, std::hash<Date>{}(*d)) : 0;
-}
-
-std::size_t hashContent(const BlockContent& c) {
-  std::size_t h = 0;
-  for (const auto& app : c.selection.apps) h = combine(h, std::hash<AppID>{}(app));
-  h = combine(h, c.selection.apps.size());
-  for (const auto& category : c.selection.categories) h = combine(h, std::hash<AppCategory>{}(category));
-  h = combine(h, c.selection.categories.size());
-  for (const auto& site : c.websites) h = combine(h, std::hash<std::string>{}(site));
-  return combine(h, c.websites.size());
-}
-
-}  // namespace blockplan_detail
 
 // ---- ActiveSource --------------------------------------------------------------------------------
 
@@ -60,114 +39,139 @@ bool ActiveSource::operator==(const ActiveSource& o) const {
 
 // ---- BlockPlan ------------------------------------------------------------------------------------
 
-BlockPlan::BlockPlan(std::vector<ActiveSource> sources, std::vector<UnlockGrant> unlocks, std::vector<UltraHardRun> runs,
-                     std::set<AppID> alwaysOpen, std::optional<Date> ultraHardCapAt,
-                     std::optional<double> ultraHardEndsIn)
-    : sources_(std::move(sources)),
-      unlocks_(std::move(unlocks)),
-      runs_(std::move(runs)),
-      alwaysOpen_(std::move(alwaysOpen)),
-      ultraHardCapAt_(ultraHardCapAt),
-      ultraHardEndsIn_(ultraHardEndsIn) {
-  buildIndex();
-}
+namespace blockplan_detail {
 
-BlockPlan::BlockPlan(const BlockPlan& o)
-    : sources_(o.sources_),
-      unlocks_(o.unlocks_),
-      runs_(o.runs_),
-      alwaysOpen_(o.alwaysOpen_),
-      ultraHardCapAt_(o.ultraHardCapAt_),
-      ultraHardEndsIn_(o.ultraHardEndsIn_) {
-  buildIndex();
-}
+// An open-addressing table from text to a value that keeps the first value given for a text. The
+// texts are views into storage the owner keeps alive and in place.
+template <class Value>
+class TextIndex {
+ public:
+  // Room for n texts without the table filling past half.
+  void reserve(std::size_t n) {
+    std::size_t capacity = 8;
+    while (capacity < 2 * n) capacity *= 2;
+    slots_.assign(capacity, Slot{});
+  }
+  // Adds the text unless it is already there; returns whether it was added.
+  bool insert(std::string_view text, Value value) {
+    const std::size_t h = std::hash<std::string_view>{}(text);
+    for (std::size_t i = h & mask();; i = (i + 1) & mask()) {
+      Slot& slot = slots_[i];
+      if (!slot.used) {
+        slot = Slot{text, h, value, true};
+        return true;
+      }
+      if (slot.hash == h && slot.text == text) return false;
+    }
+  }
+  const Value* find(std::string_view text) const {
+    if (slots_.empty()) return nullptr;
+    const std::size_t h = std::hash<std::string_view>{}(text);
+    for (std::size_t i = h & mask();; i = (i + 1) & mask()) {
+      const Slot& slot = slots_[i];
+      if (!slot.used) return nullptr;
+      if (slot.hash == h && slot.text == text) return &slot.value;
+    }
+  }
 
-BlockPlan& BlockPlan::operator=(const BlockPlan& o) {
-  if (this != &o) *this = BlockPlan(o);
-  return *this;
-}
+ private:
+  struct Slot {
+    std::string_view text;
+    std::size_t hash = 0;
+    Value value{};
+    bool used = false;
+  };
+  std::size_t mask() const { return slots_.size() - 1; }
+  std::vector<Slot> slots_;
+};
 
-// Moving the containers keeps their elements where they are, so the index's views stay valid.
-BlockPlan::BlockPlan(BlockPlan&& o) noexcept
-    : sources_(std::move(o.sources_)),
-      unlocks_(std::move(o.unlocks_)),
-      runs_(std::move(o.runs_)),
-      alwaysOpen_(std::move(o.alwaysOpen_)),
-      ultraHardCapAt_(o.ultraHardCapAt_),
-      ultraHardEndsIn_(o.ultraHardEndsIn_),
-      appSources_(std::move(o.appSources_)),
-      categorySources_(std::move(o.categorySources_)),
-      gamesSource_(o.gamesSource_),
-      siteSources_(std::move(o.siteSources_)),
-      grantedApps_(std::move(o.grantedApps_)),
-      grantedSites_(std::move(o.grantedSites_)) {
-  o.sources_.clear();
-  o.unlocks_.clear();
-  o.dropIndex();
-}
+// Where a blocked website first appears: the first source that lists it and its place there.
+struct SitePlace {
+  std::uint32_t source = 0;
+  std::uint32_t position = 0;
+};
 
-BlockPlan& BlockPlan::operator=(BlockPlan&& o) noexcept {
-  if (this == &o) return *this;
-  sources_ = std::move(o.sources_);
-  unlocks_ = std::move(o.unlocks_);
-  runs_ = std::move(o.runs_);
-  alwaysOpen_ = std::move(o.alwaysOpen_);
-  ultraHardCapAt_ = o.ultraHardCapAt_;
-  ultraHardEndsIn_ = o.ultraHardEndsIn_;
-  appSources_ = std::move(o.appSources_);
-  categorySources_ = std::move(o.categorySources_);
-  gamesSource_ = o.gamesSource_;
-  siteSources_ = std::move(o.siteSources_);
-  grantedApps_ = std::move(o.grantedApps_);
-  grantedSites_ = std::move(o.grantedSites_);
-  o.sources_.clear();
-  o.unlocks_.clear();
-  o.dropIndex();
-  return *this;
-}
+constexpr std::size_t none = static_cast<std::size_t>(-1);
 
-void BlockPlan::dropIndex() {
-  appSources_.clear();
-  categorySources_.clear();
-  gamesSource_ = none;
-  siteSources_.clear();
-  grantedApps_.clear();
-  grantedSites_.clear();
-}
+}  // namespace blockplan_detail
 
-void BlockPlan::buildIndex() {
-  dropIndex();
+// The plan's fields and the index built from them. The index views the fields' own storage, so a
+// body is made in place once and never copied or moved; plans share it.
+struct BlockPlan::Body {
+  Body() = default;
+  Body(std::vector<ActiveSource> sources, std::vector<UnlockGrant> unlocks, std::vector<UltraHardRun> runs,
+       std::set<AppID> alwaysOpen, std::optional<Date> ultraHardCapAt, std::optional<double> ultraHardEndsIn)
+      : sources(std::move(sources)),
+        unlocks(std::move(unlocks)),
+        runs(std::move(runs)),
+        alwaysOpen(std::move(alwaysOpen)),
+        ultraHardCapAt(ultraHardCapAt),
+        ultraHardEndsIn(ultraHardEndsIn) {
+    buildIndex();
+  }
+  Body(const Body&) = delete;
+  Body& operator=(const Body&) = delete;
+
+  // The index of the first source that shields the app (not looking at always-open apps), or none.
+  std::size_t firstShielding(const AppID& app, const std::optional<AppCategory>& category) const;
+  // The first source that blocks the normalised host and the place of the first of its domains,
+  // in content order, that covers the host; nullopt when no source blocks it.
+  std::optional<blockplan_detail::SitePlace> firstBlocking(std::string_view host) const;
+  bool grantCovers(std::string_view host) const;
+  bool grantsApp(const AppID& app) const { return grantedApps_.find(app.key()) != nullptr; }
+
+  const std::vector<ActiveSource> sources;
+  const std::vector<UnlockGrant> unlocks;
+  const std::vector<UltraHardRun> runs;
+  const std::set<AppID> alwaysOpen;
+  const std::optional<Date> ultraHardCapAt;
+  const std::optional<double> ultraHardEndsIn;
+
+ private:
+  void buildIndex();
+
+  // App key -> first source naming it; category key -> first source; the first source holding the
+  // games category; domain -> first place; app keys of app grants; domains of website grants.
+  blockplan_detail::TextIndex<std::uint32_t> appSources_;
+  std::vector<std::pair<std::string_view, std::uint32_t>> categorySources_;
+  std::size_t gamesSource_ = blockplan_detail::none;
+  blockplan_detail::TextIndex<blockplan_detail::SitePlace> siteSources_;
+  blockplan_detail::TextIndex<bool> grantedApps_;
+  blockplan_detail::TextIndex<bool> grantedSites_;
+};
+
+void BlockPlan::Body::buildIndex() {
   std::size_t apps = 0, sites = 0;
-  for (const auto& s : sources_) {
+  for (const auto& s : sources) {
     apps += s.content.selection.apps.size();
     sites += s.content.websites.size();
   }
   appSources_.reserve(apps);
   siteSources_.reserve(sites);
   const std::string& gamesKey = AppCategory::games().key();
-  for (std::size_t i = 0; i < sources_.size(); ++i) {
+  for (std::size_t i = 0; i < sources.size(); ++i) {
     const auto index = static_cast<std::uint32_t>(i);
-    const BlockContent& content = sources_[i].content;
+    const BlockContent& content = sources[i].content;
     for (const auto& app : content.selection.apps) appSources_.insert(app.key(), index);
     for (const auto& category : content.selection.categories) {
       const std::string_view key = category.key();
       if (std::none_of(categorySources_.begin(), categorySources_.end(), [&](const auto& e) { return e.first == key; }))
         categorySources_.emplace_back(key, index);
-      if (key == gamesKey && gamesSource_ == none) gamesSource_ = i;
+      if (key == gamesKey && gamesSource_ == blockplan_detail::none) gamesSource_ = i;
     }
     for (std::size_t p = 0; p < content.websites.size(); ++p)
       siteSources_.insert(content.websites[p], blockplan_detail::SitePlace{index, static_cast<std::uint32_t>(p)});
   }
-  grantedApps_.reserve(unlocks_.size());
-  grantedSites_.reserve(unlocks_.size());
-  for (const auto& grant : unlocks_) {
+  grantedApps_.reserve(unlocks.size());
+  grantedSites_.reserve(unlocks.size());
+  for (const auto& grant : unlocks) {
     if (const auto* a = grant.target.asApp()) grantedApps_.insert(a->app.key(), true);
     if (const auto* w = grant.target.asWebsite()) grantedSites_.insert(w->domain, true);
   }
 }
 
-std::size_t BlockPlan::firstShielding(const AppID& app, const std::optional<AppCategory>& category) const {
-  std::size_t first = none;
+std::size_t BlockPlan::Body::firstShielding(const AppID& app, const std::optional<AppCategory>& category) const {
+  std::size_t first = blockplan_detail::none;
   if (const auto* i = appSources_.find(app.key())) first = *i;
   if (!category) return first;
   // Only a category itself or the games category can cover a category.
@@ -183,7 +187,7 @@ std::size_t BlockPlan::firstShielding(const AppID& app, const std::optional<AppC
 // A domain covers the host when it equals the host or a part of it that follows a ".", so the
 // host's own text and each such part are looked up; the earliest source wins, and within it the
 // earliest domain.
-std::optional<blockplan_detail::SitePlace> BlockPlan::firstBlocking(std::string_view host) const {
+std::optional<blockplan_detail::SitePlace> BlockPlan::Body::firstBlocking(std::string_view host) const {
   std::optional<blockplan_detail::SitePlace> first;
   auto consider = [&](std::string_view suffix) {
     const auto* p = siteSources_.find(suffix);
@@ -196,11 +200,37 @@ std::optional<blockplan_detail::SitePlace> BlockPlan::firstBlocking(std::string_
   return first;
 }
 
-bool BlockPlan::grantCovers(std::string_view host) const {
+bool BlockPlan::Body::grantCovers(std::string_view host) const {
   if (grantedSites_.find(host)) return true;
   for (std::size_t i = 1; i <= host.size(); ++i)
     if (host[i - 1] == '.' && grantedSites_.find(host.substr(i))) return true;
   return false;
+}
+
+BlockPlan::BlockPlan(std::vector<ActiveSource> sources, std::vector<UnlockGrant> unlocks, std::vector<UltraHardRun> runs,
+                     std::set<AppID> alwaysOpen, std::optional<Date> ultraHardCapAt,
+                     std::optional<double> ultraHardEndsIn)
+    : body_(std::make_shared<const Body>(std::move(sources), std::move(unlocks), std::move(runs),
+                                         std::move(alwaysOpen), ultraHardCapAt, ultraHardEndsIn)) {}
+
+const BlockPlan::Body& BlockPlan::body() const {
+  static const Body emptyBody;
+  return body_ ? *body_ : emptyBody;
+}
+
+const std::vector<ActiveSource>& BlockPlan::sources() const { return body().sources; }
+const std::vector<UnlockGrant>& BlockPlan::unlocks() const { return body().unlocks; }
+const std::vector<UltraHardRun>& BlockPlan::runs() const { return body().runs; }
+const std::set<AppID>& BlockPlan::alwaysOpen() const { return body().alwaysOpen; }
+const std::optional<Date>& BlockPlan::ultraHardCapAt() const { return body().ultraHardCapAt; }
+const std::optional<double>& BlockPlan::ultraHardEndsIn() const { return body().ultraHardEndsIn; }
+
+bool BlockPlan::operator==(const BlockPlan& o) const {
+  const Body& a = body();
+  const Body& b = o.body();
+  return &a == &b || (a.sources == b.sources && a.unlocks == b.unlocks && a.runs == b.runs &&
+                      a.alwaysOpen == b.alwaysOpen && a.ultraHardCapAt == b.ultraHardCapAt &&
+                      a.ultraHardEndsIn == b.ultraHardEndsIn);
 }
 
 const BlockPlan& BlockPlan::empty() {
@@ -210,55 +240,58 @@ const BlockPlan& BlockPlan::empty() {
 
 std::optional<Strictness> BlockPlan::strictness() const {
   std::optional<Strictness> highest;
-  for (const auto& s : sources_)
+  for (const auto& s : sources())
     if (!highest || s.strictness > *highest) highest = s.strictness;
   return highest;
 }
 
 bool BlockPlan::isUltraHardRunning() const {
-  return std::any_of(sources_.begin(), sources_.end(),
+  return std::any_of(sources().begin(), sources().end(),
                      [](const ActiveSource& s) { return s.strictness == Strictness::ultraHard; });
 }
 
 bool BlockPlan::isOpen(const AppID& app, const std::optional<AppCategory>& category) const {
-  if (alwaysOpen_.contains(app)) return true;
-  if (grantedApps_.find(app.key())) return true;
-  return firstShielding(app, category) == none;
+  if (alwaysOpen().contains(app)) return true;
+  if (body().grantsApp(app)) return true;
+  return body().firstShielding(app, category) == blockplan_detail::none;
 }
 
 bool BlockPlan::isOpen(std::string_view host) const {
   const std::string normalized = Websites::normalizedHost(host);
-  if (grantCovers(normalized)) return true;
-  return !firstBlocking(normalized);
+  if (body().grantCovers(normalized)) return true;
+  return !body().firstBlocking(normalized);
 }
 
 const ActiveSource* BlockPlan::source(const std::optional<AppID>& app,
                                       const std::optional<AppCategory>& category) const {
-  if (app && !alwaysOpen_.contains(*app))
-    if (const std::size_t i = firstShielding(*app, category); i != none) return &sources_[i];
-  return sources_.empty() ? nullptr : &sources_.front();
+  const auto& all = sources();
+  if (app && !alwaysOpen().contains(*app))
+    if (const std::size_t i = body().firstShielding(*app, category); i != blockplan_detail::none) return &all[i];
+  return all.empty() ? nullptr : &all.front();
 }
 
 const ActiveSource* BlockPlan::source(std::string_view host) const {
-  if (const auto p = firstBlocking(Websites::normalizedHost(host))) return &sources_[p->source];
-  return sources_.empty() ? nullptr : &sources_.front();
+  const auto& all = sources();
+  if (const auto p = body().firstBlocking(Websites::normalizedHost(host))) return &all[p->source];
+  return all.empty() ? nullptr : &all.front();
 }
 
 const ActiveSource* BlockPlan::source(const std::optional<UnlockTarget>& target,
                                       const std::optional<AppCategory>& category) const {
-  if (!target) return sources_.empty() ? nullptr : &sources_.front();
+  if (!target) return sources().empty() ? nullptr : &sources().front();
   if (const auto* w = target->asWebsite()) return source(std::string_view(w->domain));
   return source(std::optional<AppID>(target->asApp()->app), category);
 }
 
 UnlockTarget BlockPlan::unlockTarget(std::string_view host) const {
   std::string normalized = Websites::normalizedHost(host);
-  if (const auto p = firstBlocking(normalized)) return UnlockTarget::website(sources_[p->source].content.websites[p->position]);
+  if (const auto p = body().firstBlocking(normalized))
+    return UnlockTarget::website(sources()[p->source].content.websites[p->position]);
   return UnlockTarget::website(std::move(normalized));
 }
 
 const UnlockGrant* BlockPlan::unlock(const UnlockTarget& target, Date date) const {
-  for (const auto& grant : unlocks_)
+  for (const auto& grant : unlocks())
     if (grant.target == target && grant.isActive(date)) return &grant;
   return nullptr;
 }
@@ -267,40 +300,29 @@ const UnlockGrant* BlockPlan::unlock(const UnlockTarget& target, Date date) cons
 
 std::size_t std::hash<vossa::domain::ActiveSource::Kind>::operator()(
     const vossa::domain::ActiveSource::Kind& k) const noexcept {
-  using vossa::domain::blockplan_detail::combine;
   std::size_t h = k.value().index();
-  if (const auto* b = k.asBlock()) return combine(h, std::hash<vossa::UUID>{}(b->id));
-  if (const auto* f = k.asFocus()) return combine(h, std::hash<vossa::UUID>{}(f->id));
+  if (const auto* b = k.asBlock()) vossa::hashCombine(h, b->id);
+  if (const auto* f = k.asFocus()) vossa::hashCombine(h, f->id);
   return h;
 }
 
 std::size_t std::hash<vossa::domain::ActiveSource>::operator()(
     const vossa::domain::ActiveSource& s) const noexcept {
-  using namespace vossa::domain::blockplan_detail;
-  std::size_t h = std::hash<vossa::domain::ActiveSource::Kind>{}(s.kind);
-  h = combine(h, std::hash<std::string>{}(vossa::text::nfc(s.name)));
-  h = combine(h, std::hash<vossa::Date>{}(s.interval.start()));
-  h = combine(h, std::hash<vossa::Date>{}(s.interval.end()));
-  h = combine(h, static_cast<std::size_t>(s.strictness));
-  h = combine(h, hashContent(s.content));
-  h = combine(h, std::hash<vossa::Date>{}(s.occurrenceStart));
-  return combine(h, hashOptionalDate(s.ultraHardUntil));
+  std::size_t h = vossa::hashValues(s.kind, vossa::text::nfc(s.name), s.interval.start(), s.interval.end(),
+                                    s.strictness);
+  vossa::hashCombineRange(h, s.content.selection.apps);
+  vossa::hashCombineRange(h, s.content.selection.categories);
+  vossa::hashCombineRange(h, s.content.websites);
+  vossa::hashCombine(h, s.occurrenceStart, s.ultraHardUntil);
+  return h;
 }
 
 std::size_t std::hash<vossa::domain::BlockPlan>::operator()(const vossa::domain::BlockPlan& p) const noexcept {
-  using namespace vossa::domain::blockplan_detail;
   std::size_t h = 0;
-  for (const auto& s : p.sources()) h = combine(h, std::hash<vossa::domain::ActiveSource>{}(s));
-  h = combine(h, p.sources().size());
-  for (const auto& g : p.unlocks()) h = combine(h, std::hash<vossa::domain::UnlockGrant>{}(g));
-  h = combine(h, p.unlocks().size());
-  for (const auto& r : p.runs()) h = combine(h, std::hash<vossa::domain::UltraHardRun>{}(r));
-  h = combine(h, p.runs().size());
-  for (const auto& app : p.alwaysOpen()) h = combine(h, std::hash<vossa::domain::AppID>{}(app));
-  h = combine(h, p.alwaysOpen().size());
-  h = combine(h, hashOptionalDate(p.ultraHardCapAt()));
-  // 0 and -0 are equal, so they hash alike.
-  return combine(h, p.ultraHardEndsIn() ? combine(1, std::hash<double>{}(*p.ultraHardEndsIn() == 0 ? 0.0
-                                                                                                : *p.ultraHardEndsIn()))
-                                      : 0);
+  vossa::hashCombineRange(h, p.sources());
+  vossa::hashCombineRange(h, p.unlocks());
+  vossa::hashCombineRange(h, p.runs());
+  vossa::hashCombineRange(h, p.alwaysOpen());
+  vossa::hashCombine(h, p.ultraHardCapAt(), p.ultraHardEndsIn());
+  return h;
 }

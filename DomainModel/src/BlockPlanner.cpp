@@ -147,14 +147,7 @@ class Planning {
   BlockContent contentOf(AppSelection extras, const std::vector<std::string>& extraWebsites,
                          const std::vector<UUID>& listIDs) const {
     return contentresolution_detail::resolve(std::move(extras), extraWebsites, listIDs,
-                                             [this](const UUID& id) { return listWithID(id); });
-  }
-
-  // The first list of the id, as BlockInput::listsByID keeps it.
-  const AppList* listWithID(const UUID& id) const {
-    for (const auto& list : in_.lists)
-      if (list.id == id) return &list;
-    return nullptr;
+                                             [this](const UUID& id) { return in_.list(id); });
   }
 
   // Whether a firm or Ultra Hard source began strictly after the date (gentle ones never count).

@@ -1,12 +1,8 @@
 #include <DomainModel/BreathRecord.h>
 
+#include <Foundation/Hash.h>
+
 namespace vossa::domain {
-
-namespace breathrecord_detail {
-
-void combine(std::size_t& seed, std::size_t v) { seed ^= v + 0x9E3779B97F4A7C15ull + (seed << 6) + (seed >> 2); }
-
-}  // namespace breathrecord_detail
 
 BreathRecord BreathRecord::fromJSON(const json::Decoder& d) {
   // One key after another, so the first failing key in field order is the one reported.
@@ -33,13 +29,5 @@ void BreathRecord::toJSON(json::Encoder& e) const {
 }  // namespace vossa::domain
 
 std::size_t std::hash<vossa::domain::BreathRecord>::operator()(const vossa::domain::BreathRecord& r) const noexcept {
-  using vossa::domain::breathrecord_detail::combine;
-  std::size_t seed = std::hash<vossa::UUID>{}(r.id);
-  combine(seed, std::hash<vossa::domain::SessionKey>{}(r.session));
-  combine(seed, static_cast<std::size_t>(r.entry));
-  combine(seed, std::hash<vossa::Date>{}(r.startedAt));
-  combine(seed, std::hash<double>{}(r.secondsBreathed == 0 ? 0.0 : r.secondsBreathed));
-  combine(seed, r.completed ? 1u : 0u);
-  combine(seed, r.mood ? static_cast<std::size_t>(*r.mood) + 1 : 0u);
-  return seed;
+  return vossa::hashValues(r.id, r.session, r.entry, r.startedAt, r.secondsBreathed, r.completed, r.mood);
 }

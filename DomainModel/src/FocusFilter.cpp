@@ -1,5 +1,7 @@
 #include <DomainModel/FocusFilter.h>
 
+#include <Foundation/Hash.h>
+
 #include "ContentResolution.h"
 
 #include <algorithm>
@@ -37,9 +39,7 @@ void FocusFilter::toJSON(json::Encoder& e) const {
 
 std::size_t std::hash<vossa::domain::FocusFilter>::operator()(const vossa::domain::FocusFilter& f) const noexcept {
   std::size_t h = f.listIDs.size();
-  auto mix = [&h](std::size_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
-  for (const auto& id : f.listIDs) mix(std::hash<vossa::UUID>{}(id));
-  mix(static_cast<std::size_t>(f.mode));
-  mix(std::hash<vossa::Date>{}(f.startedAt));
+  for (const auto& id : f.listIDs) vossa::hashCombine(h, id);
+  vossa::hashCombine(h, f.mode, f.startedAt);
   return h;
 }

@@ -1,5 +1,7 @@
 #include <DomainModel/FocusSession.h>
 
+#include <Foundation/Hash.h>
+
 #include "ContentResolution.h"
 
 #include <algorithm>
@@ -7,20 +9,6 @@
 #include <utility>
 
 namespace vossa::domain {
-
-namespace focussession_detail {
-
-std::size_t combine(std::size_t seed, std::size_t value) {
-  return seed ^ (value + 0x9E3779B97F4A7C15ull + (seed << 6) + (seed >> 2));
-}
-
-std::size_t hashIDs(std::size_t seed, const std::vector<UUID>& ids) {
-  seed = combine(seed, ids.size());
-  for (const auto& id : ids) seed = combine(seed, std::hash<UUID>{}(id));
-  return seed;
-}
-
-}  // namespace focussession_detail
 
 // ---- FocusSession -------------------------------------------------------------------------------
 
@@ -170,29 +158,22 @@ void FocusMemory::toJSON(json::Encoder& e) const {
 }  // namespace vossa::domain
 
 std::size_t std::hash<vossa::domain::FocusSession>::operator()(const vossa::domain::FocusSession& s) const noexcept {
-  using namespace vossa::domain::focussession_detail;
-  std::size_t h = std::hash<vossa::UUID>{}(s.id);
-  h = combine(h, std::hash<vossa::Date>{}(s.startedAt));
-  h = combine(h, static_cast<std::size_t>(s.duration));
-  h = hashIDs(h, s.listIDs);
-  h = combine(h, static_cast<std::size_t>(s.mode));
-  h = combine(h, s.ultraHard ? 1u : 0u);
-  h = combine(h, s.endedEarlyAt ? combine(1, std::hash<vossa::Date>{}(*s.endedEarlyAt)) : 0u);
+  std::size_t h = vossa::hashValues(s.id, s.startedAt, s.duration);
+  vossa::hashCombineRange(h, s.listIDs);
+  vossa::hashCombine(h, s.mode, s.ultraHard, s.endedEarlyAt);
   return h;
 }
 
 std::size_t std::hash<vossa::domain::FocusSetup>::operator()(const vossa::domain::FocusSetup& s) const noexcept {
-  using namespace vossa::domain::focussession_detail;
-  std::size_t h = static_cast<std::size_t>(s.duration);
-  h = hashIDs(h, s.listIDs);
-  h = combine(h, static_cast<std::size_t>(s.mode));
-  h = combine(h, s.ultraHard ? 1u : 0u);
-  return combine(h, s.arrive ? 1u : 0u);
+  std::size_t h = vossa::hashValues(s.duration);
+  vossa::hashCombineRange(h, s.listIDs);
+  vossa::hashCombine(h, s.mode, s.ultraHard, s.arrive);
+  return h;
 }
 
 std::size_t std::hash<vossa::domain::FocusMemory>::operator()(const vossa::domain::FocusMemory& m) const noexcept {
-  using namespace vossa::domain::focussession_detail;
-  std::size_t h = hashIDs(0, m.lists);
-  h = combine(h, static_cast<std::size_t>(m.duration));
-  return combine(h, m.arrive ? 1u : 0u);
+  std::size_t h = 0;
+  vossa::hashCombineRange(h, m.lists);
+  vossa::hashCombine(h, m.duration, m.arrive);
+  return h;
 }

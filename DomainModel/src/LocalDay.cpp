@@ -1,5 +1,7 @@
 #include <DomainModel/LocalDay.h>
 
+#include <Foundation/Hash.h>
+
 #include <charconv>
 #include <cinttypes>
 #include <cstdio>
@@ -91,9 +93,5 @@ void LocalDay::toJSON(json::Encoder& e) const { e.string(description()); }
 }  // namespace vossa::domain
 
 std::size_t std::hash<vossa::domain::LocalDay>::operator()(const vossa::domain::LocalDay& d) const noexcept {
-  std::hash<std::int64_t> h;
-  std::size_t seed = h(d.year);
-  seed ^= h(d.month) + 0x9E3779B97F4A7C15ull + (seed << 6) + (seed >> 2);
-  seed ^= h(d.day) + 0x9E3779B97F4A7C15ull + (seed << 6) + (seed >> 2);
-  return seed;
+  return vossa::hashValues(d.year, d.month, d.day);
 }

@@ -147,25 +147,12 @@ std::optional<ScheduleOverlap> Schedule::overlap(const Schedule& with) const {
 // ---- JSON ----------------------------------------------------------------------------------------
 
 Schedule::Window Schedule::Window::fromJSON(const json::Decoder& d) {
-  // Only the two case names count; any other member is ignored. A case whose value is null still
-  // counts as present (and then fails to read as an object).
-  int cases = 0;
-  bool sawAllDay = false;
-  for (const auto& key : d.keys()) {
-    if (key == "allDay") {
-      ++cases;
-      sawAllDay = true;
-    } else if (key == "range") {
-      ++cases;
-    }
-  }
-  if (cases != 1) d.fail("Invalid number of keys found, expected one.");
-  if (sawAllDay) {
-    auto payload = d["allDay"];
+  // A case whose value is null still counts as present (and then fails to read as an object).
+  auto [found, name, payload] = d.oneCase({"allDay", "range"});
+  if (found == 0) {
     (void)payload.keys();  // must be an object; its members are ignored
     return Window::allDay();
   }
-  auto payload = d["range"];
   return Window::range(payload.decode<TimeOfDay>("start"), payload.decode<TimeOfDay>("end"));
 }
 

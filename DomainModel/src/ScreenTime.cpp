@@ -1,5 +1,7 @@
 #include <DomainModel/ScreenTime.h>
 
+#include <Foundation/Hash.h>
+
 #include <algorithm>
 #include <array>
 #include <string>
@@ -20,13 +22,6 @@ Overloaded(F...) -> Overloaded<F...>;
 constexpr std::array<std::string_view, 8> eventCaseNames = {"started", "stopped", "frontmost", "activity",
                                                             "slept",   "woke",    "locked",    "unlocked"};
 
-void hashCombine(std::size_t& seed, std::size_t value) {
-  seed ^= value + 0x9E3779B97F4A7C15ull + (seed << 6) + (seed >> 2);
-}
-
-// Equal values hash alike: 0 and -0 are equal seconds.
-std::size_t hashSeconds(double seconds) { return std::hash<double>{}(seconds == 0 ? 0.0 : seconds); }
-
 template <class Payload>
 Payload decodeAtOnly(const json::Decoder& inner) {
   return Payload{inner.decode<Date>("at")};
@@ -41,26 +36,13 @@ Date ScreenTimeEvent::date() const {
 }
 
 ScreenTimeEvent ScreenTimeEvent::fromJSON(const json::Decoder& d) {
-  using screentime_detail::eventCaseNames;
-  // Only members named after a case count; exactly one of them must be there.
-  std::optional<std::size_t> found;
-  int count = 0;
-  for (const auto& key : d.keys()) {
-    for (std::size_t i = 0; i < eventCaseNames.size(); ++i) {
-      if (key == eventCaseNames[i]) {
-        found = i;
-        ++count;
-      }
-    }
-  }
-  if (count != 1) d.fail("Invalid number of keys found, expected one.");
-  json::Decoder inner = d[eventCaseNames[*found]];
+  auto [found, name, inner] = d.oneCase(screentime_detail::eventCaseNames);
   using screentime_detail::decodeAtOnly;
-  switch (*found) {
+  switch (found) {
     case 0: return decodeAtOnly<Started>(inner);
     case 1: return decodeAtOnly<Stopped>(inner);
     case 2: {
-      auto app = inner.decodeIfPresent<AppID>("_0");
+      auto app = inner.decodeIfPresent<AppID>(json::payloadKey);
       return Frontmost{std::move(app), inner.decode<Date>("at")};
     }
     case 3: return Activity{inner.decode<Date>("lastInput"), inner.decode<Date>("at")};
@@ -76,7 +58,7 @@ void ScreenTimeEvent::toJSON(json::Encoder& e) const {
   e.encodeWith(name, [&](json::Encoder& inner) {
     std::visit(screentime_detail::Overloaded{
                    [&](const Frontmost& f) {
-                     inner.encodeIfPresent("_0", f.app);
+                     inner.encodeIfPresent(json::payloadKey, f.app);
                      inner.encode("at", f.at);
                    },
                    [&](const Activity& a) {
@@ -333,52 +315,29 @@ void ScreenTime::toJSON(json::Encoder& e) const {
 
 std::size_t std::hash<vossa::domain::ScreenTimeEvent>::operator()(const vossa::domain::ScreenTimeEvent& e) const noexcept {
   using namespace vossa::domain;
-  using screentime_detail::hashCombine;
-  std::size_t seed = std::hash<std::size_t>{}(e.value().index());
-  std::hash<vossa::Date> date;
+  using vossa::hashCombine;
+  std::size_t seed = vossa::hashOf(e.value().index());
   std::visit(screentime_detail::Overloaded{
-                 [&](const ScreenTimeEvent::Frontmost& f) {
-                   hashCombine(seed, f.app.has_value());
-                   if (f.app) hashCombine(seed, std::hash<AppID>{}(*f.app));
-                   hashCombine(seed, date(f.at));
-                 },
-                 [&](const ScreenTimeEvent::Activity& a) {
-                   hashCombine(seed, date(a.lastInput));
-                   hashCombine(seed, date(a.at));
-                 },
-                 [&](const auto& payload) { hashCombine(seed, date(payload.at)); },
+                 [&](const ScreenTimeEvent::Frontmost& f) { hashCombine(seed, f.app, f.at); },
+                 [&](const ScreenTimeEvent::Activity& a) { hashCombine(seed, a.lastInput, a.at); },
+                 [&](const auto& payload) { hashCombine(seed, payload.at); },
              },
              e.value());
   return seed;
 }
 
 std::size_t std::hash<vossa::domain::AppTime>::operator()(const vossa::domain::AppTime& t) const noexcept {
-  using namespace vossa::domain;
-  std::size_t seed = std::hash<AppID>{}(t.app);
-  screentime_detail::hashCombine(seed, screentime_detail::hashSeconds(t.seconds));
-  return seed;
+  return vossa::hashValues(t.app, t.seconds);
 }
 
 std::size_t std::hash<vossa::domain::ScreenTime>::operator()(const vossa::domain::ScreenTime& s) const noexcept {
   using namespace vossa::domain;
-  using screentime_detail::hashCombine;
-  std::hash<vossa::Date> date;
+  using vossa::hashCombine;
   std::size_t seed = 0;
   for (const auto& [day, apps] : s.days) {
-    hashCombine(seed, std::hash<LocalDay>{}(day));
-    for (const auto& [app, seconds] : apps) {
-      hashCombine(seed, std::hash<AppID>{}(app));
-      hashCombine(seed, screentime_detail::hashSeconds(seconds));
-    }
+    hashCombine(seed, day);
+    for (const auto& [app, seconds] : apps) hashCombine(seed, app, seconds);
   }
-  hashCombine(seed, s.cursor.has_value());
-  if (s.cursor) hashCombine(seed, date(*s.cursor));
-  hashCombine(seed, s.isRunning);
-  hashCombine(seed, s.isAwake);
-  hashCombine(seed, s.isUnlocked);
-  hashCombine(seed, s.frontmost.has_value());
-  if (s.frontmost) hashCombine(seed, std::hash<AppID>{}(*s.frontmost));
-  hashCombine(seed, s.lastInput.has_value());
-  if (s.lastInput) hashCombine(seed, date(*s.lastInput));
+  hashCombine(seed, s.cursor, s.isRunning, s.isAwake, s.isUnlocked, s.frontmost, s.lastInput);
   return seed;
 }

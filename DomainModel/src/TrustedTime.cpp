@@ -1,17 +1,11 @@
 #include <DomainModel/TrustedTime.h>
 
+#include <Foundation/Hash.h>
+
 #include <algorithm>
 #include <cmath>
 
 namespace vossa::domain {
-
-namespace trustedtime_detail {
-
-std::size_t combine(std::size_t h, std::size_t v) { return h ^ (v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2)); }
-
-std::size_t hashSeconds(double s) { return std::hash<double>{}(s == 0 ? 0.0 : s); }
-
-}  // namespace trustedtime_detail
 
 TrustedInstant TrustedInstant::fromJSON(const json::Decoder& d) { return TrustedInstant{d.decode<double>("elapsed")}; }
 
@@ -75,14 +69,9 @@ TrustedStep TrustedTimeline::advance(const std::optional<TrustedCheckpoint>& pre
 
 std::size_t std::hash<vossa::domain::TrustedCheckpoint>::operator()(
     const vossa::domain::TrustedCheckpoint& c) const noexcept {
-  using namespace vossa::domain::trustedtime_detail;
-  std::size_t h = std::hash<std::string>{}(c.bootID);
-  h = combine(h, hashSeconds(c.sinceBoot));
-  h = combine(h, hashSeconds(c.trusted.elapsed));
-  return combine(h, std::hash<vossa::Date>{}(c.wall));
+  return vossa::hashValues(c.bootID, c.sinceBoot, c.trusted.elapsed, c.wall);
 }
 
 std::size_t std::hash<vossa::domain::PendingTurnOff>::operator()(const vossa::domain::PendingTurnOff& p) const noexcept {
-  using namespace vossa::domain::trustedtime_detail;
-  return combine(std::hash<vossa::Date>{}(p.effectiveAt), hashSeconds(p.trustedEffectiveAt.elapsed));
+  return vossa::hashValues(p.effectiveAt, p.trustedEffectiveAt.elapsed);
 }

@@ -1,40 +1,20 @@
 #include <DomainModel/UltraHardRun.h>
 
+#include <Foundation/Hash.h>
+
 #include <algorithm>
 
 namespace vossa::domain {
-
-namespace ultrahardrun_detail {
-
-std::size_t combine(std::size_t seed, std::size_t value) {
-  return seed ^ (value + 0x9E3779B97F4A7C15ull + (seed << 6) + (seed >> 2));
-}
-
-std::size_t hashSeconds(double s) { return std::hash<double>{}(s == 0 ? 0.0 : s); }  // 0 and -0 are equal
-
-}  // namespace ultrahardrun_detail
 
 Date RunSource::occurrenceStart() const {
   return std::visit([](const auto& c) { return c.occurrenceStart; }, value_);
 }
 
 RunSource RunSource::fromJSON(const json::Decoder& d) {
-  // Only the two case names count; any other member is ignored.
-  int cases = 0;
-  bool sawBlock = false;
-  for (const auto& key : d.keys()) {
-    if (key == "block") {
-      ++cases;
-      sawBlock = true;
-    } else if (key == "focus") {
-      ++cases;
-    }
-  }
-  if (cases != 1) d.fail("Invalid number of keys found, expected one.");
-  json::Decoder payload = d[sawBlock ? "block" : "focus"];
-  auto id = payload.decode<UUID>("_0");
+  auto [found, name, payload] = d.oneCase({"block", "focus"});
+  auto id = payload.decode<UUID>(json::payloadKey);
   auto start = payload.decode<Date>("occurrenceStart");
-  return sawBlock ? block(id, start) : focus(id, start);
+  return found == 0 ? block(id, start) : focus(id, start);
 }
 
 void RunSource::toJSON(json::Encoder& e) const {
@@ -42,7 +22,7 @@ void RunSource::toJSON(json::Encoder& e) const {
   const UUID id = isBlock ? asBlock()->id : asFocus()->id;
   const Date start = occurrenceStart();
   e.encodeWith(isBlock ? "block" : "focus", [&](json::Encoder& payload) {
-    payload.encode("_0", id);
+    payload.encode(json::payloadKey, id);
     payload.encode("occurrenceStart", start);
   });
 }
@@ -72,17 +52,10 @@ void UltraHardRun::toJSON(json::Encoder& e) const {
 }  // namespace vossa::domain
 
 std::size_t std::hash<vossa::domain::RunSource>::operator()(const vossa::domain::RunSource& s) const noexcept {
-  using namespace vossa::domain::ultrahardrun_detail;
-  std::size_t h = s.value().index();
-  h = combine(h, std::visit([](const auto& c) { return std::hash<vossa::UUID>{}(c.id); }, s.value()));
-  return combine(h, std::hash<vossa::Date>{}(s.occurrenceStart()));
+  const vossa::UUID& id = std::visit([](const auto& c) -> const vossa::UUID& { return c.id; }, s.value());
+  return vossa::hashValues(s.value().index(), id, s.occurrenceStart());
 }
 
 std::size_t std::hash<vossa::domain::UltraHardRun>::operator()(const vossa::domain::UltraHardRun& r) const noexcept {
-  using namespace vossa::domain::ultrahardrun_detail;
-  std::size_t h = std::hash<vossa::domain::RunSource>{}(r.source);
-  h = combine(h, hashSeconds(r.trustedStart.elapsed));
-  h = combine(h, hashSeconds(r.length));
-  h = combine(h, hashSeconds(r.stretchStart.elapsed));
-  return combine(h, std::hash<vossa::Date>{}(r.wallStart));
+  return vossa::hashValues(r.source, r.trustedStart.elapsed, r.length, r.stretchStart.elapsed, r.wallStart);
 }

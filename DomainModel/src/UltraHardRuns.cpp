@@ -9,25 +9,18 @@ namespace vossa::domain::UltraHardRuns {
 
 namespace ultrahardruns_detail {
 
-// The first list with this id, as BlockInput::listsByID would give it.
-const AppList* findList(const std::vector<AppList>& lists, const UUID& id) {
-  for (const auto& list : lists)
-    if (list.id == id) return &list;
-  return nullptr;
-}
-
 // Whether the named lists that exist hold nothing at all: what Block::content and
 // FocusSession::content give is empty exactly then (given no extras), without building it.
-bool listsHoldNothing(const std::vector<UUID>& listIDs, const std::vector<AppList>& lists) {
+bool listsHoldNothing(const std::vector<UUID>& listIDs, const BlockInput& input) {
   for (const auto& id : listIDs) {
-    const AppList* list = findList(lists, id);
+    const AppList* list = input.list(id);
     if (list && !list->isEmpty()) return false;
   }
   return true;
 }
 
-bool blockContentIsEmpty(const Block& b, const std::vector<AppList>& lists) {
-  return b.extraApps.empty() && b.extraWebsites.empty() && listsHoldNothing(b.listIDs, lists);
+bool blockContentIsEmpty(const Block& b, const BlockInput& input) {
+  return b.extraApps.empty() && b.extraWebsites.empty() && listsHoldNothing(b.listIDs, input);
 }
 
 // The Ultra Hard flag counts only together with firm mode.
@@ -71,12 +64,12 @@ class Bookkeeping {
       if (b.ultraHardOff && !(b.ultraHardOff->trustedEffectiveAt > T_)) continue;
       auto o = occurrences_.containing(b.schedule, W_);
       if (!o || in_.isEnded(b.id, o->start())) continue;
-      if (blockContentIsEmpty(b, in_.lists)) continue;
+      if (blockContentIsEmpty(b, in_)) continue;
       out.push_back({RunSource::block(b.id, o->start()), *o});
     }
     if (const auto& f = in_.focus) {
       if (f->mode == Mode::firm && f->ultraHard && !f->endedEarlyAt && f->startedAt <= W_ && W_ < f->end() &&
-          !listsHoldNothing(f->listIDs, in_.lists))
+          !listsHoldNothing(f->listIDs, in_))
         out.push_back({RunSource::focus(f->id, f->startedAt), f->interval()});
     }
     return out;

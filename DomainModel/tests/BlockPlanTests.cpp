@@ -93,6 +93,9 @@ TEST(BlockInput, ListsByIDKeepsTheFirstListOfAnIdAndApplyTakesTheStep) {
   auto byID = input.listsByID();
   ASSERT_EQ(byID.size(), 1u);
   EXPECT_EQ(byID.at(planListID).name, "First");
+  ASSERT_NE(input.list(planListID), nullptr);
+  EXPECT_EQ(input.list(planListID), &input.lists[0]);
+  EXPECT_EQ(input.list(planBlockA), nullptr);
 
   TrustedStep step;
   step.lastLook = TrustedInstant{40};

@@ -18,8 +18,8 @@ struct Shape {
   std::string kind;
   double size = 0;
   static Shape fromJSON(const json::Decoder& d) {
-    auto [name, inner] = d.singleKey();
-    return {name, inner.decode<double>("size")};
+    auto shape = d.oneCase({"circle", "square"});
+    return {std::string(shape.name), shape.payload.decode<double>("size")};
   }
   void toJSON(json::Encoder& e) const {
     e.encodeWith(kind, [&](json::Encoder& inner) { inner.encode("size", size); });

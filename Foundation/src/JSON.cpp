@@ -318,10 +318,17 @@ Date Decoder::date() const {
   fail("Unknown date strategy");
 }
 
-std::pair<std::string, Decoder> Decoder::singleKey() const {
-  if (!value_->is_object() || value_->size() != 1) fail("Invalid number of keys found, expected one.");
-  auto it = value_->begin();
-  return {it.key(), Decoder(it.value(), strategy_, childPath(path_, it.key()))};
+OneCase Decoder::oneCase(std::span<const std::string_view> caseNames) const {
+  if (!value_->is_object()) failKind("a keyed container (object)");
+  std::size_t found = 0;
+  int count = 0;
+  for (std::size_t i = 0; i < caseNames.size(); ++i) {
+    if (value_->find(caseNames[i]) == value_->end()) continue;
+    found = i;
+    ++count;
+  }
+  if (count != 1) fail("Invalid number of keys found, expected one.");
+  return OneCase{found, caseNames[found], (*this)[caseNames[found]]};
 }
 
 UUID Coding<UUID>::decode(const Decoder& d) {

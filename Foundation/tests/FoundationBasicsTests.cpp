@@ -9,41 +9,17 @@
 
 #include <sys/stat.h>
 
+#include <support/Scoped.h>
+#include <support/TempFolder.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 
 using namespace vossa;
 
-namespace {
-
-// A temporary folder removed at the end of the test.
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char tmpl[] = "/tmp/vossa-test-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { std::filesystem::remove_all(path); }
-};
-
-// Sets an environment variable for the life of the guard.
-struct EnvGuard {
-  std::string name;
-  std::optional<std::string> old;
-  EnvGuard(const char* n, const std::string& value) : name(n) {
-    if (const char* v = std::getenv(n)) old = v;
-    setenv(n, value.c_str(), 1);
-  }
-  ~EnvGuard() {
-    if (old)
-      setenv(name.c_str(), old->c_str(), 1);
-    else
-      unsetenv(name.c_str());
-  }
-};
-
-}  // namespace
+using vossa::testsupport::ScopedEnv;
+using vossa::testsupport::TempFolder;
 
 TEST(DateTests, ConstantsIntervalsAndIntersections) {
   EXPECT_EQ(Date::distantFuture().timeIntervalSinceReferenceDate(), 63113904000.0);
@@ -90,25 +66,25 @@ TEST(UUIDTests, RandomVersion4UpperCaseTextAndStrictParsing) {
 }
 
 TEST(FilesTests, IsInBin) {
-  TempDir home;
-  EnvGuard h("HOME", home.path);
-  EnvGuard x("XDG_DATA_HOME", "");
+  TempFolder home;
+  ScopedEnv h("HOME", home.path());
+  ScopedEnv x("XDG_DATA_HOME", "");
   EXPECT_TRUE(isInBin("/home/u/.Trash/Vossa.app"));
-  EXPECT_TRUE(isInBin(home.path + "/.local/share/Trash/files/Vossa.app"));
+  EXPECT_TRUE(isInBin(home.path() + "/.local/share/Trash/files/Vossa.app"));
   EXPECT_TRUE(isInBin("/mnt/d/.Trash-1000/files/Vossa.app"));
   EXPECT_FALSE(isInBin("/home/u/.trash/Vossa.app"));
   EXPECT_FALSE(isInBin("/mnt/d/.Trash-/files/Vossa.app"));
-  EXPECT_FALSE(isInBin(home.path + "/.local/share/Trash/info/Vossa.app"));
+  EXPECT_FALSE(isInBin(home.path() + "/.local/share/Trash/info/Vossa.app"));
   EXPECT_FALSE(isInBin("/opt/Applications/Vossa.app"));
   {
-    EnvGuard data("XDG_DATA_HOME", home.path + "/data");
-    EXPECT_TRUE(isInBin(home.path + "/data/Trash/files/Vossa.app"));
+    ScopedEnv data("XDG_DATA_HOME", home.path() + "/data");
+    EXPECT_TRUE(isInBin(home.path() + "/data/Trash/files/Vossa.app"));
   }
 }
 
 TEST(FilesTests, AtomicWritesReplaceWholeFilesWithTheirMode) {
-  TempDir dir;
-  std::string path = dir.path + "/state.json";
+  TempFolder dir;
+  std::string path = dir.path() + "/state.json";
   EXPECT_FALSE(writeFileAtomically(path, "one", 0600));
   EXPECT_FALSE(writeFileAtomically(path, "two", 0600));
   EXPECT_EQ(readFile(path), "two");
@@ -116,25 +92,25 @@ TEST(FilesTests, AtomicWritesReplaceWholeFilesWithTheirMode) {
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   // No temporary files are left behind.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), std::filesystem::directory_iterator{}), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator{}), 1);
   // Temporary files of this name left by a killed writer go at the next write; others stay.
   for (const char* name : {".state.json.Ab3xY9", ".state.json.000000", ".state.json.Ab3xY", ".other.json.Ab3xY9"})
-    ASSERT_FALSE(writeFileAtomically(dir.path + "/" + name, "left"));
+    ASSERT_FALSE(writeFileAtomically(dir.path() + "/" + name, "left"));
   EXPECT_FALSE(writeFileAtomically(path, "three", 0600));
-  EXPECT_FALSE(std::filesystem::exists(dir.path + "/.state.json.Ab3xY9"));
-  EXPECT_FALSE(std::filesystem::exists(dir.path + "/.state.json.000000"));
-  EXPECT_TRUE(std::filesystem::exists(dir.path + "/.state.json.Ab3xY"));
-  EXPECT_TRUE(std::filesystem::exists(dir.path + "/.other.json.Ab3xY9"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/.state.json.Ab3xY9"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/.state.json.000000"));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() + "/.state.json.Ab3xY"));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() + "/.other.json.Ab3xY9"));
   EXPECT_EQ(readFile(path), "three");
   EXPECT_EQ(readFile(path, 4), std::nullopt) << "larger than the cap";
   EXPECT_EQ(readFile(path, 5), "three");
   // A missing folder is an error and creates nothing.
-  EXPECT_TRUE(writeFileAtomically(dir.path + "/missing/state.json", "x"));
-  EXPECT_FALSE(std::filesystem::exists(dir.path + "/missing"));
-  EXPECT_FALSE(readFile(dir.path));  // a folder does not read
-  EXPECT_FALSE(readFile(dir.path + "/none"));
-  EXPECT_FALSE(createDirectories(dir.path + "/a/b/c", 0700));
-  EXPECT_TRUE(std::filesystem::is_directory(dir.path + "/a/b/c"));
+  EXPECT_TRUE(writeFileAtomically(dir.path() + "/missing/state.json", "x"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/missing"));
+  EXPECT_FALSE(readFile(dir.path()));  // a folder does not read
+  EXPECT_FALSE(readFile(dir.path() + "/none"));
+  EXPECT_FALSE(createDirectories(dir.path() + "/a/b/c", 0700));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/a/b/c"));
 }
 
 TEST(LoggerTests, FormatsMarkersAndCapturesRecords) {
@@ -176,8 +152,8 @@ TEST(InfoDictionaryTests, TypedAccessAndTheProgramsOwnDictionary) {
 }
 
 TEST(UserDefaultsTests, FileDomainPersistsAndArgumentDomainIsVolatile) {
-  TempDir dir;
-  std::string path = dir.path + "/app/defaults.json";
+  TempFolder dir;
+  std::string path = dir.path() + "/app/defaults.json";
   {
     UserDefaults d(path, {"-vossaRelaunchedAfterQuit", "YES", "-NSDocumentRevisionsDebugMode", "NO", "stray", "-dangling"});
     EXPECT_TRUE(d.boolean("vossaRelaunchedAfterQuit"));

@@ -41,16 +41,15 @@ struct Shape {
   std::string text;
 
   static Shape fromJSON(const json::Decoder& d) {
-    auto [name, payload] = d.singleKey();
-    if (name == "circle") return {Kind::circle, payload.decode<double>("radius"), ""};
-    if (name == "label") return {Kind::label, 0, payload.decode<std::string>("_0")};
-    d.fail("Unknown case " + name);
+    auto found = d.oneCase({"circle", "label"});
+    if (found.name == "circle") return {Kind::circle, found.payload.decode<double>("radius"), ""};
+    return {Kind::label, 0, found.payload.decode<std::string>(json::payloadKey)};
   }
   void toJSON(json::Encoder& e) const {
     if (kind == Kind::circle)
       e.encodeWith("circle", [&](json::Encoder& p) { p.encode("radius", radius); });
     else
-      e.encodeWith("label", [&](json::Encoder& p) { p.encode("_0", text); });
+      e.encodeCase("label", text);
   }
 };
 
@@ -244,11 +243,23 @@ TEST(JSONEnumerations, OneKeyFormAndItsExactError) {
   EXPECT_EQ(label->text, "hi");
   EXPECT_EQ(*json::encode(*label, DateStrategy::secondsSince2001), R"({"label":{"_0":"hi"}})");
 
-  for (const char* bad : {R"({})", R"({"circle":{"radius":2},"label":{"_0":"x"}})", R"([])"}) {
+  // Keys that name no case are ignored.
+  auto withExtra = json::decode<Shape>(R"({"note":1,"circle":{"radius":3}})", DateStrategy::secondsSince2001);
+  ASSERT_TRUE(withExtra);
+  EXPECT_EQ(withExtra->radius, 3);
+
+  for (const char* bad : {R"({})", R"({"circle":{"radius":2},"label":{"_0":"x"}})", R"({"square":{}})"}) {
     auto r = json::decode<Shape>(bad, DateStrategy::secondsSince2001);
     ASSERT_FALSE(r) << bad;
     EXPECT_EQ(r.error().message, "Invalid number of keys found, expected one.");
   }
+  // A case present with null is a missing payload; a value that is no object names what it found.
+  auto nullCase = json::decode<Shape>(R"({"circle":null})", DateStrategy::secondsSince2001);
+  ASSERT_FALSE(nullCase);
+  EXPECT_EQ(nullCase.error().path, "circle");
+  auto array = json::decode<Shape>(R"([])", DateStrategy::secondsSince2001);
+  ASSERT_FALSE(array);
+  EXPECT_NE(array.error().message.find("keyed container"), std::string::npos) << array.error().message;
 }
 
 TEST(JSONEnumerations, RawValueTable) {

@@ -12,7 +12,6 @@ namespace widget_snapshot_coding {
 
 constexpr std::array<std::string_view, 6> stateCaseNames{"block",    "focus",           "focusFilter",
                                                          "next",     "nothingScheduled", "noBlocks"};
-constexpr std::string_view payloadKey = "_0";
 
 // The inner object of a case without a payload: any object will do, its keys are ignored.
 void requireObject(const json::Decoder& inner) {
@@ -113,19 +112,8 @@ const widget_snapshot::Running* widget_snapshot::State::running() const {
 
 widget_snapshot::State widget_snapshot::State::fromJSON(const json::Decoder& d) {
   using namespace widget_snapshot_coding;
-  // Only the six case names count; any other key of the object is ignored.
-  std::string found;
-  int count = 0;
-  for (const auto& key : d.keys()) {
-    for (auto name : stateCaseNames) {
-      if (key == name) {
-        found = key;
-        ++count;
-      }
-    }
-  }
-  if (count != 1) d.fail("Invalid number of keys found, expected one.");
-  json::Decoder inner = d[found];
+  auto [index, found, inner] = d.oneCase(stateCaseNames);
+  using json::payloadKey;
   if (found == "block") return BlockCase{inner.decode<Running>(payloadKey)};
   if (found == "focus") return Focus{inner.decode<Running>(payloadKey)};
   if (found == "focusFilter") return FocusFilterCase{inner.decode<Running>(payloadKey)};
@@ -136,10 +124,7 @@ widget_snapshot::State widget_snapshot::State::fromJSON(const json::Decoder& d) 
 }
 
 void widget_snapshot::State::toJSON(json::Encoder& e) const {
-  using widget_snapshot_coding::payloadKey;
-  auto withPayload = [&](std::string_view name, const auto& payload) {
-    e.encodeWith(name, [&](json::Encoder& inner) { inner.encode(payloadKey, payload); });
-  };
+  auto withPayload = [&](std::string_view name, const auto& payload) { e.encodeCase(name, payload); };
   auto empty = [&](std::string_view name) { e.encodeWith(name, [](json::Encoder& inner) { inner.emptyObject(); }); };
   std::visit(
       [&](const auto& c) {

@@ -1,5 +1,3 @@
-#include "SharedStateTestSupport.h"
-
 #include <SharedState/AppGroup.h>
 
 #include <gtest/gtest.h>
@@ -8,11 +6,14 @@
 
 #include <fstream>
 
+#include <support/Scoped.h>
+#include <support/TempFolder.h>
+
 using namespace vossa;
 using namespace vossa::shared;
-using vossa::shared::testing::ScopedEnv;
-using vossa::shared::testing::ScopedInfo;
-using vossa::shared::testing::TempFolder;
+using vossa::testsupport::ScopedEnv;
+using vossa::testsupport::ScopedInfo;
+using vossa::testsupport::TempFolder;
 
 namespace {
 
@@ -61,7 +62,7 @@ TEST(AppGroupTests, WithoutAUsableGroupTheNoGroupFolderIsUsedAndMade) {
   };
   for (const char* text : infos) {
     TempFolder support;
-    std::string container = AppGroup::container(*InfoDictionary::parse(text), support.path);
+    std::string container = AppGroup::container(*InfoDictionary::parse(text), support.path());
     EXPECT_EQ(container, support / "Vossa-NoGroup") << text;
     EXPECT_NE(folderMode(container), 0u) << text;
   }
@@ -71,7 +72,7 @@ TEST(AppGroupTests, AGroupWhoseFolderCannotBeMadeFallsBackAndAFailedFallbackIsSt
   TempFolder support;
   std::ofstream(support / "Q3R7HX5K8N.app.vossa.Vossa") << "a file in the way";
   auto info = InfoDictionary::parse(R"({"VossaAppGroup": "Q3R7HX5K8N.app.vossa.Vossa"})");
-  EXPECT_EQ(AppGroup::container(*info, support.path), support / "Vossa-NoGroup");
+  EXPECT_EQ(AppGroup::container(*info, support.path()), support / "Vossa-NoGroup");
 
   std::ofstream(support / "blocked") << "not a folder";
   EXPECT_EQ(AppGroup::container(InfoDictionary(), support / "blocked"), support / "blocked/Vossa-NoGroup");
@@ -79,7 +80,7 @@ TEST(AppGroupTests, AGroupWhoseFolderCannotBeMadeFallsBackAndAFailedFallbackIsSt
 
 TEST(AppGroupTests, TheLiveContainerLiesInTheUsersDataFolder) {
   TempFolder support;
-  ScopedEnv data("XDG_DATA_HOME", support.path);
+  ScopedEnv data("XDG_DATA_HOME", support.path());
   ScopedInfo info(R"({"VossaAppGroup": "Q3R7HX5K8N.app.vossa.Vossa"})");
   EXPECT_EQ(AppGroup::container(), support / "Q3R7HX5K8N.app.vossa.Vossa");
 }

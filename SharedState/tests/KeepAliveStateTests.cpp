@@ -1,5 +1,3 @@
-#include "SharedStateTestSupport.h"
-
 #include <SharedState/KeepAliveState.h>
 #include <SharedState/LaunchReason.h>
 
@@ -10,11 +8,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <support/Scoped.h>
+#include <support/TempFolder.h>
+
 using namespace vossa;
 using namespace vossa::shared;
-using vossa::shared::testing::ScopedEnv;
-using vossa::shared::testing::ScopedInfo;
-using vossa::shared::testing::TempFolder;
+using vossa::testsupport::ScopedEnv;
+using vossa::testsupport::ScopedInfo;
+using vossa::testsupport::TempFolder;
 
 namespace {
 
@@ -121,7 +122,7 @@ TEST(KeepAliveStateTests, BypassCountsOnlyMoreThan120SecondsAfterTheLastUpdate) 
 
 TEST(KeepAliveStateTests, OpeningFromTheBinOnlyWhileUltraHardAndNotReleased) {
   TempFolder data;
-  ScopedEnv home("XDG_DATA_HOME", data.path);
+  ScopedEnv home("XDG_DATA_HOME", data.path());
   struct Case {
     std::string path;
     bool ultraHard;
@@ -129,7 +130,7 @@ TEST(KeepAliveStateTests, OpeningFromTheBinOnlyWhileUltraHardAndNotReleased) {
     bool mayOpen;
   };
   const std::string bin = "/home/u/.Trash/Vossa.app";
-  const std::string freedesktopBin = data.path + "/Trash/files/Vossa.app";
+  const std::string freedesktopBin = data.path() + "/Trash/files/Vossa.app";
   const Case cases[] = {
       {"/Applications/Vossa.app", false, true, true},
       {bin, true, false, true},
@@ -150,7 +151,7 @@ TEST(KeepAliveStateTests, OpeningFromTheBinOnlyWhileUltraHardAndNotReleased) {
 
 TEST(KeepAliveStateTests, TheFileIsKeepaliveJsonInTheContainer) {
   TempFolder data;
-  ScopedEnv home("XDG_DATA_HOME", data.path);
+  ScopedEnv home("XDG_DATA_HOME", data.path());
   ScopedInfo info(R"({"VossaAppGroup": "Q3R7HX5K8N.app.vossa.Vossa"})");
   const auto& file = KeepAliveState::file();
   EXPECT_EQ(file.path(), data / "Q3R7HX5K8N.app.vossa.Vossa/keepalive.json");

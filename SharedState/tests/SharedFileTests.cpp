@@ -1,5 +1,3 @@
-#include "SharedStateTestSupport.h"
-
 #include <SharedState/KeepAliveState.h>
 #include <SharedState/SharedFile.h>
 #include <SharedState/WidgetSnapshot.h>
@@ -24,9 +22,11 @@
 #include <limits>
 #include <map>
 
+#include <support/TempFolder.h>
+
 using namespace vossa;
 using namespace vossa::shared;
-using vossa::shared::testing::TempFolder;
+using vossa::testsupport::TempFolder;
 
 namespace {
 
@@ -175,14 +175,14 @@ TEST(SharedFileTests, WritersKilledAtRandomMomentsLoseNoReportedWriteAndLeaveNoT
     last = found;
   }
   ASSERT_TRUE(file.write(Sample{"end", nineThirty, {}, 0}));
-  EXPECT_EQ(othersThan(folder.path, "sample.json"), std::vector<std::string>{});
+  EXPECT_EQ(othersThan(folder.path(), "sample.json"), std::vector<std::string>{});
 }
 
 TEST(SharedFileTests, WritesCompactSortedJSONWithWholeSecondDatesAndReadsItBack) {
   TempFolder folder;
-  SharedFile<Sample> file("sample.json", folder.path);
+  SharedFile<Sample> file("sample.json", folder.path());
   EXPECT_EQ(file.path(), folder / "sample.json");
-  EXPECT_EQ(SharedFile<Sample>("sample.json", folder.path + "/"), file);
+  EXPECT_EQ(SharedFile<Sample>("sample.json", folder.path() + "/"), file);
 
   Sample value{"calm", nineThirty + 0.75, {{"z", 2}, {"a", 1}}, 0.5};
   ASSERT_TRUE(file.write(value));
@@ -198,7 +198,7 @@ TEST(SharedFileTests, WritesCompactSortedJSONWithWholeSecondDatesAndReadsItBack)
   value.name = "steady";
   ASSERT_TRUE(file.write(value));
   EXPECT_EQ(file.read()->name, "steady");
-  EXPECT_EQ(entriesIn(folder.path), 1u);
+  EXPECT_EQ(entriesIn(folder.path()), 1u);
 }
 
 TEST(SharedFileTests, ContentThatDoesNotDecodeReadsAsAbsentAndIsLeftAlone) {
@@ -226,7 +226,7 @@ TEST(SharedFileTests, MissingFilesFoldersAndUnencodableValues) {
   SharedFile<Sample> missing(folder / "none.json");
   EXPECT_EQ(missing.read(), std::nullopt);
   missing.remove();  // nothing to remove, nothing happens
-  EXPECT_EQ(entriesIn(folder.path), 0u);
+  EXPECT_EQ(entriesIn(folder.path()), 0u);
 
   // Writing into a folder that does not exist fails and creates nothing.
   SharedFile<Sample> nowhere("sample.json", folder / "absent");
@@ -235,7 +235,7 @@ TEST(SharedFileTests, MissingFilesFoldersAndUnencodableValues) {
   EXPECT_EQ(result.error().kind, SharedFileError::Kind::writing);
   EXPECT_EQ(result.error().code, std::errc::no_such_file_or_directory);
   EXPECT_FALSE(std::filesystem::exists(folder / "absent"));
-  EXPECT_EQ(entriesIn(folder.path), 0u);
+  EXPECT_EQ(entriesIn(folder.path()), 0u);
 
   // A value that cannot be encoded fails before anything is written.
   SharedFile<Sample> file(folder / "sample.json");

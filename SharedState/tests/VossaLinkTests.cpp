@@ -1,14 +1,14 @@
-#include "SharedStateTestSupport.h"
-
 #include <SharedState/VossaLink.h>
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
+#include <support/Scoped.h>
+
 using namespace vossa;
 using namespace vossa::shared;
-using vossa::shared::testing::ScopedInfo;
+using vossa::testsupport::ScopedInfo;
 
 namespace vossa::shared {
 void PrintTo(const VossaLink& link, std::ostream* os) { *os << link.url("vossa"); }

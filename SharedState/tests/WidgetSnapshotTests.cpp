@@ -1,5 +1,3 @@
-#include "SharedStateTestSupport.h"
-
 #include <SharedState/WidgetSnapshot.h>
 
 #include <Foundation/JSON.h>
@@ -10,13 +8,16 @@
 
 #include <fstream>
 
+#include <support/Scoped.h>
+#include <support/TempFolder.h>
+
 namespace widget_snapshot_tests {
 
 using namespace vossa;
 using namespace vossa::shared;
-using vossa::shared::testing::ScopedEnv;
-using vossa::shared::testing::ScopedInfo;
-using vossa::shared::testing::TempFolder;
+using vossa::testsupport::ScopedEnv;
+using vossa::testsupport::ScopedInfo;
+using vossa::testsupport::TempFolder;
 
 
 using Snap = WidgetSnapshot;
@@ -209,7 +210,7 @@ TEST(WidgetSnapshotTests, DatesAreWrittenOnTheWholeSecond) {
 
 TEST(WidgetSnapshotTests, TheFileIsWidgetsJsonInTheContainerFixedOnFirstUse) {
   TempFolder data;
-  ScopedEnv home("XDG_DATA_HOME", data.path);
+  ScopedEnv home("XDG_DATA_HOME", data.path());
   ScopedInfo info(R"({"VossaAppGroup": "Q3R7HX5K8N.app.vossa.Vossa"})");
   const auto& file = WidgetSnapshot::file();
   EXPECT_EQ(file.path(), data / "Q3R7HX5K8N.app.vossa.Vossa/widgets.json");
@@ -219,7 +220,7 @@ TEST(WidgetSnapshotTests, TheFileIsWidgetsJsonInTheContainerFixedOnFirstUse) {
 
   {
     TempFolder other;
-    ScopedEnv moved("XDG_DATA_HOME", other.path);
+    ScopedEnv moved("XDG_DATA_HOME", other.path());
     EXPECT_EQ(&WidgetSnapshot::file(), &file);
     EXPECT_EQ(WidgetSnapshot::file().path(), data / "Q3R7HX5K8N.app.vossa.Vossa/widgets.json");
   }

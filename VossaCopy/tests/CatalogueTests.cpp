@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace vossa::copy;
-using copy_test::TemporaryFolder;
+using vossa::testsupport::TempFolder;
 using copy_test::writeTable;
 
 // A bundle with tables for es, es-419 and de (no ja).
@@ -34,7 +34,7 @@ class FixtureBundle : public ::testing::Test {
     return c.format(key, english, std::span<const Argument>(arguments.begin(), arguments.size()));
   }
 
-  TemporaryFolder folder;
+  TempFolder folder;
   std::string bundle;
 };
 

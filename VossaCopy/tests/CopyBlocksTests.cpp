@@ -239,7 +239,7 @@ TEST(BlocksAndPauseTexts, SharedAndSeparateKeys) {
 
 // A table that words the two "Reset"s apart: each member reads its own key.
 TEST(BlocksAndPauseTexts, BreathingStyleAndLengthAreWordedApart) {
-  copy_test::TemporaryFolder folder;
+  vossa::testsupport::TempFolder folder;
   const std::string tool = vossa::joinPath(folder.path(), "vossa-copy");
   std::filesystem::copy_file(copy_blocks_test::kTool, tool);
   copy_test::writeTable(vossa::joinPath(folder.path(), "VossaKit_VossaCopy.bundle"), "de", "Fixture.json",

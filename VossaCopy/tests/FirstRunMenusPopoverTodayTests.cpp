@@ -191,7 +191,7 @@ TEST(ScreenTexts, ProductNameConstantsReadAlikeInEveryLanguage) {
 // The hand-written members look up the keys that the tables translate, part by part, and join
 // the parts with the translated sentence (a fixture table marks each key).
 TEST(ScreenTexts, BuiltMembersUseTranslatedParts) {
-  copy_test::TemporaryFolder folder;
+  vossa::testsupport::TempFolder folder;
   const std::string tool = vossa::joinPath(folder.path(), "vossa-copy");
   const std::string bundle = vossa::joinPath(folder.path(), "VossaKit_VossaCopy.bundle");
   std::filesystem::copy_file(screen_texts_test::kTool, tool);

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 using copy_test::run;
-using copy_test::TemporaryFolder;
+using vossa::testsupport::TempFolder;
 
 TEST(ManifestGenerator, RefusesUnsoundManifests) {
   struct Case {
@@ -36,7 +36,7 @@ TEST(ManifestGenerator, RefusesUnsoundManifests) {
        "listed twice"},
   };
   for (const auto& c : cases) {
-    TemporaryFolder folder;
+    TempFolder folder;
     const std::string manifest = vossa::joinPath(folder.path(), c.file);
     ASSERT_FALSE(vossa::writeFileAtomically(manifest, c.text));
     auto r = run(VOSSA_COPY_GENERATOR, {vossa::joinPath(folder.path(), "out"), manifest});

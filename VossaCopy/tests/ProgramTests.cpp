@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 using copy_test::run;
-using copy_test::TemporaryFolder;
+using vossa::testsupport::TempFolder;
 using copy_test::writeTable;
 
 namespace {
@@ -15,7 +15,7 @@ const std::string kTool = VOSSA_COPY_TOOL;
 
 // vossa-copy copied into a folder of its own, next to a fixture bundle (or none).
 struct CopiedTool {
-  TemporaryFolder folder;
+  TempFolder folder;
   std::string tool = vossa::joinPath(folder.path(), "vossa-copy");
   std::string bundle = vossa::joinPath(folder.path(), "VossaKit_VossaCopy.bundle");
   CopiedTool() { std::filesystem::copy_file(kTool, tool); }

@@ -3,6 +3,8 @@
 
 #include <Foundation/Files.h>
 
+#include <support/TempFolder.h>
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -15,24 +17,6 @@
 #include <vector>
 
 namespace copy_test {
-
-// A fresh folder, removed with the object.
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vossa-copy-test-XXXXXX").string();
-    path_ = mkdtemp(pattern.data()) ? pattern : std::string();
-    EXPECT_FALSE(path_.empty());
-  }
-  ~TemporaryFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // Writes `<bundle>/<language>.lproj/<file>` with the text.
 inline void writeTable(const std::string& bundle, const std::string& language, const std::string& file,

@@ -12,7 +12,7 @@
 #include <set>
 
 using namespace vossa::copy;
-using copy_test::TemporaryFolder;
+using vossa::testsupport::TempFolder;
 using copy_test::writeTable;
 
 namespace {
@@ -65,7 +65,7 @@ TEST(TranslationTables, CheckerFindsEachKindOfFault) {
       {"", R"({"Focus": 1})", "not a table of texts"},
   };
   for (const auto& c : cases) {
-    TemporaryFolder folder;
+    TempFolder folder;
     std::string bundle = vossa::joinPath(folder.path(), "VossaKit_VossaCopy.bundle");
     for (const auto& code : Catalogue::languages()) writeTable(bundle, code, "All.json", completeTable());
     ASSERT_TRUE(checkTables(bundle).empty()) << c.file;
@@ -76,7 +76,7 @@ TEST(TranslationTables, CheckerFindsEachKindOfFault) {
     EXPECT_NE(problems[0].find(c.problem), std::string::npos) << c.file << ": " << problems[0];
   }
 
-  TemporaryFolder folder;
+  TempFolder folder;
   std::string bundle = vossa::joinPath(folder.path(), "VossaKit_VossaCopy.bundle");
   for (const auto& code : Catalogue::languages()) writeTable(bundle, code, "All.json", completeTable());
   writeTable(bundle, "ja", "All.json", completeTable("Games"));

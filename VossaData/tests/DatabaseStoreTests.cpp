@@ -425,22 +425,9 @@ TEST(DatabaseStore, WithoutAPathTheDatabaseLivesInMemoryOnly) {
 
 class DatabaseStoreDefaultURL : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* old = std::getenv("XDG_DATA_HOME");
-    if (old) oldDataHome = old;
-    ::setenv("XDG_DATA_HOME", folder.file("data").c_str(), 1);
-    oldInfo = InfoDictionary::main();
-  }
-  void TearDown() override {
-    if (oldDataHome)
-      ::setenv("XDG_DATA_HOME", oldDataHome->c_str(), 1);
-    else
-      ::unsetenv("XDG_DATA_HOME");
-    InfoDictionary::setMain(oldInfo);
-  }
   TempFolder folder;
-  std::optional<std::string> oldDataHome;
-  InfoDictionary oldInfo;
+  vossa::testsupport::ScopedEnv dataHome{"XDG_DATA_HOME", folder.file("data")};
+  vossa::testsupport::ScopedInfo info{vossa::InfoDictionary::main()};
 };
 
 TEST_F(DatabaseStoreDefaultURL, IsInTheApplicationsPrivateFolder) {

@@ -8,6 +8,9 @@
 
 #include <Foundation/UUID.h>
 
+#include <support/Scoped.h>
+#include <support/TempFolder.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -45,26 +48,6 @@ inline BreathRecord makeBreath(UUID id, Date startedAt, std::optional<Mood> mood
 
 inline ActivityEvent stayedOff(Date at) { return ActivityEvent::stayedOff(StayedOffSource::picker, at); }
 
-// A fresh folder under the system's temporary folder, removed with the object.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vossa-data-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using vossa::testsupport::TempFolder;
 
 }  // namespace storetestvalues

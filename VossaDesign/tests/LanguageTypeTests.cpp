@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <support/TempFolder.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,19 +23,9 @@ namespace fs = std::filesystem;
 
 std::string bundleResources() { return VOSSA_BUILD_BUNDLE_RESOURCES; }
 
-// A fresh folder under the system's temporary folder, removed afterwards.
+// A fresh folder for font files, removed afterwards.
 class FontFolders : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vossa-fonts-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(root_, ec);
-  }
   std::string path(const std::string& name) const { return root_ + "/" + name; }
   void write(const std::string& name, const std::string& data) {
     ASSERT_FALSE(vossa::createDirectories(fs::path(path(name)).parent_path().string()));
@@ -41,7 +33,8 @@ class FontFolders : public testing::Test {
   }
   std::string read(const std::string& name) const { return vossa::readFile(path(name)).value_or("<absent>"); }
 
-  std::string root_;
+  vossa::testsupport::TempFolder temp_;
+  const std::string root_ = temp_.path();
 };
 
 TEST(LanguageTypeTest, LanguageComesFromTheVariableThenThePreferencesThenEnglish) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <support/TempFolder.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -74,9 +76,7 @@ struct Client {
 class BundlePeerVerifierTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/vossa-peertest-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    folder_ = name;
+    folder_ = temp_.path();
     socketPath_ = folder_ + "/s.sock";
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
@@ -88,8 +88,6 @@ class BundlePeerVerifierTest : public ::testing::Test {
   }
   void TearDown() override {
     if (listener_ >= 0) ::close(listener_);
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
   }
 
   // A bundle holding a copy of the fake application as Contents/MacOS/<name>; its executable.
@@ -142,6 +140,7 @@ class BundlePeerVerifierTest : public ::testing::Test {
     return BundlePeerVerifier(appID, {trustOf(fakeApp)}, std::move(options));
   }
 
+  vossa::testsupport::TempFolder temp_{{.prefix = "vossa-peertest"}};
   std::string folder_;
   std::string socketPath_;
   std::string genuine_;

@@ -11,6 +11,8 @@
 
 #include <VossaIdentity.h>
 
+#include <support/TempFolder.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -48,23 +50,8 @@ inline std::string whyNoDaemon() {
 
 // A folder /tmp/vossa-helpertest-XXXXXX (root, mode 700); its immutable flags are cleared and it
 // is removed at the end.
-class TestFolder {
- public:
-  TestFolder() {
-    char name[] = "/tmp/vossa-helpertest-XXXXXX";
-    if (::mkdtemp(name) != nullptr) path_ = name;
-  }
-  ~TestFolder() {
-    if (path_.empty()) return;
-    std::string command = "chattr -R -i '" + path_ + "' >/dev/null 2>&1; rm -rf '" + path_ + "'";
-    [[maybe_unused]] int ignored = std::system(command.c_str());
-  }
-  TestFolder(const TestFolder&) = delete;
-  TestFolder& operator=(const TestFolder&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
+struct TestFolder : vossa::testsupport::TempFolder {
+  TestFolder() : vossa::testsupport::TempFolder({.prefix = "vossa-helpertest", .clearImmutable = true}) {}
 };
 
 inline std::string readFile(const std::string& path) {

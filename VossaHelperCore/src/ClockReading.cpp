@@ -1,7 +1,6 @@
 #include <VossaHelperCore/ClockReading.h>
 
-#include "HashCombine.h"
-
+#include <Foundation/Hash.h>
 #include <Foundation/JSON.h>
 
 namespace vossa::helper {
@@ -19,10 +18,5 @@ void ClockReading::toJSON(json::Encoder& e) const {
 }  // namespace vossa::helper
 
 std::size_t std::hash<vossa::helper::ClockReading>::operator()(const vossa::helper::ClockReading& r) const noexcept {
-  std::size_t seed = 0;
-  vossa::helper::detail::hashCombine(seed, r.bootID);
-  // +0.0 and -0.0 are equal, so they must hash alike.
-  vossa::helper::detail::hashCombine(seed, r.sinceBoot == 0 ? 0.0 : r.sinceBoot);
-  vossa::helper::detail::hashCombine(seed, r.wall);
-  return seed;
+  return vossa::hashValues(r.bootID, r.sinceBoot, r.wall);
 }

@@ -1,7 +1,6 @@
 #include <VossaHelperCore/HelperCommitment.h>
 
-#include "HashCombine.h"
-
+#include <Foundation/Hash.h>
 #include <Foundation/JSON.h>
 
 #include <algorithm>
@@ -64,14 +63,5 @@ void HelperCommitment::toJSON(json::Encoder& e) const {
 
 std::size_t std::hash<vossa::helper::HelperCommitment>::operator()(
     const vossa::helper::HelperCommitment& c) const noexcept {
-  using vossa::helper::detail::hashCombine;
-  std::size_t seed = 0;
-  hashCombine(seed, c.appPath);
-  hashCombine(seed, c.uid);
-  hashCombine(seed, c.startedWall);
-  hashCombine(seed, c.remaining == 0 ? 0.0 : c.remaining);
-  hashCombine(seed, c.capRemaining == 0 ? 0.0 : c.capRemaining);
-  hashCombine(seed, c.checkpoint);
-  hashCombine(seed, c.locked);
-  return seed;
+  return vossa::hashValues(c.appPath, c.uid, c.startedWall, c.remaining, c.capRemaining, c.checkpoint, c.locked);
 }

@@ -1,8 +1,7 @@
 #include <VossaHelperCore/HelperIdentity.h>
 
-#include "HashCombine.h"
-
 #include <Foundation/Files.h>
+#include <Foundation/Hash.h>
 
 namespace vossa::helper {
 
@@ -64,8 +63,5 @@ std::string HelperIdentity::helperRequirement() const { return requirement(helpe
 }  // namespace vossa::helper
 
 std::size_t std::hash<vossa::helper::HelperIdentity>::operator()(const vossa::helper::HelperIdentity& i) const noexcept {
-  std::size_t seed = 0;
-  vossa::helper::detail::hashCombine(seed, i.appBundleID());
-  vossa::helper::detail::hashCombine(seed, i.teamID());
-  return seed;
+  return vossa::hashValues(i.appBundleID(), i.teamID());
 }

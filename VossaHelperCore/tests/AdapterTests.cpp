@@ -95,7 +95,7 @@ class ChflagsFileFlagsTests : public ::testing::Test {
     auto root = helpertest::immutableCapableRoot();
     if (!root) GTEST_SKIP() << "neither /tmp nor /var/tmp keeps the immutable inode flag";
     temp = std::make_unique<TempFolder>(*root);
-    ASSERT_FALSE(temp->path.empty());
+    ASSERT_FALSE(temp->path().empty());
     apps = *temp / "Applications";
     bundle = apps + "/Vossa.app";
     ASSERT_FALSE(createDirectories(bundle + "/Contents/MacOS", 0755));
@@ -251,7 +251,7 @@ TEST(AppLocationTests, BundleOfAnExecutable) {
 
 TEST(AppLocationTests, MayLockOnlyABundleFolderDirectlyInAnApplicationsFolder) {
   TempFolder temp;
-  ASSERT_FALSE(temp.path.empty());
+  ASSERT_FALSE(temp.path().empty());
   for (const char* dir : {"Applications/Vossa.app", "home/someone/Applications/Vossa.app",
                           "Applications/Utilities/Vossa.app", "home/someone/Desktop/Vossa.app"})
     ASSERT_FALSE(createDirectories(temp / dir, 0755));
@@ -272,5 +272,5 @@ TEST(AppLocationTests, MayLockOnlyABundleFolderDirectlyInAnApplicationsFolder) {
       {"Applications/Missing.app", false},
   };
   for (const auto& c : cases) EXPECT_EQ(AppLocation::mayLock(temp / c.path), c.accepted) << c.path;
-  EXPECT_FALSE(AppLocation::mayLock(temp.path + "/Applications/./Vossa.app"));
+  EXPECT_FALSE(AppLocation::mayLock(temp.path() + "/Applications/./Vossa.app"));
 }

@@ -56,7 +56,7 @@ class FileCommitmentStoreTests : public ::testing::Test {
  protected:
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "the state folder must belong to root: run as root";
-    ASSERT_FALSE(temp.path.empty());
+    ASSERT_FALSE(temp.path().empty());
   }
   void write(const std::string& text) {
     ASSERT_FALSE(createDirectories(folder, 0700));

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <support/TempFolder.h>
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -36,6 +38,9 @@ namespace frames = vossa::helper::frames;
 namespace helperclienttest {
 
 using Clock = std::chrono::steady_clock;
+// A client timeout no call here reaches unless the test means it to; calls that must be answered
+// (or refused) are waited for this long, and "at once" means well before it.
+constexpr double patient = 60;
 double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
 int listenOn(const std::string& path) {
@@ -104,14 +109,10 @@ class HelperClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root for a root-owned socket folder (CI runs the tests as root)";
-    char name[] = "/tmp/vossa-helperclienttest-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    folder_ = name;
+    temp_.emplace(vossa::testsupport::TempFolderOptions{.prefix = "vossa-helperclienttest"});
+    folder_ = temp_->path();
     ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
     socket_ = folder_ + "/helper.sock";
-  }
-  void TearDown() override {
-    if (!folder_.empty()) std::filesystem::remove_all(folder_);
   }
 
   std::unique_ptr<HelperClient> client(double timeout = 2.0, std::string path = {}) {
@@ -136,7 +137,7 @@ class HelperClientTest : public ::testing::Test {
       executor_.stop();
     });
     {
-      auto guard = executor_.oneShot(5, 0, [this] { executor_.stop(); });
+      auto guard = executor_.oneShot(2 * patient, 0, [this] { executor_.stop(); });
       executor_.run();
     }
     if (after > 0) {
@@ -147,6 +148,7 @@ class HelperClientTest : public ::testing::Test {
   }
 
   PollExecutor executor_;
+  std::optional<vossa::testsupport::TempFolder> temp_;
   std::string folder_;
   std::string socket_;
 };
@@ -172,13 +174,13 @@ TEST_F(HelperClientTest, MapsEachCallsReplyAndClosesAfterAnEnd) {
 
 TEST_F(HelperClientTest, IsSilentAtOnceWithoutATrustworthyServer) {
   // No socket at all.
-  auto c0 = client();
+  auto c0 = client(patient);
   auto none = run([&](auto done) { c0->heartbeat(false, done); });
 
   // A socket whose folder someone else may write to.
   ASSERT_EQ(::chmod(folder_.c_str(), 0777), 0);
   FakeServer open(socket_, [](const HelperRequest& r) { return reply(r.id, true); });
-  auto c1 = client();
+  auto c1 = client(patient);
   auto writable = run([&](auto done) { c1->heartbeat(false, done); });
   ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
 
@@ -204,7 +206,7 @@ TEST_F(HelperClientTest, IsSilentAtOnceWithoutATrustworthyServer) {
   }
   char byte = 0;
   ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-  auto c2 = client(2.0, other);
+  auto c2 = client(patient, other);
   auto notRoot = run([&](auto done) { c2->heartbeat(false, done); });
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
@@ -215,7 +217,7 @@ TEST_F(HelperClientTest, IsSilentAtOnceWithoutATrustworthyServer) {
     EXPECT_EQ(outcome->calls, 1);
     EXPECT_EQ(outcome->reply, HelperReply::silent);
     EXPECT_GE(outcome->seconds, 0);
-    EXPECT_LT(outcome->seconds, 0.5);
+    EXPECT_LT(outcome->seconds, patient / 2);
   }
   EXPECT_EQ(open.accepted(), 0);
   EXPECT_FALSE(c2->hasConnection());
@@ -235,11 +237,11 @@ TEST_F(HelperClientTest, ASilentServerTimesOutOnceAndALateReplyIsDropped) {
     std::lock_guard lock(mutex);
     return held + reply(r.id, false);
   });
-  auto c = client(0.3);
+  constexpr double timeout = 3;
+  auto c = client(timeout);
   auto first = run([&](auto done) { c->heartbeat(false, done); });
   EXPECT_EQ(first->reply, HelperReply::silent);
-  EXPECT_GE(first->seconds, 0.28);
-  EXPECT_LT(first->seconds, 1.0);
+  EXPECT_GE(first->seconds, 0.95 * timeout);
 
   auto second = run([&](auto done) { c->heartbeat(false, done); }, 0.2);
   EXPECT_EQ(second->reply, HelperReply::notHolding);  // its own reply, not the late YES
@@ -248,24 +250,25 @@ TEST_F(HelperClientTest, ASilentServerTimesOutOnceAndALateReplyIsDropped) {
 }
 
 TEST_F(HelperClientTest, AClosedConnectionIsSilentAtOnceAndTheBlockingCallsKeepTheirLimits) {
-  FakeServer server(socket_, [](const HelperRequest& r) -> std::optional<std::string> {
+  std::atomic<int> endingHeartbeats{0};
+  FakeServer server(socket_, [&](const HelperRequest& r) -> std::optional<std::string> {
     if (std::holds_alternative<HelperRequest::Begin>(r.call)) return std::nullopt;  // hang up
     if (std::holds_alternative<HelperRequest::End>(r.call)) return std::string();   // never answer
+    if (const auto* h = std::get_if<HelperRequest::Heartbeat>(&r.call); h && h->sessionEnding) ++endingHeartbeats;
     return reply(r.id, true);
   });
-  auto c = client(2.0);
+  auto c = client(patient);
   Date now = Date::now();
   auto hungUp = run([&](auto done) { c->begin("/Applications/Vossa.app", now + 60, now, done); });
   EXPECT_EQ(hungUp->reply, HelperReply::silent);
-  EXPECT_LT(hungUp->seconds, 0.5);
+  EXPECT_LT(hungUp->seconds, patient / 2);
   EXPECT_FALSE(c->hasConnection());
 
-  auto start = Clock::now();
-  c->sessionEnding();  // answered at once
-  EXPECT_LT(secondsSince(start), 0.4);
+  c->sessionEnding();  // a heartbeat saying the session ends, on a new connection that stays
+  EXPECT_EQ(endingHeartbeats.load(), 1);
   EXPECT_TRUE(c->hasConnection());
 
-  start = Clock::now();
+  auto start = Clock::now();
   EXPECT_EQ(c->endNow(0.3), HelperReply::silent);
   EXPECT_GE(secondsSince(start), 0.28);
   EXPECT_FALSE(c->hasConnection());

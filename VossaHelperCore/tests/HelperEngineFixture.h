@@ -53,7 +53,7 @@ class HelperEngineTest : public testing::Test {
   std::unique_ptr<Engine> engine;
 
   void SetUp() override {
-    ASSERT_FALSE(folder.path.empty());
+    ASSERT_FALSE(folder.path().empty());
     mkdir((folder / "Applications").c_str(), 0755);
     mkdir((folder / "Desktop").c_str(), 0755);
     appPath = folder / "Applications/Vossa.app";

@@ -64,9 +64,9 @@ class OpenAsUserProcess : public ::testing::Test {
   std::string executable;
 
   void SetUp() override {
-    ASSERT_FALSE(folder.path.empty());
-    chmod(folder.path.c_str(), 0755);
-    root = folder.path;
+    ASSERT_FALSE(folder.path().empty());
+    chmod(folder.path().c_str(), 0755);
+    root = folder.path();
     bundle = folder / "Applications/Vossa.app";
     executable = bundle + "/Contents/MacOS/Vossa";
   }

@@ -36,8 +36,8 @@ class LiveSessionProbeProcesses : public ::testing::Test {
 
   void SetUp() override {
     if (auto why = processtest::whyNoTestUsers(); !why.empty()) GTEST_SKIP() << why;
-    ASSERT_FALSE(folder.path.empty());
-    chmod(folder.path.c_str(), 0755);
+    ASSERT_FALSE(folder.path().empty());
+    chmod(folder.path().c_str(), 0755);
   }
   void TearDown() override {
     for (pid_t pid : started) processtest::stop(pid);
@@ -56,8 +56,8 @@ TEST_F(LiveSessionProbeProcesses, CountsOnlyTheBundlesExecutableRunningAsTheUser
   const std::string bundle = folder / "Applications/Vossa.app";
   const std::string executable = bundle + "/Contents/MacOS/Vossa";
   const std::string copy = folder / "Copy/Vossa.app/Contents/MacOS/Vossa";
-  processtest::installProgram("/bin/sleep", executable, folder.path);
-  processtest::installProgram("/bin/sleep", copy, folder.path);
+  processtest::installProgram("/bin/sleep", executable, folder.path());
+  processtest::installProgram("/bin/sleep", copy, folder.path());
   LiveSessionProbe probe;
 
   EXPECT_FALSE(probe.isAppRunning(bundle, processtest::testUser));
@@ -78,8 +78,8 @@ TEST_F(LiveSessionProbeProcesses, TheBundlesDictionaryNamesTheExecutable) {
   const std::string bundle = folder / "Applications/Vossa.app";
   const std::string next = bundle + "/Contents/MacOS/VossaNext";
   const std::string old = bundle + "/Contents/MacOS/Vossa";
-  processtest::installProgram("/bin/sleep", next, folder.path);
-  processtest::installProgram("/bin/sleep", old, folder.path);
+  processtest::installProgram("/bin/sleep", next, folder.path());
+  processtest::installProgram("/bin/sleep", old, folder.path());
   ASSERT_FALSE(writeFileAtomically(bundle + "/Contents/Info.json", R"({"CFBundleExecutable":"VossaNext"})"));
   LiveSessionProbe probe;
   EXPECT_EQ(LiveSessionProbe::expectedExecutable(bundle), next);
@@ -123,13 +123,13 @@ TEST(LiveSessionProbe, ExecutableNameComesFromTheDictionaryAndOnlyAsAPlainName) 
 class LiveOpenerTest : public ::testing::Test {
  protected:
   helpertest::TempFolder folder;
-  void SetUp() override { ASSERT_FALSE(folder.path.empty()); }
+  void SetUp() override { ASSERT_FALSE(folder.path().empty()); }
 };
 
 TEST_F(LiveOpenerTest, StartsTheHelperInReopenModeWithAnEmptyEnvironmentAndReapsIt) {
   const std::string helper = folder / "libexec/VossaHelper";
   const std::string bundle = folder / "Applications/Vossa.app";
-  processtest::installProgram(VOSSA_TEST_RECORDER, helper, folder.path);
+  processtest::installProgram(VOSSA_TEST_RECORDER, helper, folder.path());
   std::filesystem::create_directories(bundle);
   LiveOpener opener(helper);
 

@@ -1,6 +1,6 @@
 #include "KeeperFixture.h"
 
-#include <SharedStateTestSupport.h>
+#include <support/Scoped.h>
 
 namespace keepalivetest {
 
@@ -134,7 +134,7 @@ TEST(Keeper, FindingTheApplicationGoneLeavesTheWatchToTheExitEvent) {
 }
 
 TEST(Keeper, ABundleInTheBinIsReopenedOnlyUnderAnUnreleasedUltraHardCommitment) {
-  vossa::shared::testing::ScopedEnv dataHome("XDG_DATA_HOME", "/home/u/.local/share");
+  vossa::testsupport::ScopedEnv dataHome("XDG_DATA_HOME", "/home/u/.local/share");
   struct Case {
     std::string path;
     bool ultraHard;

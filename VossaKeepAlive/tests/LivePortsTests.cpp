@@ -86,7 +86,7 @@ struct ScopedUnset {
 
 TEST(LaunchEnvironment, AUserManagerRunsTheApplicationInAUnitOfItsOwnWithTheDisplaySet) {
   TempFolder t;
-  ScopedEnv runtime("XDG_RUNTIME_DIR", t.path);
+  ScopedEnv runtime("XDG_RUNTIME_DIR", t.path());
   ScopedEnv display("DISPLAY", ":99");
   ScopedUnset xauthority("XAUTHORITY");
   ScopedUnset wayland("WAYLAND_DISPLAY");
@@ -186,11 +186,11 @@ TEST_F(LiveProcessProbeTest, APidIsTheApplicationOnlyWhileItRunsTheExpectedBundl
 
 TEST(SpawnInNewSession, StartsExactlyTheArgumentsInASessionOfItsOwnAndTheReaperCollectsIt) {
   TempFolder t;
-  ScopedEnv records("VOSSA_STUB_RECORDS", t.path);
+  ScopedEnv records("VOSSA_STUB_RECORDS", t.path());
   auto pid = vossa::keepalive::spawnInNewSession({VOSSA_KEEPALIVE_STUB_APP, "-vossaRelaunchedAfterQuit", "YES"});
   ASSERT_TRUE(pid.has_value());
-  ASSERT_TRUE(eventually([&] { return !stubStarts(t.path).empty(); }));
-  auto starts = stubStarts(t.path);
+  ASSERT_TRUE(eventually([&] { return !stubStarts(t.path()).empty(); }));
+  auto starts = stubStarts(t.path());
   ASSERT_EQ(starts.size(), 1u);
   EXPECT_EQ(starts[0].pid, *pid);
   EXPECT_EQ(starts[0].arguments, (std::vector<std::string>{"-vossaRelaunchedAfterQuit", "YES"}));

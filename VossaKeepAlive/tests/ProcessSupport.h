@@ -3,7 +3,8 @@
 // processes, and waiting generously for what they do.
 
 #include <ProcessTestSupport.h>
-#include <SharedStateTestSupport.h>
+#include <support/Scoped.h>
+#include <support/TempFolder.h>
 
 #include <SharedState/KeepAliveState.h>
 
@@ -29,8 +30,8 @@ namespace keepalivetest {
 
 using processtest::eventually;
 using processtest::stop;
-using vossa::shared::testing::ScopedEnv;
-using vossa::shared::testing::TempFolder;
+using vossa::testsupport::ScopedEnv;
+using vossa::testsupport::TempFolder;
 
 inline constexpr const char* appID = "app.vossa.Vossa";
 

@@ -49,6 +49,8 @@ struct BlockInput {
 
   // The lists by id, in order; of two lists with one id the first stays.
   AppListsByID listsByID() const;
+  // The list with this id, the first of two with one id (the one listsByID keeps); null when none.
+  const AppList* list(const UUID& id) const;
   // Whether some ended occurrence names this Block and a start less than 1.0 second from this one.
   bool isEnded(const UUID& blockID, Date occurrenceStart) const;
   // Takes the previous look and the steadiness from a step of the trusted clock; nothing else changes.

@@ -33,6 +33,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -104,93 +105,33 @@ struct ActiveSource {
   bool operator==(const ActiveSource& o) const;
 };
 
-namespace blockplan_detail {
-
-// An open-addressing table from text to a value that keeps the first value given for a text. The
-// texts are views into storage the owner keeps alive and in place.
-template <class Value>
-class TextIndex {
- public:
-  // Room for n texts without the table filling past half.
-  void clear() { slots_.clear(); }
-  void reserve(std::size_t n) {
-    std::size_t capacity = 8;
-    while (capacity < 2 * n) capacity *= 2;
-    slots_.assign(capacity, Slot{});
-  }
-  // Adds the text unless it is already there; returns whether it was added.
-  bool insert(std::string_view text, Value value) {
-    const std::size_t h = std::hash<std::string_view>{}(text);
-    for (std::size_t i = h & mask();; i = (i + 1) & mask()) {
-      Slot& slot = slots_[i];
-      if (!slot.used) {
-        slot = Slot{text, h, value, true};
-        return true;
-      }
-      if (slot.hash == h && slot.text == text) return false;
-    }
-  }
-  const Value* find(std::string_view text) const {
-    if (slots_.empty()) return nullptr;
-    const std::size_t h = std::hash<std::string_view>{}(text);
-    for (std::size_t i = h & mask();; i = (i + 1) & mask()) {
-      const Slot& slot = slots_[i];
-      if (!slot.used) return nullptr;
-      if (slot.hash == h && slot.text == text) return &slot.value;
-    }
-  }
-
- private:
-  struct Slot {
-    std::string_view text;
-    std::size_t hash = 0;
-    Value value{};
-    bool used = false;
-  };
-  std::size_t mask() const { return slots_.size() - 1; }
-  std::vector<Slot> slots_;
-};
-
-// Where a blocked website first appears: the first source that lists it and its place there.
-struct SitePlace {
-  std::uint32_t source = 0;
-  std::uint32_t position = 0;
-};
-
-}  // namespace blockplan_detail
-
 // Made whole by its constructor and never changed after: the fields are read through accessors of
 // the same names. The constructor also indexes the sources' apps, categories and websites and the
 // grants' targets, so the queries for an app or a host take a few lookups whatever the plan's size;
 // the answers are those of walking the sources in order. Equality and hashing ignore the index.
+// Copies share one immutable body (fields and index together); a moved-from plan is the empty plan.
 class BlockPlan {
  public:
   // No sources, unlocks or runs, nothing always open, both figures absent.
   BlockPlan() = default;
   BlockPlan(std::vector<ActiveSource> sources, std::vector<UnlockGrant> unlocks, std::vector<UltraHardRun> runs,
             std::set<AppID> alwaysOpen, std::optional<Date> ultraHardCapAt, std::optional<double> ultraHardEndsIn);
-  // The index refers into the plan's own storage: a copy builds its own, a move carries it along
-  // (the storage moves with it).
-  BlockPlan(const BlockPlan& o);
-  BlockPlan& operator=(const BlockPlan& o);
-  BlockPlan(BlockPlan&& o) noexcept;
-  BlockPlan& operator=(BlockPlan&& o) noexcept;
 
-  const std::vector<ActiveSource>& sources() const { return sources_; }  // strictest first
+  const std::vector<ActiveSource>& sources() const;  // strictest first
   // The grants in force at the plan's moment, in input order.
-  const std::vector<UnlockGrant>& unlocks() const { return unlocks_; }
+  const std::vector<UnlockGrant>& unlocks() const;
   // The Ultra Hard runs as brought up to date for the moment.
-  const std::vector<UltraHardRun>& runs() const { return runs_; }
-  const std::set<AppID>& alwaysOpen() const { return alwaysOpen_; }
+  const std::vector<UltraHardRun>& runs() const;
+  const std::set<AppID>& alwaysOpen() const;
   // When the running Ultra Hard stretch reaches 24 hours.
-  const std::optional<Date>& ultraHardCapAt() const { return ultraHardCapAt_; }
+  const std::optional<Date>& ultraHardCapAt() const;
   // Trusted seconds until the first holding run ends.
-  const std::optional<double>& ultraHardEndsIn() const { return ultraHardEndsIn_; }
+  const std::optional<double>& ultraHardEndsIn() const;
 
   // The empty plan, made once and shared.
   static const BlockPlan& empty();
 
-  bool isBlocking() const { return !sources_.empty(); }
+  bool isBlocking() const { return !sources().empty(); }
   // The highest strictness among the sources; absent when there are none.
   std::optional<Strictness> strictness() const;
   bool isUltraHardRunning() const;
@@ -218,38 +159,14 @@ class BlockPlan {
   // domain's grant) and that is active at the date; nullptr when none.
   const UnlockGrant* unlock(const UnlockTarget& target, Date date) const;
 
-  bool operator==(const BlockPlan& o) const {
-    return sources_ == o.sources_ && unlocks_ == o.unlocks_ && runs_ == o.runs_ && alwaysOpen_ == o.alwaysOpen_ &&
-           ultraHardCapAt_ == o.ultraHardCapAt_ && ultraHardEndsIn_ == o.ultraHardEndsIn_;
-  }
+  bool operator==(const BlockPlan& o) const;
 
  private:
-  static constexpr std::size_t none = static_cast<std::size_t>(-1);
+  struct Body;
+  // The body, or the shared empty one when there is none (a default-made or moved-from plan).
+  const Body& body() const;
 
-  void buildIndex();
-  // Leaves a moved-from plan answering as one without sources.
-  void dropIndex();
-  // The index of the first source that shields the app (not looking at always-open apps), or none.
-  std::size_t firstShielding(const AppID& app, const std::optional<AppCategory>& category) const;
-  // The first source that blocks the normalised host and the place of the first of its domains,
-  // in content order, that covers the host; nullopt when no source blocks it.
-  std::optional<blockplan_detail::SitePlace> firstBlocking(std::string_view host) const;
-  bool grantCovers(std::string_view host) const;
-
-  std::vector<ActiveSource> sources_;
-  std::vector<UnlockGrant> unlocks_;
-  std::vector<UltraHardRun> runs_;
-  std::set<AppID> alwaysOpen_;
-  std::optional<Date> ultraHardCapAt_;
-  std::optional<double> ultraHardEndsIn_;
-
-  // Derived from the fields above by buildIndex; views into them.
-  blockplan_detail::TextIndex<std::uint32_t> appSources_;       // app key -> first source naming it
-  std::vector<std::pair<std::string_view, std::uint32_t>> categorySources_;  // category key -> first source
-  std::size_t gamesSource_ = none;                             // the first source holding the games category
-  blockplan_detail::TextIndex<blockplan_detail::SitePlace> siteSources_;  // domain -> first place
-  blockplan_detail::TextIndex<bool> grantedApps_;              // app keys of app grants
-  blockplan_detail::TextIndex<bool> grantedSites_;             // domains of website grants
+  std::shared_ptr<const Body> body_;
 };
 
 }  // namespace vossa::domain

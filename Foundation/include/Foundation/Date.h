@@ -1,6 +1,8 @@
 #pragma once
 // Instants and half-open intervals between them.
 
+#include <Foundation/Hash.h>
+
 #include <compare>
 #include <optional>
 
@@ -73,7 +75,6 @@ class DateInterval {
 template <>
 struct std::hash<vossa::Date> {
   size_t operator()(vossa::Date d) const noexcept {
-    double s = d.timeIntervalSinceReferenceDate();
-    return std::hash<double>{}(s == 0 ? 0.0 : s);
+    return vossa::hashOf(d.timeIntervalSinceReferenceDate());
   }
 };

@@ -27,10 +27,12 @@
 #include <concepts>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -68,6 +70,10 @@ struct EncodeError : std::runtime_error {
 
 class Decoder;
 class Encoder;
+struct OneCase;
+
+// The key under which an enumeration case stores its unlabelled payload: {"case": {"_0": payload}}.
+inline constexpr std::string_view payloadKey = "_0";
 
 template <class T>
 concept SelfCoding = requires(const Decoder& d, Encoder& e, const T& t) {
@@ -135,10 +141,11 @@ class Decoder {
   }
   Date date() const;  // by the document's date strategy
 
-  // An enumeration with payloads: an object with exactly one key, the case name. Gives the case
-  // name and the value under it; any other shape fails with
-  // "Invalid number of keys found, expected one.".
-  std::pair<std::string, Decoder> singleKey() const;
+  // An enumeration with payloads: an object in which exactly one key is one of `caseNames`; other
+  // keys are ignored. Gives that case and the value under it. No case key or several fail with
+  // "Invalid number of keys found, expected one."; a case key whose value is null fails as missing.
+  OneCase oneCase(std::span<const std::string_view> caseNames) const;
+  OneCase oneCase(std::initializer_list<std::string_view> caseNames) const;
 
   // Fails the whole value at this path.
   [[noreturn]] void fail(std::string message) const;
@@ -154,6 +161,17 @@ class Decoder {
   DateStrategy strategy_;
   std::string path_;
 };
+
+// The case Decoder::oneCase found: its place in the list of case names, its name and its value.
+struct OneCase {
+  std::size_t index;
+  std::string_view name;  // the entry of the case names given
+  Decoder payload;
+};
+
+inline OneCase Decoder::oneCase(std::initializer_list<std::string_view> caseNames) const {
+  return oneCase(std::span<const std::string_view>(caseNames.begin(), caseNames.size()));
+}
 
 // Writes one JSON value. Keyed calls make it an object, append calls make it an array.
 class Encoder {
@@ -173,6 +191,11 @@ class Encoder {
     if (value) encode(key, *value);
   }
   void encodeWith(std::string_view key, const std::function<void(Encoder&)>& body);
+  // An enumeration case with an unlabelled payload: {"caseName": {"_0": payload}}.
+  template <class T>
+  void encodeCase(std::string_view caseName, const T& payload) {
+    encodeWith(caseName, [&](Encoder& inner) { inner.encode(payloadKey, payload); });
+  }
 
   template <class T>
   void append(const T& value) {

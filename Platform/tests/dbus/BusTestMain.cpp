@@ -1,5 +1,5 @@
 // The platform's bus tests, each on a private bus of its own process.
 
-#include "PrivateBus.h"
+#include <support/PrivateBus.h>
 
-int main(int argc, char** argv) { return vossa::testing::runTestsOnPrivateBus(argc, argv); }
+int main(int argc, char** argv) { return vossa::testsupport::runTestsOnPrivateBus(argc, argv); }

@@ -1,4 +1,4 @@
-#include "PrivateBus.h"
+#include <support/PrivateBus.h>
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <cstring>
 #include <optional>
 
-namespace vossa::testing {
+namespace vossa::testsupport {
 
 namespace private_bus {
 
@@ -83,4 +83,4 @@ int runTestsOnPrivateBus(int argc, char** argv) {
   return RUN_ALL_TESTS();
 }
 
-}  // namespace vossa::testing
+}  // namespace vossa::testsupport

@@ -10,7 +10,7 @@
 
 #include <string>
 
-namespace vossa::testing {
+namespace vossa::testsupport {
 
 // Starts `dbus-daemon --session` for this process (once; later calls give the same address) and
 // points DBUS_SESSION_BUS_ADDRESS and DBUS_SYSTEM_BUS_ADDRESS at it, so clients of either bus
@@ -22,4 +22,4 @@ Expected<std::string, std::string> startPrivateBus();
 // then runs every test.
 int runTestsOnPrivateBus(int argc, char** argv);
 
-}  // namespace vossa::testing
+}  // namespace vossa::testsupport
