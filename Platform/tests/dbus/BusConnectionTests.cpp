@@ -2,6 +2,8 @@
 
 #include <Foundation/ManualExecutor.h>
 
+#include <support/RunUntil.h>
+
 #include <gtest/gtest.h>
 
 #include <systemd/sd-bus.h>
@@ -13,14 +15,9 @@
 
 using vossa::ManualExecutor;
 using vossa::platform::BusConnection;
+using vossa::testsupport::runUntil;
 
 namespace {
-
-// Runs the executor until `done` holds, waiting generously for the bus.
-bool runUntil(ManualExecutor& executor, const std::function<bool()>& done) {
-  for (int i = 0; i < 200 && !done(); ++i) executor.waitAndRun(0.1);
-  return done();
-}
 
 std::string uniqueName(const BusConnection& connection) {
   const char* name = nullptr;
