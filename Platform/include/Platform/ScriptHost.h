@@ -1,0 +1,55 @@
+#pragma once
+// Where browser scripts are executed and automation consent is asked.
+//
+// Browser scripting hands the host a script text (one of the forms in ScriptForms.h) and gets
+// back what a browser answers: a result text or none, or an error with the browser's error number
+// and message. The program installs one host at start: the live host relays to the browsers
+// themselves, demonstration runs and tests install SimulatedBrowsers. A host is called from
+// worker threads, several at a time, so every implementation is thread-safe.
+
+#include <Foundation/Expected.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace vossa::platform {
+
+class ScriptHost {
+ public:
+  // What a failed script reports. A browser may leave out the number or the message.
+  struct Error {
+    std::optional<int> number;
+    std::optional<std::string> message;
+    bool operator==(const Error&) const = default;
+  };
+  // A result text (none when the script returned nothing), or an error.
+  using Outcome = Expected<std::optional<std::string>, Error>;
+
+  // Status codes of consentStatus.
+  static constexpr std::int32_t consentGranted = 0;
+  static constexpr std::int32_t consentDenied = -1743;
+  static constexpr std::int32_t consentNotAsked = -1744;
+  static constexpr std::int32_t processNotFound = -600;
+
+  virtual ~ScriptHost() = default;
+
+  // Executes one script text and answers on the calling thread. A text that is not one of the
+  // known forms is never evaluated: it answers -2741 with a message.
+  virtual Outcome execute(const std::string& source) = 0;
+
+  // Whether the application may script the browser with this bundle identifier: 0 granted,
+  // -1743 denied, -1744 not asked yet, -600 not running, or another status the host met. With
+  // `prompt` true the host may ask the user first (and wait for the answer) when the user has not
+  // been asked yet.
+  virtual std::int32_t consentStatus(const std::string& bundleID, bool prompt) = 0;
+};
+
+// The host the program installed, or none. Callable from any thread.
+std::shared_ptr<ScriptHost> installedScriptHost();
+// Installs `host` (none removes the installed one) and gives the one it replaces. Scripts that
+// already took the old host finish on it.
+std::shared_ptr<ScriptHost> installScriptHost(std::shared_ptr<ScriptHost> host);
+
+}  // namespace vossa::platform
