@@ -1,7 +1,8 @@
 #include <VossaData/DatabaseStore.h>
 
+#include "DataFolder.h"
+
 #include <Foundation/Files.h>
-#include <Foundation/InfoDictionary.h>
 #include <Foundation/Logger.h>
 
 #include <VossaIdentity.h>
@@ -294,9 +295,7 @@ std::optional<std::string> inspect(const std::string& path) {
 }  // namespace databasestore
 
 std::string DatabaseStore::defaultURL() {
-  std::string bundleID = InfoDictionary::main().string("CFBundleIdentifier").value_or("");
-  if (bundleID.empty()) bundleID = std::string(identity::appBundleID);
-  std::string folder = joinPath(applicationSupportDirectory(), bundleID);
+  std::string folder = applicationDataFolder();
   (void)createDirectories(folder, 0700);
   return joinPath(folder, databasestore::fileName);
 }

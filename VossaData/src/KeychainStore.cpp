@@ -1,5 +1,8 @@
 #include <VossaData/KeychainStore.h>
 
+#include "DataFolder.h"
+#include "SecureItemFiles.h"
+
 #include <Foundation/Logger.h>
 
 #include <VossaIdentity.h>
@@ -130,13 +133,17 @@ const Logger& keyringLog() {
   return log;
 }
 
-// The session's Secret Service with a session open for passing secrets; null when there is none.
-// Getting it never prompts.
-GObjectPtr<SecretService> secretService(GCancellable* cancellable) {
-  Error error;
+// The session's Secret Service with a session open for passing secrets; null when there is none
+// or the call was cancelled (`error` tells which). Getting it never prompts.
+GObjectPtr<SecretService> secretService(GCancellable* cancellable, Error& error) {
   GObjectPtr<SecretService> s(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, cancellable, error.out()));
   if (error) return nullptr;
   return s;
+}
+
+bool wasCancelled(const Error& error, GCancellable* cancellable) {
+  return g_cancellable_is_cancelled(cancellable) ||
+         (error && g_error_matches(error.error, G_IO_ERROR, G_IO_ERROR_CANCELLED));
 }
 
 // The items of the service (and account, when given), without unlocking anything. Absent when
@@ -156,6 +163,15 @@ std::optional<std::vector<GObjectPtr<SecretItem>>> search(SecretService* service
 
 bool isLocked(SecretItem* item) { return secret_item_get_locked(item); }
 
+// The secret of an unlocked item found with its secret loaded.
+std::optional<std::string> secretOf(SecretItem* item) {
+  Value value(secret_item_get_secret(item));
+  if (!value) return std::nullopt;
+  gsize length = 0;
+  const gchar* data = secret_value_get(value.get(), &length);
+  return std::string(data ? data : "", data ? length : 0);
+}
+
 bool deleteItems(SecretService* service, const std::string& name, const std::optional<std::string>& account,
                  GCancellable* cancellable) {
   Attributes attrs = attributes(name, account);
@@ -164,10 +180,76 @@ bool deleteItems(SecretService* service, const std::string& name, const std::opt
   return !error;
 }
 
+// The keyring as an operation on one account finds it.
+struct AccountView {
+  enum class Kind {
+    reachable,    // the account's items are below, or there are none and a default collection to add one to
+    missing,      // no Secret Service, or neither an item nor a default collection: nowhere to keep the value
+    unavailable,  // the keyring could not be asked, or did not answer in time
+  };
+  Kind kind = Kind::unavailable;
+  GObjectPtr<SecretService> service;
+  std::vector<GObjectPtr<SecretItem>> items;  // the account's items, secrets loaded where unlocked
+  GObjectPtr<SecretCollection> collection;    // the default collection, looked up when there is no item
+};
+
+AccountView look(const std::string& name, const std::string& account, GCancellable* cancellable) {
+  using Kind = AccountView::Kind;
+  AccountView view;
+  Error error;
+  view.service = secretService(cancellable, error);
+  if (!view.service) {
+    // Any failure other than running out of time means there is no Secret Service to reach: no
+    // session bus, or nothing on it that provides one.
+    view.kind = wasCancelled(error, cancellable) ? Kind::unavailable : Kind::missing;
+    return view;
+  }
+  auto items = search(view.service.get(), name, account,
+                      static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS), cancellable);
+  if (!items) return view;
+  view.items = std::move(*items);
+  if (view.items.empty()) {
+    view.collection.reset(secret_collection_for_alias_sync(view.service.get(), SECRET_COLLECTION_DEFAULT,
+                                                           SECRET_COLLECTION_NONE, cancellable, error.out()));
+    if (error) return view;
+    if (!view.collection) {
+      view.kind = Kind::missing;
+      return view;
+    }
+  }
+  view.kind = Kind::reachable;
+  return view;
+}
+
+// Writes `bytes` to every item of the account, or to a new item of the default collection when
+// there is none; nothing when any of them (or that collection) is locked: unlocking would prompt,
+// and a partial update would leave two different values behind.
+bool store(const AccountView& keyring, const std::string& name, const std::string& account, const std::string& bytes,
+           GCancellable* cancellable) {
+  Value value(secret_value_new(bytes.data(), static_cast<gssize>(bytes.size()), "application/json"));
+  if (!keyring.items.empty()) {
+    for (const auto& item : keyring.items)
+      if (isLocked(item.get())) return false;
+    bool allDone = true;
+    for (const auto& item : keyring.items) {
+      Error error;
+      if (!secret_item_set_secret_sync(item.get(), value.get(), cancellable, error.out())) allDone = false;
+    }
+    return allDone;
+  }
+  if (!keyring.collection || secret_collection_get_locked(keyring.collection.get())) return false;
+  Error error;
+  Attributes attrs = attributes(name, account);
+  GObjectPtr<SecretItem> created(secret_item_create_sync(keyring.collection.get(), genericPassword(), attrs.get(),
+                                                         name.c_str(), value.get(), SECRET_ITEM_CREATE_NONE,
+                                                         cancellable, error.out()));
+  return !error && created;
+}
+
 }  // namespace keychain_store
 
 KeychainStore::KeychainStore(std::string service, std::chrono::milliseconds timeout)
-    : service_(std::move(service)), timeout_(timeout) {}
+    : service_(std::move(service)), timeout_(timeout), standInFolder_(applicationDataFolder()) {}
 
 template <class Result>
 Result KeychainStore::bounded(Result unavailable, const std::function<Result(GCancellable*)>& operation) {
@@ -184,76 +266,124 @@ Result KeychainStore::bounded(Result unavailable, const std::function<Result(GCa
     expired = deadline.expired();
   }
   if (expired) {
-    keyringLog().error("The keyring did not answer in time; it counts as unavailable for now");
+    keychain_store::keyringLog().error("The keyring did not answer in time; it counts as unavailable for now");
     restingUntil_ = std::chrono::steady_clock::now() + restAfterTimeout;
     return unavailable;
   }
   return result;
 }
 
-SecureData KeychainStore::readData(std::string_view account) {
+SecureItemFiles KeychainStore::standIn() const { return SecureItemFiles(standInFolder_, service_); }
+
+std::string KeychainStore::combined(std::string_view account, const std::optional<std::string>& earlier,
+                                    const std::string& later) const {
+  if (!earlier) return later;
+  if (ByteMerge merge = mergeFor(account))
+    if (auto both = merge(*earlier, later)) return std::move(*both);
+  return later;
+}
+
+bool KeychainStore::keepInStandIn(const std::string& account, const std::string& bytes) {
+  if (auto error = standIn().write(account, bytes)) {
+    keychain_store::keyringLog().error("No keyring can keep the secure values, and neither can a private file: " +
+                                       error.message());
+    return false;
+  }
+  if (!keptInStandIn_) {
+    keychain_store::keyringLog().info(
+        "No keyring can keep the secure values; they are kept in a private file until one can");
+    keptInStandIn_ = true;
+  }
+  return true;
+}
+
+void KeychainStore::standInMoved(const std::string& account) {
+  if (standIn().remove(account))
+    keychain_store::keyringLog().info("The secure values kept in a private file are now in the keyring");
+  keptInStandIn_ = false;
+}
+
+SecureData KeychainStore::readData(std::string_view accountName) {
   using namespace keychain_store;
-  return bounded<SecureData>({SecureReadStatus::unavailable, {}}, [&](GCancellable* cancellable) -> SecureData {
-    auto service = secretService(cancellable);
-    if (!service) return {SecureReadStatus::unavailable, {}};
-    auto items = search(service.get(), service_, std::string(account), SECRET_SEARCH_LOAD_SECRETS, cancellable);
-    if (!items) return {SecureReadStatus::unavailable, {}};
-    if (items->empty()) return {SecureReadStatus::noItem, {}};
-    SecretItem* item = items->front().get();
-    if (isLocked(item)) return {SecureReadStatus::unavailable, {}};
-    Value value(secret_item_get_secret(item));
-    if (!value) return {SecureReadStatus::unavailable, {}};
-    gsize length = 0;
-    const gchar* data = secret_value_get(value.get(), &length);
-    return {SecureReadStatus::found, std::string(data ? data : "", data ? length : 0)};
+  using Kind = AccountView::Kind;
+  const std::string account(accountName);
+  const SecureData unavailable{SecureReadStatus::unavailable, {}};
+  return bounded<SecureData>(unavailable, [&](GCancellable* cancellable) -> SecureData {
+    AccountView keyring = look(service_, account, cancellable);
+    if (keyring.kind == Kind::unavailable) return unavailable;
+    if (keyring.kind == Kind::missing) {
+      seenWithoutKeyring_.insert(account);
+      return standIn().read(account);
+    }
+    std::optional<std::string> stored;
+    if (!keyring.items.empty()) {
+      SecretItem* item = keyring.items.front().get();
+      if (isLocked(item)) return unavailable;
+      stored = secretOf(item);
+      if (!stored) return unavailable;
+    }
+    seenWithoutKeyring_.erase(account);
+    SecureData file = standIn().read(account);
+    if (file.status != SecureReadStatus::found) {
+      if (!stored) return {SecureReadStatus::noItem, {}};
+      return {SecureReadStatus::found, std::move(*stored)};
+    }
+    // Values kept while there was no keyring go into it now, with what it holds; the file goes
+    // only once the keyring has them.
+    std::string both = combined(account, stored, file.bytes);
+    if (store(keyring, service_, account, both, cancellable)) standInMoved(account);
+    return {SecureReadStatus::found, std::move(both)};
   });
 }
 
-bool KeychainStore::writeData(std::string_view account, const std::optional<std::string>& bytes) {
+bool KeychainStore::writeData(std::string_view accountName, const std::optional<std::string>& bytes) {
   using namespace keychain_store;
+  using Kind = AccountView::Kind;
+  const std::string account(accountName);
   return bounded<bool>(false, [&](GCancellable* cancellable) {
-    auto service = secretService(cancellable);
-    if (!service) return false;
-    std::string accountName(account);
-    if (!bytes) return deleteItems(service.get(), service_, accountName, cancellable);
-
-    auto items = search(service.get(), service_, accountName, SECRET_SEARCH_ALL, cancellable);
-    if (!items) return false;
-    Value value(secret_value_new(bytes->data(), static_cast<gssize>(bytes->size()), "application/json"));
-
-    if (!items->empty()) {
-      // Update every item of the account, and none when any of them is locked: unlocking would
-      // prompt, and a partial update would leave two different values behind.
-      for (const auto& item : *items)
-        if (isLocked(item.get())) return false;
-      bool allDone = true;
-      for (const auto& item : *items) {
-        Error error;
-        if (!secret_item_set_secret_sync(item.get(), value.get(), cancellable, error.out())) allDone = false;
-      }
-      return allDone;
+    if (!bytes) {
+      Error error;
+      auto service = secretService(cancellable, error);
+      if (!service && wasCancelled(error, cancellable)) return false;
+      if (service && !deleteItems(service.get(), service_, account, cancellable)) return false;
+      if (!standIn().remove(account)) return false;
+      seenWithoutKeyring_.erase(account);
+      return true;
     }
 
-    // No item yet: add one to the default collection, unless that would need a prompt (no default
-    // collection to add to, or a locked one).
-    Error error;
-    GObjectPtr<SecretCollection> collection(secret_collection_for_alias_sync(
-        service.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, cancellable, error.out()));
-    if (error || !collection || secret_collection_get_locked(collection.get())) return false;
-    Attributes attrs = attributes(service_, accountName);
-    GObjectPtr<SecretItem> created(secret_item_create_sync(collection.get(), genericPassword(), attrs.get(),
-                                                           service_.c_str(), value.get(), SECRET_ITEM_CREATE_NONE,
-                                                           cancellable, error.out()));
-    return !error && created;
+    AccountView keyring = look(service_, account, cancellable);
+    if (keyring.kind == Kind::unavailable) return false;
+    if (keyring.kind == Kind::missing) return keepInStandIn(account, *bytes);
+
+    std::string value = *bytes;
+    SecureData file = standIn().read(account);
+    const bool hasFile = file.status == SecureReadStatus::found;
+    if (hasFile || seenWithoutKeyring_.count(account)) {
+      // The value was made without seeing what the keyring holds: keep that too.
+      std::optional<std::string> held;
+      if (!keyring.items.empty()) {
+        SecretItem* item = keyring.items.front().get();
+        if (isLocked(item) || !(held = secretOf(item))) return false;
+      }
+      if (hasFile) held = combined(account, held, file.bytes);
+      value = combined(account, held, value);
+    }
+    if (!store(keyring, service_, account, value, cancellable)) return false;
+    if (hasFile) standInMoved(account);
+    seenWithoutKeyring_.erase(account);
+    return true;
   });
 }
 
 void KeychainStore::eraseAll() {
   using namespace keychain_store;
   bounded<bool>(false, [&](GCancellable* cancellable) {
-    auto service = secretService(cancellable);
-    return service && deleteItems(service.get(), service_, std::nullopt, cancellable);
+    Error error;
+    auto service = secretService(cancellable, error);
+    if (service) deleteItems(service.get(), service_, std::nullopt, cancellable);
+    return true;
   });
+  standIn().removeAll();
 }
 
 }  // namespace vossa::data

@@ -7,8 +7,17 @@ domain::EmergencyExitLedger SecureStore::emergencyExitLedger() {
 }
 
 void SecureStore::setEmergencyExitLedger(const domain::EmergencyExitLedger& ledger) {
-  write<domain::EmergencyExitLedger>(std::optional(ledger), emergencyExitLedgerAccount,
-                                     &domain::EmergencyExitLedger::merged);
+  writeBytes(emergencyExitLedgerAccount, encoded(std::optional(ledger)), ledgerMerge());
+}
+
+SecureStore::ByteMerge SecureStore::ledgerMerge() {
+  return byteMerge<domain::EmergencyExitLedger>(&domain::EmergencyExitLedger::merged);
+}
+
+SecureStore::ByteMerge SecureStore::mergeFor(std::string_view account) const {
+  if (ByteMerge registered = registeredMerge(account)) return registered;
+  if (account == emergencyExitLedgerAccount) return ledgerMerge();
+  return {};
 }
 
 SecureStore::ByteMerge SecureStore::registeredMerge(std::string_view account) const {

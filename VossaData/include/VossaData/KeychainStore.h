@@ -11,7 +11,20 @@
 // than bring up an unlock prompt from a background write.
 //
 // Writing updates every item of the account when there is one, and otherwise adds one to the
-// default collection; writing an absent value deletes them. Main thread only; every call is a
+// default collection; writing an absent value deletes them.
+//
+// Where the machine has no keyring to keep an item in (no Secret Service on the session bus, or
+// one with neither an item of the account nor a default collection), the item is kept in a
+// stand-in file instead, so that emergency exits spent there are remembered: the same bytes, in
+// "<service>.<account>.json" in the application's data folder (<data folder>/<bundle identifier>,
+// beside the database; folder mode 0700, file mode 0600, written whole). A locked keyring or one
+// that does not answer in time never uses the file. Once a keyring can keep the item, the next
+// operation on the account moves it there: the file's value and the keyring's are merged by the
+// account's merge (SecureStore::mergeFor; without one the file's value wins, being the later),
+// written to the keyring, and only then is the file removed. Likewise a write of a value made
+// after a read that found no keyring is merged with what the keyring turns out to hold.
+//
+// Main thread only; every call is a
 // synchronous D-Bus round trip, bounded: an operation the keyring does not finish within the
 // timeout (2 s) is cancelled and counts as unavailable (a read) or not done (a write), and the
 // keyring is then left alone for restAfterTimeout, every operation answering so at once, so a
@@ -21,11 +34,16 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 
 typedef struct _GCancellable GCancellable;
 
 namespace vossa::data {
+
+class SecureItemFiles;
 
 class KeychainStore final : public SecureStore {
  public:
@@ -36,7 +54,8 @@ class KeychainStore final : public SecureStore {
 
   const std::string& service() const { return service_; }
 
-  // Deletes every item of this service, whatever its account. Nothing in the system calls it.
+  // Deletes every item of this service, whatever its account, and its stand-in files. Nothing in
+  // the system calls it.
   void eraseAll();
 
  protected:
@@ -47,9 +66,22 @@ class KeychainStore final : public SecureStore {
   template <class Result>
   Result bounded(Result unavailable, const std::function<Result(GCancellable*)>& operation);
 
+  SecureItemFiles standIn() const;
+  // `later` merged with `earlier` by the account's merge; `later` alone without one.
+  std::string combined(std::string_view account, const std::optional<std::string>& earlier,
+                       const std::string& later) const;
+  bool keepInStandIn(const std::string& account, const std::string& bytes);
+  // Removes the account's stand-in file once the keyring holds its value.
+  void standInMoved(const std::string& account);
+
   std::string service_;
   std::chrono::milliseconds timeout_;
+  std::string standInFolder_;
   std::chrono::steady_clock::time_point restingUntil_{};
+  // Accounts last read from the stand-in file while there was no keyring, whose next write to the
+  // keyring merges with what it holds.
+  std::set<std::string, std::less<>> seenWithoutKeyring_;
+  bool keptInStandIn_ = false;
 };
 
 }  // namespace vossa::data

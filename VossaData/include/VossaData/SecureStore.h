@@ -123,6 +123,10 @@ class SecureStore {
   // Stores `bytes`, or deletes every item of the account when absent. True when it was done.
   virtual bool writeData(std::string_view account, const std::optional<std::string>& bytes) = 0;
 
+  // The merge of the account's values: the registered one, else for emergencyExitLedgerAccount
+  // the ledger's own (EmergencyExitLedger::merged); none for any other account.
+  ByteMerge mergeFor(std::string_view account) const;
+
  private:
   template <class T>
   static std::optional<std::string> encoded(const std::optional<T>& value) {
@@ -145,6 +149,7 @@ class SecureStore {
     };
   }
 
+  static ByteMerge ledgerMerge();
   ByteMerge registeredMerge(std::string_view account) const;
   SecureData readNoting(std::string_view account);
   void writeBytes(std::string_view account, std::optional<std::string> bytes, const ByteMerge& merge);

@@ -3,8 +3,12 @@
 #define SECRET_API_SUBJECT_TO_CHANGE 1
 #include <VossaData/KeychainStore.h>
 
+#include <DomainModel/EmergencyExit.h>
+
+#include <Foundation/Calendar.h>
 #include <Foundation/JSON.h>
 #include <Foundation/Logger.h>
+#include <Foundation/TimeZone.h>
 
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
@@ -15,13 +19,15 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 using namespace vossa;
 using namespace vossa::data;
 
-namespace {
+namespace keychain_store_tests {
 
 // A stand-in for a ledger: dates that must never be lost.
 struct Tally {
@@ -60,24 +66,146 @@ int itemCount(const std::string& service, const std::string& account) {
   return n;
 }
 
-}  // namespace
+// Sets (or removes) an environment variable until the end of the scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    set(value);
+  }
+  ~ScopedEnv() { set(old_); }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
 
-class KeychainStoreTest : public ::testing::Test {
+ private:
+  void set(const std::optional<std::string>& value) {
+    if (value)
+      setenv(name_, value->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+namespace fs = std::filesystem;
+
+fs::perms permissions(const fs::path& path) { return fs::status(path).permissions() & fs::perms::mask; }
+
+using domain::EmergencyExitLedger;
+Date at(const char* iso) { return json::parseISO8601(iso).value(); }
+const Calendar berlin(TimeZone::fromIdentifier("Europe/Berlin").value());
+const Date feb2 = at("2026-02-02T11:00:00Z");
+const Date feb15 = at("2026-02-15T11:00:00Z");
+const Date feb20 = at("2026-02-20T11:00:00Z");
+
+}  // namespace keychain_store_tests
+
+using namespace keychain_store_tests;
+
+// Every test gets a service name of its own and a throw-away data folder, so that no stand-in file
+// is ever written into the user's.
+class SecureStoreFixture : public ::testing::Test {
+ protected:
+  SecureStoreFixture() {
+    char pattern[] = "/tmp/vossa-secure-XXXXXX";
+    dataHome = mkdtemp(pattern);
+    dataHomeEnv.emplace("XDG_DATA_HOME", dataHome.string());
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    service = "app.vossa.Vossa.test-" + std::to_string(getpid()) + "-" + info->name() + ".secure";
+  }
+  ~SecureStoreFixture() override { fs::remove_all(dataHome); }
+
+  // Where the store keeps its items without a keyring.
+  fs::path standInFolder() const { return dataHome / "app.vossa.Vossa"; }
+  fs::path standInFile() const { return standInFolder() / (service + "." + ledger + ".json"); }
+
+  fs::path dataHome;
+  std::optional<ScopedEnv> dataHomeEnv;
+  std::string service;
+};
+
+class KeychainStoreTest : public SecureStoreFixture {
  protected:
   void SetUp() override {
     if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
       GTEST_SKIP() << "no D-Bus session bus (DBUS_SESSION_BUS_ADDRESS is unset); scripts/test starts one "
                       "with an unlocked gnome-keyring";
     ASSERT_FALSE(commandOutput("command -v secret-tool").empty()) << "secret-tool is missing (scripts/bootstrap)";
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    service = "app.vossa.Vossa.test-" + std::to_string(getpid()) + "-" + info->name() + ".secure";
-    KeychainStore(service).eraseAll();
+    // Through secret-tool rather than the store, so that this process has not reached the session
+    // bus yet: a test may first point it elsewhere.
+    commandOutput("secret-tool clear service '" + service + "'");
   }
   void TearDown() override {
     if (!service.empty()) KeychainStore(service).eraseAll();
   }
-  std::string service;
 };
+
+// Where the session bus address leads nowhere there is no Secret Service: the ledger is kept in a
+// private file, so exits spent are remembered by the next store and the monthly limit holds.
+TEST_F(SecureStoreFixture, WithNoSecretServiceTheLedgerIsKeptInAPrivateFile) {
+  ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (dataHome / "no-bus").string());
+  for (Date spent : {feb2, feb15}) {
+    KeychainStore store(service);
+    EmergencyExitLedger ledger = store.emergencyExitLedger();
+    ASSERT_TRUE(ledger.use(spent, berlin));
+    store.setEmergencyExitLedger(ledger);
+  }
+  KeychainStore store(service);
+  EmergencyExitLedger ledger = store.emergencyExitLedger();
+  EXPECT_EQ(ledger, (EmergencyExitLedger{{feb2, feb15}, feb15}));
+  EXPECT_FALSE(ledger.use(feb20, berlin));
+
+  // The file holds what the keyring item would, readable by its owner only.
+  EXPECT_EQ(commandOutput("cat '" + standInFile().string() + "'"),
+            *json::encode(EmergencyExitLedger{{feb2, feb15}, feb15}, SecureStore::dateStrategy));
+  EXPECT_EQ(permissions(standInFile()), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(permissions(standInFolder()), fs::perms::owner_all);
+
+  // An account name never leads out of the folder.
+  store.write(std::optional<std::string>("x"), "../escape");
+  EXPECT_EQ(store.read<std::string>("../escape"), "x");
+  EXPECT_TRUE(fs::exists(standInFolder() / (service + ".%2E%2E%2Fescape.json")));
+
+  store.eraseAll();
+  EXPECT_TRUE(fs::is_empty(standInFolder()));
+  EXPECT_EQ(store.emergencyExitLedger(), EmergencyExitLedger{});
+}
+
+// Exits spent while there was no keyring move into it once it appears, merged with what it already
+// held; the file goes once the keyring has them. A store that read the ledger while there was none
+// merges its next write with the keyring's too.
+TEST_F(KeychainStoreTest, ExitsKeptWithoutAKeyringMoveIntoItWhenOneAppears) {
+  const std::string heldJSON = *json::encode(EmergencyExitLedger{{feb2}, feb2}, SecureStore::dateStrategy);
+  commandOutput("printf '%s' '" + heldJSON + "' | secret-tool store --label=x service '" + service + "' account " +
+                ledger);
+  ASSERT_EQ(itemCount(service, ledger), 1);
+
+  std::optional<KeychainStore> early;
+  EmergencyExitLedger seenEarly;
+  {
+    ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (dataHome / "no-bus").string());
+    early.emplace(service);
+    seenEarly = early->emergencyExitLedger();
+    EXPECT_EQ(seenEarly, EmergencyExitLedger{});
+    ASSERT_TRUE(seenEarly.use(feb15, berlin));
+    early->setEmergencyExitLedger(seenEarly);
+    ASSERT_TRUE(fs::exists(standInFile()));
+  }
+
+  const EmergencyExitLedger both{{feb2, feb15}, feb15};
+  EXPECT_EQ(KeychainStore(service).emergencyExitLedger(), both);
+  EXPECT_FALSE(fs::exists(standInFile()));
+  EXPECT_EQ(itemCount(service, ledger), 1);
+  EXPECT_EQ(commandOutput("secret-tool lookup service '" + service + "' account " + ledger),
+            *json::encode(both, SecureStore::dateStrategy));
+
+  // The early store still holds the ledger it read without the keyring.
+  ASSERT_TRUE(seenEarly.use(feb20, berlin));
+  early->setEmergencyExitLedger(seenEarly);
+  EXPECT_EQ(KeychainStore(service).emergencyExitLedger(), (EmergencyExitLedger{{feb2, feb15, feb20}, feb20}));
+  EXPECT_FALSE(fs::exists(standInFile()));
+}
 
 TEST_F(KeychainStoreTest, WritingTwiceLeavesOneItemAndWritingNoneDeletesIt) {
   // In the private test keyring the real service name is used; elsewhere a name of the test's own,
@@ -185,6 +313,7 @@ TEST_F(KeychainStoreTest, ALockedItemIsNeverOverwrittenAndIsMergedOnceUnlocked) 
   EXPECT_EQ(r.value, std::nullopt);
   store.write(std::optional(Tally{{Date(300)}}), ledger);  // made from the empty read
   EXPECT_EQ(itemCount(service, ledger), 1);
+  EXPECT_FALSE(fs::exists(standInFolder())) << "a locked keyring is no reason for the stand-in file";
 
   GVariant* unlocked = g_dbus_connection_call_sync(
       bus, "org.freedesktop.secrets", "/org/freedesktop/secrets", internal, "UnlockWithMasterPassword",
@@ -220,10 +349,12 @@ TEST_F(KeychainStoreTest, AKeyringThatStopsAnsweringIsUnavailableAndNothingIsLos
   const pid_t daemon = static_cast<pid_t>(std::atoi(pidText.c_str()));
   ASSERT_GT(daemon, 1) << pidText;
 
-  KeychainStore store(service, std::chrono::milliseconds(300));
+  // Stored with the usual limit: on a busy machine a store's first calls (opening the session)
+  // may well take longer than the short limit below, which only the stopped daemon is to meet.
   const Tally stored{{Date(789264000.25)}};
-  store.write(std::optional(stored), ledger);
-  ASSERT_EQ(store.read<Tally>(ledger), stored);
+  KeychainStore(service).write(std::optional(stored), ledger);
+  ASSERT_EQ(KeychainStore(service).read<Tally>(ledger), stored);
+  KeychainStore store(service, std::chrono::milliseconds(300));
 
   LogCapture capture;
   ASSERT_EQ(kill(daemon, SIGSTOP), 0);
@@ -234,6 +365,7 @@ TEST_F(KeychainStoreTest, AKeyringThatStopsAnsweringIsUnavailableAndNothingIsLos
 
   EXPECT_EQ(read.status, SecureReadStatus::unavailable);
   EXPECT_EQ(again.status, SecureReadStatus::unavailable);
+  EXPECT_FALSE(fs::exists(standInFolder())) << "a keyring that does not answer is no reason for the stand-in file";
   ASSERT_EQ(capture.records().size(), 1u) << "only the first operation waited";
   EXPECT_EQ(capture.records()[0].message, "The keyring did not answer in time; it counts as unavailable for now");
   EXPECT_EQ(KeychainStore(service).read<Tally>(ledger), stored);
