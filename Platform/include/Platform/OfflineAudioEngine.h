@@ -56,7 +56,7 @@ class OfflineAudioEngine final : public AudioEngine {
   void scheduleSegment(PlayerNode node, std::shared_ptr<const AudioFile> file, std::int64_t startFrame,
                        std::int64_t frameCount, Completion completion) override;
   void scheduleLoop(PlayerNode node, std::shared_ptr<const AudioBuffer> buffer) override;
-  void play(PlayerNode node, std::optional<HostTime> at) override;
+  void play(PlayerNode node, std::optional<HostTime> at = std::nullopt) override;
   void pause(PlayerNode node) override;
   void stop(PlayerNode node) override;
   std::optional<PlayerTime> playerTime(PlayerNode node) const override;
