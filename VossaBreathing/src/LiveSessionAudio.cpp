@@ -196,12 +196,17 @@ double LiveSessionAudio::elapsed() const {
 }
 
 void LiveSessionAudio::start() {
-  startEngine();
   furthest_ = 0;
   ended_ = false;
+  playFrom(0);
+}
+
+void LiveSessionAudio::playFrom(double position) {
+  startEngine();
   running_ = true;
   const auto alive = alive_.weak();
-  play(0);
+  play(position);
+  // Finishing at once may have dropped this object; an ended session plays no ambience.
   if (alive.expired() || ended_) return;
   if (ambienceBuffer_) {
     playAmbience();
@@ -220,15 +225,7 @@ void LiveSessionAudio::pause() {
 
 void LiveSessionAudio::resume() {
   if (ended_) return;
-  startEngine();
-  running_ = true;
-  const auto alive = alive_.weak();
-  play(furthest_);
-  if (alive.expired() || ended_) return;
-  if (ambienceBuffer_) {
-    playAmbience();
-    fade(nullptr, ambienceVolume);
-  }
+  playFrom(furthest_);
 }
 
 void LiveSessionAudio::stop() {

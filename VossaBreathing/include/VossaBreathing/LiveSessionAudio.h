@@ -68,6 +68,8 @@ class LiveSessionAudio final : public SessionAudio {
   void fadeStep();
   void startEngine();
   void play(double from);
+  // Starts the engine and plays from a position, the ambience fading in.
+  void playFrom(double position);
   void segmentCompleted(int generation);
   void segmentEnded(int generation);
   void noteProgress() const;
