@@ -33,10 +33,11 @@ constexpr std::string_view switchKeys[] = {"Hidden", "X-GNOME-Autostart-enabled"
 // How long one call to systemd may take before it counts as failed.
 constexpr std::uint64_t busTimeoutMicroseconds = 25'000'000;
 
-std::string folderFromEnvironment(const char* variable, const std::string& fallbackUnderHome) {
-  const char* value = std::getenv(variable);
+// $XDG_STATE_HOME, else ~/.local/state.
+std::string stateDirectory() {
+  const char* value = std::getenv("XDG_STATE_HOME");
   if (value && value[0] == '/') return value;
-  return homeDirectory() + "/" + fallbackUnderHome;
+  return homeDirectory() + "/.local/state";
 }
 
 std::string applicationExecutable(const std::string& bundlePath) { return bundlePath + "/Contents/MacOS/Vossa"; }
@@ -429,8 +430,8 @@ Expected<std::string, std::string> autostartEntryText(const std::string& bundleP
 }
 
 std::unique_ptr<ServiceManager> makeServiceManager(ServiceSetup setup, MainExecutor& executor) {
-  if (setup.configHome.empty()) setup.configHome = folderFromEnvironment("XDG_CONFIG_HOME", ".config");
-  if (setup.stateHome.empty()) setup.stateHome = folderFromEnvironment("XDG_STATE_HOME", ".local/state");
+  if (setup.configHome.empty()) setup.configHome = configDirectory();
+  if (setup.stateHome.empty()) setup.stateHome = stateDirectory();
   return std::make_unique<LiveServiceManager>(std::move(setup), executor);
 }
 

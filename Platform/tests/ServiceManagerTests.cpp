@@ -2,6 +2,7 @@
 #include <Platform/ServiceManager.h>
 
 #include "PlatformTesting.h"
+#include "ServiceTesting.h"
 
 #include <Foundation/Files.h>
 #include <Foundation/ManualExecutor.h>
@@ -24,9 +25,9 @@ using vossa::platform::testing::TempFolder;
 
 namespace {
 
-const Service loginItem{ServiceKind::loginItem, "app.vossa.Vossa.desktop"};
-const Service agent{ServiceKind::agent, "app.vossa.Vossa.keepalive.service"};
-const Service daemonSocket{ServiceKind::daemon, "app.vossa.Vossa.helper.socket"};
+const Service& loginItem = vossa::platform::testing::loginItemService;
+const Service& agent = vossa::platform::testing::agentService;
+const Service& daemonSocket = vossa::platform::testing::daemonService;
 
 // A bundle (with its agent's unit) in a temporary home, and a manager without systemd for it.
 struct ServiceFixture {
@@ -50,12 +51,6 @@ struct ServiceFixture {
   }
 
   std::string entryPath() { return autostartEntryPath(home / "config"); }
-
-  std::optional<std::string> unregister(ServiceManager& manager, const Service& service) {
-    std::optional<std::string> result = "not called";
-    manager.unregisterService(service, [&](std::optional<std::string> error) { result = std::move(error); });
-    return result;
-  }
 };
 
 void setEntryKey(const std::string& path, const std::string& line) {
@@ -130,7 +125,7 @@ TEST(ServiceManagerTests, WithoutSystemdTheStandInKeepsRegistrations) {
     EXPECT_EQ(manager->status(service), ServiceStatus::notRegistered);
     ASSERT_TRUE(manager->registerService(service));
     EXPECT_EQ(manager->status(service), ServiceStatus::enabled);
-    EXPECT_EQ(f.unregister(*manager, service), std::nullopt);
+    EXPECT_EQ(vossa::platform::testing::unregisterNow(*manager, service), std::nullopt);
     EXPECT_EQ(manager->status(service), ServiceStatus::notRegistered);
   }
   struct stat info {};
@@ -150,7 +145,7 @@ TEST(ServiceManagerTests, UnregisteringTheLoginItemRemovesTheEntry) {
   ServiceFixture f;
   auto manager = f.manager(f.makeBundle("Vossa.app"));
   ASSERT_TRUE(manager->registerService(loginItem));
-  EXPECT_EQ(f.unregister(*manager, loginItem), std::nullopt);
+  EXPECT_EQ(vossa::platform::testing::unregisterNow(*manager, loginItem), std::nullopt);
   EXPECT_EQ(manager->status(loginItem), ServiceStatus::notRegistered);
-  EXPECT_EQ(f.unregister(*manager, loginItem), std::nullopt);  // nothing there is no error
+  EXPECT_EQ(vossa::platform::testing::unregisterNow(*manager, loginItem), std::nullopt);  // nothing there is no error
 }

@@ -4,6 +4,7 @@
 #include <Platform/ServiceManager.h>
 
 #include "../PlatformTesting.h"
+#include "../ServiceTesting.h"
 
 #include <Foundation/ManualExecutor.h>
 #include <VossaKeepAlive/AgentUnit.h>
@@ -28,8 +29,8 @@ using vossa::platform::testing::TempFolder;
 
 namespace {
 
-const Service agent{ServiceKind::agent, "app.vossa.Vossa.keepalive.service"};
-const Service daemonSocket{ServiceKind::daemon, "app.vossa.Vossa.helper.socket"};
+const Service& agent = vossa::platform::testing::agentService;
+const Service& daemonSocket = vossa::platform::testing::daemonService;
 
 // org.freedesktop.systemd1 on a connection and thread of its own: records each call as
 // "<Method> <unit>…" and answers unit-file states from its table (an absent unit is NoSuchUnit).
@@ -179,12 +180,6 @@ struct SystemdFixture {
     std::ifstream in(home / "pkexec.log");
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-
-  std::optional<std::string> unregister(const Service& service) {
-    std::optional<std::string> result = "not called";
-    manager->unregisterService(service, [&](std::optional<std::string> error) { result = std::move(error); });
-    return result;
-  }
 };
 
 }  // namespace
@@ -200,7 +195,7 @@ TEST(ServiceManagerBusTests, RegisteringTheAgentEnablesAndStartsItsUnit) {
   EXPECT_EQ(f.manager->status(agent), ServiceStatus::enabled);
 
   f.systemd.clearCalls();
-  EXPECT_EQ(f.unregister(agent), std::nullopt);
+  EXPECT_EQ(vossa::platform::testing::unregisterNow(*f.manager, agent), std::nullopt);
   EXPECT_EQ(f.systemd.calls(),
             (std::vector<std::string>{"StopUnit " + agent.name + " replace", "DisableUnitFiles " + agent.name, "Reload"}));
   EXPECT_FALSE(std::filesystem::exists(f.installedUnit()));
@@ -241,7 +236,7 @@ TEST(ServiceManagerBusTests, TheDaemonIsInstalledByItsInstallerUnderPkexec) {
     f.installPkexec(c.status, "The socket unit is in use.");
     auto registered = f.manager->registerService(daemonSocket);
     EXPECT_EQ(registered ? std::nullopt : std::optional(registered.error()), c.error);
-    EXPECT_EQ(f.unregister(daemonSocket), c.error);
+    EXPECT_EQ(vossa::platform::testing::unregisterNow(*f.manager, daemonSocket), c.error);
     const std::string installer = f.bundle + "/Contents/MacOS/VossaHelperInstaller";
     EXPECT_EQ(f.pkexecLog(), installer + "\n" + installer + " --uninstall\n");
   }
