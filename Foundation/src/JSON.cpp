@@ -421,6 +421,22 @@ void Encoder::raw(std::string_view jsonText) {
 
 // ---- Entry points ----------------------------------------------------------------------------------
 
+namespace {
+
+// The parser's own message names the last token it read, which can be the whole of a long input
+// (an unterminated string, say): keep a prefix, cut at a character boundary.
+std::string parserMessage(const char* what) {
+  constexpr std::size_t limit = 240;
+  std::string message(what);
+  if (message.size() <= limit) return message;
+  std::size_t cut = limit;
+  while (cut > 0 && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80) --cut;
+  message.resize(cut);
+  return message + "...";
+}
+
+}  // namespace
+
 Expected<void, Error> decodeWith(std::string_view text, DateStrategy strategy,
                                  const std::function<void(const Decoder&)>& body) {
   json root;
@@ -428,14 +444,14 @@ Expected<void, Error> decodeWith(std::string_view text, DateStrategy strategy,
     if (auto refusal = parseBounded(text, root))
       return unexpected(Error{"", "The given data was not valid JSON. " + *refusal});
   } catch (const json::exception& e) {
-    return unexpected(Error{"", std::string("The given data was not valid JSON. ") + e.what()});
+    return unexpected(Error{"", "The given data was not valid JSON. " + parserMessage(e.what())});
   }
   try {
     body(Decoder(root, strategy));
   } catch (const DecodeError& e) {
     return unexpected(e.error);
   } catch (const json::exception& e) {
-    return unexpected(Error{"", e.what()});
+    return unexpected(Error{"", parserMessage(e.what())});
   }
   return {};
 }
