@@ -26,7 +26,7 @@ class BlockingPolicy {
 
   // The texts for an application that is blocked now; none when it may run.
   virtual std::optional<BlockDecision> decision(const AppIdentity& app) = 0;
-  // The same for a website host shown in a browser (the spec's decision(forWebsite:in:)).
+  // The same for a website host shown in a browser (decision(forWebsite:in:), an overload here).
   virtual std::optional<BlockDecision> decision(const std::string& host, const KnownBrowser& browser) = 0;
   // A reach has just been presented; called once per reach.
   virtual void didReach(const Reach& reach) = 0;
