@@ -1,0 +1,130 @@
+// vossa-testapp: a small Qt program whose windows the X tests look at and drive.
+//
+//   vossa-testapp --id <desktop id> [--window WxH:title]... [--fullscreen] [--hidden]
+//
+// Opens one window per --window (400x300 "vossa-testapp" when none is given) under the desktop id
+// (its window class instance), prints "ready" once they are shown, then reads commands from
+// standard input, one a line:
+//   window WxH title   opens another window
+//   fullscreen         shows the first window full screen
+//   minimise           minimises every window
+//   quit               exits
+// End of input also quits, so the program never outlives a test that lost it.
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+struct WindowSpec {
+  int width = 400;
+  int height = 300;
+  std::string title = "vossa-testapp";
+};
+
+bool parseSize(const std::string& text, WindowSpec& spec) {
+  auto x = text.find('x');
+  if (x == std::string::npos) return false;
+  spec.width = std::atoi(text.substr(0, x).c_str());
+  spec.height = std::atoi(text.substr(x + 1).c_str());
+  return spec.width > 0 && spec.height > 0;
+}
+
+std::vector<std::unique_ptr<QWidget>> windows;
+
+void openWindow(const WindowSpec& spec, bool fullScreen) {
+  auto window = std::make_unique<QWidget>();
+  window->resize(spec.width, spec.height);
+  window->setWindowTitle(QString::fromStdString(spec.title));
+  if (fullScreen)
+    window->showFullScreen();
+  else
+    window->show();
+  windows.push_back(std::move(window));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string id = "vossa-testapp";
+  std::vector<WindowSpec> specs;
+  bool fullScreen = false, hidden = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--id" && i + 1 < argc) {
+      id = argv[++i];
+    } else if (arg == "--window" && i + 1 < argc) {
+      std::string value = argv[++i];
+      WindowSpec spec;
+      auto colon = value.find(':');
+      if (!parseSize(value.substr(0, colon), spec)) {
+        std::fprintf(stderr, "vossa-testapp: bad window size %s\n", value.c_str());
+        return 2;
+      }
+      if (colon != std::string::npos) spec.title = value.substr(colon + 1);
+      specs.push_back(spec);
+    } else if (arg == "--fullscreen") {
+      fullScreen = true;
+    } else if (arg == "--hidden") {
+      hidden = true;
+    } else {
+      std::fprintf(stderr, "vossa-testapp: unknown argument %s\n", arg.c_str());
+      return 2;
+    }
+  }
+  if (specs.empty()) specs.push_back({});
+  // Qt names the window class instance after RESOURCE_NAME: that is how the workspace finds the
+  // desktop entry.
+  ::setenv("RESOURCE_NAME", id.c_str(), 1);
+  QApplication app(argc, argv);
+  app.setQuitOnLastWindowClosed(false);
+  for (std::size_t i = 0; i < specs.size(); ++i) openWindow(specs[i], fullScreen && i == 0);
+  if (hidden)
+    for (auto& w : windows) w->showMinimized();
+
+  QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+  std::string pending;
+  QObject::connect(&input, &QSocketNotifier::activated, [&] {
+    char buffer[512];
+    ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n <= 0) {
+      app.quit();
+      return;
+    }
+    pending.append(buffer, static_cast<std::size_t>(n));
+    std::size_t end;
+    while ((end = pending.find('\n')) != std::string::npos) {
+      std::istringstream line(pending.substr(0, end));
+      pending.erase(0, end + 1);
+      std::string command;
+      line >> command;
+      if (command == "window") {
+        WindowSpec spec;
+        std::string size;
+        line >> size;
+        std::getline(line >> std::ws, spec.title);
+        if (parseSize(size, spec)) openWindow(spec, false);
+      } else if (command == "fullscreen") {
+        if (!windows.empty()) windows.front()->showFullScreen();
+      } else if (command == "minimise") {
+        for (auto& w : windows) w->showMinimized();
+      } else if (command == "quit") {
+        app.quit();
+      }
+    }
+  });
+  std::printf("ready\n");
+  std::fflush(stdout);
+  return app.exec();
+}
