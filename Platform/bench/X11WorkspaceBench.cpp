@@ -1,6 +1,6 @@
 // runningApplications() on a private Xvfb with openbox: 100 managed windows of 20 processes.
 
-#include "PrivateDisplay.h"
+#include <support/PrivateDisplay.h>
 
 #include <Foundation/PollExecutor.h>
 #include <Platform/X11Workspace.h>
@@ -39,7 +39,7 @@ pid_t startWindowOwner(int windows) {
 }
 
 void BM_RunningApplications(benchmark::State& state) {
-  auto display = vossa::testing::startPrivateDisplay();
+  auto display = vossa::testsupport::startPrivateDisplay();
   if (!display) {
     state.SkipWithError(display.error().c_str());
     return;

@@ -1,4 +1,4 @@
-#include "PrivateDisplay.h"
+#include <support/PrivateDisplay.h>
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-namespace vossa::testing {
+namespace vossa::testsupport {
 
 namespace private_display {
 
@@ -139,4 +139,4 @@ int runTestsOnPrivateDisplay(int argc, char** argv) {
   return RUN_ALL_TESTS();
 }
 
-}  // namespace vossa::testing
+}  // namespace vossa::testsupport

@@ -12,7 +12,7 @@
 
 #include <string>
 
-namespace vossa::testing {
+namespace vossa::testsupport {
 
 // Starts Xvfb and openbox for this process (once; later calls give the same display name), waits
 // until the window manager has taken the screen, and sets DISPLAY and QT_QPA_PLATFORM=xcb. Both
@@ -24,4 +24,4 @@ Expected<std::string, std::string> startPrivateDisplay();
 // then runs every test.
 int runTestsOnPrivateDisplay(int argc, char** argv);
 
-}  // namespace vossa::testing
+}  // namespace vossa::testsupport

@@ -1,5 +1,5 @@
 // The platform's X tests, each with a private Xvfb and openbox of its own process.
 
-#include "PrivateDisplay.h"
+#include <support/PrivateDisplay.h>
 
-int main(int argc, char** argv) { return vossa::testing::runTestsOnPrivateDisplay(argc, argv); }
+int main(int argc, char** argv) { return vossa::testsupport::runTestsOnPrivateDisplay(argc, argv); }
