@@ -27,26 +27,26 @@
 
 namespace {
 
-struct WindowSpec {
+struct WindowRequest {
   int width = 400;
   int height = 300;
   std::string title = "vossa-testapp";
 };
 
-bool parseSize(const std::string& text, WindowSpec& spec) {
+bool parseSize(const std::string& text, WindowRequest& request) {
   auto x = text.find('x');
   if (x == std::string::npos) return false;
-  spec.width = std::atoi(text.substr(0, x).c_str());
-  spec.height = std::atoi(text.substr(x + 1).c_str());
-  return spec.width > 0 && spec.height > 0;
+  request.width = std::atoi(text.substr(0, x).c_str());
+  request.height = std::atoi(text.substr(x + 1).c_str());
+  return request.width > 0 && request.height > 0;
 }
 
 std::vector<std::unique_ptr<QWidget>> windows;
 
-void openWindow(const WindowSpec& spec, bool fullScreen) {
+void openWindow(const WindowRequest& request, bool fullScreen) {
   auto window = std::make_unique<QWidget>();
-  window->resize(spec.width, spec.height);
-  window->setWindowTitle(QString::fromStdString(spec.title));
+  window->resize(request.width, request.height);
+  window->setWindowTitle(QString::fromStdString(request.title));
   if (fullScreen)
     window->showFullScreen();
   else
@@ -58,7 +58,7 @@ void openWindow(const WindowSpec& spec, bool fullScreen) {
 
 int main(int argc, char** argv) {
   std::string id = "vossa-testapp";
-  std::vector<WindowSpec> specs;
+  std::vector<WindowRequest> specs;
   bool fullScreen = false, hidden = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -66,14 +66,14 @@ int main(int argc, char** argv) {
       id = argv[++i];
     } else if (arg == "--window" && i + 1 < argc) {
       std::string value = argv[++i];
-      WindowSpec spec;
+      WindowRequest request;
       auto colon = value.find(':');
-      if (!parseSize(value.substr(0, colon), spec)) {
+      if (!parseSize(value.substr(0, colon), request)) {
         std::fprintf(stderr, "vossa-testapp: bad window size %s\n", value.c_str());
         return 2;
       }
-      if (colon != std::string::npos) spec.title = value.substr(colon + 1);
-      specs.push_back(spec);
+      if (colon != std::string::npos) request.title = value.substr(colon + 1);
+      specs.push_back(request);
     } else if (arg == "--fullscreen") {
       fullScreen = true;
     } else if (arg == "--hidden") {
@@ -110,11 +110,11 @@ int main(int argc, char** argv) {
       std::string command;
       line >> command;
       if (command == "window") {
-        WindowSpec spec;
+        WindowRequest request;
         std::string size;
         line >> size;
-        std::getline(line >> std::ws, spec.title);
-        if (parseSize(size, spec)) openWindow(spec, false);
+        std::getline(line >> std::ws, request.title);
+        if (parseSize(size, request)) openWindow(request, false);
       } else if (command == "fullscreen") {
         if (!windows.empty()) windows.front()->showFullScreen();
       } else if (command == "minimise") {

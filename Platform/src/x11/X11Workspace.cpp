@@ -32,8 +32,8 @@ std::vector<std::int32_t> serverPids(X11Connection& x, const std::vector<xcb_win
   if (!x.hasResourceExtension()) return pids;
   std::vector<xcb_res_query_client_ids_cookie_t> cookies;
   for (xcb_window_t w : windows) {
-    xcb_res_client_id_spec_t spec{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-    cookies.push_back(xcb_res_query_client_ids(x.raw(), 1, &spec));
+    xcb_res_client_id_spec_t wanted{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    cookies.push_back(xcb_res_query_client_ids(x.raw(), 1, &wanted));
   }
   for (std::size_t i = 0; i < cookies.size(); ++i) {
     xcb_generic_error_t* error = nullptr;
