@@ -41,8 +41,9 @@ std::vector<std::int32_t> serverPids(X11Connection& x, const std::vector<xcb_win
     std::free(error);
     if (!reply) continue;
     for (auto it = xcb_res_query_client_ids_ids_iterator(reply); it.rem; xcb_res_client_id_value_next(&it)) {
-      if (!(it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID)) continue;
-      if (xcb_res_client_id_value_value_length(it.data) != 1) continue;
+      const auto& [clientId, valueBytes] = *it.data;
+      if (!(clientId.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID)) continue;
+      if (valueBytes != sizeof(std::uint32_t)) continue;  // one pid
       std::uint32_t pid = *xcb_res_client_id_value_value(it.data);
       if (pid > 0 && pid <= INT32_MAX) pids[i] = static_cast<std::int32_t>(pid);
     }
