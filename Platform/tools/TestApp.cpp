@@ -1,6 +1,6 @@
 // vossa-testapp: a small Qt program whose windows the X tests look at and drive.
 //
-//   vossa-testapp --id <desktop id> [--window WxH:title]... [--fullscreen] [--hidden]
+//   vossa-testapp --id <desktop id> [--window WxH:title]... [--fullscreen] [--hidden] [--exit-with PID]
 //
 // Opens one window per --window (400x300 "vossa-testapp" when none is given) under the desktop id
 // (its window class instance), prints "ready" once they are shown, then reads commands from
@@ -9,7 +9,9 @@
 //   fullscreen         shows the first window full screen
 //   minimise           minimises every window
 //   quit               exits
-// End of input also quits, so the program never outlives a test that lost it.
+// End of input also quits, so the program never outlives a test that lost it. Started by a desktop
+// launcher, its input is /dev/null and ends at once: such a test names itself with --exit-with,
+// and the program quits when that process ends instead.
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -23,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -60,6 +63,7 @@ int main(int argc, char** argv) {
   std::string id = "vossa-testapp";
   std::vector<WindowRequest> specs;
   bool fullScreen = false, hidden = false;
+  long exitWith = 0;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--id" && i + 1 < argc) {
@@ -78,6 +82,12 @@ int main(int argc, char** argv) {
       fullScreen = true;
     } else if (arg == "--hidden") {
       hidden = true;
+    } else if (arg == "--exit-with" && i + 1 < argc) {
+      exitWith = std::atol(argv[++i]);
+      if (exitWith <= 0) {
+        std::fprintf(stderr, "vossa-testapp: bad pid %s\n", argv[i]);
+        return 2;
+      }
     } else {
       std::fprintf(stderr, "vossa-testapp: unknown argument %s\n", arg.c_str());
       return 2;
@@ -93,7 +103,16 @@ int main(int argc, char** argv) {
   if (hidden)
     for (auto& w : windows) w->showMinimized();
 
+  std::unique_ptr<QSocketNotifier> owner;
+  if (exitWith > 0) {
+    int fd = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(exitWith), 0));
+    if (fd < 0) return 0;  // already gone
+    owner = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(owner.get(), &QSocketNotifier::activated, [&] { app.quit(); });
+  }
+
   QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+  input.setEnabled(exitWith == 0);
   std::string pending;
   QObject::connect(&input, &QSocketNotifier::activated, [&] {
     char buffer[512];

@@ -103,7 +103,8 @@ class X11WorkspaceTest : public ::testing::Test {
     entries_.write("applications/com.example.Puzzle.desktop",
                    "[Desktop Entry]\nType=Application\nName=Puzzle\nName[de]=Legespiel\n"
                    "Categories=Game;BoardGame;\nExec=env ASAN_OPTIONS=" + std::string(kFixtureAsanOptions) + " " +
-                       std::string(VOSSA_TESTAPP) + " --id com.example.Puzzle\n");
+                       std::string(VOSSA_TESTAPP) + " --id com.example.Puzzle --exit-with " +
+                       std::to_string(::getpid()) + "\n");
     auto connection = X11Connection::open(loop_);
     ASSERT_TRUE(connection) << connection.error();
     x_ = std::move(*connection);
@@ -219,9 +220,9 @@ TEST_F(X11WorkspaceTest, OpensAddressesThroughTheDesktop) {
   EXPECT_EQ(text.str(), "1\nhttps://example.com/page?q=1&r=$(id)\n");
 }
 
-// Disabled: under the full suite's sanitizer options the app launched through gio is not seen
-// iconic within the wait; to be investigated.
-TEST_F(X11WorkspaceTest, DISABLED_LaunchesHidden) {
+// Launched through its desktop entry, the app's input is /dev/null: it lives as long as this test
+// process (--exit-with in the fixture entry).
+TEST_F(X11WorkspaceTest, LaunchesHidden) {
   ASSERT_TRUE(workspace_->launch(kPuzzleID, true));
   std::int32_t launched = 0;
   ASSERT_TRUE(runUntil(loop_, [&] {
@@ -234,7 +235,6 @@ TEST_F(X11WorkspaceTest, DISABLED_LaunchesHidden) {
   ::kill(launched, SIGKILL);
 
   EXPECT_FALSE(workspace_->launch("com.example.Missing", false));
-
 }
 
 TEST_F(X11WorkspaceTest, TakesTheProcessTheServerVouchesFor) {
