@@ -55,6 +55,7 @@ class X11Workspace final : public Workspace {
   void watchExit(std::int32_t pid);
   void processExited(std::int32_t pid);
   void iconify(xcb_window_t window);
+  void remember(const RunningApp& app);
 
   X11Connection& x_;
   MainExecutor& executor_;
@@ -62,6 +63,9 @@ class X11Workspace final : public Workspace {
   Connection eventConnection_, lostConnection_;
   // What the last update saw, by pid; exits are tracked for every pid seen.
   std::map<std::int32_t, RunningApp> known_;
+  // The order in which applications were first seen: the list keeps launch order.
+  std::map<std::int32_t, std::uint64_t> seenOrder_;
+  std::uint64_t nextOrder_ = 0;
   std::map<std::int32_t, std::pair<int, WatchHandle>> exitWatches_;
   std::set<xcb_window_t> watchedWindows_;
   std::int32_t activePid_ = 0;

@@ -74,8 +74,7 @@ X11Workspace::X11Workspace(X11Connection& x, MainExecutor& executor, Application
   watchWindows(apps);
   x_.flush();
   for (const auto& s : apps) {
-    known_[s.app.pid] = s.app;
-    watchExit(s.app.pid);
+    remember(s.app);
     if (s.app.isActive) activePid_ = s.app.pid;
   }
   x_.startEvents();
@@ -165,8 +164,14 @@ std::vector<X11Workspace::Snapshot> X11Workspace::snapshot() const {
   }
   for (auto& s : apps)
     s.app.isHidden = std::all_of(s.iconic.begin(), s.iconic.end(), [](bool b) { return b; });
-  // Launch order: lowest pid first is the best guess a snapshot allows; known apps keep theirs.
-  std::sort(apps.begin(), apps.end(), [](const Snapshot& l, const Snapshot& r) { return l.app.pid < r.app.pid; });
+  // Launch order: applications already seen keep the order they were first seen in; for the rest
+  // the lowest pid first is the best guess a snapshot allows.
+  auto order = [this](std::int32_t pid) {
+    auto it = seenOrder_.find(pid);
+    return std::make_pair(it == seenOrder_.end() ? UINT64_MAX : it->second, pid);
+  };
+  std::sort(apps.begin(), apps.end(),
+            [&](const Snapshot& l, const Snapshot& r) { return order(l.app.pid) < order(r.app.pid); });
   return apps;
 }
 
@@ -196,8 +201,9 @@ bool X11Workspace::activate(std::int32_t pid) {
     xcb_send_event(x_.raw(), 0, x_.root(),
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
-    // An iconic window is restored by the activation request; a map request covers managers
-    // that only raise.
+    // An iconic window is restored by the activation request; for managers that only raise, a map
+    // request (redirected to the manager) asks for the normal state as the window's own client would.
+    if (s.iconic.back()) xcb_map_window(x_.raw(), s.windows.back());
     return x_.flush();
   }
   return false;
@@ -238,6 +244,12 @@ bool X11Workspace::launch(const std::string& identifier, bool hidden) {
   return true;
 }
 
+void X11Workspace::remember(const RunningApp& app) {
+  known_[app.pid] = app;
+  seenOrder_.try_emplace(app.pid, nextOrder_++);
+  watchExit(app.pid);
+}
+
 void X11Workspace::watchExit(std::int32_t pid) {
   if (exitWatches_.count(pid)) return;
   int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
@@ -264,6 +276,7 @@ void X11Workspace::processExited(std::int32_t pid) {
   if (known == known_.end()) return;
   RunningApp app = known->second;
   known_.erase(known);
+  seenOrder_.erase(pid);
   if (activePid_ == pid) activePid_ = 0;
   didTerminate.emit(app);
 }
@@ -315,8 +328,7 @@ void X11Workspace::update() {
     if (app.isActive) activePid = app.pid;
     auto it = known_.find(app.pid);
     if (it == known_.end()) {
-      known_[app.pid] = app;
-      watchExit(app.pid);
+      remember(app);
       auto hiddenLaunch = app.bundleIdentifier
                               ? std::find(launchHidden_.begin(), launchHidden_.end(), *app.bundleIdentifier)
                               : launchHidden_.end();

@@ -194,6 +194,15 @@ TEST_F(X11WorkspaceTest, HidesRestoresAndSeesTheAppExit) {
   ASSERT_TRUE(runUntil(loop_, [&] { return count(event("unhide", pid)) == 1; }));
   EXPECT_FALSE(app(pid)->isHidden);
 
+  // Activating a hidden application restores its top window.
+  ASSERT_TRUE(workspace_->hide(pid));
+  ASSERT_TRUE(runUntil(loop_, [&] { return count(event("hide", pid)) == 2; }));
+  ASSERT_TRUE(workspace_->activate(pid));
+  ASSERT_TRUE(runUntil(loop_, [&] {
+    auto front = workspace_->frontmostApplication();
+    return count(event("unhide", pid)) == 2 && front && front->pid == pid;
+  }));
+
   puzzle->kill();
   ASSERT_TRUE(runUntil(loop_, [&] { return count(event("terminate", pid)) == 1; }));
   EXPECT_FALSE(app(pid));
@@ -240,7 +249,7 @@ TEST_F(X11WorkspaceTest, LaunchesHidden) {
 TEST_F(X11WorkspaceTest, TakesTheProcessTheServerVouchesFor) {
   TestApp puzzle({"--id", kPuzzleID});
   ASSERT_TRUE(puzzle.ready());
-  ASSERT_TRUE(runUntil(loop_, [&] { return app(puzzle.pid()).has_value(); }));
+  ASSERT_TRUE(runUntil(loop_, [&] { return count(event("launch", puzzle.pid())) == 1; }));
 
   // A window of this test process that claims to be the test app's.
   xcb_connection_t* c = x_->raw();
@@ -253,8 +262,16 @@ TEST_F(X11WorkspaceTest, TakesTheProcessTheServerVouchesFor) {
   x_->flush();
 
   const std::int32_t self = ::getpid();
-  ASSERT_TRUE(runUntil(loop_, [&] { return app(self).has_value(); }));
+  const std::string selfLaunched = "launch " + std::to_string(self) + " ";
+  ASSERT_TRUE(runUntil(loop_, [&] {
+    return std::any_of(events_.begin(), events_.end(), [&](auto& e) { return e.rfind(selfLaunched, 0) == 0; });
+  }));
   EXPECT_NE(app(self)->bundleIdentifier, kPuzzleID);
+  // Listed in the order first seen, though this process has the lower pid.
+  auto listed = workspace_->runningApplications();
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0].pid, puzzle.pid());
+  EXPECT_EQ(listed[1].pid, self);
   std::size_t puzzleWindows = 0;
   for (auto& s : workspace_->snapshot())
     if (s.app.pid == puzzle.pid()) puzzleWindows = s.windows.size();
