@@ -24,10 +24,6 @@
 #include <vector>
 #include <system_error>
 
-#ifndef VOSSA_BUILD_BUNDLE_RESOURCES
-#define VOSSA_BUILD_BUNDLE_RESOURCES ""
-#endif
-
 namespace vossa::design {
 namespace language_type_detail {
 
@@ -216,14 +212,6 @@ void registerApplicationFonts() {
 }
 
 }  // namespace LanguageType
-
-std::vector<std::string> resourceFolderCandidates() {
-  auto out = vossa::resourceFolderCandidates();
-  // Test programs in the build tree find the design resources in the built application bundle.
-  const std::string built(VOSSA_BUILD_BUNDLE_RESOURCES);
-  if (isDirectory(built) && std::find(out.begin(), out.end(), built) == out.end()) out.push_back(built);
-  return out;
-}
 
 int registerSystemFonts() {
   using namespace language_type_detail;

@@ -1,3 +1,4 @@
+#include <Foundation/Bundle.h>
 #include <VossaDesign/Surfaces.h>
 
 #include <VossaDesign/LanguageType.h>

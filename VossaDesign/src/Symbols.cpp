@@ -1,3 +1,4 @@
+#include <Foundation/Bundle.h>
 #include <VossaDesign/Symbols.h>
 
 #include <QFile>

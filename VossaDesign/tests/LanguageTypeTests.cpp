@@ -1,5 +1,6 @@
 #include <VossaDesign/LanguageType.h>
 
+#include <Foundation/Bundle.h>
 #include <Foundation/Files.h>
 
 #include <QFont>
@@ -21,7 +22,8 @@
 using namespace vossa::design;
 namespace fs = std::filesystem;
 
-std::string bundleResources() { return VOSSA_BUILD_BUNDLE_RESOURCES; }
+// The build links the bundle's resources next to the test program, whose bundle is its folder.
+std::string bundleResources() { return vossa::resourceFolderCandidates().at(0); }
 
 // A fresh folder for font files, removed afterwards.
 class FontFolders : public testing::Test {

@@ -1,3 +1,4 @@
+#include <Foundation/Bundle.h>
 #include <VossaDesign/Environment.h>
 #include <VossaDesign/SystemSettings.h>
 #include <VossaDesign/Typography.h>
@@ -25,7 +26,7 @@ constexpr LanguageFaces japanese{true, true};
 // Registers the bundle's Japanese faces once for the test program.
 void registerJapaneseFaces() {
   static const bool done = [] {
-    LanguageType::registerFonts(std::string(VOSSA_BUILD_BUNDLE_RESOURCES) + "/Fonts");
+    LanguageType::registerFonts(vossa::resourceFolderCandidates().at(0) + "/Fonts");
     return true;
   }();
   (void)done;

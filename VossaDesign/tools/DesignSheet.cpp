@@ -6,6 +6,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen vossa-design-sheet [output.png]
 
+#include <Foundation/Bundle.h>
 #include <VossaDesign/Buttons.h>
 #include <VossaDesign/Chips.h>
 #include <VossaDesign/MenuBarOrbGlyph.h>
@@ -388,7 +389,7 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
   registerSystemFonts();
-  for (const auto& resources : resourceFolderCandidates()) {
+  for (const auto& resources : vossa::resourceFolderCandidates()) {
     if (!LanguageType::fontFiles(resources + "/Fonts").empty()) {
       LanguageType::registerFonts(resources + "/Fonts");
       break;

@@ -90,12 +90,6 @@ void registerApplicationFonts();
 
 }  // namespace LanguageType
 
-// The resource folders a program looks in, in order: the main bundle's resources (the folder of
-// Contents/Resources when the program runs from <name>.app/Contents/MacOS, else the program's own
-// folder), the resources of the bundle holding this module's code, and the build tree's bundle.
-// Only folders that exist are listed.
-std::vector<std::string> resourceFolderCandidates();
-
 // Registers the rounded (Nunito) and serif (Newsreader) system design faces from the first
 // resource folder holding a "SystemFonts" folder. Every Qt program calls it once after making its
 // QGuiApplication; later calls do nothing. Returns the number of faces registered by this call.

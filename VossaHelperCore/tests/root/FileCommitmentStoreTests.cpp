@@ -1,6 +1,6 @@
 #include <VossaHelperCore/FileCommitmentStore.h>
 
-#include "HelperTestSupport.h"
+#include "../HelperTestSupport.h"
 
 #include <Foundation/Files.h>
 #include <Foundation/Logger.h>
