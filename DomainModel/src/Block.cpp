@@ -119,4 +119,9 @@ std::optional<std::string> BlockContent::matchingSite(std::string_view host) con
   return Websites::matchingDomain(host, websites);
 }
 
+Block makeBlock(BlockTemplate t, std::string name, std::vector<UUID> listIDs, Date createdAt, UUID id) {
+  return Block(id, std::move(name), look(t), std::move(listIDs), {}, {}, schedule(t), Mode::firm, false, std::nullopt,
+               true, t, createdAt);
+}
+
 }  // namespace vossa::domain

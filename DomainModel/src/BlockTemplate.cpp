@@ -37,11 +37,6 @@ std::vector<ReadyMadeListID> suggestedLists(BlockTemplate t) {
   fatal("BlockTemplate: a value outside its enumeration");
 }
 
-Block makeBlock(BlockTemplate t, std::string name, std::vector<UUID> listIDs, Date createdAt, UUID id) {
-  return Block(id, std::move(name), look(t), std::move(listIDs), {}, {}, schedule(t), Mode::firm, false, std::nullopt,
-               true, t, createdAt);
-}
-
 std::vector<UUID> listIDs(BlockTemplate t, const std::vector<AppList>& lists) {
   std::vector<UUID> out;
   for (auto entry : suggestedLists(t)) {

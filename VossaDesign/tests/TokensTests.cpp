@@ -36,7 +36,12 @@ TEST(TokensTests, CurvesAndShadowShapes) {
   EXPECT_EQ(dawn[2], (ShadowLayer{true, 0, 0, 0, 1, RGBA::hex(0x262236, 0.06)}));
   EXPECT_EQ(Tokens::Shadow::sheet.layers(true)[0].y, -12);
 
-  EXPECT_EQ(Tokens::Shadow::litEdge, Tokens::Shadow::litEdge);
+  // Shadows compare by their layers, not by where the layers are kept.
+  const auto& lit = Tokens::Shadow::litEdge;
+  std::vector<ShadowLayer> dusk(lit.dusk.begin(), lit.dusk.end()), light(lit.dawn.begin(), lit.dawn.end());
+  EXPECT_EQ((ShadowPair{dusk, light}), lit);
+  light[1].blur += 1;
+  EXPECT_NE((ShadowPair{dusk, light}), lit);
   EXPECT_NE(Tokens::Shadow::litEdge, Tokens::Shadow::litEdgeActive);
 }
 

@@ -171,4 +171,8 @@ struct Block {
   void toJSON(json::Encoder& e) const;
 };
 
+// A new firm, enabled Block without Ultra Hard and without extras, with the template's schedule
+// and look, the given lists in order, and `blockTemplate` set to t. The name is taken unchanged.
+Block makeBlock(BlockTemplate t, std::string name, std::vector<UUID> listIDs, Date createdAt, UUID id);
+
 }  // namespace vossa::domain

@@ -8,7 +8,7 @@
 //
 // Names: BlockTemplate.schedule / .look / .suggestedLists are the free functions schedule(t),
 // look(t), suggestedLists(t); makeBlock(name:listIDs:createdAt:id:) is makeBlock(t, name, listIDs,
-// createdAt, id) (declared here, Block itself comes from Block.h); listIDs(from:) is
+// createdAt, id) (declared beside Block in Block.h); listIDs(from:) is
 // listIDs(t, lists). BlockTemplate.allCases, .pickerOrder and .emptyStateOrder are the static
 // members of BlockTemplates.
 
@@ -57,12 +57,6 @@ Schedule schedule(BlockTemplate t);
 Look look(BlockTemplate t);
 // deepWork: social, chat; windDown: social, video; weekendOff: games; blank: none.
 std::vector<ReadyMadeListID> suggestedLists(BlockTemplate t);
-
-struct Block;
-
-// A new firm, enabled Block without Ultra Hard and without extras, with the template's schedule
-// and look, the given lists in order, and `blockTemplate` set to t. The name is taken unchanged.
-Block makeBlock(BlockTemplate t, std::string name, std::vector<UUID> listIDs, Date createdAt, UUID id);
 
 // The ids of the user's lists that stand for the template's suggested ready-made lists: for each
 // suggested entry in order, the first list (in the given order) made from it; an entry the user has
