@@ -4,6 +4,7 @@
 
 #include <Foundation/UserDefaults.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
@@ -38,8 +39,23 @@ EnvironmentValues EnvironmentValues::system(const SystemSettings& s) {
   return v;
 }
 
+namespace environment_detail {
+
+// Every window hears of a change of the desktop's settings. Connected when the environment is
+// first read: a widget that never read it has nothing to update.
+void listenToSystemSettings() {
+  static Connection connection = SystemSettings::didChange().connect([] {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (!w->parentWidget()) notifyEnvironmentChanged(w);
+  });
+}
+
+}  // namespace environment_detail
+
 EnvironmentValues environment(const QWidget* widget) {
   using namespace environment_detail;
+  listenToSystemSettings();
   EnvironmentValues values = EnvironmentValues::system(SystemSettings::current());
   const auto& map = overridesByWidget();
   if (map.empty()) return values;

@@ -1,11 +1,8 @@
 #include <VossaDesign/SystemSettings.h>
 
-#include <VossaDesign/Environment.h>
 
-#include <QApplication>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QWidget>
 
 #include <charconv>
 #include <cmath>
@@ -143,10 +140,12 @@ void SystemSettings::setCurrent(const SystemSettings& settings) {
     if (stored && *stored == settings) return;
     stored = settings;
   }
-  if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (!w->parentWidget()) notifyEnvironmentChanged(w);
-  }
+  didChange().emit();
+}
+
+Signal<>& SystemSettings::didChange() {
+  static Signal<> signal;
+  return signal;
 }
 
 }  // namespace vossa::design

@@ -9,6 +9,8 @@
 //   VOSSA_COLOR_SCHEME=dark|light, VOSSA_INCREASE_CONTRAST, VOSSA_REDUCE_MOTION,
 //   VOSSA_REDUCE_TRANSPARENCY (1/0, true/false, yes/no), VOSSA_TEXT_SCALE (0.5 ... 3).
 
+#include <Foundation/Signal.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -39,9 +41,11 @@ struct SystemSettings {
 
   // The process's settings: read from the desktop and the variables on first use.
   static SystemSettings current();
-  // Replaces the process's settings (a settings watcher, previews, tests) and tells every
-  // top-level widget that its environment changed.
+  // Replaces the process's settings (a settings watcher, previews, tests); when they differ,
+  // emits didChange. Main thread only.
   static void setCurrent(const SystemSettings& settings);
+  // Emitted after the process's settings changed; the widget environment listens to it.
+  static Signal<>& didChange();
 };
 
 }  // namespace vossa::design
