@@ -31,8 +31,8 @@ using vossa::helper::PeerCredentials;
 using vossa::helper::TrustedExecutable;
 namespace fs = std::filesystem;
 
-constexpr const char* fakeApp = VOSSA_FAKE_APP;
-constexpr const char* otherApp = VOSSA_OTHER_APP;
+const char* const fakeApp = VOSSA_FAKE_APP;
+const char* const otherApp = VOSSA_OTHER_APP;
 constexpr const char* appID = "app.vossa.Vossa";
 
 void writeText(const std::string& path, const std::string& text) {

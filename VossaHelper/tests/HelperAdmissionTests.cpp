@@ -33,10 +33,10 @@ namespace fs = std::filesystem;
 
 namespace helperadmissiontest {
 
-constexpr const char* program = VOSSA_HELPER_PROGRAM;
-constexpr const char* helperctl = VOSSA_HELPERCTL;
-constexpr const char* fakeApp = VOSSA_FAKE_APP;
-constexpr const char* injector = VOSSA_END_INJECTOR;
+const char* const program = VOSSA_HELPER_PROGRAM;
+const char* const helperctl = VOSSA_HELPERCTL;
+const char* const fakeApp = VOSSA_FAKE_APP;
+const char* const injector = VOSSA_END_INJECTOR;
 
 // ---- The rules on /proc texts ------------------------------------------------------------------
 

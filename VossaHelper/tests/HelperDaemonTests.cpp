@@ -16,12 +16,12 @@ using vossa::helper::HelperReply;
 
 namespace helperdaemontest {
 
-constexpr const char* program = VOSSA_HELPER_PROGRAM;
-constexpr const char* nineCharacterTeamProgram = VOSSA_HELPER_NINE_CHARACTER_TEAM;
-constexpr const char* helperctl = VOSSA_HELPERCTL;
-constexpr const char* fakeApp = VOSSA_FAKE_APP;
-constexpr const char* otherApp = VOSSA_OTHER_APP;
-constexpr const char* shippedProgram = VOSSA_HELPER_SHIPPED_PROGRAM;
+const char* const program = VOSSA_HELPER_PROGRAM;
+const char* const nineCharacterTeamProgram = VOSSA_HELPER_NINE_CHARACTER_TEAM;
+const char* const helperctl = VOSSA_HELPERCTL;
+const char* const fakeApp = VOSSA_FAKE_APP;
+const char* const otherApp = VOSSA_OTHER_APP;
+const char* const shippedProgram = VOSSA_HELPER_SHIPPED_PROGRAM;
 
 // A client timeout no answer needs, even when the first peer check hashes the application
 // under the sanitizers on a loaded machine; replies that must come are waited for this long.

@@ -17,10 +17,10 @@ namespace fs = std::filesystem;
 
 namespace helperinstallertest {
 
-constexpr const char* installerProgram = VOSSA_HELPER_INSTALLER;
-constexpr const char* shippedHelper = VOSSA_HELPER_SHIPPED_PROGRAM;
-constexpr const char* shippedUnits = VOSSA_HELPER_UNITS_DIR;
-constexpr const char* installScript = VOSSA_INSTALL_HELPER_SCRIPT;
+const char* const installerProgram = VOSSA_HELPER_INSTALLER;
+const char* const shippedHelper = VOSSA_HELPER_SHIPPED_PROGRAM;
+const char* const shippedUnits = VOSSA_HELPER_UNITS_DIR;
+const char* const installScript = VOSSA_INSTALL_HELPER_SCRIPT;
 const std::string installedProgram = "/usr/local/libexec/app.vossa.Vossa/VossaHelper";
 const std::string socketUnit = "app.vossa.Vossa.helper.socket";
 const std::string serviceUnit = "app.vossa.Vossa.helper.service";
