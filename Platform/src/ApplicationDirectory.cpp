@@ -64,10 +64,12 @@ std::optional<InstalledApplication> describe(const DesktopEntry& entry, std::str
   app.entryID = std::move(entryID);
   app.path = entry.path();
   auto name = entry.localizedString("Name", locale);
-  app.name = name && !name->empty() ? *name : app.id;
+  app.hasName = name && !name->empty();
+  app.name = app.hasName ? *name : app.id;
   app.category = appCategoryFor(entry.strings("Categories"));
   app.startupWMClass = entry.string("StartupWMClass").value_or("");
   app.noDisplay = entry.boolean("NoDisplay");
+  app.tryExec = entry.string("TryExec").value_or("");
   return app;
 }
 
@@ -125,12 +127,14 @@ const InstalledApplication* ApplicationDirectory::find(const Index& exact, const
   return nullptr;
 }
 
-ApplicationDirectory ApplicationDirectory::current() {
+std::string entryLocale() {
   // ICU names the C and POSIX locales "en_US_POSIX"; entries then show their untranslated names.
   auto locale = Locale::current().identifier();
   if (locale == "en_US_POSIX") locale = "C";
-  return ApplicationDirectory(applicationFolders(), std::move(locale));
+  return locale;
 }
+
+ApplicationDirectory ApplicationDirectory::current() { return ApplicationDirectory(applicationFolders(), entryLocale()); }
 
 const InstalledApplication* ApplicationDirectory::entry(std::string_view linuxID) const {
   if (linuxID.empty()) return nullptr;
@@ -148,8 +152,8 @@ const InstalledApplication* ApplicationDirectory::withStartupWMClass(std::string
   return find(byWMClass_, byFoldedWMClass_, std::string(windowClass));
 }
 
-std::string ApplicationDirectory::entryIDForPath(std::string_view path) const {
-  for (const auto& folder : folders_) {
+std::string entryIDForPath(std::string_view path, const std::vector<std::string>& folders) {
+  for (const auto& folder : folders) {
     std::string_view base = folder;
     while (base.size() > 1 && base.ends_with('/')) base.remove_suffix(1);
     if (path.size() > base.size() + 1 && path.starts_with(base) && path[base.size()] == '/') {
@@ -162,12 +166,21 @@ std::string ApplicationDirectory::entryIDForPath(std::string_view path) const {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-std::optional<InstalledApplication> ApplicationDirectory::applicationAt(const std::string& path) const {
-  std::string id = entryIDForPath(path);
+std::optional<InstalledApplication> applicationAt(const std::string& path, const std::vector<std::string>& folders,
+                                                  const std::string& locale) {
+  std::string id = entryIDForPath(path, folders);
   if (!text::isValidUTF8(id)) return std::nullopt;
   auto entry = DesktopEntry::read(path);
   if (!entry) return std::nullopt;
-  return describe(*entry, std::move(id), locale_);
+  return describe(*entry, std::move(id), locale);
+}
+
+std::string ApplicationDirectory::entryIDForPath(std::string_view path) const {
+  return platform::entryIDForPath(path, folders_);
+}
+
+std::optional<InstalledApplication> ApplicationDirectory::applicationAt(const std::string& path) const {
+  return platform::applicationAt(path, folders_, locale_);
 }
 
 }  // namespace vossa::platform

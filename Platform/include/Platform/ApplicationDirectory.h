@@ -31,15 +31,29 @@ struct InstalledApplication {
   std::string entryID;  // "kde-foo.desktop"
   std::string path;     // the entry file
   std::string name;     // the entry's Name for the locale, else `id`
+  bool hasName = false; // the entry gives a Name (the key is required; an entry without one is malformed)
   std::optional<std::string> category;  // from Categories (AppCategories.h)
   std::string startupWMClass;           // "" when the entry names none
   bool noDisplay = false;               // the entry asks not to be shown in menus
+  std::string tryExec;                  // the program that must exist for the entry to count; "" for none
 
   bool operator==(const InstalledApplication&) const = default;
 };
 
+// The messages locale of the process as entries' localised keys name locales ("de_DE"; "C" when
+// the process runs in the C or POSIX locale).
+std::string entryLocale();
+
 // A desktop-entry id without its ".desktop" ("kde-foo.desktop" gives "kde-foo").
 std::string withoutDesktopSuffix(std::string_view id);
+
+// The entry id a file path has: its place below one of the folders, else its file name.
+std::string entryIDForPath(std::string_view path, const std::vector<std::string>& folders);
+// The application described by the entry file at `path`, its id taken from its place below one of
+// `folders`; none when it cannot be read, is hidden or is not an application. Reads that one file
+// only, so a caller with a single path need not walk every folder first.
+std::optional<InstalledApplication> applicationAt(const std::string& path, const std::vector<std::string>& folders,
+                                                  const std::string& locale);
 
 class ApplicationDirectory {
  public:
