@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -248,7 +249,11 @@ TEST_F(LiveNowPlayingTests, CommandsRunAfterTheAnswerAndOnlyWhileTheEntryStands)
   auto queued = [&](const char* method) {
     const std::size_t before = executor.pendingPosts();
     client.send(method);
-    for (int i = 0; i < 2000 && executor.pendingPosts() == before; ++i) QCoreApplication::processEvents();
+    // Only Qt's events run here (not the executor), waiting generously for the call to arrive.
+    for (int i = 0; i < 2000 && executor.pendingPosts() == before; ++i) {
+      QCoreApplication::processEvents();
+      if (executor.pendingPosts() == before) QThread::msleep(10);
+    }
     return executor.pendingPosts() > before;
   };
 
