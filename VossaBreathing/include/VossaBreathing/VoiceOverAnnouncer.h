@@ -1,0 +1,63 @@
+#pragma once
+// The phase announcer of sessions with sound: while a screen reader runs, each new phase is
+// announced in words ("Breathe in", "Hold", "Breathe out" from the text catalogue, given as the
+// words function), so a person who cannot see the orb still hears where they are.
+//
+// Whether a screen reader runs is asked at each cue, without blocking: the property
+// ScreenReaderEnabled of org.a11y.Status on the accessibility bus launcher (org.a11y.Bus,
+// /org/a11y/bus) on the session bus, which is never started for it. Any failure (no launcher, an error, a value that is not a
+// Boolean, no answer in time) means no. The cue `none` is never announced.
+//
+// Qt 6.4 has no announcement request, so the announcement is an accessibility alert on the
+// application's object carrying the words and a polite (medium) priority: an AnnouncementEvent
+// given to QAccessible::updateAccessibility. Qt passes it on only while its accessibility is
+// active, which is the case while a screen reader listens.
+//
+// Made after the QCoreApplication, on the main thread, and used there only. An answer that comes
+// after the announcer is gone is dropped.
+
+#include <VossaBreathing/SessionPorts.h>
+
+#include <QAccessibleEvent>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace vossa::breathing {
+
+enum class AnnouncementPriority { low, medium, high };
+
+// An alert on the application's accessible object that carries the words to speak.
+class AnnouncementEvent final : public QAccessibleEvent {
+ public:
+  AnnouncementEvent(QObject* object, QString message, AnnouncementPriority priority)
+      : QAccessibleEvent(object, QAccessible::Alert), message_(std::move(message)), priority_(priority) {}
+  const QString& message() const { return message_; }
+  AnnouncementPriority priority() const { return priority_; }
+
+ private:
+  QString message_;
+  AnnouncementPriority priority_;
+};
+
+class VoiceOverAnnouncer final : public PhaseAnnouncer {
+ public:
+  using Words = std::function<std::string(BreathCue)>;
+  // How long the question to the accessibility bus may take, in milliseconds.
+  static constexpr int statusTimeoutMs = 2000;
+
+  explicit VoiceOverAnnouncer(Words words);
+  ~VoiceOverAnnouncer() override;
+  VoiceOverAnnouncer(const VoiceOverAnnouncer&) = delete;
+  VoiceOverAnnouncer& operator=(const VoiceOverAnnouncer&) = delete;
+
+  void announce(BreathCue cue) override;
+
+ private:
+  Words words_;
+  std::unique_ptr<QObject> context_;  // owns the pending questions; gone with the announcer
+};
+
+}  // namespace vossa::breathing

@@ -1,0 +1,60 @@
+#include <VossaBreathing/VoiceOverAnnouncer.h>
+
+#include <QAccessible>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
+#include <QObject>
+#include <QVariant>
+
+namespace vossa::breathing {
+
+namespace {
+
+const QString kA11yService = QStringLiteral("org.a11y.Bus");
+const QString kA11yPath = QStringLiteral("/org/a11y/bus");
+const QString kStatusInterface = QStringLiteral("org.a11y.Status");
+
+// True only for a reply holding the Boolean true.
+bool screenReaderRuns(const QDBusMessage& reply) {
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("v")) return false;
+  const QVariant value = reply.arguments().value(0).value<QDBusVariant>().variant();
+  return value.metaType() == QMetaType::fromType<bool>() && value.toBool();
+}
+
+}  // namespace
+
+VoiceOverAnnouncer::VoiceOverAnnouncer(Words words)
+    : words_(std::move(words)), context_(std::make_unique<QObject>()) {}
+
+VoiceOverAnnouncer::~VoiceOverAnnouncer() = default;
+
+void VoiceOverAnnouncer::announce(BreathCue cue) {
+  if (cue == BreathCue::none || !words_) return;
+  // The words of this cue, taken now: the answer may come after the next phase began.
+  const QString text = QString::fromStdString(words_(cue));
+  if (text.isEmpty()) return;
+
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return;
+  QDBusMessage question = QDBusMessage::createMethodCall(kA11yService, kA11yPath,
+                                                         QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                         QStringLiteral("Get"));
+  question << kStatusInterface << QStringLiteral("ScreenReaderEnabled");
+  // Asking must not start the launcher: no launcher running means no screen reader.
+  question.setAutoStartService(false);
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(question, statusTimeoutMs), context_.get());
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context_.get(), [watcher, text] {
+    watcher->deleteLater();
+    if (!screenReaderRuns(watcher->reply())) return;
+    QObject* application = QCoreApplication::instance();
+    if (!application) return;
+    AnnouncementEvent event(application, text, AnnouncementPriority::medium);
+    QAccessible::updateAccessibility(&event);
+  });
+}
+
+}  // namespace vossa::breathing

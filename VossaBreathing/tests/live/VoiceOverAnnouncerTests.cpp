@@ -1,0 +1,217 @@
+// The phase announcer against a small accessibility bus launcher of our own on the private bus,
+// with Qt's accessibility switched on as a running screen reader switches it on, and the
+// announcements caught by Qt's update handler.
+
+#include "LiveBusTesting.h"
+
+#include <VossaBreathing/VoiceOverAnnouncer.h>
+#include <VossaCopy/Catalogue.h>
+#include <VossaCopy/Generated/Copy.Announce.h>
+
+#include <Foundation/Logger.h>
+#include <support/Scoped.h>
+
+#include <QAccessible>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QGuiApplication>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using vossa::LogCapture;
+using vossa::LogLevel;
+using vossa::ManualExecutor;
+using vossa::breathing::AnnouncementEvent;
+using vossa::breathing::AnnouncementPriority;
+using vossa::breathing::BreathCue;
+using vossa::breathing::VoiceOverAnnouncer;
+using vossa::breathing::live_testing::BusClient;
+using vossa::breathing::live_testing::pump;
+namespace Announce = vossa::copy::Copy::Announce;
+
+namespace {
+
+// What the application shell gives the announcer: the catalogue's words of each cue.
+std::string catalogueWords(BreathCue cue) {
+  switch (cue) {
+    case BreathCue::inhale: return Announce::inhale();
+    case BreathCue::hold: return Announce::hold();
+    case BreathCue::exhale: return Announce::exhale();
+    case BreathCue::none: return {};
+  }
+  return {};
+}
+
+struct Announcement {
+  std::string words;
+  AnnouncementPriority priority;
+  QAccessible::Event type;
+  bool onTheApplication;
+  bool operator==(const Announcement&) const = default;
+};
+
+std::vector<Announcement>& announcements() {
+  static std::vector<Announcement> seen;
+  return seen;
+}
+
+void catchAnnouncements(QAccessibleEvent* event) {
+  if (auto* announcement = dynamic_cast<AnnouncementEvent*>(event)) {
+    announcements().push_back({announcement->message().toStdString(), announcement->priority(), event->type(),
+                               event->object() == QCoreApplication::instance()});
+  }
+}
+
+Announcement polite(const std::string& words) {
+  return {words, AnnouncementPriority::medium, QAccessible::Alert, true};
+}
+
+// The accessibility bus launcher's status: the flag a screen reader sets, of the type given.
+class FakeA11yBus {
+ public:
+  explicit FakeA11yBus(BusClient& client) : client_(client) {}
+  ~FakeA11yBus() { sd_bus_slot_unref(slot_); }
+
+  // Serves the status with the flag as a Boolean (or, to test a wrong answer, as text).
+  void serve(bool asText = false);
+
+  bool screenReader = false;
+  int questions = 0;
+
+ private:
+  BusClient& client_;
+  sd_bus_slot* slot_ = nullptr;
+  bool owned_ = false;
+};
+
+int flagAsBoolean(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void* data, sd_bus_error*) {
+  auto* self = static_cast<FakeA11yBus*>(data);
+  ++self->questions;
+  return sd_bus_message_append(reply, "b", self->screenReader ? 1 : 0);
+}
+
+int flagAsText(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void* data, sd_bus_error*) {
+  auto* self = static_cast<FakeA11yBus*>(data);
+  ++self->questions;
+  return sd_bus_message_append(reply, "s", self->screenReader ? "true" : "false");
+}
+
+const sd_bus_vtable booleanStatus[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_PROPERTY("ScreenReaderEnabled", "b", flagAsBoolean, 0, 0),
+    SD_BUS_PROPERTY("IsEnabled", "b", flagAsBoolean, 0, 0),
+    SD_BUS_VTABLE_END,
+};
+
+const sd_bus_vtable textStatus[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_PROPERTY("ScreenReaderEnabled", "s", flagAsText, 0, 0),
+    SD_BUS_VTABLE_END,
+};
+
+void FakeA11yBus::serve(bool asText) {
+  sd_bus_slot_unref(slot_);
+  slot_ = nullptr;
+  ASSERT_GE(sd_bus_add_object_vtable(client_.bus(), &slot_, "/org/a11y/bus", "org.a11y.Status",
+                                     asText ? textStatus : booleanStatus, this),
+            0);
+  if (!owned_) {
+    owned_ = client_.own("org.a11y.Bus");
+    ASSERT_TRUE(owned_);
+  }
+}
+
+class VoiceOverAnnouncerTests : public testing::Test {
+ protected:
+  VoiceOverAnnouncerTests() {
+    // The offscreen platform has no screen-reader bridge; its accessibility is switched on the way
+    // the bridge switches it on when a screen reader runs, so Qt passes events on.
+    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
+    announcements().clear();
+    QAccessible::installUpdateHandler(catchAnnouncements);
+  }
+  ~VoiceOverAnnouncerTests() override { QAccessible::installUpdateHandler(nullptr); }
+
+  // Waits for `count` announcements in all.
+  bool waitFor(std::size_t count) {
+    return pump(executor, [&] { return announcements().size() >= count; });
+  }
+
+  ManualExecutor executor;
+  BusClient client{executor};
+  FakeA11yBus a11y{client};
+  std::unique_ptr<VoiceOverAnnouncer> announcer = std::make_unique<VoiceOverAnnouncer>(catalogueWords);
+};
+
+// Answers come in the order of the questions, so once the last announcement arrived every earlier
+// question has been answered: what was not announced by then never will be.
+
+TEST_F(VoiceOverAnnouncerTests, AnnouncesNewPhasesOnlyWhileAScreenReaderRuns) {
+  a11y.serve();
+  for (BreathCue cue : {BreathCue::inhale, BreathCue::hold, BreathCue::exhale}) announcer->announce(cue);
+  ASSERT_TRUE(pump(executor, [&] { return a11y.questions == 3; }));  // each answered "off"
+
+  a11y.screenReader = true;
+  announcer->announce(BreathCue::none);
+  announcer->announce(BreathCue::inhale);
+  ASSERT_TRUE(waitFor(1));
+  EXPECT_EQ(announcements(), (std::vector<Announcement>{polite("Breathe in")}));
+  EXPECT_EQ(a11y.questions, 4);  // `none` asks nothing
+
+  announcer->announce(BreathCue::hold);
+  announcer->announce(BreathCue::exhale);
+  ASSERT_TRUE(waitFor(3));
+  EXPECT_EQ(announcements(), (std::vector<Announcement>{polite("Breathe in"), polite("Hold"), polite("Breathe out")}));
+}
+
+TEST_F(VoiceOverAnnouncerTests, SpeaksTheWordsOfTheChosenLanguage) {
+  // The catalogue picks its language once per process; each test runs in a process of its own.
+  vossa::testsupport::ScopedEnv language("VOSSA_LANGUAGE", "de");
+  ASSERT_EQ(vossa::copy::Catalogue::shared().tableLanguage(), "de");
+  a11y.serve();
+  a11y.screenReader = true;
+  announcer->announce(BreathCue::inhale);
+  ASSERT_TRUE(waitFor(1));
+  EXPECT_EQ(announcements(), (std::vector<Announcement>{polite("Einatmen")}));
+}
+
+TEST_F(VoiceOverAnnouncerTests, AnyFailureToAskMeansNoScreenReader) {
+  LogCapture log;
+  // No launcher on the bus at all (and none is started for the question). The bus has answered
+  // it once a later call on the same connection is answered.
+  announcer->announce(BreathCue::inhale);
+  EXPECT_TRUE(QDBusConnection::sessionBus()
+                  .call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                       "org.freedesktop.DBus", "GetId"))
+                  .type() == QDBusMessage::ReplyMessage);
+  // A launcher whose flag is not a Boolean.
+  a11y.screenReader = true;
+  a11y.serve(/*asText=*/true);
+  announcer->announce(BreathCue::hold);
+  ASSERT_TRUE(pump(executor, [&] { return a11y.questions == 1; }));
+  // A working one, so the end of the story can be seen.
+  a11y.serve();
+  announcer->announce(BreathCue::exhale);
+  ASSERT_TRUE(waitFor(1));
+  EXPECT_EQ(announcements(), (std::vector<Announcement>{polite("Breathe out")}));
+  for (const auto& record : log.records()) EXPECT_LT(record.level, LogLevel::error) << record.message;
+}
+
+TEST_F(VoiceOverAnnouncerTests, AnAnswerAfterTheAnnouncerIsGoneIsDropped) {
+  a11y.serve();
+  a11y.screenReader = true;
+  announcer->announce(BreathCue::inhale);
+  announcer = std::make_unique<VoiceOverAnnouncer>(catalogueWords);
+  announcer->announce(BreathCue::exhale);
+  ASSERT_TRUE(waitFor(1));
+  EXPECT_EQ(announcements(), (std::vector<Announcement>{polite("Breathe out")}));
+}
+
+}  // namespace
