@@ -35,6 +35,40 @@ TEST(NumbersTests, ReadIntegerTakesASignAndDigitsWithin64BitsAndNothingElse) {
   for (const auto& [text, expected] : cases) EXPECT_EQ(readInteger(text), expected) << text;
 }
 
+TEST(NumbersTests, ReadDecimalTakesDigitsPointFractionAndExponentAndNothingElse) {
+  const std::pair<const char*, std::optional<double>> cases[] = {
+      {"0", 0.0},
+      {"12.5", 12.5},
+      {"-3.25", -3.25},
+      {"+7", 7.0},
+      {"5.", 5.0},
+      {"1e3", 1000.0},
+      {"2.5E-1", 0.25},
+      {"1e+2", 100.0},
+      {"0.1", 0.1},
+      {"1e308", 1e308},
+      {"", std::nullopt},
+      {"-", std::nullopt},
+      {".5", std::nullopt},
+      {"1e", std::nullopt},
+      {"1e+", std::nullopt},
+      {"1.2.3", std::nullopt},
+      {" 1", std::nullopt},
+      {"1 ", std::nullopt},
+      {"nan", std::nullopt},
+      {"NaN", std::nullopt},
+      {"inf", std::nullopt},
+      {"-infinity", std::nullopt},
+      {"0x1p3", std::nullopt},
+      {"1e999", std::nullopt},
+      {"-1e999", std::nullopt},
+      {"1e-999", std::nullopt},
+      {"1,5", std::nullopt},
+      {"١", std::nullopt},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(readDecimal(text), expected) << text;
+}
+
 TEST(URLComponentsTests, SplitsEveryPartAsWritten) {
   auto url = URLComponents::parse("http://user:pw@127.0.0.1:8080/a%20b/c?x=1&y#frag");
   ASSERT_TRUE(url);

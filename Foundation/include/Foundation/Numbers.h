@@ -14,4 +14,11 @@ namespace vossa {
 // signed 64-bit range ("-9223372036854775808" included); anything else gives none.
 std::optional<std::int64_t> readInteger(std::string_view text);
 
+// A decimal number: an optional "+" or "-", one or more decimal digits, optionally a "." with
+// zero or more digits, optionally an "e" or "E" with an optional sign and one or more digits; the
+// whole text, read to the nearest double. No "nan", "inf", hexadecimal or white space; a value
+// beyond the range of a double either way ("1e999", "1e-999") gives none, so the result is always
+// finite.
+std::optional<double> readDecimal(std::string_view text);
+
 }  // namespace vossa
