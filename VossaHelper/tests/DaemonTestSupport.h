@@ -302,6 +302,7 @@ struct Outcome {
   vossa::helper::HelperReply reply = vossa::helper::HelperReply::silent;
   double seconds = 0;
   int calls = 0;
+  bool beforeTimer = false;  // answered before the run's marker timer (if any) fired
 };
 
 }  // namespace daemontest

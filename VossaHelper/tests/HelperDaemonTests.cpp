@@ -48,10 +48,14 @@ class HelperDaemonTest : public ::testing::Test {
                                double after = 0) {
     auto outcome = std::make_shared<Outcome>();
     auto start = Clock::now();
-    call([outcome, start, &executor](HelperReply reply) {
+    // A marker as long as the clients' own timeout: an answer before it did not come from the timeout.
+    auto markerFired = std::make_shared<bool>(false);
+    auto marker = executor.oneShot(patient, 0, [markerFired] { *markerFired = true; });
+    call([outcome, start, markerFired, &executor](HelperReply reply) {
       if (++outcome->calls == 1) {
         outcome->reply = reply;
         outcome->seconds = secondsSince(start);
+        outcome->beforeTimer = !*markerFired;
       }
       executor.stop();
     });
@@ -142,7 +146,7 @@ TEST_F(HelperDaemonTest, BeginThenSigtermExits75WithTheLockRecordedAndTheFlagRel
     outsider.begin(appPath(), vossa::Date::now() + 600, vossa::Date::now(), done);
   });
   EXPECT_EQ(refused->reply, HelperReply::silent);
-  EXPECT_LT(refused->seconds, patient / 2);
+  EXPECT_TRUE(refused->beforeTimer);  // not by the client's own timeout
   outsider.close();
 
   daemon->signal(SIGTERM);

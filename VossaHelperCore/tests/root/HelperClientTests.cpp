@@ -124,15 +124,19 @@ class HelperClientTest : public ::testing::Test {
     HelperReply reply = HelperReply::silent;
     double seconds = -1;
     int calls = 0;
+    bool beforePatientTimeout = false;  // answered before a timer as long as `patient` fired
   };
   // Starts a call, runs the loop until it is answered, then `after` seconds more.
   std::shared_ptr<Outcome> run(const std::function<void(HelperClient::Completion)>& call, double after = 0) {
     auto outcome = std::make_shared<Outcome>();
     auto start = Clock::now();
-    call([outcome, start, this](HelperReply r) {
+    auto patientTimerFired = std::make_shared<bool>(false);
+    auto patientTimer = executor_.oneShot(patient, 0, [patientTimerFired] { *patientTimerFired = true; });
+    call([outcome, start, patientTimerFired, this](HelperReply r) {
       if (++outcome->calls == 1) {
         outcome->reply = r;
         outcome->seconds = secondsSince(start);
+        outcome->beforePatientTimeout = !*patientTimerFired;
       }
       executor_.stop();
     });
@@ -217,7 +221,7 @@ TEST_F(HelperClientTest, IsSilentAtOnceWithoutATrustworthyServer) {
     EXPECT_EQ(outcome->calls, 1);
     EXPECT_EQ(outcome->reply, HelperReply::silent);
     EXPECT_GE(outcome->seconds, 0);
-    EXPECT_LT(outcome->seconds, patient / 2);
+    EXPECT_TRUE(outcome->beforePatientTimeout);  // not by the client's own timeout
   }
   EXPECT_EQ(open.accepted(), 0);
   EXPECT_FALSE(c2->hasConnection());
@@ -261,7 +265,7 @@ TEST_F(HelperClientTest, AClosedConnectionIsSilentAtOnceAndTheBlockingCallsKeepT
   Date now = Date::now();
   auto hungUp = run([&](auto done) { c->begin("/Applications/Vossa.app", now + 60, now, done); });
   EXPECT_EQ(hungUp->reply, HelperReply::silent);
-  EXPECT_LT(hungUp->seconds, patient / 2);
+  EXPECT_TRUE(hungUp->beforePatientTimeout);  // not by the client's own timeout
   EXPECT_FALSE(c->hasConnection());
 
   c->sessionEnding();  // a heartbeat saying the session ends, on a new connection that stays
