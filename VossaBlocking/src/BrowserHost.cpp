@@ -1,0 +1,131 @@
+#include <VossaBlocking/BrowserHost.h>
+
+#include <VossaBlocking/BrowserMessages.h>
+
+#include <Platform/RuntimeFolder.h>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+namespace vossa::blocking {
+
+namespace {
+
+namespace messages = browser_messages;
+
+int complain(const std::string& message, int status) {
+  std::fprintf(stderr, "vossa-browser-host: %s\n", message.c_str());
+  return status;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Connects to the application's socket: the descriptor, -1 when nobody listens, or -2 when the
+// socket must not be used (the reason is written to standard error).
+int connectToApplication(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? -1 : (complain(path + ": " + std::strerror(errno), 0), -2);
+  if (!S_ISSOCK(st.st_mode)) return complain(path + ": is not a socket", 0), -2;
+  if (st.st_uid != ::geteuid()) return complain(path + ": belongs to another user", 0), -2;
+  if ((st.st_mode & 077) != 0) return complain(path + ": is open to other users", 0), -2;
+
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return complain(path + ": the path is too long", 0), -2;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return complain(std::string("socket: ") + std::strerror(errno), 0), -2;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    const int error = errno;
+    ::close(fd);
+    if (error == ENOENT || error == ECONNREFUSED) return -1;
+    return complain(path + ": " + std::strerror(error), 0), -2;
+  }
+  struct ucred cred {};
+  socklen_t length = sizeof cred;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0 || cred.uid != ::geteuid()) {
+    ::close(fd);
+    return complain(path + ": the application runs as another user", 0), -2;
+  }
+  return fd;
+}
+
+enum class Step { goOn, ended, failed };
+
+// Reads what is there on `from`, and relays each whole, valid frame to `to`.
+Step relay(int from, int to, messages::FrameReader& reader, const char* side) {
+  char buffer[65536];
+  const ssize_t n = ::read(from, buffer, sizeof buffer);
+  if (n < 0) return (errno == EINTR || errno == EAGAIN) ? Step::goOn : Step::failed;
+  if (n == 0) {
+    if (reader.hasPartialFrame()) return complain(std::string("a frame from the ") + side + " was cut off", 0), Step::failed;
+    return Step::ended;
+  }
+  reader.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+  for (;;) {
+    auto body = reader.next();
+    if (!body) {
+      const bool zero = body.error() == messages::FrameReader::Error::zeroLength;
+      complain(std::string("a frame from the ") + side + (zero ? " has the length 0" : " is too long"), 0);
+      return Step::failed;
+    }
+    if (!*body) return Step::goOn;
+    if (!messages::isJSONObject(**body))
+      return complain(std::string("a frame from the ") + side + " is not a JSON object", 0), Step::failed;
+    if (!writeAll(to, messages::frame(**body))) return Step::ended;
+  }
+}
+
+}  // namespace
+
+Expected<std::string, std::string> browserSocketPath() {
+  auto folder = platform::runtimeFolder();
+  if (!folder) return unexpected(folder.error());
+  return *folder + "/" + std::string(messages::socketName);
+}
+
+int runBrowserHost(int browserInput, int browserOutput, const std::string& socketPath) {
+  std::signal(SIGPIPE, SIG_IGN);
+  const int socket = connectToApplication(socketPath);
+  if (socket == -1) return 0;
+  if (socket < 0) return 1;
+
+  messages::FrameReader fromBrowser(messages::maxFromBrowser);
+  messages::FrameReader fromApplication(messages::maxToBrowser);
+  int status = 0;
+  for (;;) {
+    pollfd fds[2] = {{browserInput, POLLIN, 0}, {socket, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      status = 1;
+      break;
+    }
+    Step step = Step::goOn;
+    if (fds[0].revents != 0) step = relay(browserInput, socket, fromBrowser, "browser");
+    if (step == Step::goOn && fds[1].revents != 0) step = relay(socket, browserOutput, fromApplication, "application");
+    if (step != Step::goOn) {
+      status = step == Step::failed ? 1 : 0;
+      break;
+    }
+  }
+  ::close(socket);
+  return status;
+}
+
+}  // namespace vossa::blocking
