@@ -26,42 +26,38 @@ int complain(const std::string& message, int status) {
   return status;
 }
 
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
+constexpr int nobodyListens = -1;
+constexpr int mustNotUse = -2;
 
-// Connects to the application's socket: the descriptor, -1 when nobody listens, or -2 when the
+// Connects to the application's socket: the descriptor, nobodyListens, or mustNotUse when the
 // socket must not be used (the reason is written to standard error).
 int connectToApplication(const std::string& path) {
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? -1 : (complain(path + ": " + std::strerror(errno), 0), -2);
-  if (!S_ISSOCK(st.st_mode)) return complain(path + ": is not a socket", 0), -2;
-  if (st.st_uid != ::geteuid()) return complain(path + ": belongs to another user", 0), -2;
-  if ((st.st_mode & 077) != 0) return complain(path + ": is open to other users", 0), -2;
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return nobodyListens;
+    return complain(path + ": " + std::strerror(errno), mustNotUse);
+  }
+  if (!S_ISSOCK(st.st_mode)) return complain(path + ": is not a socket", mustNotUse);
+  if (st.st_uid != ::geteuid()) return complain(path + ": belongs to another user", mustNotUse);
+  if ((st.st_mode & 077) != 0) return complain(path + ": is open to other users", mustNotUse);
 
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) return complain(path + ": the path is too long", 0), -2;
+  if (path.size() >= sizeof address.sun_path) return complain(path + ": the path is too long", mustNotUse);
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return complain(std::string("socket: ") + std::strerror(errno), 0), -2;
+  if (fd < 0) return complain(std::string("socket: ") + std::strerror(errno), mustNotUse);
   if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     const int error = errno;
     ::close(fd);
-    if (error == ENOENT || error == ECONNREFUSED) return -1;
-    return complain(path + ": " + std::strerror(error), 0), -2;
+    if (error == ENOENT || error == ECONNREFUSED) return nobodyListens;
+    return complain(path + ": " + std::strerror(error), mustNotUse);
   }
   struct ucred cred {};
   socklen_t length = sizeof cred;
   if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0 || cred.uid != ::geteuid()) {
     ::close(fd);
-    return complain(path + ": the application runs as another user", 0), -2;
+    return complain(path + ": the application runs as another user", mustNotUse);
   }
   return fd;
 }
@@ -74,8 +70,9 @@ Step relay(int from, int to, messages::FrameReader& reader, const char* side) {
   const ssize_t n = ::read(from, buffer, sizeof buffer);
   if (n < 0) return (errno == EINTR || errno == EAGAIN) ? Step::goOn : Step::failed;
   if (n == 0) {
-    if (reader.hasPartialFrame()) return complain(std::string("a frame from the ") + side + " was cut off", 0), Step::failed;
-    return Step::ended;
+    if (!reader.hasPartialFrame()) return Step::ended;
+    complain(std::string("a frame from the ") + side + " was cut off", 0);
+    return Step::failed;
   }
   reader.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
   for (;;) {
@@ -86,13 +83,25 @@ Step relay(int from, int to, messages::FrameReader& reader, const char* side) {
       return Step::failed;
     }
     if (!*body) return Step::goOn;
-    if (!messages::isJSONObject(**body))
-      return complain(std::string("a frame from the ") + side + " is not a JSON object", 0), Step::failed;
+    if (!messages::isJSONObject(**body)) {
+      complain(std::string("a frame from the ") + side + " is not a JSON object", 0);
+      return Step::failed;
+    }
     if (!writeAll(to, messages::frame(**body))) return Step::ended;
   }
 }
 
 }  // namespace
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
 
 Expected<std::string, std::string> browserSocketPath() {
   auto folder = platform::runtimeFolder();
@@ -103,8 +112,8 @@ Expected<std::string, std::string> browserSocketPath() {
 int runBrowserHost(int browserInput, int browserOutput, const std::string& socketPath) {
   std::signal(SIGPIPE, SIG_IGN);
   const int socket = connectToApplication(socketPath);
-  if (socket == -1) return 0;
-  if (socket < 0) return 1;
+  if (socket == nobodyListens) return 0;
+  if (socket == mustNotUse) return 1;
 
   messages::FrameReader fromBrowser(messages::maxFromBrowser);
   messages::FrameReader fromApplication(messages::maxToBrowser);

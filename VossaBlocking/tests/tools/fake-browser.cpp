@@ -13,6 +13,7 @@
 // window first, one tab each; "answers" is "normal", "silent" (never answers) or "malformed"
 // (answers with an id that is text); the program adds "handled", the number of requests it had.
 
+#include <VossaBlocking/BrowserHost.h>
 #include <VossaBlocking/BrowserMessages.h>
 
 #include <Foundation/Files.h>
@@ -31,6 +32,7 @@
 #include <vector>
 
 using namespace vossa;
+using vossa::blocking::writeAll;
 namespace messages = vossa::blocking::browser_messages;
 
 namespace {
@@ -114,16 +116,6 @@ messages::Answer act(State& state, const messages::Request& request) {
       break;
   }
   return answer;
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
 }
 
 std::string fromHex(const std::string& hex) {
