@@ -302,7 +302,7 @@ TEST_F(ExtensionConsent, APromptWritesTheHostManifestAndKeepsTheUsersAnswer) {
   EXPECT_FALSE(std::filesystem::exists(folder / "config/google-chrome"));
 }
 
-TEST_F(ExtensionConsent, LeavesANativeMessagingFolderThatIsALinkOrAnotherUsersUnwritten) {
+TEST_F(ExtensionConsent, LeavesANativeMessagingFolderThatIsALinkUnwrittenAndMakesAMissingOne) {
   std::filesystem::create_directories(folder / "config/chromium");
   std::filesystem::create_directories(folder / "elsewhere");
   std::filesystem::create_directory_symlink(folder / "elsewhere", folder / "config/chromium/NativeMessagingHosts");

@@ -38,4 +38,13 @@ TEST_F(BrowserPeerAsRoot, RefusesAPeerOfAnotherUser) {
   EXPECT_TRUE(host->connectedBrowsers().empty());
 }
 
+TEST_F(BrowserPeerAsRoot, LeavesANativeMessagingFolderOfAnotherUserUnwritten) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a folder of another user (uid 4242)";
+  const std::string hosts = folder / "config/chromium/NativeMessagingHosts";
+  std::filesystem::create_directories(hosts);
+  ASSERT_EQ(::chown(hosts.c_str(), peerTestUser, peerTestUser), 0);
+  EXPECT_FALSE(ExtensionScriptHost::writeHostManifest(hosts, VOSSA_BROWSER_HOST));
+  EXPECT_TRUE(std::filesystem::is_empty(hosts));
+}
+
 }  // namespace
