@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 namespace vossa::appcore {
 namespace {
 
@@ -44,9 +42,13 @@ TEST(PinnedClocks, RunAtTheirSpeedAndMoveByHand) {
 
 TEST(PinnedClocks, OnTheMachinesClockStartAtTheirDate) {
   PinnedClocks clocks(start, 1);
-  EXPECT_GE(clocks.now(), start);
-  EXPECT_LT(clocks.now(), start + 3600);
-  EXPECT_EQ(clocks.monotonic().bootID, "pinned");
+  const auto first = clocks.monotonic();
+  const Date now = clocks.now();
+  const auto second = clocks.monotonic();
+  EXPECT_EQ(first.bootID, "pinned");
+  EXPECT_GE(first.sinceBoot, 0);
+  EXPECT_GE(now, start + first.sinceBoot);
+  EXPECT_LE(now, start + second.sinceBoot);
 }
 
 TEST(SystemClocks, ReadTheKernelsBootAndAClockThatNeverGoesBack) {
@@ -61,7 +63,10 @@ TEST(SystemClocks, ReadTheKernelsBootAndAClockThatNeverGoesBack) {
   EXPECT_EQ(second.bootID, expected);
   EXPECT_GT(first.sinceBoot, 0);
   EXPECT_GE(second.sinceBoot, first.sinceBoot);
-  EXPECT_LE(std::abs(clocks.now() - Date::now()), 60);
+  const Date before = Date::now();
+  const Date now = clocks.now();
+  EXPECT_LE(before, now);
+  EXPECT_LE(now, Date::now());
 }
 
 }  // namespace
