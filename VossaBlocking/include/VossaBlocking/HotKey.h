@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <unordered_map>
 
 namespace vossa::blocking {
 
@@ -32,6 +34,10 @@ constexpr ModifierFlags operator&(ModifierFlags a, ModifierFlags b) {
 // Whether `flags` holds every bit of `flag`.
 constexpr bool contains(ModifierFlags flags, ModifierFlags flag) { return (flags & flag) == flag; }
 
+// The glyphs of the modifiers held, always in the order "⌃" control, "⌥" option, "⇧" shift,
+// "⌘" command: how every key combination is written for people.
+std::string modifierGlyphs(ModifierFlags flags);
+
 struct HotKey {
   // Carbon modifier bits.
   static constexpr std::uint32_t commandKey = 256;
@@ -51,6 +57,14 @@ struct HotKey {
 
   // The four Carbon bits as modifier flags.
   ModifierFlags modifierFlags() const;
+
+  // The text people read: "⌃", "⌥", "⇧", "⌘" for the modifiers held, always in this order, then
+  // the key's name from keyNames() ("⌃⌥⌘B", "⇧⌘Space"); the glyphs alone for a key without a
+  // name. Callable from any thread.
+  std::string displayText() const;
+  // Key code to name for the 26 letter keys, the 10 digit keys of the main keyboard and the space
+  // bar (37 keys, "A" to "Z", "0" to "9", "Space"); built once, on first use.
+  static const std::unordered_map<std::uint32_t, std::string>& keyNames();
 
   // Control-Option-Command-B and Control-Option-Command-F.
   static constexpr HotKey breatheNow() { return {11, controlKey | optionKey | commandKey}; }

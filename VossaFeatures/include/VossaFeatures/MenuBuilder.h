@@ -1,0 +1,34 @@
+#pragma once
+// Qt menus from the menu model: a menu bar, a menu or a single item. Key equivalents become
+// shortcuts with Command as Ctrl, Control as Meta, Option as Alt and Shift as Shift.
+//
+// The configure callback is called during the build only, once for every item (never for a
+// submenu or a separator), after the item's title and shortcut are set; the builder connects no
+// action of its own. The caller owns what is returned.
+
+#include <VossaFeatures/MenuModel.h>
+
+#include <QKeySequence>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+
+namespace vossa::features::MenuBuilder {
+
+using Configure = std::function<void(QAction& item, const MenuCommand& command)>;
+
+std::unique_ptr<QMenuBar> menuBar(const std::vector<MenuSpec>& specs, const Configure& configure);
+std::unique_ptr<QMenu> menu(const std::string& title, const std::vector<MenuEntry>& entries, const Configure& configure);
+// One entry as an action: an item, a separator, or an action carrying its submenu (which ends
+// with the action).
+std::unique_ptr<QAction> item(const MenuEntry& entry, const Configure& configure);
+
+// The shortcut of a key equivalent; an empty sequence for a key Qt cannot name.
+QKeySequence shortcut(const MenuKey& key);
+
+}  // namespace vossa::features::MenuBuilder

@@ -1,0 +1,92 @@
+#include <VossaFeatures/MenuBuilder.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QString>
+
+namespace vossa::features::MenuBuilder {
+
+namespace menu_builder {
+
+QString text(const std::string& s) { return QString::fromStdString(s); }
+
+// Fills `action` from an item entry and hands it to the caller.
+void makeItem(QAction& action, const MenuEntry::Item& item, const Configure& configure) {
+  action.setText(text(item.title));
+  action.setShortcut(item.key ? shortcut(*item.key) : QKeySequence());
+  if (configure) configure(action, item.command);
+}
+
+void addEntries(QMenu& menu, const std::vector<MenuEntry>& entries, const Configure& configure) {
+  for (const auto& entry : entries) {
+    if (const auto* i = entry.as<MenuEntry::Item>()) {
+      auto* action = new QAction(&menu);
+      makeItem(*action, *i, configure);
+      menu.addAction(action);
+    } else if (const auto* s = entry.as<MenuEntry::Submenu>()) {
+      auto* sub = new QMenu(text(s->title), &menu);
+      addEntries(*sub, s->entries, configure);
+      menu.addMenu(sub);
+    } else {
+      menu.addSeparator();
+    }
+  }
+}
+
+}  // namespace menu_builder
+
+QKeySequence shortcut(const MenuKey& key) {
+  using blocking::ModifierFlags;
+  if (key.key.size() != 1) return {};
+  const unsigned char c = static_cast<unsigned char>(key.key[0]);
+  int qtKey = 0;
+  if (c == '\b')
+    qtKey = Qt::Key_Backspace;
+  else if (c >= 'a' && c <= 'z')
+    qtKey = Qt::Key_A + (c - 'a');
+  else if (c >= 0x20 && c < 0x7f)
+    qtKey = c;  // Qt names printable ASCII keys by their code ('0' is Key_0, ',' is Key_Comma)
+  else
+    return {};
+  Qt::KeyboardModifiers modifiers;
+  if (blocking::contains(key.modifiers, ModifierFlags::command)) modifiers |= Qt::ControlModifier;
+  if (blocking::contains(key.modifiers, ModifierFlags::control)) modifiers |= Qt::MetaModifier;
+  if (blocking::contains(key.modifiers, ModifierFlags::option)) modifiers |= Qt::AltModifier;
+  if (blocking::contains(key.modifiers, ModifierFlags::shift)) modifiers |= Qt::ShiftModifier;
+  return QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(qtKey)));
+}
+
+std::unique_ptr<QMenuBar> menuBar(const std::vector<MenuSpec>& specs, const Configure& configure) {
+  auto bar = std::make_unique<QMenuBar>();
+  for (const auto& spec : specs) {
+    auto* menu = new QMenu(menu_builder::text(spec.title), bar.get());
+    menu_builder::addEntries(*menu, spec.entries, configure);
+    bar->addMenu(menu);
+  }
+  return bar;
+}
+
+std::unique_ptr<QMenu> menu(const std::string& title, const std::vector<MenuEntry>& entries, const Configure& configure) {
+  auto menu = std::make_unique<QMenu>(menu_builder::text(title));
+  menu_builder::addEntries(*menu, entries, configure);
+  return menu;
+}
+
+std::unique_ptr<QAction> item(const MenuEntry& entry, const Configure& configure) {
+  auto action = std::make_unique<QAction>();
+  if (const auto* i = entry.as<MenuEntry::Item>()) {
+    menu_builder::makeItem(*action, *i, configure);
+  } else if (const auto* s = entry.as<MenuEntry::Submenu>()) {
+    action->setText(menu_builder::text(s->title));
+    // The submenu ends with the action that carries it.
+    auto* sub = menu(s->title, s->entries, configure).release();
+    QObject::connect(action.get(), &QObject::destroyed, [sub] { delete sub; });
+    action->setMenu(sub);
+  } else {
+    action->setSeparator(true);
+  }
+  return action;
+}
+
+}  // namespace vossa::features::MenuBuilder
