@@ -33,7 +33,8 @@ std::optional<std::vector<std::string>> readDesktopKeybindings();
 class X11Input final : public Input {
  public:
   explicit X11Input(X11Connection& x, KeybindingReader keybindings = readDesktopKeybindings);
-  // Releases every grab still held.
+  // Releases every grab still held. Releasing waits for the server, so the keys are free for
+  // other clients once unregisterHotKey or the destructor returns.
   ~X11Input() override;
   X11Input(const X11Input&) = delete;
   X11Input& operator=(const X11Input&) = delete;
@@ -63,6 +64,8 @@ class X11Input final : public Input {
   struct Keymap;
   void onEvent(const xcb_generic_event_t& event);
   void ungrab(const Grab& grab);
+  // One round trip: every request sent before it has been handled.
+  void sync();
   std::unique_ptr<Keymap> currentKeymap();
 
   X11Connection& x_;

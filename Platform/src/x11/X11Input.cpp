@@ -65,7 +65,14 @@ X11Input::X11Input(X11Connection& x, KeybindingReader keybindings) : x_(x), keyb
 
 X11Input::~X11Input() {
   for (const auto& [ref, grab] : grabs_) ungrab(grab);
-  x_.flush();
+  if (!grabs_.empty()) sync();
+}
+
+void X11Input::sync() {
+  if (x_.isLost()) return;
+  xcb_connection_t* c = x_.raw();
+  OwnedReply reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  x_.afterReplies();
 }
 
 TimeInterval X11Input::secondsSinceInput() {
@@ -173,7 +180,7 @@ void X11Input::unregisterHotKey(HotKeyRef ref) {
   if (it == grabs_.end()) return;
   ungrab(it->second);
   grabs_.erase(it);
-  x_.flush();
+  sync();
 }
 
 void X11Input::onEvent(const xcb_generic_event_t& event) {
