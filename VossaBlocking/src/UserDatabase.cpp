@@ -6,69 +6,64 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 namespace vossa::blocking {
 
 namespace {
 
-// The reentrant look-ups want a buffer for the strings, grown while they answer ERANGE; what
-// the answer points into is copied before the buffer goes.
-template <typename Lookup>
-std::optional<GroupRecord> groupRecord(Lookup lookup) {
-  std::optional<GroupRecord> out;
-  long suggested = ::sysconf(_SC_GETGR_R_SIZE_MAX);
+// The reentrant look-ups want a buffer for the strings, grown while they answer ERANGE; `copy`
+// takes what the answer points into before the buffer goes.
+template <typename Entry, typename Lookup, typename Copy>
+auto lookUp(int sizeHint, Lookup lookup, Copy copy) -> std::optional<decltype(copy(std::declval<const Entry&>()))> {
+  long suggested = ::sysconf(sizeHint);
   std::size_t size = suggested > 0 ? static_cast<std::size_t>(suggested) : 1024;
-  for (; size <= (std::size_t(1) << 24) && !out; size *= 2) {
+  for (; size <= (std::size_t(1) << 24); size *= 2) {
     std::vector<char> buffer(size);
-    struct group entry {};
-    struct group* result = nullptr;
+    Entry entry{};
+    Entry* result = nullptr;
     int error = lookup(&entry, buffer.data(), buffer.size(), &result);
     if (error == ERANGE) continue;
     if (error != 0 || !result) return std::nullopt;
-    GroupRecord record;
-    record.gid = static_cast<std::int32_t>(result->gr_gid);
-    for (char** member = result->gr_mem; member && *member; ++member) record.members.emplace_back(*member);
-    out = std::move(record);
+    return copy(*result);
   }
-  return out;
+  return std::nullopt;
 }
 
-template <typename Lookup>
-std::optional<UserRecord> userRecord(Lookup lookup) {
-  std::optional<UserRecord> out;
-  long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::size_t size = suggested > 0 ? static_cast<std::size_t>(suggested) : 1024;
-  for (; size <= (std::size_t(1) << 24) && !out; size *= 2) {
-    std::vector<char> buffer(size);
-    struct passwd entry {};
-    struct passwd* result = nullptr;
-    int error = lookup(&entry, buffer.data(), buffer.size(), &result);
-    if (error == ERANGE) continue;
-    if (error != 0 || !result) return std::nullopt;
-    out = UserRecord{result->pw_name ? result->pw_name : "", static_cast<std::uint32_t>(result->pw_uid),
-                     static_cast<std::int32_t>(result->pw_gid)};
-  }
-  return out;
+GroupRecord copyGroup(const struct group& g) {
+  GroupRecord record;
+  record.gid = static_cast<std::int32_t>(g.gr_gid);
+  for (char** member = g.gr_mem; member && *member; ++member) record.members.emplace_back(*member);
+  return record;
+}
+
+UserRecord copyUser(const struct passwd& p) {
+  return {p.pw_name ? p.pw_name : "", static_cast<std::uint32_t>(p.pw_uid), static_cast<std::int32_t>(p.pw_gid)};
 }
 
 }  // namespace
 
 std::optional<GroupRecord> SystemUserDatabase::groupNamed(const std::string& name) {
-  return groupRecord([&](struct group* g, char* b, std::size_t n, struct group** r) {
-    return ::getgrnam_r(name.c_str(), g, b, n, r);
-  });
+  return lookUp<struct group>(
+      _SC_GETGR_R_SIZE_MAX,
+      [&](struct group* g, char* b, std::size_t n, struct group** r) { return ::getgrnam_r(name.c_str(), g, b, n, r); },
+      copyGroup);
 }
 
 std::optional<UserRecord> SystemUserDatabase::userNamed(const std::string& name) {
-  return userRecord([&](struct passwd* p, char* b, std::size_t n, struct passwd** r) {
-    return ::getpwnam_r(name.c_str(), p, b, n, r);
-  });
+  return lookUp<struct passwd>(
+      _SC_GETPW_R_SIZE_MAX,
+      [&](struct passwd* p, char* b, std::size_t n, struct passwd** r) { return ::getpwnam_r(name.c_str(), p, b, n, r); },
+      copyUser);
 }
 
 std::optional<UserRecord> SystemUserDatabase::userWithID(std::uint32_t uid) {
-  return userRecord([&](struct passwd* p, char* b, std::size_t n, struct passwd** r) {
-    return ::getpwuid_r(static_cast<uid_t>(uid), p, b, n, r);
-  });
+  return lookUp<struct passwd>(
+      _SC_GETPW_R_SIZE_MAX,
+      [&](struct passwd* p, char* b, std::size_t n, struct passwd** r) {
+        return ::getpwuid_r(static_cast<uid_t>(uid), p, b, n, r);
+      },
+      copyUser);
 }
 
 std::uint32_t SystemUserDatabase::realUserID() { return static_cast<std::uint32_t>(::getuid()); }

@@ -9,9 +9,12 @@
 #include <support/OtherXClient.h>
 #include <support/RunUntil.h>
 #include <support/Scoped.h>
+#include <support/XkbSanitizerSuppression.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace vossa::platform::testing {
 namespace {
@@ -79,8 +82,13 @@ class X11InputTest : public ::testing::Test {
 TEST_F(X11InputTest, idleTimeComesBackNearZeroWhenTheMouseMoves) {
   X11Input input(*x);
   ASSERT_TRUE(input.hasScreenSaver());
-  ASSERT_TRUE(testsupport::runUntil(executor, [&] { return input.secondsSinceInput() >= 1.5; }));
+  // Reading the idle time needs no events, so real time is waited for here (generously).
   TimeInterval idle = input.secondsSinceInput();
+  for (int i = 0; i < 600 && idle < 1.5; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    idle = input.secondsSinceInput();
+  }
+  ASSERT_GE(idle, 1.5);
   ASSERT_TRUE(xdotool({"mousemove", "10", "20"}));
   ASSERT_TRUE(xdotool({"mousemove", "30", "40"}));
   TimeInterval after = input.secondsSinceInput();
