@@ -102,6 +102,12 @@ class X11Connection {
 std::vector<std::optional<X11Property>> readProperties(X11Connection& x, const std::vector<xcb_window_t>& windows,
                                                        xcb_atom_t property, std::uint32_t longLength = 1024);
 
+// The two halves of readProperties, for pipelining requests of several kinds in one round trip:
+// send every request first, then take every reply.
+xcb_get_property_cookie_t requestProperty(X11Connection& x, xcb_window_t window, xcb_atom_t property,
+                                          std::uint32_t longLength = 1024);
+std::optional<X11Property> propertyReply(X11Connection& x, xcb_get_property_cookie_t cookie);
+
 // The window ids of a WINDOW-typed list property (_NET_CLIENT_LIST); empty when absent or of
 // another form.
 std::vector<xcb_window_t> windowIDs(const std::optional<X11Property>& property);

@@ -71,8 +71,8 @@ class X11WindowSystem final : public WindowSystem {
 
  private:
   class Observation;
-  // Every client, front to back.
-  std::vector<xcb_window_t> clientsTopFirst();
+  // Every client, front to back; also gives the current desktop when asked.
+  std::vector<xcb_window_t> clientsTopFirst(std::optional<std::uint32_t>* currentDesktop = nullptr);
   void onEvent(const xcb_generic_event_t& event);
 
   X11Connection& x_;

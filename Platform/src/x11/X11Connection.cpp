@@ -174,25 +174,31 @@ void X11Connection::readEvents() {
   checkLost();
 }
 
+xcb_get_property_cookie_t requestProperty(X11Connection& x, xcb_window_t window, xcb_atom_t property,
+                                          std::uint32_t longLength) {
+  return xcb_get_property(x.raw(), 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, longLength);
+}
+
+std::optional<X11Property> propertyReply(X11Connection& x, xcb_get_property_cookie_t cookie) {
+  xcb_generic_error_t* error = nullptr;
+  Freed reply(xcb_get_property_reply(x.raw(), cookie, &error));
+  std::free(error);
+  if (!reply || reply->type == XCB_ATOM_NONE) return std::nullopt;
+  X11Property p;
+  p.type = reply->type;
+  p.format = reply->format;
+  auto* data = static_cast<const std::uint8_t*>(xcb_get_property_value(reply.p));
+  p.bytes.assign(data, data + xcb_get_property_value_length(reply.p));
+  return p;
+}
+
 std::vector<std::optional<X11Property>> readProperties(X11Connection& x, const std::vector<xcb_window_t>& windows,
                                                        xcb_atom_t property, std::uint32_t longLength) {
   std::vector<xcb_get_property_cookie_t> cookies;
   cookies.reserve(windows.size());
-  for (xcb_window_t w : windows)
-    cookies.push_back(xcb_get_property(x.raw(), 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, longLength));
+  for (xcb_window_t w : windows) cookies.push_back(requestProperty(x, w, property, longLength));
   std::vector<std::optional<X11Property>> out(windows.size());
-  for (std::size_t i = 0; i < cookies.size(); ++i) {
-    xcb_generic_error_t* error = nullptr;
-    Freed reply(xcb_get_property_reply(x.raw(), cookies[i], &error));
-    std::free(error);
-    if (!reply || reply->type == XCB_ATOM_NONE) continue;
-    X11Property p;
-    p.type = reply->type;
-    p.format = reply->format;
-    auto* data = static_cast<const std::uint8_t*>(xcb_get_property_value(reply.p));
-    p.bytes.assign(data, data + xcb_get_property_value_length(reply.p));
-    out[i] = std::move(p);
-  }
+  for (std::size_t i = 0; i < cookies.size(); ++i) out[i] = propertyReply(x, cookies[i]);
   x.afterReplies();
   return out;
 }

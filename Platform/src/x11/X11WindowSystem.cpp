@@ -59,19 +59,33 @@ std::vector<X11WindowSystem::Client> X11WindowSystem::readClients(const std::vec
   xcb_connection_t* c = x.raw();
   const X11Atoms& a = x.atoms();
 
-  std::vector<xcb_get_window_attributes_cookie_t> attributes;
-  std::vector<xcb_get_geometry_cookie_t> geometries;
-  std::vector<xcb_translate_coordinates_cookie_t> origins;
-  for (xcb_window_t w : windows) {
-    attributes.push_back(xcb_get_window_attributes(c, w));
-    geometries.push_back(xcb_get_geometry(c, w));
-    origins.push_back(xcb_translate_coordinates(c, w, x.root(), 0, 0));
-  }
+  // Every request first, then every reply: one round trip for the lot, however many windows.
+  struct Cookies {
+    xcb_get_window_attributes_cookie_t attributes;
+    xcb_get_geometry_cookie_t geometry;
+    xcb_translate_coordinates_cookie_t origin;
+    xcb_get_property_cookie_t extents, wmState, state, type, opacity, desktop;
+  };
+  std::vector<Cookies> cookies;
+  cookies.reserve(windows.size());
+  for (xcb_window_t w : windows)
+    cookies.push_back({xcb_get_window_attributes(c, w), xcb_get_geometry(c, w),
+                       xcb_translate_coordinates(c, w, x.root(), 0, 0), requestProperty(x, w, a.netFrameExtents, 4),
+                       requestProperty(x, w, a.wmState, 2), requestProperty(x, w, a.netWmState, 64),
+                       requestProperty(x, w, a.netWmWindowType, 64), requestProperty(x, w, a.netWmWindowOpacity, 1),
+                       requestProperty(x, w, a.netWmDesktop, 1)});
+  struct Properties {
+    std::optional<X11Property> extents, wmState, state, type, opacity, desktop;
+  };
+  std::vector<Properties> properties(windows.size());
   for (std::size_t i = 0; i < windows.size(); ++i) {
+    const Cookies& k = cookies[i];
     xcb_generic_error_t* error = nullptr;
-    auto attrs = take(xcb_get_window_attributes_reply(c, attributes[i], &error), &error);
-    auto geometry = take(xcb_get_geometry_reply(c, geometries[i], &error), &error);
-    auto origin = take(xcb_translate_coordinates_reply(c, origins[i], &error), &error);
+    auto attrs = take(xcb_get_window_attributes_reply(c, k.attributes, &error), &error);
+    auto geometry = take(xcb_get_geometry_reply(c, k.geometry, &error), &error);
+    auto origin = take(xcb_translate_coordinates_reply(c, k.origin, &error), &error);
+    properties[i] = {propertyReply(x, k.extents), propertyReply(x, k.wmState), propertyReply(x, k.state),
+                     propertyReply(x, k.type),    propertyReply(x, k.opacity), propertyReply(x, k.desktop)};
     if (!attrs || !geometry || !origin) continue;
     Client& client = out[i];
     client.exists = true;
@@ -81,21 +95,14 @@ std::vector<X11WindowSystem::Client> X11WindowSystem::readClients(const std::vec
                               geometry->height + 2 * border};
   }
   x.afterReplies();
-
-  auto extents = readProperties(x, windows, a.netFrameExtents, 4);
-  auto wmStates = readProperties(x, windows, a.wmState, 2);
-  auto states = readProperties(x, windows, a.netWmState, 64);
-  auto types = readProperties(x, windows, a.netWmWindowType, 64);
-  auto opacities = readProperties(x, windows, a.netWmWindowOpacity, 1);
-  auto desktops = readProperties(x, windows, a.netWmDesktop, 1);
   auto pids = windowPids(x, windows);
 
   for (std::size_t i = 0; i < windows.size(); ++i) {
     Client& client = out[i];
     if (!client.exists) continue;
     client.pid = pids[i];
-    if (extents[i])
-      if (auto e = extents[i]->cardinals(XCB_ATOM_CARDINAL); e && e->size() == 4 &&
+    if (properties[i].extents)
+      if (auto e = properties[i].extents->cardinals(XCB_ATOM_CARDINAL); e && e->size() == 4 &&
                                                            std::all_of(e->begin(), e->end(), [](std::uint32_t v) {
                                                              return v <= kMaxExtent;
                                                            })) {
@@ -103,40 +110,48 @@ std::vector<X11WindowSystem::Client> X11WindowSystem::readClients(const std::vec
         QuartzRect& f = *client.frame;
         f = {f.x - left, f.y - top, f.width + left + right, f.height + top + bottom};
       }
-    if (wmStates[i])
-      if (auto s = wmStates[i]->cardinals(a.wmState); s && !s->empty()) client.iconic = (*s)[0] == kWmIconic;
-    if (states[i])
-      if (auto s = states[i]->cardinals(XCB_ATOM_ATOM)) {
+    if (properties[i].wmState)
+      if (auto s = properties[i].wmState->cardinals(a.wmState); s && !s->empty()) client.iconic = (*s)[0] == kWmIconic;
+    if (properties[i].state)
+      if (auto s = properties[i].state->cardinals(XCB_ATOM_ATOM)) {
         client.hidden = contains(*s, a.netWmStateHidden);
         client.above = contains(*s, a.netWmStateAbove);
         client.below = contains(*s, a.netWmStateBelow);
         client.fullScreen = contains(*s, a.netWmStateFullscreen);
       }
-    if (types[i])
-      if (auto t = types[i]->cardinals(XCB_ATOM_ATOM); t && !t->empty()) client.type = (*t)[0];
-    if (auto opacity = single(opacities[i], XCB_ATOM_CARDINAL)) client.alpha = double(*opacity) / 0xFFFFFFFFu;
-    client.desktop = single(desktops[i], XCB_ATOM_CARDINAL);
+    if (properties[i].type)
+      if (auto t = properties[i].type->cardinals(XCB_ATOM_ATOM); t && !t->empty()) client.type = (*t)[0];
+    if (auto opacity = single(properties[i].opacity, XCB_ATOM_CARDINAL)) client.alpha = double(*opacity) / 0xFFFFFFFFu;
+    client.desktop = single(properties[i].desktop, XCB_ATOM_CARDINAL);
   }
   return out;
 }
 
-std::vector<xcb_window_t> X11WindowSystem::clientsTopFirst() {
+std::vector<xcb_window_t> X11WindowSystem::clientsTopFirst(std::optional<std::uint32_t>* currentDesktop) {
   if (x_.isLost()) return {};
   const X11Atoms& a = x_.atoms();
-  auto stacking = windowIDs(readProperties(x_, {x_.root()}, a.netClientListStacking, 65536)[0]);
-  auto clients = windowIDs(readProperties(x_, {x_.root()}, a.netClientList, 65536)[0]);
+  const xcb_window_t root = x_.root();
+  auto stackingCookie = requestProperty(x_, root, a.netClientListStacking, 65536);
+  auto clientsCookie = requestProperty(x_, root, a.netClientList, 65536);
+  auto desktopCookie = requestProperty(x_, root, a.netCurrentDesktop, 1);
+  auto stacking = windowIDs(propertyReply(x_, stackingCookie));
+  auto clients = windowIDs(propertyReply(x_, clientsCookie));
+  auto desktop = propertyReply(x_, desktopCookie);
+  x_.afterReplies();
+  if (currentDesktop) *currentDesktop = single(desktop, XCB_ATOM_CARDINAL);
   // Bottom to top where the window manager gives it; the client list covers the rest.
   std::vector<xcb_window_t> windows(stacking.rbegin(), stacking.rend());
+  std::set<xcb_window_t> seen(windows.begin(), windows.end());
   for (xcb_window_t w : clients)
-    if (std::find(windows.begin(), windows.end(), w) == windows.end()) windows.push_back(w);
+    if (seen.insert(w).second) windows.push_back(w);
   return windows;
 }
 
 std::vector<WindowEntry> X11WindowSystem::windowList() {
   if (x_.isLost()) return {};
   const X11Atoms& a = x_.atoms();
-  auto current = single(readProperties(x_, {x_.root()}, a.netCurrentDesktop)[0], XCB_ATOM_CARDINAL);
-  auto windows = clientsTopFirst();
+  std::optional<std::uint32_t> current;
+  auto windows = clientsTopFirst(&current);
   auto clients = readClients(windows);
   std::vector<WindowEntry> out;
   for (std::size_t i = 0; i < windows.size(); ++i) {
