@@ -1,6 +1,7 @@
 // runningApplications() on a private Xvfb with openbox: 100 managed windows of 20 processes.
 
 #include <support/PrivateDisplay.h>
+#include <support/WindowOwners.h>
 
 #include <Foundation/PollExecutor.h>
 #include <Platform/X11Workspace.h>
@@ -17,26 +18,7 @@
 
 namespace {
 
-// A process with its own X connection and five mapped windows, alive until the parent ends.
-pid_t startWindowOwner(int windows) {
-  const pid_t parent = ::getpid();
-  pid_t pid = ::fork();
-  if (pid != 0) return pid;
-  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (::getppid() != parent) ::_exit(1);
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-  for (int i = 0; i < windows; ++i) {
-    xcb_window_t w = xcb_generate_id(c);
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, root, 10 * i, 10 * i, 200, 150, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      XCB_COPY_FROM_PARENT, 0, nullptr);
-    static const char kClass[] = "bench\0Bench";
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof kClass, kClass);
-    xcb_map_window(c, w);
-  }
-  xcb_flush(c);
-  for (;;) ::pause();
-}
+using vossa::testsupport::startWindowOwner;
 
 void BM_RunningApplications(benchmark::State& state) {
   auto display = vossa::testsupport::startPrivateDisplay();
@@ -63,10 +45,7 @@ void BM_RunningApplications(benchmark::State& state) {
   if (windows < 100) state.SkipWithError("the window manager did not manage 100 windows");
   for (auto _ : state) benchmark::DoNotOptimize(workspace.runningApplications());
   state.counters["apps"] = static_cast<double>(workspace.runningApplications().size());
-  for (pid_t p : owners) {
-    ::kill(p, SIGKILL);
-    ::waitpid(p, nullptr, 0);
-  }
+  vossa::testsupport::stopWindowOwners(owners);
 }
 BENCHMARK(BM_RunningApplications)->Unit(benchmark::kMillisecond);
 

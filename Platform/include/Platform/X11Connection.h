@@ -26,6 +26,10 @@ struct X11Atoms {
              netWmPid = 0, netWmWindowType = 0, netWmWindowTypeNormal = 0, netWmState = 0,
              netWmStateSkipTaskbar = 0, netWmStateHidden = 0, wmState = 0, wmChangeState = 0, utf8String = 0,
              gtkApplicationID = 0, kdeDesktopFile = 0, bamfDesktopFileHint = 0;
+  // Window geometry, layers and states (X11WindowSystem).
+  xcb_atom_t netSupportingWmCheck = 0, netFrameExtents = 0, netWmDesktop = 0, netWmWindowOpacity = 0,
+             netWmStateAbove = 0, netWmStateBelow = 0, netWmStateFullscreen = 0, netWmWindowTypeDock = 0,
+             netWmWindowTypeDialog = 0, netWmWindowTypeUtility = 0;
 };
 
 // One property as read: its type, format (8, 16 or 32) and raw bytes.
@@ -97,5 +101,23 @@ class X11Connection {
 // that vanished gives none in its place. `longLength` is in 32-bit units.
 std::vector<std::optional<X11Property>> readProperties(X11Connection& x, const std::vector<xcb_window_t>& windows,
                                                        xcb_atom_t property, std::uint32_t longLength = 1024);
+
+// The two halves of readProperties, for pipelining requests of several kinds in one round trip:
+// send every request first, then take every reply.
+xcb_get_property_cookie_t requestProperty(X11Connection& x, xcb_window_t window, xcb_atom_t property,
+                                          std::uint32_t longLength = 1024);
+std::optional<X11Property> propertyReply(X11Connection& x, xcb_get_property_cookie_t cookie);
+
+// The window ids of a WINDOW-typed list property (_NET_CLIENT_LIST); empty when absent or of
+// another form.
+std::vector<xcb_window_t> windowIDs(const std::optional<X11Property>& property);
+
+// The process of each window's owner, pipelined: the pid the X server vouches for (the X-Resource
+// extension's client pid), else _NET_WM_PID, which any client may write; 0 when neither says.
+std::vector<std::int32_t> windowPids(X11Connection& x, const std::vector<xcb_window_t>& windows);
+
+// Adds `mask` to the events this connection selects on each window, keeping what it selected
+// before (the workspace and the window system share one connection). Vanished windows are skipped.
+void addEventMask(X11Connection& x, const std::vector<xcb_window_t>& windows, std::uint32_t mask);
 
 }  // namespace vossa::platform

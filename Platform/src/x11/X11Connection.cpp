@@ -3,6 +3,7 @@
 #include <xcb/randr.h>
 #include <xcb/res.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -91,6 +92,16 @@ Expected<std::unique_ptr<X11Connection>, std::string> X11Connection::open(MainEx
       {&a.gtkApplicationID, "_GTK_APPLICATION_ID"},
       {&a.kdeDesktopFile, "_KDE_NET_WM_DESKTOP_FILE"},
       {&a.bamfDesktopFileHint, "BAMF_DESKTOP_FILE_HINT"},
+      {&a.netSupportingWmCheck, "_NET_SUPPORTING_WM_CHECK"},
+      {&a.netFrameExtents, "_NET_FRAME_EXTENTS"},
+      {&a.netWmDesktop, "_NET_WM_DESKTOP"},
+      {&a.netWmWindowOpacity, "_NET_WM_WINDOW_OPACITY"},
+      {&a.netWmStateAbove, "_NET_WM_STATE_ABOVE"},
+      {&a.netWmStateBelow, "_NET_WM_STATE_BELOW"},
+      {&a.netWmStateFullscreen, "_NET_WM_STATE_FULLSCREEN"},
+      {&a.netWmWindowTypeDock, "_NET_WM_WINDOW_TYPE_DOCK"},
+      {&a.netWmWindowTypeDialog, "_NET_WM_WINDOW_TYPE_DIALOG"},
+      {&a.netWmWindowTypeUtility, "_NET_WM_WINDOW_TYPE_UTILITY"},
   };
   std::vector<xcb_intern_atom_cookie_t> cookies;
   for (auto& [slot, name] : names) cookies.push_back(xcb_intern_atom(c, 0, std::strlen(name), name));
@@ -163,27 +174,97 @@ void X11Connection::readEvents() {
   checkLost();
 }
 
+xcb_get_property_cookie_t requestProperty(X11Connection& x, xcb_window_t window, xcb_atom_t property,
+                                          std::uint32_t longLength) {
+  return xcb_get_property(x.raw(), 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, longLength);
+}
+
+std::optional<X11Property> propertyReply(X11Connection& x, xcb_get_property_cookie_t cookie) {
+  xcb_generic_error_t* error = nullptr;
+  Freed reply(xcb_get_property_reply(x.raw(), cookie, &error));
+  std::free(error);
+  if (!reply || reply->type == XCB_ATOM_NONE) return std::nullopt;
+  X11Property p;
+  p.type = reply->type;
+  p.format = reply->format;
+  auto* data = static_cast<const std::uint8_t*>(xcb_get_property_value(reply.p));
+  p.bytes.assign(data, data + xcb_get_property_value_length(reply.p));
+  return p;
+}
+
 std::vector<std::optional<X11Property>> readProperties(X11Connection& x, const std::vector<xcb_window_t>& windows,
                                                        xcb_atom_t property, std::uint32_t longLength) {
   std::vector<xcb_get_property_cookie_t> cookies;
   cookies.reserve(windows.size());
-  for (xcb_window_t w : windows)
-    cookies.push_back(xcb_get_property(x.raw(), 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, longLength));
+  for (xcb_window_t w : windows) cookies.push_back(requestProperty(x, w, property, longLength));
   std::vector<std::optional<X11Property>> out(windows.size());
-  for (std::size_t i = 0; i < cookies.size(); ++i) {
-    xcb_generic_error_t* error = nullptr;
-    Freed reply(xcb_get_property_reply(x.raw(), cookies[i], &error));
-    std::free(error);
-    if (!reply || reply->type == XCB_ATOM_NONE) continue;
-    X11Property p;
-    p.type = reply->type;
-    p.format = reply->format;
-    auto* data = static_cast<const std::uint8_t*>(xcb_get_property_value(reply.p));
-    p.bytes.assign(data, data + xcb_get_property_value_length(reply.p));
-    out[i] = std::move(p);
-  }
+  for (std::size_t i = 0; i < cookies.size(); ++i) out[i] = propertyReply(x, cookies[i]);
   x.afterReplies();
   return out;
+}
+
+std::vector<xcb_window_t> windowIDs(const std::optional<X11Property>& property) {
+  std::vector<xcb_window_t> out;
+  if (!property) return out;
+  if (auto items = property->cardinals(XCB_ATOM_WINDOW)) out.assign(items->begin(), items->end());
+  return out;
+}
+
+std::vector<std::int32_t> windowPids(X11Connection& x, const std::vector<xcb_window_t>& windows) {
+  std::vector<std::int32_t> pids(windows.size(), 0);
+  if (x.hasResourceExtension()) {
+    std::vector<xcb_res_query_client_ids_cookie_t> cookies;
+    cookies.reserve(windows.size());
+    for (xcb_window_t w : windows) {
+      xcb_res_client_id_spec_t wanted{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+      cookies.push_back(xcb_res_query_client_ids(x.raw(), 1, &wanted));
+    }
+    for (std::size_t i = 0; i < cookies.size(); ++i) {
+      xcb_generic_error_t* error = nullptr;
+      Freed reply(xcb_res_query_client_ids_reply(x.raw(), cookies[i], &error));
+      std::free(error);
+      if (!reply) continue;
+      for (auto it = xcb_res_query_client_ids_ids_iterator(reply.p); it.rem; xcb_res_client_id_value_next(&it)) {
+        const auto& [clientId, valueBytes] = *it.data;
+        if (!(clientId.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID)) continue;
+        if (valueBytes != sizeof(std::uint32_t)) continue;  // one pid
+        std::uint32_t pid = *xcb_res_client_id_value_value(it.data);
+        if (pid > 0 && pid <= INT32_MAX) pids[i] = static_cast<std::int32_t>(pid);
+      }
+    }
+    x.afterReplies();
+  }
+  std::vector<xcb_window_t> unvouched;
+  for (std::size_t i = 0; i < windows.size(); ++i)
+    if (pids[i] == 0) unvouched.push_back(windows[i]);
+  if (unvouched.empty()) return pids;
+  auto wmPids = readProperties(x, unvouched, x.atoms().netWmPid);
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    if (pids[i] != 0) continue;
+    const auto& property = wmPids[next++];
+    if (!property) continue;
+    auto items = property->cardinals(XCB_ATOM_CARDINAL);
+    if (items && items->size() == 1 && (*items)[0] > 0 && (*items)[0] <= INT32_MAX)
+      pids[i] = static_cast<std::int32_t>((*items)[0]);
+  }
+  return pids;
+}
+
+void addEventMask(X11Connection& x, const std::vector<xcb_window_t>& windows, std::uint32_t mask) {
+  std::vector<xcb_get_window_attributes_cookie_t> cookies;
+  cookies.reserve(windows.size());
+  for (xcb_window_t w : windows) cookies.push_back(xcb_get_window_attributes(x.raw(), w));
+  for (std::size_t i = 0; i < cookies.size(); ++i) {
+    xcb_generic_error_t* error = nullptr;
+    Freed reply(xcb_get_window_attributes_reply(x.raw(), cookies[i], &error));
+    std::free(error);
+    if (!reply) continue;
+    if ((reply->your_event_mask & mask) == mask) continue;
+    const std::uint32_t wanted = reply->your_event_mask | mask;
+    xcb_change_window_attributes(x.raw(), windows[i], XCB_CW_EVENT_MASK, &wanted);
+  }
+  x.afterReplies();
 }
 
 }  // namespace vossa::platform

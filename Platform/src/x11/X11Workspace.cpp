@@ -25,47 +25,11 @@ std::string executableOf(std::int32_t pid) {
   return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
 }
 
-// The pids the X server vouches for, pipelined: the X-Resource extension's client pid of each
-// window's owner; 0 where it gives none.
-std::vector<std::int32_t> serverPids(X11Connection& x, const std::vector<xcb_window_t>& windows) {
-  std::vector<std::int32_t> pids(windows.size(), 0);
-  if (!x.hasResourceExtension()) return pids;
-  std::vector<xcb_res_query_client_ids_cookie_t> cookies;
-  for (xcb_window_t w : windows) {
-    xcb_res_client_id_spec_t wanted{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-    cookies.push_back(xcb_res_query_client_ids(x.raw(), 1, &wanted));
-  }
-  for (std::size_t i = 0; i < cookies.size(); ++i) {
-    xcb_generic_error_t* error = nullptr;
-    auto* reply = xcb_res_query_client_ids_reply(x.raw(), cookies[i], &error);
-    std::free(error);
-    if (!reply) continue;
-    for (auto it = xcb_res_query_client_ids_ids_iterator(reply); it.rem; xcb_res_client_id_value_next(&it)) {
-      const auto& [clientId, valueBytes] = *it.data;
-      if (!(clientId.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID)) continue;
-      if (valueBytes != sizeof(std::uint32_t)) continue;  // one pid
-      std::uint32_t pid = *xcb_res_client_id_value_value(it.data);
-      if (pid > 0 && pid <= INT32_MAX) pids[i] = static_cast<std::int32_t>(pid);
-    }
-    std::free(reply);
-  }
-  x.afterReplies();
-  return pids;
-}
-
-std::vector<xcb_window_t> windowList(const std::optional<X11Property>& p) {
-  std::vector<xcb_window_t> out;
-  if (!p) return out;
-  if (auto items = p->cardinals(XCB_ATOM_WINDOW)) out.assign(items->begin(), items->end());
-  return out;
-}
-
 }  // namespace
 
 X11Workspace::X11Workspace(X11Connection& x, MainExecutor& executor, ApplicationDirectory directory)
     : x_(x), executor_(executor), directory_(std::move(directory)) {
-  const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-  xcb_change_window_attributes(x_.raw(), x_.root(), XCB_CW_EVENT_MASK, &mask);
+  addEventMask(x_, {x_.root()}, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
   if (x_.randrEventBase())
     xcb_randr_select_input(x_.raw(), x_.root(), XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE);
   eventConnection_ = x_.event.connect([this](const xcb_generic_event_t& e) { onEvent(e); });
@@ -92,17 +56,16 @@ std::vector<X11Workspace::Snapshot> X11Workspace::snapshot() const {
   const X11Atoms& a = x.atoms();
   if (x.isLost()) return {};
   auto rootProps = std::vector<xcb_window_t>{x.root()};
-  auto stacking = windowList(readProperties(x, rootProps, a.netClientListStacking, 65536)[0]);
-  auto clients = windowList(readProperties(x, rootProps, a.netClientList, 65536)[0]);
+  auto stacking = windowIDs(readProperties(x, rootProps, a.netClientListStacking, 65536)[0]);
+  auto clients = windowIDs(readProperties(x, rootProps, a.netClientList, 65536)[0]);
   // Bottom-to-top order where the window manager gives it; the client list covers the rest.
   std::vector<xcb_window_t> windows = stacking;
   for (xcb_window_t w : clients)
     if (std::find(windows.begin(), windows.end(), w) == windows.end()) windows.push_back(w);
-  auto active = windowList(readProperties(x, rootProps, a.netActiveWindow)[0]);
+  auto active = windowIDs(readProperties(x, rootProps, a.netActiveWindow)[0]);
   xcb_window_t activeWindow = active.empty() ? XCB_WINDOW_NONE : active[0];
 
-  auto pids = serverPids(x, windows);
-  auto wmPids = readProperties(x, windows, a.netWmPid);
+  auto pids = windowPids(x, windows);
   auto types = readProperties(x, windows, a.netWmWindowType);
   auto states = readProperties(x, windows, a.netWmState);
   auto wmStates = readProperties(x, windows, a.wmState, 2);
@@ -114,12 +77,7 @@ std::vector<X11Workspace::Snapshot> X11Workspace::snapshot() const {
   std::vector<Snapshot> apps;
   std::map<std::int32_t, std::size_t> byPid;
   for (std::size_t i = 0; i < windows.size(); ++i) {
-    std::int32_t pid = pids[i];
-    if (pid == 0 && wmPids[i]) {
-      auto items = wmPids[i]->cardinals(XCB_ATOM_CARDINAL);
-      if (items && items->size() == 1 && (*items)[0] > 0 && (*items)[0] <= INT32_MAX)
-        pid = static_cast<std::int32_t>((*items)[0]);
-    }
+    const std::int32_t pid = pids[i];
     if (pid == 0) continue;
     bool iconic = false;
     if (wmStates[i])
@@ -308,13 +266,14 @@ void X11Workspace::onEvent(const xcb_generic_event_t& event) {
 
 void X11Workspace::watchWindows(const std::vector<Snapshot>& apps) {
   // Client windows tell of their own iconic state changes.
-  const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
   std::set<xcb_window_t> windows;
+  std::vector<xcb_window_t> added;
   for (const auto& s : apps)
     for (xcb_window_t w : s.windows) {
       windows.insert(w);
-      if (!watchedWindows_.count(w)) xcb_change_window_attributes(x_.raw(), w, XCB_CW_EVENT_MASK, &mask);
+      if (!watchedWindows_.count(w)) added.push_back(w);
     }
+  addEventMask(x_, added, XCB_EVENT_MASK_PROPERTY_CHANGE);
   watchedWindows_ = std::move(windows);
 }
 

@@ -79,6 +79,42 @@ bool managerIsUp(const std::string& name) {
   return up;
 }
 
+// Whether the window manager has finished starting: it takes a new window into its client list.
+// Openbox names itself on the root before it handles map requests, and one that reaches it in
+// between is lost, so a probe window is mapped (again after a while) until it is managed.
+bool managerManages(const std::string& name) {
+  xcb_connection_t* c = xcb_connect(name.c_str(), nullptr);
+  bool managed = false;
+  if (!xcb_connection_has_error(c)) {
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    static const char kList[] = "_NET_CLIENT_LIST";
+    auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof kList - 1, kList), nullptr);
+    const xcb_atom_t list = atom ? atom->atom : XCB_ATOM_NONE;
+    std::free(atom);
+    for (int attempt = 0; attempt < 60 && !managed && list != XCB_ATOM_NONE; ++attempt) {
+      xcb_window_t probe = xcb_generate_id(c);
+      xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                        XCB_COPY_FROM_PARENT, 0, nullptr);
+      xcb_map_window(c, probe);
+      xcb_flush(c);
+      for (int i = 0; i < 10 && !managed; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        auto* prop = xcb_get_property_reply(c, xcb_get_property(c, 0, root, list, XCB_ATOM_WINDOW, 0, 1024), nullptr);
+        if (prop && prop->format == 32) {
+          auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(prop));
+          const int n = xcb_get_property_value_length(prop) / 4;
+          for (int k = 0; k < n; ++k) managed = managed || ids[k] == probe;
+        }
+        std::free(prop);
+      }
+      xcb_destroy_window(c, probe);
+      xcb_flush(c);
+    }
+  }
+  xcb_disconnect(c);
+  return managed;
+}
+
 }  // namespace private_display
 
 Expected<std::string, std::string> startPrivateDisplay() {
@@ -117,7 +153,7 @@ Expected<std::string, std::string> startPrivateDisplay() {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  if (!managerIsUp(name)) {
+  if (!managerIsUp(name) || !managerManages(name)) {
     stopAll();
     return unexpected(std::string("openbox did not take the screen"));
   }

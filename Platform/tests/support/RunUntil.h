@@ -3,6 +3,7 @@
 // until a condition holds, waiting generously in real time, never bounding how long it takes.
 
 #include <Foundation/ManualExecutor.h>
+#include <Foundation/PollExecutor.h>
 
 #include <functional>
 
@@ -11,6 +12,18 @@ namespace vossa::testsupport {
 // Runs `executor` until `done` holds or about 20 s have passed; gives `done()`.
 inline bool runUntil(ManualExecutor& executor, const std::function<bool()>& done) {
   for (int i = 0; i < 200 && !done(); ++i) executor.waitAndRun(0.1);
+  return done();
+}
+
+// Runs a real event loop until `done` holds or `seconds` have passed (generous by default: the
+// machine may be busy); gives `done()`. With a `done` that never holds, it lets events settle.
+inline bool runUntil(PollExecutor& loop, const std::function<bool()>& done, double seconds = 30) {
+  if (done()) return true;
+  auto check = loop.repeating(0.02, 0, [&] {
+    if (done()) loop.stop();
+  });
+  auto limit = loop.oneShot(seconds, 0, [&] { loop.stop(); });
+  loop.run();
   return done();
 }
 

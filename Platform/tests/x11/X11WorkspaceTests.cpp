@@ -3,6 +3,9 @@
 
 #include "../EntryFolders.h"
 
+#include <support/RunUntil.h>
+#include <support/TestAppProcess.h>
+
 #include <Foundation/PollExecutor.h>
 #include <Platform/X11Workspace.h>
 
@@ -26,74 +29,14 @@ using testing::EntryFolders;
 using testing::ScopedEnvironment;
 
 constexpr const char* kPuzzleID = "com.example.Puzzle";
-constexpr const char* kFixtureAsanOptions = "detect_leaks=0";
+constexpr const char* kFixtureAsanOptions = testsupport::kTestAppAsanOptions;
 
-// Runs the loop until `done` holds, waiting generously (the machine may be busy); gives `done()`.
-bool runUntil(PollExecutor& loop, const std::function<bool()>& done, double seconds = 30) {
-  if (done()) return true;
-  auto check = loop.repeating(0.02, 0, [&] {
-    if (done()) loop.stop();
-  });
-  auto limit = loop.oneShot(seconds, 0, [&] { loop.stop(); });
-  loop.run();
-  return done();
-}
+using testsupport::runUntil;
 
 // A vossa-testapp process, driven through its standard input.
-class TestApp {
+class TestApp : public testsupport::TestAppProcess {
  public:
-  explicit TestApp(std::vector<std::string> args) {
-    int in[2], out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-      ::dup2(in[0], 0);
-      ::dup2(out[1], 1);
-      // The test app is a fixture: Qt's X libraries trip the strict checks and the leak report.
-      ::setenv("ASAN_OPTIONS", kFixtureAsanOptions, 1);
-      std::vector<char*> argv{const_cast<char*>(VOSSA_TESTAPP)};
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-    ::close(in[0]);
-    ::close(out[1]);
-    input_ = in[1];
-    output_ = out[0];
-  }
-  ~TestApp() {
-    if (input_ >= 0) ::close(input_);
-    if (output_ >= 0) ::close(output_);
-    kill();
-  }
-  TestApp(const TestApp&) = delete;
-  TestApp& operator=(const TestApp&) = delete;
-
-  std::int32_t pid() const { return pid_; }
-  // Waits for the "ready" line (its windows are shown).
-  bool ready() {
-    std::string line;
-    char c;
-    while (::read(output_, &c, 1) == 1 && c != '\n') line += c;
-    return line == "ready";
-  }
-  void send(const std::string& command) {
-    std::string line = command + "\n";
-    [[maybe_unused]] auto n = ::write(input_, line.data(), line.size());
-  }
-  void kill() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int input_ = -1;
-  int output_ = -1;
+  explicit TestApp(std::vector<std::string> args) : TestAppProcess(VOSSA_TESTAPP, std::move(args)) {}
 };
 
 // A fixture entry for the test app, a workspace on the private display, and the notifications.
