@@ -14,7 +14,7 @@ namespace vossa::blocking {
 namespace {
 
 using platform::QuartzRect;
-using Event = AXWindowObserver::Event;
+using AXEvent = AXWindowObserver::Event;
 using Registration = std::tuple<std::int32_t, std::uint32_t, std::string>;
 constexpr std::int32_t kPid = 42;
 
@@ -65,20 +65,20 @@ TEST(AXWindowTest, WithoutAWindowSystemEverythingIsAbsent) {
   EXPECT_EQ(AXApp::focusedWindow(kPid), std::nullopt);
   EXPECT_EQ(AXWindow{5}.frame(), std::nullopt);
   EXPECT_FALSE(AXWindow{5}.isMinimized());
-  EXPECT_EQ(AXWindowObserver::make(kPid, [](Event, const AXWindow&) {}), nullptr);
+  EXPECT_EQ(AXWindowObserver::make(kPid, [](AXEvent, const AXWindow&) {}), nullptr);
 }
 
 TEST(AXWindowObserverTest, EventsHaveTheirNamesAsRawValues) {
-  const std::vector<std::pair<Event, const char*>> table = {
-      {Event::moved, "moved"},
-      {Event::resized, "resized"},
-      {Event::destroyed, "destroyed"},
-      {Event::miniaturized, "miniaturized"},
-      {Event::deminiaturized, "deminiaturized"},
-      {Event::created, "created"},
-      {Event::focusedWindowChanged, "focusedWindowChanged"},
-      {Event::appHidden, "appHidden"},
-      {Event::appShown, "appShown"}};
+  const std::vector<std::pair<AXEvent, const char*>> table = {
+      {AXEvent::moved, "moved"},
+      {AXEvent::resized, "resized"},
+      {AXEvent::destroyed, "destroyed"},
+      {AXEvent::miniaturized, "miniaturized"},
+      {AXEvent::deminiaturized, "deminiaturized"},
+      {AXEvent::created, "created"},
+      {AXEvent::focusedWindowChanged, "focusedWindowChanged"},
+      {AXEvent::appHidden, "appHidden"},
+      {AXEvent::appShown, "appShown"}};
   for (const auto& [event, raw] : table) {
     EXPECT_EQ(AXWindowObserver::rawValue(event), raw);
     EXPECT_EQ(AXWindowObserver::eventFromRaw(raw), event);
@@ -89,14 +89,14 @@ TEST(AXWindowObserverTest, EventsHaveTheirNamesAsRawValues) {
 class AXWindowObserverFakeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    observer_ = AXWindowObserver::make(kPid, [this](Event e, const AXWindow& w) { seen_.emplace_back(e, w.element); });
+    observer_ = AXWindowObserver::make(kPid, [this](AXEvent e, const AXWindow& w) { seen_.emplace_back(e, w.element); });
     ASSERT_NE(observer_, nullptr);
   }
   std::vector<Registration> registrations() const { return fakes_.windows->registrations(); }
 
   testing::InstalledFakes fakes_;
   std::unique_ptr<AXWindowObserver> observer_;
-  std::vector<std::pair<Event, std::uint32_t>> seen_;
+  std::vector<std::pair<AXEvent, std::uint32_t>> seen_;
   int calls_ = 0;
 };
 
@@ -139,9 +139,9 @@ TEST_F(AXWindowObserverFakeTest, HandsKnownNotificationsOnAndDropsOthers) {
   system.notify(kPid, 6, "AXMoved");  // not watched
   system.deliverUnchecked(kPid, 5, "AXTitleChanged");
   system.deliverUnchecked(kPid, 5, "moved");
-  using P = std::pair<Event, std::uint32_t>;
-  EXPECT_EQ(seen_, (std::vector<P>{{Event::moved, 5}, {Event::miniaturized, 5}, {Event::created, 9},
-                                   {Event::appHidden, 0}}));
+  using P = std::pair<AXEvent, std::uint32_t>;
+  EXPECT_EQ(seen_, (std::vector<P>{{AXEvent::moved, 5}, {AXEvent::miniaturized, 5}, {AXEvent::created, 9},
+                                   {AXEvent::appHidden, 0}}));
 }
 
 TEST_F(AXWindowObserverFakeTest, InvalidateEndsEveryRegistrationAndDelivery) {
@@ -156,7 +156,7 @@ TEST_F(AXWindowObserverFakeTest, InvalidateEndsEveryRegistrationAndDelivery) {
 }
 
 TEST_F(AXWindowObserverFakeTest, AHandlerMayDropItsObserver) {
-  observer_ = AXWindowObserver::make(kPid, [this](Event, const AXWindow&) {
+  observer_ = AXWindowObserver::make(kPid, [this](AXEvent, const AXWindow&) {
     observer_->invalidate();
     observer_.reset();
     ++calls_;
@@ -172,7 +172,7 @@ TEST_F(AXWindowObserverFakeTest, AHandlerMayDropItsObserver) {
 TEST(AXWindowObserverTest, AProcessThatCannotBeObservedGetsNoObserverAndLeavesNothing) {
   testing::InstalledFakes fakes;
   fakes.windows->unobservable.insert(kPid);
-  EXPECT_EQ(AXWindowObserver::make(kPid, [](Event, const AXWindow&) {}), nullptr);
+  EXPECT_EQ(AXWindowObserver::make(kPid, [](AXEvent, const AXWindow&) {}), nullptr);
   EXPECT_EQ(fakes.windows->observationCount(), 0u);
   EXPECT_TRUE(fakes.windows->registrations().empty());
 }
