@@ -339,6 +339,26 @@ TEST(SessionBundleTests, TonesAndAmbienceComeFromTheTopFolderWithTheirLengths) {
   for (std::size_t i = 0; i < files.size(); ++i) EXPECT_NEAR(decoded[i], durations[i], 0.05) << files[i];
 }
 
+// A loop repeats without a seam: the step from its last sample back to its first is no larger
+// than the largest step inside it (noise cut anywhere else jumps far further, brown noise above all).
+TEST(SessionBundleTests, AmbienceLoopsRepeatWithoutASeam) {
+  for (auto ambience : ambiences) {
+    const auto loop = bundle + "/Sessions/ambience-" + std::string(domain::rawValue(ambience)) + ".caf";
+    const auto decoded = runProgram({"ffmpeg", "-nostdin", "-v", "error", "-i", loop, "-f", "s16le", "-"});
+    ASSERT_EQ(decoded.status, 0) << loop;
+    std::vector<std::int16_t> samples(decoded.output.size() / 2);
+    std::memcpy(samples.data(), decoded.output.data(), samples.size() * 2);
+    ASSERT_GT(samples.size(), 4u);
+    for (std::size_t channel = 0; channel < 2; ++channel) {
+      int largest = 0;
+      for (std::size_t i = channel + 2; i < samples.size(); i += 2)
+        largest = std::max(largest, std::abs(samples[i] - samples[i - 2]));
+      const int seam = std::abs(samples[channel] - samples[samples.size() - 2 + channel]);
+      EXPECT_LE(seam, largest) << loop << " channel " << channel;
+    }
+  }
+}
+
 // espeak-ng reads only kana: every Japanese text the voice says, cue words and captions, must
 // have a kana reading in the maker's texts.
 TEST(SessionBundleTests, JapaneseSpeechHasKanaReadings) {
