@@ -181,7 +181,8 @@ TEST(SessionBundleTests, EveryScriptIsSoundAndIsWhatTheLibraryLoads) {
         EXPECT_EQ(resources.script(key, variant), script);
 
         EXPECT_EQ(script.key(), key);
-        EXPECT_EQ(script.duration(), domain::seconds(key.length));
+        const double end = script.duration();
+        EXPECT_EQ(end, domain::seconds(key.length));
         EXPECT_EQ(script.variant(), variant == SessionVariant::pause ? std::optional<std::string>("pause")
                                                                      : std::nullopt);
         const auto& markers = script.markers();
@@ -189,7 +190,7 @@ TEST(SessionBundleTests, EveryScriptIsSoundAndIsWhatTheLibraryLoads) {
         EXPECT_EQ(markers.front().t, 0);
         EXPECT_EQ(markers.front().phase, BreathPhase::settle);
         for (std::size_t i = 1; i < markers.size(); ++i) EXPECT_LT(markers[i - 1].t, markers[i].t) << "marker " << i;
-        EXPECT_LT(markers.back().t, script.duration());
+        EXPECT_LT(markers.back().t, end);
 
         // The first guided breaths are spoken, the later ones quieter; the 5-minute sessions, and
         // only they, end in a meditation of natural breathing.
@@ -209,7 +210,7 @@ TEST(SessionBundleTests, EveryScriptIsSoundAndIsWhatTheLibraryLoads) {
         for (const auto& c : script.captions()) {
           EXPECT_GE(c.t, 0);
           EXPECT_LT(c.t, c.until);
-          EXPECT_LE(c.until, script.duration());
+          EXPECT_LE(c.until, end);
           EXPECT_FALSE(c.text.empty());
         }
       }
