@@ -163,6 +163,7 @@ TEST(UserDefaultsTests, FileDomainPersistsAndArgumentDomainIsVolatile) {
     EXPECT_TRUE(d.set("vossa.appLockedByVossa", true));
     EXPECT_TRUE(d.set("vossa.browser.org.chromium.Chromium", std::string_view("granted")));
     EXPECT_TRUE(d.set("count", std::int64_t{3}));
+    EXPECT_TRUE(d.set("literal", "covered"));  // text, not the flag a literal converts to
   }
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
@@ -172,6 +173,7 @@ TEST(UserDefaultsTests, FileDomainPersistsAndArgumentDomainIsVolatile) {
   EXPECT_FALSE(again.contains("vossaRelaunchedAfterQuit"));  // never written back
   EXPECT_EQ(again.string("vossa.browser.org.chromium.Chromium"), "granted");
   EXPECT_EQ(again.integer("count"), 3);
+  EXPECT_EQ(again.string("literal"), "covered");
   EXPECT_TRUE(again.remove("count"));
   EXPECT_FALSE(UserDefaults(path).contains("count"));
 

@@ -38,6 +38,8 @@ class UserDefaults {
   bool set(std::string_view key, bool value);
   bool set(std::string_view key, std::int64_t value);
   bool set(std::string_view key, std::string_view value);
+  // Text, not a flag: without this a literal would convert to bool first.
+  bool set(std::string_view key, const char* value) { return set(key, std::string_view(value)); }
   bool remove(std::string_view key);
 
   const std::map<std::string, std::string>& argumentDomain() const { return arguments_; }

@@ -5,13 +5,16 @@
 #include <Foundation/ManualExecutor.h>
 #include <Foundation/PollExecutor.h>
 
+#include <chrono>
 #include <functional>
 
 namespace vossa::testsupport {
 
-// Runs `executor` until `done` holds or about 20 s have passed; gives `done()`.
+// Runs `executor` until `done` holds or 20 s have passed; gives `done()`. The wait is counted in
+// time, not in turns: a turn ends early whenever work arrives.
 inline bool runUntil(ManualExecutor& executor, const std::function<bool()>& done) {
-  for (int i = 0; i < 200 && !done(); ++i) executor.waitAndRun(0.1);
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done() && std::chrono::steady_clock::now() < giveUp) executor.waitAndRun(0.1);
   return done();
 }
 
