@@ -1,5 +1,7 @@
 #include <DomainModel/BlockPlanner.h>
 
+#include "BlockBuilder.h"
+
 #include <Foundation/Calendar.h>
 #include <Foundation/TimeZone.h>
 
@@ -33,8 +35,12 @@ Schedule daily(int from, int to) { return Schedule::range(Weekdays::everyDay(), 
 
 Block pBlock(UUID id, const char* name, Schedule schedule, Mode mode = Mode::firm, bool ultraHard = false,
              std::vector<UUID> lists = {pListID}) {
-  return Block(id, name, Look{}, std::move(lists), {}, {}, std::move(schedule), mode, ultraHard, std::nullopt, true,
-               std::nullopt, Date(0));
+  return vossa::domain::domaintest::testBlock({.id = id,
+                                               .name = name,
+                                               .lists = std::move(lists),
+                                               .schedule = std::move(schedule),
+                                               .mode = mode,
+                                               .ultraHard = ultraHard});
 }
 
 const TrustedInstant pNow{100000};
@@ -421,9 +427,12 @@ TEST(BlockPlanner, SourceContentIsWhatTheBlockSessionAndFilterResolve) {
               AppList(pListID, "Shadow", Look{}, std::nullopt, {AppRef{AppID("com.example.Shadow"), "S"}}, {},
                       {"shadow.com"}, Date(0))};
   const UUID missing = *UUID::parse("00000000-0000-4000-8000-0000000003D9");
-  Block block(pBlockA, "Work", Look{}, {second, missing, pListID, second},
-              {AppRef{AppID("com.Example.MAIL"), "Mail"}}, {"mail.com", "extra.com", "extra.com"}, daily(9, 17),
-              Mode::firm, false, std::nullopt, true, std::nullopt, Date(0));
+  Block block = vossa::domain::domaintest::testBlock({.id = pBlockA,
+                                                      .name = "Work",
+                                                      .lists = {second, missing, pListID, second},
+                                                      .apps = {AppRef{AppID("com.Example.MAIL"), "Mail"}},
+                                                      .websites = {"mail.com", "extra.com", "extra.com"},
+                                                      .schedule = daily(9, 17)});
   in.blocks = {block};
   in.focus = FocusSession(pFocusID, monday(9, 30), FocusSession::Duration::medium, {missing, second, pListID},
                           Mode::gentle, false, std::nullopt);

@@ -1,5 +1,7 @@
 #include <DomainModel/Block.h>
 
+#include "BlockBuilder.h"
+
 #include <Foundation/Text.h>
 
 #include <gtest/gtest.h>
@@ -20,10 +22,19 @@ const UUID listB = *UUID::parse("00000000-0000-4000-8000-00000000000B");
 const UUID listMissing = *UUID::parse("00000000-0000-4000-8000-0000000000FF");
 
 Block sampleBlock(Mode mode = Mode::firm, bool ultraHard = false, std::optional<PendingTurnOff> off = std::nullopt) {
-  return Block(blockID, "Deep work", Look{IdentityColor::lavender, IdentitySymbol::book}, {listA},
-               {AppRef{AppID("com.example.Chat"), "Chat"}}, {"example.com"},
-               Schedule::range(Weekdays::weekdays(), TimeOfDay(9, 0), TimeOfDay(12, 0)), mode, ultraHard, off, true,
-               BlockTemplate::deepWork, Date(789264000));
+  return vossa::domain::domaintest::testBlock(
+      {.id = blockID,
+       .name = "Deep work",
+       .look = Look{IdentityColor::lavender, IdentitySymbol::book},
+       .lists = {listA},
+       .apps = {AppRef{AppID("com.example.Chat"), "Chat"}},
+       .websites = {"example.com"},
+       .schedule = Schedule::range(Weekdays::weekdays(), TimeOfDay(9, 0), TimeOfDay(12, 0)),
+       .mode = mode,
+       .ultraHard = ultraHard,
+       .ultraHardOff = off,
+       .blockTemplate = BlockTemplate::deepWork,
+       .createdAt = Date(789264000)});
 }
 
 AppList makeList(UUID id, std::vector<AppRef> apps, std::set<AppCategory> categories,

@@ -1,5 +1,7 @@
 #include <DomainModel/EditPolicy.h>
 
+#include "BlockBuilder.h"
+
 #include <Foundation/Calendar.h>
 #include <Foundation/TimeZone.h>
 
@@ -43,8 +45,14 @@ Schedule epWeekdays(int fromHour, int toHour) {
 
 Block epBlock(Mode mode = Mode::firm, bool ultraHard = false, Schedule schedule = epWeekdays(9, 17),
               std::vector<UUID> lists = {epList1}, UUID id = epBlockID) {
-  return Block(id, "Deep work", Look{}, std::move(lists), {AppRef{AppID("com.example.Chat"), "Chat"}},
-               {"example.com"}, std::move(schedule), mode, ultraHard, std::nullopt, true, std::nullopt, Date(0));
+  return vossa::domain::domaintest::testBlock({.id = id,
+                                               .name = "Deep work",
+                                               .lists = std::move(lists),
+                                               .apps = {AppRef{AppID("com.example.Chat"), "Chat"}},
+                                               .websites = {"example.com"},
+                                               .schedule = std::move(schedule),
+                                               .mode = mode,
+                                               .ultraHard = ultraHard});
 }
 
 // A run of the Block's occurrence that starts at `occurrenceStart`, active around epT.

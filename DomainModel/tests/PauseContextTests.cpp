@@ -1,6 +1,8 @@
 #include <DomainModel/BlockPlanner.h>
 #include <DomainModel/PauseContext.h>
 
+#include "BlockBuilder.h"
+
 #include <Foundation/Calendar.h>
 #include <Foundation/TimeZone.h>
 
@@ -31,8 +33,12 @@ Date at(int hour, int minute = 0) {
 const Moment kTen{at(10), TrustedInstant{50000}};
 
 Block block(UUID id, const char* name, Mode mode, UUID list, int from, int to) {
-  return Block(id, name, Look{}, {list}, {}, {}, Schedule::range(Weekdays::everyDay(), TimeOfDay(from, 0), TimeOfDay(to, 0)),
-               mode, false, std::nullopt, true, std::nullopt, Date(0));
+  return vossa::domain::domaintest::testBlock(
+      {.id = id,
+       .name = name,
+       .lists = {list},
+       .schedule = Schedule::range(Weekdays::everyDay(), TimeOfDay(from, 0), TimeOfDay(to, 0)),
+       .mode = mode});
 }
 
 // Two lists: chat (an app and chat.com) and video (an app and video.com).

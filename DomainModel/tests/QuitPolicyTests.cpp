@@ -1,6 +1,8 @@
 #include <DomainModel/BlockPlanner.h>
 #include <DomainModel/QuitPolicy.h>
 
+#include "BlockBuilder.h"
+
 #include <Foundation/Calendar.h>
 #include <Foundation/TimeZone.h>
 
@@ -40,8 +42,12 @@ BlockInput input(TrustedInstant now) {
 }
 
 Block block(UUID id, const char* name, Mode mode, int from, int to) {
-  return Block(id, name, Look{}, {kChatList}, {}, {}, Schedule::range(Weekdays::everyDay(), TimeOfDay(from, 0), TimeOfDay(to, 0)),
-               mode, false, std::nullopt, true, std::nullopt, Date(0));
+  return vossa::domain::domaintest::testBlock(
+      {.id = id,
+       .name = name,
+       .lists = {kChatList},
+       .schedule = Schedule::range(Weekdays::everyDay(), TimeOfDay(from, 0), TimeOfDay(to, 0)),
+       .mode = mode});
 }
 
 // A source as a plan holds it, for the cases whose exact dates matter more than how the planner

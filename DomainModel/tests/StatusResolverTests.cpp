@@ -1,6 +1,8 @@
 #include <DomainModel/BlockPlanner.h>
 #include <DomainModel/StatusResolver.h>
 
+#include "BlockBuilder.h"
+
 #include <Foundation/Calendar.h>
 #include <Foundation/TimeZone.h>
 
@@ -28,8 +30,12 @@ Date at(int hour, int minute = 0) { return iso("2026-01-05T00:00:00Z") + hour * 
 const TrustedInstant kNow{300000};
 
 Block block(UUID id, const char* name, Schedule schedule, Mode mode = Mode::firm, bool ultraHard = false) {
-  return Block(id, name, Look{}, {kChatList}, {}, {}, std::move(schedule), mode, ultraHard, std::nullopt, true,
-               std::nullopt, Date(0));
+  return vossa::domain::domaintest::testBlock({.id = id,
+                                               .name = name,
+                                               .lists = {kChatList},
+                                               .schedule = std::move(schedule),
+                                               .mode = mode,
+                                               .ultraHard = ultraHard});
 }
 Schedule daily(int from, int to) { return Schedule::range(Weekdays::everyDay(), TimeOfDay(from, 0), TimeOfDay(to, 0)); }
 

@@ -1,5 +1,7 @@
 #include <DomainModel/UltraHardPolicy.h>
 
+#include "BlockBuilder.h"
+
 #include <Foundation/Calendar.h>
 #include <Foundation/TimeZone.h>
 
@@ -26,9 +28,13 @@ const Moment uhpInside{uhpAt("2026-01-05T10:00:00Z"), TrustedInstant{700000}};
 const Moment uhpOutside{uhpAt("2026-01-05T20:00:00Z"), TrustedInstant{700000}};
 
 Block uhpBlock(Mode mode = Mode::firm, bool ultraHard = true) {
-  return Block(uhpBlockID, "Deep work", Look{}, {uhpListID}, {}, {},
-               Schedule::range(Weekdays::everyDay(), TimeOfDay(9, 0), TimeOfDay(17, 0)), mode, ultraHard,
-               std::nullopt, true, std::nullopt, Date(0));
+  return vossa::domain::domaintest::testBlock(
+      {.id = uhpBlockID,
+       .name = "Deep work",
+       .lists = {uhpListID},
+       .schedule = Schedule::range(Weekdays::everyDay(), TimeOfDay(9, 0), TimeOfDay(17, 0)),
+       .mode = mode,
+       .ultraHard = ultraHard});
 }
 
 // A run of the Block's 09:00 occurrence, active from 100 s before `t` for `length` seconds.

@@ -1,5 +1,7 @@
 #include <DomainModel/UltraHardRuns.h>
 
+#include "BlockBuilder.h"
+
 #include <Foundation/Calendar.h>
 #include <Foundation/TimeZone.h>
 
@@ -21,8 +23,8 @@ Date uhAt(const char* iso) { return json::parseISO8601(iso).value(); }
 
 Block uhBlock(UUID id, Schedule schedule, Mode mode = Mode::firm, bool ultraHard = true,
               std::vector<UUID> lists = {uhListID}) {
-  return Block(id, "Block", Look{}, std::move(lists), {}, {}, std::move(schedule), mode, ultraHard, std::nullopt, true,
-               std::nullopt, Date(0));
+  return vossa::domain::domaintest::testBlock(
+      {.id = id, .lists = std::move(lists), .schedule = std::move(schedule), .mode = mode, .ultraHard = ultraHard});
 }
 
 // A steady input with one list holding one app; the previous look lies 60 s back on the trusted clock.
