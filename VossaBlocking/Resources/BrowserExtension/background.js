@@ -74,6 +74,16 @@ async function frontTab() {
   return {window, tab};
 }
 
+// The same, or null when there is no window (the reads answer "none" then, not an error).
+async function frontTabIfAny() {
+  try {
+    return await frontTab();
+  } catch (error) {
+    if (error instanceof NoWindow) return null;
+    throw error;
+  }
+}
+
 // Whether an id is one the app can send: a whole number from 1 to 2^53 - 1.
 function validID(id) {
   return Number.isSafeInteger(id) && id >= 1;
@@ -84,24 +94,14 @@ async function answer(message) {
   try {
     switch (message.op) {
       case 'activeTabURL': {
-        let front;
-        try {
-          front = await frontTab();
-        } catch (error) {
-          if (error instanceof NoWindow) return {id};
-          throw error;
-        }
+        const front = await frontTabIfAny();
+        if (front === null) return {id};
         const url = front.tab.url || front.tab.pendingUrl || '';
         return url === '' ? {id} : {id, result: url};
       }
       case 'windowMode': {
-        let front;
-        try {
-          front = await frontTab();
-        } catch (error) {
-          if (error instanceof NoWindow) return {id};
-          throw error;
-        }
+        const front = await frontTabIfAny();
+        if (front === null) return {id};
         return {id, result: front.window.incognito ? 'incognito' : 'normal'};
       }
       case 'setActiveTabURL': {

@@ -5,6 +5,8 @@
 // One scenario in one test: starting Chromium is the expensive part, and each step builds on the
 // tab the previous step left.
 
+#include "../BrowserWatcherFixture.h"
+
 #include <VossaBlocking/AutomationConsent.h>
 #include <VossaBlocking/BrowserMessages.h>
 #include <VossaBlocking/BrowserScripting.h>
@@ -48,30 +50,6 @@ using namespace vossa::blocking;
 
 const std::string chromiumID = "org.chromium.Chromium";
 const char* const chromiumProgram = "/usr/bin/chromium";
-
-// Blocks the hosts in `blocked` and keeps the reaches it hears of.
-class HostPolicy final : public BlockingPolicy {
- public:
-  std::set<std::string> blocked;
-  std::vector<Reach> reached;
-
-  std::optional<BlockDecision> decision(const AppIdentity&) override { return std::nullopt; }
-  std::optional<BlockDecision> decision(const std::string& host, const KnownBrowser&) override {
-    if (!blocked.contains(host)) return std::nullopt;
-    return BlockDecision{"Blocked", std::nullopt, std::nullopt, std::nullopt};
-  }
-  void didReach(const Reach& reach) override { reached.push_back(reach); }
-  platform::AnyView veilContent(const Reach&) override { return {}; }
-  platform::AnyView restingContent(const AppIdentity&, const BlockDecision&, BlockDecision::Resting) override {
-    return {};
-  }
-};
-
-class Owner final : public BrowserWatcherOwner {
- public:
-  BlockingPolicy* current = nullptr;
-  BlockingPolicy* policy() const override { return current; }
-};
 
 // The browser in a process group of its own, so that its helper processes end with it: asked to
 // quit at the end, and killed when it does not.
@@ -242,9 +220,9 @@ TEST_F(ChromiumExtension, TheWatcherDrivesARealTabThroughTheExtension) {
 
   // The watcher blocking "localhost" sends the tab to the pause page, which Chromium loads.
   UserDefaults defaults(folder / "defaults.json");
-  HostPolicy policy;
+  browser_watcher_fixture::FakePolicy policy;
   policy.blocked = {"localhost"};
-  Owner owner;
+  browser_watcher_fixture::FakeOwner owner;
   owner.current = &policy;
   std::atomic<int> pauseRequests = 0;
   owner.tabPageHTML = [&](const Reach&, const TabPageLinks&) {
