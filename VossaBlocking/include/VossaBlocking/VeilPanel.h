@@ -1,7 +1,7 @@
 #pragma once
 // The window the blocking code puts over a blocked application: over one of its windows (kind
 // veil) or over a whole screen (kind room). It draws a fill (and, where the display can, a blur of
-// what lies behind) and hosts a piece of interface above it: the pause content or the resting
+// what lies behind) and hosts a view above it: the pause content or the resting
 // content. This is the toolkit-free face of the panel; VossaBlockingLive draws it with Qt
 // (QtVeilPanel) and tests use RecordingVeilPanel. Main thread only.
 //

@@ -2,6 +2,7 @@
 // one QApplication on it.
 
 #include <support/PrivateDisplay.h>
+#include <support/XkbSanitizerSuppression.h>
 
 #include <QApplication>
 
@@ -15,6 +16,8 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  // Listing the tests (ctest's discovery) needs no display.
+  if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
   auto display = vossa::testsupport::startPrivateDisplay();
   if (!display) {
     std::fprintf(stderr, "no private display: %s\n", display.error().c_str());
