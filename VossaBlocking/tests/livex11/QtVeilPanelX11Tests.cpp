@@ -1,0 +1,210 @@
+// Veil panels as real X windows under openbox: stacking, window states, the work area, focus and
+// the keys typed into a panel, beside real windows of vossa-testapp.
+
+#include <support/TestAppProcess.h>
+
+#include <VossaBlocking/QtScreens.h>
+#include <VossaBlocking/QtVeilPanel.h>
+#include <VossaBlocking/WindowInfo.h>
+
+#include <Foundation/PollExecutor.h>
+#include <Platform/QtViewRecipe.h>
+#include <Platform/X11WindowSystem.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace vossa::blocking {
+namespace {
+
+using platform::QuartzRect;
+
+// Runs Qt's loop until `done` holds; waits generously.
+template <class F>
+bool spinUntil(F done) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
+}
+
+class QtVeilPanelX11Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto connection = platform::X11Connection::open(loop_);
+    ASSERT_TRUE(connection) << connection.error();
+    x_ = std::move(*connection);
+    system_ = std::make_shared<platform::X11WindowSystem>(*x_);
+    previousSystem_ = platform::installWindowSystem(system_);
+    previousScreens_ = platform::installScreens(std::make_shared<QtScreens>());
+  }
+  void TearDown() override {
+    platform::installWindowSystem(previousSystem_);
+    platform::installScreens(previousScreens_);
+  }
+
+  xcb_connection_t* c() const { return x_->raw(); }
+  xcb_atom_t atom(const char* name) {
+    auto* r = xcb_intern_atom_reply(c(), xcb_intern_atom(c(), 0, std::uint16_t(std::strlen(name)), name), nullptr);
+    xcb_atom_t a = r ? r->atom : 0;
+    std::free(r);
+    return a;
+  }
+  std::vector<std::uint32_t> windowsIn(xcb_window_t window, const char* property, xcb_atom_t type) {
+    std::vector<std::uint32_t> out;
+    auto* r = xcb_get_property_reply(c(), xcb_get_property(c(), 0, window, atom(property), type, 0, 4096), nullptr);
+    if (r) {
+      auto* values = static_cast<std::uint32_t*>(xcb_get_property_value(r));
+      out.assign(values, values + xcb_get_property_value_length(r) / 4);
+    }
+    std::free(r);
+    return out;
+  }
+  std::vector<std::uint32_t> stacking() { return windowsIn(x_->root(), "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW); }
+  std::uint32_t activeWindow() {
+    auto list = windowsIn(x_->root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+    return list.empty() ? 0 : list.front();
+  }
+  bool hasState(std::uint32_t window, const char* state) {
+    auto states = windowsIn(window, "_NET_WM_STATE", XCB_ATOM_ATOM);
+    return std::find(states.begin(), states.end(), atom(state)) != states.end();
+  }
+  // The window's place on the root window, without any frame.
+  QuartzRect rootGeometry(std::uint32_t window) {
+    auto* g = xcb_get_geometry_reply(c(), xcb_get_geometry(c(), window), nullptr);
+    auto* t = xcb_translate_coordinates_reply(c(), xcb_translate_coordinates(c(), window, x_->root(), 0, 0), nullptr);
+    QuartzRect r{};
+    if (g && t) r = {double(t->dst_x), double(t->dst_y), double(g->width), double(g->height)};
+    std::free(g);
+    std::free(t);
+    return r;
+  }
+  // The test app's first window as the window list gives it.
+  std::optional<WindowInfo> testAppWindow(std::int32_t pid) {
+    std::optional<WindowInfo> found;
+    spinUntil([&] {
+      auto own = WindowList::appWindows(pid, WindowList::onScreen());
+      if (!own.empty()) found = own.front();
+      return found.has_value();
+    });
+    return found;
+  }
+  static std::string describe(const std::vector<std::uint32_t>& list) {
+    std::string out;
+    for (auto w : list) out += std::to_string(w) + " ";
+    return out;
+  }
+  void xdotool(const std::string& arguments) {
+    ASSERT_EQ(std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()), 0) << arguments;
+  }
+
+  PollExecutor loop_;
+  std::unique_ptr<platform::X11Connection> x_;
+  std::shared_ptr<platform::X11WindowSystem> system_;
+  std::shared_ptr<platform::WindowSystem> previousSystem_;
+  std::shared_ptr<platform::Screens> previousScreens_;
+};
+
+TEST_F(QtVeilPanelX11Test, NormalLevelPanelStandsDirectlyAboveItsWindowWithItsFrame) {
+  testsupport::TestAppProcess app(VOSSA_TESTAPP, {"--id", "veiled", "--window", "800x600:Work"});
+  ASSERT_TRUE(app.ready());
+  auto window = testAppWindow(app.pid());
+  ASSERT_TRUE(window);
+  // Another window on top, so that "directly above" is not simply "on top".
+  testsupport::TestAppProcess other(VOSSA_TESTAPP, {"--id", "other", "--window", "300x200:Other"});
+  ASSERT_TRUE(other.ready());
+
+  QtVeilPanel panel(VeilPanel::Kind::veil, false, {});
+  panel.place(window->frame, 0);
+  ASSERT_TRUE(panel.orderAbove(window->id));
+  const std::uint32_t id = panel.windowNumber();
+  ASSERT_NE(id, 0u);
+  EXPECT_TRUE(spinUntil([&] {
+    auto list = stacking();
+    auto at = std::find(list.begin(), list.end(), window->id);
+    return at != list.end() && at + 1 != list.end() && *(at + 1) == id;
+  })) << describe(stacking()) << " window " << window->id << " panel " << id;
+  EXPECT_TRUE(spinUntil([&] { return rootGeometry(id) == window->frame; }))
+      << rootGeometry(id).x << "," << rootGeometry(id).y << " " << rootGeometry(id).width << "x"
+      << rootGeometry(id).height;
+  EXPECT_TRUE(spinUntil([&] { return hasState(id, "_NET_WM_STATE_SKIP_TASKBAR") && hasState(id, "_NET_WM_STATE_SKIP_PAGER"); }));
+  EXPECT_FALSE(hasState(id, "_NET_WM_STATE_ABOVE"));
+
+  // A window that has gone: the panel stays where it was.
+  EXPECT_FALSE(panel.orderAbove(0x7ffffff));
+  EXPECT_EQ(panel.level(), VeilPanel::normalLevel);
+  EXPECT_TRUE(panel.isVisible());
+}
+
+TEST_F(QtVeilPanelX11Test, FloatingLevelIsAboveAndARoomFillsTheWorkArea) {
+  QtVeilPanel panel(VeilPanel::Kind::room, false, {});
+  panel.place(QuartzRect{50, 60, 700, 500}, 16);
+  panel.setLevel(VeilPanel::floatingLevel);
+  panel.orderFrontRegardless();
+  const std::uint32_t id = panel.windowNumber();
+  EXPECT_TRUE(spinUntil([&] { return hasState(id, "_NET_WM_STATE_ABOVE"); }));
+  EXPECT_FALSE(panel.widget().mask().isEmpty());  // rounded by a shape: no compositing manager here
+
+  auto screen = platform::installedScreens()->mainScreen();
+  ASSERT_TRUE(screen);
+  panel.place(*screen, true);
+  const QuartzRect workArea = ScreenCoordinates::quartzRect(screen->visibleFrame);
+  EXPECT_TRUE(spinUntil([&] { return rootGeometry(id) == workArea; }));
+  EXPECT_TRUE(panel.widget().mask().isEmpty());  // square corners after the rounded placement
+
+  panel.setLevel(VeilPanel::normalLevel);
+  EXPECT_TRUE(spinUntil([&] { return !hasState(id, "_NET_WM_STATE_ABOVE"); }));
+}
+
+TEST_F(QtVeilPanelX11Test, KeyPanelTakesFocusAndRoutesCtrlKeys) {
+  testsupport::TestAppProcess app(VOSSA_TESTAPP, {"--id", "focused", "--window", "600x400:Busy"});
+  ASSERT_TRUE(app.ready());
+
+  int quits = 0, saves = 0;
+  std::vector<std::string> heard;
+  QtVeilPanel panel(VeilPanel::Kind::veil, false, [&] { ++quits; });
+  panel.setContent(platform::QtViewRecipe::view([&](QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* button = new QPushButton("Save", box);
+    button->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    QObject::connect(button, &QPushButton::clicked, [&] { ++saves; });
+    (new QVBoxLayout(box))->addWidget(button);
+    return box;
+  }));
+  panel.keyEventHook = [&](const VeilKeyEvent& key) {
+    heard.push_back((key.command ? "ctrl+" : "") + key.charactersIgnoringModifiers);
+  };
+  panel.place(QuartzRect{100, 100, 640, 480}, 0);
+  panel.setLevel(VeilPanel::floatingLevel);
+  panel.orderFrontRegardless();
+  panel.makeKey();
+  const std::uint32_t id = panel.windowNumber();
+  ASSERT_TRUE(spinUntil([&] { return activeWindow() == id && QApplication::activeWindow() == &panel.widget(); }));
+
+  xdotool("key ctrl+q");
+  EXPECT_TRUE(spinUntil([&] { return quits == 1; }));
+  // Ctrl+W reaches nothing; the Ctrl+S after it reaches the button, so Ctrl+W has been handled.
+  xdotool("key ctrl+w");
+  xdotool("key ctrl+shift+q");
+  xdotool("key ctrl+s");
+  EXPECT_TRUE(spinUntil([&] { return saves == 1; }));
+  QApplication::processEvents();
+  EXPECT_EQ(quits, 1);
+  EXPECT_EQ(heard, (std::vector<std::string>{"ctrl+q", "ctrl+w", "ctrl+Q", "ctrl+s"}));
+  EXPECT_TRUE(panel.isVisible());
+}
+
+}  // namespace
+}  // namespace vossa::blocking
