@@ -61,7 +61,7 @@ void openWindow(const WindowRequest& request, bool fullScreen) {
 
 int main(int argc, char** argv) {
   std::string id = "vossa-testapp";
-  std::vector<WindowRequest> specs;
+  std::vector<WindowRequest> requests;
   bool fullScreen = false, hidden = false;
   long exitWith = 0;
   for (int i = 1; i < argc; ++i) {
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
         return 2;
       }
       if (colon != std::string::npos) request.title = value.substr(colon + 1);
-      specs.push_back(request);
+      requests.push_back(request);
     } else if (arg == "--fullscreen") {
       fullScreen = true;
     } else if (arg == "--hidden") {
@@ -93,13 +93,13 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (specs.empty()) specs.push_back({});
+  if (requests.empty()) requests.push_back({});
   // Qt names the window class instance after RESOURCE_NAME: that is how the workspace finds the
   // desktop entry.
   ::setenv("RESOURCE_NAME", id.c_str(), 1);
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
-  for (std::size_t i = 0; i < specs.size(); ++i) openWindow(specs[i], fullScreen && i == 0);
+  for (std::size_t i = 0; i < requests.size(); ++i) openWindow(requests[i], fullScreen && i == 0);
   if (hidden)
     for (auto& w : windows) w->showMinimized();
 

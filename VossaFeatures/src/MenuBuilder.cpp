@@ -57,11 +57,11 @@ QKeySequence shortcut(const MenuKey& key) {
   return QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(qtKey)));
 }
 
-std::unique_ptr<QMenuBar> menuBar(const std::vector<MenuSpec>& specs, const Configure& configure) {
+std::unique_ptr<QMenuBar> menuBar(const std::vector<MenuSpec>& menuSpecs, const Configure& configure) {
   auto bar = std::make_unique<QMenuBar>();
-  for (const auto& spec : specs) {
-    auto* menu = new QMenu(menu_builder::text(spec.title), bar.get());
-    menu_builder::addEntries(*menu, spec.entries, configure);
+  for (const auto& menuSpec : menuSpecs) {
+    auto* menu = new QMenu(menu_builder::text(menuSpec.title), bar.get());
+    menu_builder::addEntries(*menu, menuSpec.entries, configure);
     bar->addMenu(menu);
   }
   return bar;

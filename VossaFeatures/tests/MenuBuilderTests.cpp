@@ -25,13 +25,13 @@ std::size_t itemCount(const std::vector<MenuEntry>& entries) {
 }
 
 TEST(MenuBuilder, BuildsTheBarAndHandsOverEveryItemOnce) {
-  auto specs = MenuLayout::menus(blocking::HotKey::breatheNow(), std::nullopt);
+  auto menuSpecs = MenuLayout::menus(blocking::HotKey::breatheNow(), std::nullopt);
   std::size_t expected = 0;
-  for (const auto& spec : specs) expected += itemCount(spec.entries);
+  for (const auto& menuSpec : menuSpecs) expected += itemCount(menuSpec.entries);
 
   std::vector<MenuCommand> seen;
   std::unordered_map<MenuCommand, QAction*> actions;
-  auto bar = MenuBuilder::menuBar(specs, [&](QAction& action, const MenuCommand& command) {
+  auto bar = MenuBuilder::menuBar(menuSpecs, [&](QAction& action, const MenuCommand& command) {
     EXPECT_FALSE(action.text().isEmpty()) << "the title is set before the callback";
     seen.push_back(command);
     actions[command] = &action;
@@ -41,8 +41,8 @@ TEST(MenuBuilder, BuildsTheBarAndHandsOverEveryItemOnce) {
 
   const auto menus = bar->actions();
   ASSERT_EQ(menus.size(), 7);
-  EXPECT_EQ(menus[3]->text().toStdString(), specs[3].title);
-  EXPECT_EQ(menus[3]->menu()->actions().size(), static_cast<int>(specs[3].entries.size()));
+  EXPECT_EQ(menus[3]->text().toStdString(), menuSpecs[3].title);
+  EXPECT_EQ(menus[3]->menu()->actions().size(), static_cast<int>(menuSpecs[3].entries.size()));
 
   EXPECT_EQ(actions.at(MenuCommand::show(Section::today))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_1));
   EXPECT_EQ(actions.at(MenuCommand::show(Section::insights))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_5));

@@ -24,14 +24,14 @@ void collect(const std::vector<MenuEntry>& entries, std::vector<MenuEntry::Item>
   }
 }
 
-std::vector<MenuEntry::Item> items(const std::vector<MenuSpec>& specs) {
+std::vector<MenuEntry::Item> items(const std::vector<MenuSpec>& menuSpecs) {
   std::vector<MenuEntry::Item> out;
-  for (const auto& spec : specs) collect(spec.entries, out);
+  for (const auto& menuSpec : menuSpecs) collect(menuSpec.entries, out);
   return out;
 }
 
-std::optional<MenuKey> keyOf(const std::vector<MenuSpec>& specs, const MenuCommand& command) {
-  for (const auto& item : items(specs))
+std::optional<MenuKey> keyOf(const std::vector<MenuSpec>& menuSpecs, const MenuCommand& command) {
+  for (const auto& item : items(menuSpecs))
     if (item.command == command) return item.key;
   ADD_FAILURE() << "no item for the command";
   return std::nullopt;
@@ -39,17 +39,17 @@ std::optional<MenuKey> keyOf(const std::vector<MenuSpec>& specs, const MenuComma
 
 TEST(MenuLayout, TheSevenMenusInOrder) {
   namespace Menus = copy::Copy::Menus;
-  auto specs = MenuLayout::menus(std::nullopt, std::nullopt);
+  auto menuSpecs = MenuLayout::menus(std::nullopt, std::nullopt);
   std::vector<std::string> titles;
-  for (const auto& spec : specs) titles.push_back(spec.title);
+  for (const auto& menuSpec : menuSpecs) titles.push_back(menuSpec.title);
   EXPECT_EQ(titles, (std::vector<std::string>{Menus::vossa(), Menus::file(), Menus::edit(), Menus::view(),
                                               Menus::breathe(), Menus::window(), Menus::help()}));
   // Every item stands for a command of its own: 41 commands, with nine sessions and five sections.
   std::unordered_set<MenuCommand> commands;
-  for (const auto& item : items(specs)) commands.insert(item.command);
-  EXPECT_EQ(items(specs).size(), commands.size());
+  for (const auto& item : items(menuSpecs)) commands.insert(item.command);
+  EXPECT_EQ(items(menuSpecs).size(), commands.size());
   EXPECT_EQ(commands.size(), MenuCommand::caseCount - 2 + 9 + 5);
-  EXPECT_EQ(specs, MenuLayout::menus(std::nullopt, std::nullopt));
+  EXPECT_EQ(menuSpecs, MenuLayout::menus(std::nullopt, std::nullopt));
 }
 
 TEST(MenuLayout, TheBreatheMenuFollowsTheHotKeys) {
@@ -78,8 +78,8 @@ TEST(MenuLayout, TheBreatheMenuFollowsTheHotKeys) {
 }
 
 TEST(MenuLayout, TheViewMenuAnswersCommandOneToFiveInSectionOrder) {
-  const auto specs = MenuLayout::menus(std::nullopt, std::nullopt);
-  const auto& view = specs[3];
+  const auto menuSpecs = MenuLayout::menus(std::nullopt, std::nullopt);
+  const auto& view = menuSpecs[3];
   const Section order[] = {Section::today, Section::blocks, Section::lists, Section::breathe, Section::insights};
   for (int i = 0; i < 5; ++i) {
     auto* item = view.entries[i].as<MenuEntry::Item>();
@@ -123,10 +123,10 @@ TEST(MenuKey, DisplayTexts) {
   };
   for (const auto& c : cases) EXPECT_EQ(c.key.display(), c.text);
 
-  auto specs = MenuLayout::menus(std::nullopt, std::nullopt);
-  EXPECT_EQ(keyOf(specs, Case::delete_)->display(), "⌘⌫");
-  EXPECT_EQ(keyOf(specs, Case::smallerText)->display(), "⌘−");
-  EXPECT_EQ(keyOf(specs, Case::actualSize)->display(), "⌘0");
+  auto menuSpecs = MenuLayout::menus(std::nullopt, std::nullopt);
+  EXPECT_EQ(keyOf(menuSpecs, Case::delete_)->display(), "⌘⌫");
+  EXPECT_EQ(keyOf(menuSpecs, Case::smallerText)->display(), "⌘−");
+  EXPECT_EQ(keyOf(menuSpecs, Case::actualSize)->display(), "⌘0");
 }
 
 TEST(MenuCommand, EqualAndHashedByCaseAndValue) {

@@ -22,7 +22,7 @@ namespace vossa::features::MenuBuilder {
 
 using Configure = std::function<void(QAction& item, const MenuCommand& command)>;
 
-std::unique_ptr<QMenuBar> menuBar(const std::vector<MenuSpec>& specs, const Configure& configure);
+std::unique_ptr<QMenuBar> menuBar(const std::vector<MenuSpec>& menuSpecs, const Configure& configure);
 std::unique_ptr<QMenu> menu(const std::string& title, const std::vector<MenuEntry>& entries, const Configure& configure);
 // One entry as an action: an item, a separator, or an action carrying its submenu (which ends
 // with the action).
