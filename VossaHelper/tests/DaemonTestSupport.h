@@ -14,7 +14,9 @@
 #include <support/TempFolder.h>
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -286,10 +288,15 @@ inline std::string runHelperctl(const std::string& program, const std::string& s
 }
 
 // True when the file system's immutable flag is set on `path` (as lsattr shows it).
+// Read straight from the inode (what lsattr shows), without a child process that a loaded machine
+// may fail to start.
 inline bool carriesImmutableFlag(const std::string& path) {
-  std::string out = commandOutput("lsattr -d '" + path + "' 2>/dev/null");
-  auto space = out.find(' ');
-  return space != std::string::npos && out.substr(0, space).find('i') != std::string::npos;
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  const bool read = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  ::close(fd);
+  return read && (flags & FS_IMMUTABLE_FL) != 0;
 }
 
 inline vossa::helper::HelperIdentity appIdentity() {
