@@ -265,4 +265,33 @@ TEST(PulseWithoutServer, NothingPlaysAndTheRouteIsNotPrivate) {
   EXPECT_FALSE(audio.hasEnded());
 }
 
+TEST(VossaBreathe, PlaysAShortScriptToTheEnd) {
+  REQUIRE_PULSE();
+  TempFolder folder;
+  // A three-second session: its script, and its voice track beside it.
+  ASSERT_FALSE(writeFileAtomically(folder / "calm-1.json", R"({"key": {"style": "calm", "length": 1},
+      "duration": 3, "captions": [],
+      "markers": [{"t": 0, "phase": "inhale"}, {"t": 1.5, "phase": "exhale"}]})"));
+  makeTrack(folder, "calm-1-lower.m4a", "-r 48000 -c 1|synth 3 sine 330 vol 0.3");
+  const std::string output = folder / "output.txt";
+  const int status = std::system((std::string(VOSSA_BREATHE) + " --script " + quoted(folder / "calm-1.json") +
+                                  " >" + quoted(output) + " 2>&1")
+                                     .c_str());
+  const auto printed = readFile(output);
+  ASSERT_TRUE(printed);
+  EXPECT_EQ(status, 0) << *printed;
+  EXPECT_NE(printed->find("running"), std::string::npos) << *printed;
+  EXPECT_NE(printed->find("finished"), std::string::npos) << *printed;
+  EXPECT_NE(printed->find("3.0 s"), std::string::npos) << *printed;
+}
+
+TEST(VossaBreathe, RefusesBadArguments) {
+  for (const char* args : {"", "calm", "calm 2", "stormy 1", "calm 1 --voice loud", "calm 1 --variant long"}) {
+    SCOPED_TRACE(args);
+    const int status = std::system((std::string(VOSSA_BREATHE) + " " + args + " >/dev/null 2>&1").c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+  }
+}
+
 }  // namespace
