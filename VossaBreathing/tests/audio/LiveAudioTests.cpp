@@ -14,7 +14,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
+#include <unistd.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -262,6 +264,63 @@ TEST(PulseWithoutServer, NothingPlaysAndTheRouteIsNotPrivate) {
   audio.start();
   testsupport::runUntil(loop, [] { return false; }, 0.3);
   EXPECT_EQ(audio.elapsed(), 0.0);
+  EXPECT_FALSE(audio.hasEnded());
+}
+
+// A daemon of the test's own (the shared one must stay up), which the test can take away.
+class OwnDaemon {
+ public:
+  OwnDaemon() {
+    std::filesystem::create_directories(folder / "runtime");
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
+    const std::string socket = folder / "native";
+    server = "unix:" + socket;
+    run("HOME=" + quoted(folder.path()) + " XDG_RUNTIME_DIR=" + quoted(folder / "runtime") +
+        " XDG_CONFIG_HOME=" + quoted(folder.path()) +
+        " sh -c 'pulseaudio --daemonize=no --exit-idle-time=-1 -n --use-pid-file=no"
+        " --load=\"module-native-protocol-unix socket=" + socket + " auth-anonymous=1\""
+        " --load=module-null-sink >/dev/null 2>&1 & echo $! >" + quoted(folder / "pid") + "'");
+    const auto pidText = readFile(folder / "pid");
+    pid = pidText ? std::atoi(pidText->c_str()) : 0;
+    for (int i = 0; i < 100 && !ready(); ++i) ::usleep(100000);
+  }
+  ~OwnDaemon() { stop(); }
+  bool ready() const { return pid > 0 && run("PULSE_SERVER=" + quoted(server) + " pactl info"); }
+  void stop() {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    for (int i = 0; i < 100 && ::kill(pid, 0) == 0; ++i) ::usleep(50000);
+    pid = 0;
+  }
+
+  TempFolder folder;
+  std::string server;
+  pid_t pid = 0;
+};
+
+TEST(PulseServerLoss, ASessionStandsStillWhenItsServerGoesAway) {
+  REQUIRE_PULSE();
+  OwnDaemon daemon;
+  ASSERT_TRUE(daemon.ready());
+  testsupport::ScopedEnv server("PULSE_SERVER", daemon.server);
+  TempFolder folder;
+  std::filesystem::create_directories(folder / "Sessions");
+  makeTrack(folder, "Sessions/calm-3-lower.m4a", "-r 48000 -c 1|synth 3 sine 330 vol 0.3");
+  PollExecutor loop;
+  auto engine = makePulseAudioEngine();
+  LiveSessionAudio audio(loop, engine, SessionResources(folder.path(), std::nullopt));
+  ASSERT_TRUE(audio.prepare({domain::BreathStyle::calm, domain::BreathLength::three}, SessionVariant::standard,
+                            domain::Voice::lower, domain::Ambience::none));
+  audio.start();
+  ASSERT_TRUE(testsupport::runUntil(loop, [&] { return audio.elapsed() > 0.3; }));
+  daemon.stop();
+  // The loss is a configuration change; the restart fails, so nothing plays and time stands still.
+  ASSERT_TRUE(testsupport::runUntil(loop, [&] { return !engine->isRunning(); }));
+  testsupport::runUntil(loop, [] { return false; }, 0.3);
+  const double reached = audio.elapsed();
+  testsupport::runUntil(loop, [] { return false; }, 0.5);
+  EXPECT_EQ(audio.elapsed(), reached);
+  EXPECT_GT(reached, 0.3);
   EXPECT_FALSE(audio.hasEnded());
 }
 
