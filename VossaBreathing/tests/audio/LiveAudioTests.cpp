@@ -47,11 +47,14 @@ std::string makeTrack(const TempFolder& folder, const std::string& name, const s
   return out;
 }
 
-// Skips where no private daemon runs (a developer's machine); scripts/test always starts one.
-#define REQUIRE_PULSE()                                                                    \
-  do {                                                                                     \
-    if (!std::getenv("VOSSA_TEST_PULSE_SERVER"))                                           \
-      GTEST_SKIP() << "no private PulseAudio daemon: run through scripts/test";            \
+// Skips where no private daemon runs on a developer's machine (scripts/test starts one); under CI
+// (CI set, as CI services do) a missing daemon is a failure.
+#define REQUIRE_PULSE()                                                                         \
+  do {                                                                                          \
+    if (!std::getenv("VOSSA_TEST_PULSE_SERVER")) {                                              \
+      if (std::getenv("CI")) FAIL() << "the private PulseAudio daemon did not start";           \
+      GTEST_SKIP() << "no private PulseAudio daemon: run through scripts/test";                 \
+    }                                                                                           \
   } while (0)
 
 float rms(const std::vector<float>& samples) {
