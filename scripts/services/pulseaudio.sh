@@ -14,7 +14,8 @@ _vossa_pulse_start() {
   for mode in user system; do
     local extra=()
     [ "$mode" = system ] && extra=(--system --disallow-module-loading=no)
-    HOME="$VOSSA_PULSE_DIR/home" XDG_RUNTIME_DIR="$VOSSA_PULSE_DIR/runtime" \
+    # Off the test session bus: a daemon there would claim the sound server's bus name.
+    env -u DBUS_SESSION_BUS_ADDRESS HOME="$VOSSA_PULSE_DIR/home" XDG_RUNTIME_DIR="$VOSSA_PULSE_DIR/runtime" \
     XDG_CONFIG_HOME="$VOSSA_PULSE_DIR/home" PULSE_STATE_PATH="$VOSSA_PULSE_DIR/home/state" \
       pulseaudio --daemonize=no --exit-idle-time=-1 -n --use-pid-file=no --log-target=stderr \
         "${extra[@]}" \

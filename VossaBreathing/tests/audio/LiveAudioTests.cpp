@@ -278,7 +278,9 @@ class OwnDaemon {
     std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
     const std::string socket = folder / "native";
     server = "unix:" + socket;
-    run("HOME=" + quoted(folder.path()) + " XDG_RUNTIME_DIR=" + quoted(folder / "runtime") +
+    std::filesystem::permissions(folder / "runtime", std::filesystem::perms::owner_all);
+    // Off any session bus: a daemon there refuses to start beside the shared one.
+    run("env -u DBUS_SESSION_BUS_ADDRESS HOME=" + quoted(folder.path()) + " XDG_RUNTIME_DIR=" + quoted(folder / "runtime") +
         " XDG_CONFIG_HOME=" + quoted(folder.path()) +
         " sh -c 'pulseaudio --daemonize=no --exit-idle-time=-1 -n --use-pid-file=no"
         " --load=\"module-native-protocol-unix socket=" + socket + " auth-anonymous=1\""
