@@ -31,11 +31,12 @@ function(vossa_library target)
   endif()
 endfunction()
 
-# vossa_tests(<target> [SOURCES ...] [DEPS ...] [LABELS ...] [PCH ...])
-# One GoogleTest executable, its tests discovered one by one at test time.
+# vossa_tests(<target> [SOURCES ...] [DEPS ...] [LABELS ...] [PCH ...] [RESOURCE_LOCK name])
+# One GoogleTest executable, its tests discovered one by one at test time. RESOURCE_LOCK keeps its
+# tests from running at the same time as any other test holding the same lock (a shared daemon).
 # Without SOURCES it takes every tests/*.cpp of the calling module folder.
 function(vossa_tests target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "SOURCES;DEPS;LABELS;PCH" ${ARGN})
   if(ARG_SOURCES)
     set(srcs ${ARG_SOURCES})
   else()
@@ -49,15 +50,21 @@ function(vossa_tests target)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> ${ARG_PCH})
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "VOSSA_TEST_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}")
-  if(ARG_LABELS)
+  if(ARG_LABELS OR ARG_RESOURCE_LOCK)
     # gtest_discover_tests hands its PROPERTIES on through several list expansions, which split a
     # list value and keep only its first element. So the labels are set by a script of our own that
     # CTest reads after the discovered tests were added (their names are in <target>_TESTS).
     set(labels_script ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
     set(labels "${ARG_LABELS}")
+    set(lock "${ARG_RESOURCE_LOCK}")
     file(CONFIGURE OUTPUT ${labels_script} @ONLY CONTENT [[
 if(DEFINED @target@_TESTS)
-  set_tests_properties(${@target@_TESTS} PROPERTIES LABELS [==[@labels@]==])
+  if(NOT "@labels@" STREQUAL "")
+    set_tests_properties(${@target@_TESTS} PROPERTIES LABELS [==[@labels@]==])
+  endif()
+  if(NOT "@lock@" STREQUAL "")
+    set_tests_properties(${@target@_TESTS} PROPERTIES RESOURCE_LOCK [==[@lock@]==])
+  endif()
 endif()
 ]])
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_script})
