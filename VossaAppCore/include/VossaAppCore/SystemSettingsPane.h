@@ -13,8 +13,6 @@ namespace vossa::appcore {
 
 using platform::SystemSettingsPane;
 using platform::allSystemSettingsPanes;
-using platform::rawValue;
-using platform::systemSettingsPane;
 
 // The pane's address; the notifications pane names the application by `bundleID`. An address
 // that would not be a valid URL (the identifier holds a space or another character a URL cannot
