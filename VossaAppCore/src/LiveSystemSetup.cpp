@@ -95,8 +95,7 @@ LiveSystemSetup::LiveSystemSetup(std::string bundleID, MainExecutor& executor, P
       log_(std::string(identity::identifierPrefix), "Helper") {}
 
 LiveSystemSetup::~LiveSystemSetup() {
-  // The guard may outlive the setup (the ports share it); it must not call into a dead owner's
-  // callback any more than the setup would.
+  // The ports share the guard, which may live on: the callback set through the setup ends with it.
   ports_.appGuard->setOnChange(nullptr);
 }
 
