@@ -21,10 +21,8 @@ TaskWidgetScheduler::TaskWidgetScheduler(MainExecutor& executor)
     : executor_(executor), timers_(std::make_shared<Timers>()) {}
 
 TaskWidgetScheduler::~TaskWidgetScheduler() {
-  // Cancel while the executor is surely still there; the handles' own destruction would do the
-  // same a moment later.
-  auto armed = std::move(timers_->armed);
-  armed.clear();
+  // Destroying the handles cancels their timers; a wait kept beyond this finds nothing to cancel.
+  timers_->armed.clear();
 }
 
 std::shared_ptr<ScheduledWait> TaskWidgetScheduler::schedule(TimeInterval delay, Action action) {
