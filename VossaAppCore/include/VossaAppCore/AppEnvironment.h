@@ -1,0 +1,68 @@
+#pragma once
+// Everything outside the app model, in one record: clocks, the calendar and locale, the store and
+// the keychain, the blocking service, the installed-app catalogue, the notifier, the breathing
+// factory, the activity sampler, the system setup and the widget publisher. A normal run fills it
+// with live services, a demonstration run with fakes over sample data; the model never makes a
+// service itself and tells the two apart only through `isSeeded`.
+//
+// A value record: copying it copies the references, so every copy reaches the same services. It
+// is built once per run and used on the main thread.
+
+#include <VossaAppCore/AppCatalog.h>
+#include <VossaAppCore/CalendarSource.h>
+#include <VossaAppCore/Clocks.h>
+#include <VossaAppCore/Notifier.h>
+#include <VossaAppCore/SystemSetup.h>
+#include <VossaAppCore/WidgetPublishing.h>
+
+#include <DomainModel/AppID.h>
+#include <VossaBlocking/ActivitySampler.h>
+#include <VossaBlocking/BlockingService.h>
+#include <VossaBreathing/SessionPorts.h>
+#include <VossaData/SecureStore.h>
+#include <VossaData/VossaStore.h>
+
+#include <memory>
+#include <set>
+#include <string>
+
+namespace vossa::appcore {
+
+struct AppEnvironment {
+  // Without `setup` the record gets a FakeSystemSetup that reports accessibility as trusted and is
+  // tied (weakly) to the blocking service when that is a FakeBlockingService; without `widgets`, a
+  // FakeWidgetPublisher that has published nothing.
+  AppEnvironment(std::shared_ptr<Clocks> clocks, std::shared_ptr<const CalendarSource> calendarSource,
+                 std::shared_ptr<data::VossaStore> store, std::shared_ptr<data::SecureStore> secure,
+                 std::shared_ptr<blocking::BlockingService> blocking, std::shared_ptr<AppCatalog> catalog,
+                 std::shared_ptr<Notifier> notifier, std::shared_ptr<breathing::BreathingFactory> breathing,
+                 std::shared_ptr<blocking::ActivitySampler> sampler, double breathSpeed, bool isSeeded,
+                 std::string ownBundleID, std::shared_ptr<SystemSetup> setup = nullptr,
+                 std::shared_ptr<WidgetPublishing> widgets = nullptr);
+
+  // The calendar Blocks, schedules, days and weeks are computed in, and the formatting locale,
+  // read from the source at each use (a live source follows the machine's time zone).
+  Calendar calendar() const { return calendarSource->calendar(); }
+  Locale locale() const { return calendarSource->locale(); }
+  // The applications that are never blocked, this one among them.
+  std::set<domain::AppID> alwaysOpen() const;
+
+  std::shared_ptr<Clocks> clocks;
+  std::shared_ptr<const CalendarSource> calendarSource;
+  std::shared_ptr<data::VossaStore> store;
+  std::shared_ptr<data::SecureStore> secure;
+  std::shared_ptr<blocking::BlockingService> blocking;
+  std::shared_ptr<AppCatalog> catalog;
+  std::shared_ptr<Notifier> notifier;
+  std::shared_ptr<breathing::BreathingFactory> breathing;
+  // The live run's input-activity sampler; null in seeded runs (no input activity is measured).
+  std::shared_ptr<blocking::ActivitySampler> sampler;
+  // The speed a seeded run gave its breathing factory; 1 in the live run.
+  double breathSpeed = 1.0;
+  bool isSeeded = false;
+  std::string ownBundleID;
+  std::shared_ptr<SystemSetup> setup;
+  std::shared_ptr<WidgetPublishing> widgets;
+};
+
+}  // namespace vossa::appcore
