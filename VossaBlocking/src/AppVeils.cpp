@@ -35,7 +35,9 @@ AppVeils::AppVeils(AppIdentity app, BlockDecision decision, VeilStyle style, Res
       decision_(std::move(decision)),
       ports_(ports) {}
 
-AppVeils::~AppVeils() = default;
+AppVeils::~AppVeils() {
+  if (observer_) observer_->invalidate();
+}
 
 std::vector<WindowInfo> AppVeils::appWindows() const {
   return WindowList::appWindows(app_.pid, WindowList::onScreen());
@@ -275,6 +277,10 @@ std::vector<QuartzRect> AppVeils::frames() const {
 }
 
 void AppVeils::lift(bool animated) {
+  if (observer_) {
+    observer_->invalidate();
+    observer_.reset();
+  }
   std::vector<std::shared_ptr<VeilPanel>> lifted;
   if (room_) lifted.push_back(std::move(room_));
   for (auto& [key, entry] : panels_) lifted.push_back(std::move(entry.panel));
@@ -307,8 +313,110 @@ void AppVeils::makeKey(const std::shared_ptr<VeilPanel>& panel) {
 
 // ---- Accessibility ----
 
-void AppVeils::startObserving() {}
+void AppVeils::startObserving() {
+  if (observer_ || !AccessibilityPermission::isGranted()) return;
+  observer_ = AXWindowObserver::make(app_.pid, [this, alive = alive_.weak()](auto event, const AXWindow& element) {
+    if (!alive.expired()) handle(event, element);
+  });
+  if (!observer_) return;
+  for (const auto& [key, entry] : panels_)
+    if (entry.element) observer_->watch(*entry.element);
+}
 
-void AppVeils::followFrames() {}
+void AppVeils::followFrames() {
+  if (!AccessibilityPermission::isGranted()) return;
+  const auto elements = AXApp::windows(app_.pid);
+  for (auto& [key, entry] : panels_) {
+    if (!entry.windowID) continue;  // a provisional panel
+    const auto windows = appWindows();
+    auto window = std::find_if(windows.begin(), windows.end(), [&](const auto& w) { return w.id == *entry.windowID; });
+    if (window == windows.end()) continue;
+    // Both frames are in the window server's space; a window whose two frames differ waits for a
+    // later placement.
+    auto element = std::find_if(elements.begin(), elements.end(),
+                                [&](const AXWindow& e) { return e.frame() == std::optional(window->frame); });
+    if (element == elements.end()) continue;
+    entry.element = *element;
+    entry.panel->setCornerRadius(windowCornerRadius(*element));
+    if (observer_) observer_->watch(*element);
+  }
+}
+
+double AppVeils::windowCornerRadius(const AXWindow& window) const {
+  const auto toolbar = window.toolbarFrame();
+  const auto frame = window.frame();
+  if (!toolbar || !frame) return style_.fallbackRadius;
+  // y grows downwards here: the top edges are the minimum y.
+  if (toolbar->minY() - frame->minY() > 8) return 16;  // a title bar above a separate toolbar
+  return toolbar->height >= 46 ? 26 : 20;
+}
+
+void AppVeils::handle(AXWindowObserver::Event event, const AXWindow& element) {
+  using Event = AXWindowObserver::Event;
+  std::optional<int> key;
+  for (const auto& [k, entry] : panels_)
+    if (entry.element == element) {
+      key = k;
+      break;
+    }
+
+  switch (event) {
+    case Event::moved:
+    case Event::resized:
+      if (key) follow(*key, element);
+      break;
+    case Event::destroyed:
+      if (key) {
+        auto panel = std::move(panels_[*key].panel);
+        panels_.erase(*key);
+        panel->orderOut();
+      }
+      if (observer_) observer_->unwatch(element);
+      break;
+    case Event::miniaturized:
+      if (key) panels_[*key].panel->orderOut();
+      break;
+    case Event::deminiaturized:
+    case Event::created: {
+      if (room_) break;
+      std::optional<std::uint32_t> reachWindow;
+      for (const auto& [k, entry] : panels_)
+        if (entry.isReach) {
+          reachWindow = entry.windowID;
+          break;
+        }
+      place(appWindows(), reachWindow);
+      break;
+    }
+    case Event::focusedWindowChanged:
+    case Event::appShown:
+      break;
+    case Event::appHidden:
+      orderOutAll();
+      break;
+  }
+}
+
+void AppVeils::follow(int key, const AXWindow& element) {
+  const auto frame = element.frame();
+  if (!frame) return;
+  Tracked& entry = panels_.at(key);
+  if (entry.isReach && reach_) {
+    const bool fullScreen = element.isFullScreen();
+    if (fullScreen || frame->width < style_.minimumSize.width || frame->height < style_.minimumSize.height) {
+      // The pause moves to a room over the screen, as the same reach; it stays there until lifted.
+      Reach room{reach_->id, reach_->target,
+                 Reach::Presentation::room(fullScreen ? RoomReason::fullScreen : RoomReason::smallWindow), reach_->at};
+      reach_ = room;
+      const auto windows = appWindows();
+      const WindowInfo window = windows.empty() ? WindowInfo{0, app_.pid, *frame, 0, 1.0, 0} : windows.front();
+      orderOutWindowVeils();
+      showRoom(room, window);
+      return;
+    }
+  }
+  entry.panel->setCornerRadius(windowCornerRadius(element));
+  entry.panel->setFrame(ScreenCoordinates::appKitRect(*frame));
+}
 
 }  // namespace vossa::blocking

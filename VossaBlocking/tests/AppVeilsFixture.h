@@ -28,6 +28,11 @@ struct Tag final : platform::ViewRecipe {
 };
 inline std::string tagOf(const platform::AnyView& view) { return view.as<Tag>() ? view.as<Tag>()->text : "empty"; }
 
+// How often the panel got this call.
+inline int countOf(const RecordingVeilPanel& panel, const std::string& call) {
+  return int(std::count(panel.calls.begin(), panel.calls.end(), call));
+}
+
 class AppVeilsTest : public ::testing::Test {
  protected:
   static constexpr std::int32_t pid = 501;

@@ -9,10 +9,6 @@ namespace {
 using platform::AppKitRect;
 using platform::QuartzRect;
 
-int countOf(const RecordingVeilPanel& panel, const std::string& call) {
-  return int(std::count(panel.calls.begin(), panel.calls.end(), call));
-}
-
 TEST_F(AppVeilsTest, ChoosesTheReachPresentationByTrustThenScreenThenSize) {
   const AppKitRect whole{0, 0, 1440, 900}, visible{0, 60, 1440, 815};
   struct Case {

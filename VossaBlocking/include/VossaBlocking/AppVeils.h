@@ -10,10 +10,17 @@
 // (ScreenCoordinates over the installed screens); nothing is kept between calls but the panels.
 // Frames are remembered in the window server's space.
 //
+// With accessibility trust the panels follow their windows: each panel is matched to its window's
+// element by equal frames, takes the window's corner radius from its shape, moves and resizes with
+// it, goes with a window that is minimised or closed and comes back when it is restored; a new
+// window gets a panel; the application hiding orders everything out; a reach window that goes full
+// screen or below the minimum size turns the reach into a room, for good.
+//
 // Main thread only. Timers (the wait for windows, the late key attempts) are armed on the given
-// executor and end with the veils, so a callback that outlives them does nothing.
+// executor and the observation ends with the veils, so a callback that outlives them does nothing.
 
 #include <VossaBlocking/AXWindow.h>
+#include <VossaBlocking/AXWindowObserver.h>
 #include <VossaBlocking/AppIdentity.h>
 #include <VossaBlocking/BlockDecision.h>
 #include <VossaBlocking/Reach.h>
@@ -82,6 +89,12 @@ class AppVeils {
   // size a room for smallWindow; otherwise a veil.
   Reach::Presentation presentation(const WindowInfo& window) const;  // presentation(for:)
 
+  // The corner radius of a veil over the window: from the first toolbar's place and height when
+  // it and the window's frame can be read (the constants 8, 16, 20, 26 and 46 follow the shapes
+  // of windows with a title bar over a toolbar and of unified toolbars), else the style's
+  // fallbackRadius.
+  double windowCornerRadius(const AXWindow& window) const;
+
   const AppIdentity& app() const { return app_; }
   const std::optional<Reach>& reach() const { return reach_; }
 
@@ -108,11 +121,14 @@ class AppVeils {
   // Accessibility: observation of the application and matching of panels to its windows.
   void startObserving();
   void followFrames();
+  void handle(AXWindowObserver::Event event, const AXWindow& element);
+  void follow(int key, const AXWindow& element);
 
   AppIdentity app_;
   std::optional<Reach> reach_;
   std::map<int, Tracked> panels_;
   std::shared_ptr<VeilPanel> room_;
+  std::unique_ptr<AXWindowObserver> observer_;
   VeilStyle style_;
   RestingContent resting_;
   PauseContent content_;
@@ -122,6 +138,8 @@ class AppVeils {
   // The pending waits for windows, and the late key attempts of the current panels.
   std::vector<TimerHandle> waits_;
   std::vector<TimerHandle> keyAttempts_;
+  // Lets the observer's handler see that the veils are gone.
+  LifetimeToken alive_;
 };
 
 }  // namespace vossa::blocking
