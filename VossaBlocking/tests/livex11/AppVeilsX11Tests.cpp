@@ -110,6 +110,16 @@ class AppVeilsX11Test : public ::testing::Test {
         AppVeils::Ports{executor_, *workspace_, panels_});
   }
 
+  // Resting veils over the app's one window: its panel once it stands over the window, else null.
+  QtVeilPanel* showRestingVeil(std::int32_t pid, const WindowInfo& window) {
+    makeVeils(pid);
+    veils_->show();
+    if (panels_.made.size() != 1) return nullptr;
+    QtVeilPanel& panel = *panels_.made[0];
+    const bool placed = spinUntil([&] { return panel.isVisible() && rootGeometry(panel) == window.frame; });
+    return placed ? &panel : nullptr;
+  }
+
   // The app's window titled `title` once the window list has it, with its frame.
   std::optional<WindowInfo> windowTitled(std::int32_t pid, const std::string& title) {
     std::optional<WindowInfo> found;
@@ -169,12 +179,9 @@ TEST_F(AppVeilsX11Test, RestingVeilsFollowMovedResizedNewMinimisedAndRestoredWin
   ASSERT_TRUE(app.ready());
   auto work = windowTitled(app.pid(), "Work");
   ASSERT_TRUE(work);
-  makeVeils(app.pid());
-  veils_->show();
-
-  ASSERT_EQ(panels_.made.size(), 1u);
-  QtVeilPanel& panel = *panels_.made[0];
-  ASSERT_TRUE(spinUntil([&] { return panel.isVisible() && rootGeometry(panel) == work->frame; }));
+  QtVeilPanel* resting = showRestingVeil(app.pid(), *work);
+  ASSERT_NE(resting, nullptr);
+  QtVeilPanel& panel = *resting;
   EXPECT_GT(work->frame.height, 480);  // the title bar is covered too
   EXPECT_EQ(panel.cornerRadius(), 0);
   EXPECT_TRUE(panel.widget().mask().isEmpty());
@@ -263,11 +270,9 @@ TEST_F(AppVeilsX11Test, DroppedVeilsHearNothingMore) {
   ASSERT_TRUE(app.ready());
   auto work = windowTitled(app.pid(), "Work");
   ASSERT_TRUE(work);
-  makeVeils(app.pid());
-  veils_->show();
-  ASSERT_EQ(panels_.made.size(), 1u);
-  QtVeilPanel& panel = *panels_.made[0];
-  ASSERT_TRUE(spinUntil([&] { return panel.isVisible() && rootGeometry(panel) == work->frame; }));
+  QtVeilPanel* resting = showRestingVeil(app.pid(), *work);
+  ASSERT_NE(resting, nullptr);
+  QtVeilPanel& panel = *resting;
 
   veils_.reset();
   const std::string id = std::to_string(work->id);
