@@ -309,6 +309,18 @@ void QtVeilPanel::orderOut() { window_->hide(); }
 bool QtVeilPanel::isVisible() const { return window_->isVisible(); }
 void QtVeilPanel::setAlpha(double alpha) { window_->setWindowOpacity(alpha); }
 double QtVeilPanel::alpha() const { return window_->windowOpacity(); }
+bool QtVeilPanel::isKeyWindow() const { return window_->isActiveWindow(); }
+
+void QtVeilPanel::animateAlpha(double alpha, double duration) {
+  // A window manager without compositing shows no opacity: the panel then stays as it is until
+  // its owner orders it out.
+  auto* animation = new QPropertyAnimation(window_.get(), "windowOpacity", window_.get());
+  animation->setEasingCurve(QEasingCurve::InOutQuad);
+  animation->setDuration(int(duration * 1000));
+  animation->setStartValue(window_->windowOpacity());
+  animation->setEndValue(alpha);
+  animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
 
 void QtVeilPanel::fadeInContent(double duration) {
   QWidget* content = window_->content();

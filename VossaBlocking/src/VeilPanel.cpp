@@ -107,6 +107,11 @@ void RecordingVeilPanel::setAlpha(double a) {
   calls.push_back("setAlpha " + number(a));
 }
 
+void RecordingVeilPanel::animateAlpha(double a, double duration) {
+  alpha_ = a;
+  calls.push_back("animateAlpha " + number(a) + " " + number(duration));
+}
+
 void RecordingVeilPanel::fadeInContent(double duration) {
   fadeDuration = duration;
   calls.push_back("fadeInContent " + number(duration));

@@ -44,10 +44,12 @@ class QtVeilPanel final : public VeilPanel {
   void orderFrontRegardless() override;
   bool orderAbove(std::uint32_t windowNumber) override;
   void makeKey() override;
+  bool isKeyWindow() const override;
   void orderOut() override;
   bool isVisible() const override;
   void setAlpha(double alpha) override;
   double alpha() const override;
+  void animateAlpha(double alpha, double duration) override;
   void fadeInContent(double duration) override;
 
   // The current opacity of the content (1 when it is not fading).

@@ -39,10 +39,12 @@ class RecordingVeilPanel final : public VeilPanel {
   void orderFrontRegardless() override;
   bool orderAbove(std::uint32_t windowNumber) override;
   void makeKey() override;
+  bool isKeyWindow() const override { return isKey; }
   void orderOut() override;
   bool isVisible() const override { return visible_; }
   void setAlpha(double alpha) override;
   double alpha() const override { return alpha_; }
+  void animateAlpha(double alpha, double duration) override;
   void fadeInContent(double duration) override;
 
   // A key press or release arriving at the panel: presses go to the hook.

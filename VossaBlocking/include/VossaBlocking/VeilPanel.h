@@ -100,10 +100,15 @@ class VeilPanel {
   virtual bool orderAbove(std::uint32_t windowNumber) = 0;
   // Makes the panel the key window, so its content gets the keyboard.
   virtual void makeKey() = 0;
+  // Whether the panel is the key window now.
+  virtual bool isKeyWindow() const = 0;
   virtual void orderOut() = 0;
   virtual bool isVisible() const = 0;
   virtual void setAlpha(double alpha) = 0;
   virtual double alpha() const = 0;
+  // Animates the panel's own alpha to `alpha` over `duration` seconds (the whole panel fades,
+  // backdrop included); alpha() reads the target at once.
+  virtual void animateAlpha(double alpha, double duration) = 0;
   // Shows the content at once at opacity 0 and fades it to 1 over `duration` seconds on the curve
   // (0.37, 0, 0.63, 1); the backdrop shows at once and the panel's own alpha is not touched.
   virtual void fadeInContent(double duration) = 0;

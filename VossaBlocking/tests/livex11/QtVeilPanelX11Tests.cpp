@@ -1,6 +1,8 @@
 // Veil panels as real X windows under openbox: stacking, window states, the work area, focus and
 // the keys typed into a panel, beside real windows of vossa-testapp.
 
+#include "LiveX11Testing.h"
+
 #include <support/TestAppProcess.h>
 
 #include <VossaBlocking/QtScreens.h>
@@ -30,15 +32,8 @@ namespace vossa::blocking {
 namespace {
 
 using platform::QuartzRect;
-
-// Runs Qt's loop until `done` holds; waits generously.
-template <class F>
-bool spinUntil(F done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
+using testing::spinUntil;
+using testing::xdotool;
 
 class QtVeilPanelX11Test : public ::testing::Test {
  protected:
@@ -82,15 +77,7 @@ class QtVeilPanelX11Test : public ::testing::Test {
     return std::find(states.begin(), states.end(), atom(state)) != states.end();
   }
   // The window's place on the root window, without any frame.
-  QuartzRect rootGeometry(std::uint32_t window) {
-    auto* g = xcb_get_geometry_reply(c(), xcb_get_geometry(c(), window), nullptr);
-    auto* t = xcb_translate_coordinates_reply(c(), xcb_translate_coordinates(c(), window, x_->root(), 0, 0), nullptr);
-    QuartzRect r{};
-    if (g && t) r = {double(t->dst_x), double(t->dst_y), double(g->width), double(g->height)};
-    std::free(g);
-    std::free(t);
-    return r;
-  }
+  QuartzRect rootGeometry(std::uint32_t window) { return testing::rootGeometry(c(), x_->root(), window); }
   // The test app's first window as the window list gives it.
   std::optional<WindowInfo> testAppWindow(std::int32_t pid) {
     std::optional<WindowInfo> found;
@@ -105,9 +92,6 @@ class QtVeilPanelX11Test : public ::testing::Test {
     std::string out;
     for (auto w : list) out += std::to_string(w) + " ";
     return out;
-  }
-  void xdotool(const std::string& arguments) {
-    ASSERT_EQ(std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()), 0) << arguments;
   }
 
   PollExecutor loop_;

@@ -1,0 +1,293 @@
+// The veils of a blocked vossa-testapp end to end under Xvfb and openbox: the X11 window list,
+// window elements and workspace, the Qt panels on Qt's loop, and a policy whose pause content
+// shows the reach's identifier.
+
+#include "LiveX11Testing.h"
+
+#include <support/Scoped.h>
+#include <support/TestAppProcess.h>
+
+#include <VossaBlocking/AppVeils.h>
+#include <VossaBlocking/BlockingService.h>
+#include <VossaBlocking/QtScreens.h>
+#include <VossaBlocking/QtVeilPanel.h>
+
+#include <Platform/ApplicationDirectory.h>
+#include <Platform/QtExecutor.h>
+#include <Platform/QtViewRecipe.h>
+#include <Platform/X11WindowSystem.h>
+#include <Platform/X11Workspace.h>
+
+#include <QDir>
+#include <QLabel>
+#include <QScreen>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace vossa::blocking {
+namespace {
+
+using platform::QuartzRect;
+using testing::spinUntil;
+using testing::xdotool;
+
+// Blocks every application; its pause content writes the reach's identifier.
+class ReachIdPolicy final : public BlockingPolicy {
+ public:
+  std::optional<BlockDecision> decision(const AppIdentity& app) override {
+    return BlockDecision{app.name + " is blocked", std::nullopt, std::nullopt, std::nullopt};
+  }
+  std::optional<BlockDecision> decision(const std::string&, const KnownBrowser&) override { return std::nullopt; }
+  void didReach(const Reach& reach) override { reached.push_back(reach); }
+  platform::AnyView veilContent(const Reach& reach) override {
+    const QString text = "Reach " + QString::fromStdString(reach.id.uuidString());
+    return platform::QtViewRecipe::view([text](QWidget* parent) {
+      auto* label = new QLabel(text, parent);
+      label->setAlignment(Qt::AlignCenter);
+      label->setStyleSheet("color: white; font-size: 20px;");
+      return label;
+    });
+  }
+  platform::AnyView restingContent(const AppIdentity&, const BlockDecision& decision,
+                                   BlockDecision::Resting) override {
+    const QString text = QString::fromStdString(decision.restingLine);
+    return platform::QtViewRecipe::view([text](QWidget* parent) {
+      auto* label = new QLabel(text, parent);
+      label->setAlignment(Qt::AlignCenter);
+      label->setStyleSheet("color: white; font-size: 16px;");
+      return label;
+    });
+  }
+
+  std::vector<Reach> reached;
+};
+
+// The Qt panels, kept here as well so the test can look at them.
+class KeptPanels final : public VeilPanelFactory {
+ public:
+  std::shared_ptr<VeilPanel> makePanel(VeilPanel::Kind kind, bool activating) override {
+    auto panel = std::dynamic_pointer_cast<QtVeilPanel>(qt_.makePanel(kind, activating));
+    made.push_back(panel);
+    return panel;
+  }
+  std::vector<std::shared_ptr<QtVeilPanel>> made;
+
+ private:
+  QtVeilPanelFactory qt_{[] {}};
+};
+
+class AppVeilsX11Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto connection = platform::X11Connection::open(executor_);
+    ASSERT_TRUE(connection) << connection.error();
+    x_ = std::move(*connection);
+    system_ = std::make_shared<platform::X11WindowSystem>(*x_);
+    previousSystem_ = platform::installWindowSystem(system_);
+    previousScreens_ = platform::installScreens(std::make_shared<QtScreens>());
+    workspace_ = std::make_unique<platform::X11Workspace>(*x_, executor_, platform::ApplicationDirectory({}, "C"));
+  }
+  void TearDown() override {
+    veils_.reset();
+    platform::installWindowSystem(previousSystem_);
+    platform::installScreens(previousScreens_);
+  }
+
+  // Veils for the test app as the live service makes them on X11: square corners.
+  void makeVeils(std::int32_t pid) {
+    identity_ = AppIdentity{"veiled", "Veiled", pid, std::nullopt};
+    VeilStyle style;
+    style.fallbackRadius = 0;
+    style.fillColor = [] { return RGBA::hex(0x3A4A6B); };
+    style.blurred = [] { return false; };
+    veils_ = std::make_unique<AppVeils>(
+        identity_, *policy_.decision(identity_), style,
+        [this](BlockDecision::Resting situation) {
+          return policy_.restingContent(identity_, *policy_.decision(identity_), situation);
+        },
+        [this](const Reach& reach) { return policy_.veilContent(reach); },
+        AppVeils::Ports{executor_, *workspace_, panels_});
+  }
+
+  // Resting veils over the app's one window: its panel once it stands over the window, else null.
+  QtVeilPanel* showRestingVeil(std::int32_t pid, const WindowInfo& window) {
+    makeVeils(pid);
+    veils_->show();
+    if (panels_.made.size() != 1) return nullptr;
+    QtVeilPanel& panel = *panels_.made[0];
+    const bool placed = spinUntil([&] { return panel.isVisible() && rootGeometry(panel) == window.frame; });
+    return placed ? &panel : nullptr;
+  }
+
+  // The app's window titled `title` once the window list has it, with its frame.
+  std::optional<WindowInfo> windowTitled(std::int32_t pid, const std::string& title) {
+    std::optional<WindowInfo> found;
+    spinUntil([&] {
+      const std::string command =
+          "xdotool search --all --onlyvisible --pid " + std::to_string(pid) + " --name '^" + title + "$' 2>/dev/null";
+      FILE* out = ::popen(command.c_str(), "r");
+      if (!out) return false;
+      unsigned long id = 0;
+      if (std::fscanf(out, "%lu", &id) != 1) id = 0;
+      ::pclose(out);
+      for (const auto& w : WindowList::appWindows(pid, WindowList::onScreen()))
+        if (w.id == id) found = w;
+      return found.has_value();
+    });
+    return found;
+  }
+  std::optional<QuartzRect> listedFrame(std::int32_t pid, std::uint32_t window) {
+    for (const auto& w : WindowList::appWindows(pid, WindowList::onScreen()))
+      if (w.id == window) return w.frame;
+    return std::nullopt;
+  }
+  QuartzRect rootGeometry(const QtVeilPanel& panel) {
+    return testing::rootGeometry(x_->raw(), x_->root(), panel.windowNumber());
+  }
+  // The visible panel standing exactly over `frame`, or null.
+  QtVeilPanel* panelOver(const QuartzRect& frame) {
+    for (auto& p : panels_.made)
+      if (p->isVisible() && p->windowNumber() != 0 && rootGeometry(*p) == frame) return p.get();
+    return nullptr;
+  }
+  static QString textOf(const QtVeilPanel& panel) {
+    auto* label = panel.widget().findChild<QLabel*>();
+    return label ? label->text() : QString();
+  }
+  void saveScreenshot(const char* name) {
+    QDir().mkpath("review");
+    const QPixmap shot = QApplication::primaryScreen()->grabWindow(0);
+    EXPECT_TRUE(shot.save(QString("review/") + name + ".png")) << name;
+  }
+
+  testsupport::ScopedEnv session_{"XDG_SESSION_TYPE", std::string("x11")};
+  platform::QtExecutor executor_;
+  std::unique_ptr<platform::X11Connection> x_;
+  std::shared_ptr<platform::X11WindowSystem> system_;
+  std::shared_ptr<platform::WindowSystem> previousSystem_;
+  std::shared_ptr<platform::Screens> previousScreens_;
+  std::unique_ptr<platform::X11Workspace> workspace_;
+  ReachIdPolicy policy_;
+  KeptPanels panels_;
+  AppIdentity identity_;
+  std::unique_ptr<AppVeils> veils_;
+};
+
+TEST_F(AppVeilsX11Test, RestingVeilsFollowMovedResizedNewMinimisedAndRestoredWindows) {
+  testsupport::TestAppProcess app(VOSSA_TESTAPP, {"--id", "veiled", "--window", "640x480:Work"});
+  ASSERT_TRUE(app.ready());
+  auto work = windowTitled(app.pid(), "Work");
+  ASSERT_TRUE(work);
+  QtVeilPanel* resting = showRestingVeil(app.pid(), *work);
+  ASSERT_NE(resting, nullptr);
+  QtVeilPanel& panel = *resting;
+  EXPECT_GT(work->frame.height, 480);  // the title bar is covered too
+  EXPECT_EQ(panel.cornerRadius(), 0);
+  EXPECT_TRUE(panel.widget().mask().isEmpty());
+  EXPECT_EQ(textOf(panel), "Veiled is blocked");
+
+  // Moved, then resized: the panel follows to the window's new frame, title bar included.
+  const std::string id = std::to_string(work->id);
+  xdotool("windowmove --sync " + id + " 220 160");
+  ASSERT_TRUE(spinUntil([&] {
+    auto frame = listedFrame(app.pid(), work->id);
+    return frame && frame->x != work->frame.x && rootGeometry(panel) == *frame;
+  })) << rootGeometry(panel).x << "," << rootGeometry(panel).y;
+  xdotool("windowsize --sync " + id + " 700 520");
+  ASSERT_TRUE(spinUntil([&] {
+    auto frame = listedFrame(app.pid(), work->id);
+    return frame && frame->width > work->frame.width && rootGeometry(panel) == *frame;
+  })) << rootGeometry(panel).width << "x" << rootGeometry(panel).height;
+  EXPECT_EQ(panel.cornerRadius(), 0);
+  EXPECT_TRUE(panel.widget().mask().isEmpty());
+
+  // A new window of the app gets a resting panel of its own.
+  app.send("window 500x440 Second");
+  auto second = windowTitled(app.pid(), "Second");
+  ASSERT_TRUE(second);
+  ASSERT_TRUE(spinUntil([&] {
+    auto frame = listedFrame(app.pid(), second->id);
+    return frame && panelOver(*frame) != nullptr;
+  }));
+  QtVeilPanel* secondPanel = panelOver(*listedFrame(app.pid(), second->id));
+  ASSERT_NE(secondPanel, &panel);
+  EXPECT_EQ(panels_.made.size(), 2u);
+
+  // Minimised, its panel goes; restored, it comes back over the window.
+  xdotool("windowminimize --sync " + std::to_string(second->id));
+  ASSERT_TRUE(spinUntil([&] { return !secondPanel->isVisible(); }));
+  EXPECT_TRUE(panel.isVisible());
+  xdotool("windowactivate --sync " + std::to_string(second->id));
+  ASSERT_TRUE(spinUntil([&] {
+    auto frame = listedFrame(app.pid(), second->id);
+    return frame && secondPanel->isVisible() && rootGeometry(*secondPanel) == *frame;
+  }));
+  EXPECT_EQ(panels_.made.size(), 2u);
+  saveScreenshot("veiled-test-app");
+}
+
+TEST_F(AppVeilsX11Test, FullScreenTurnsTheReachIntoARoomOverTheWholeScreen) {
+  testsupport::TestAppProcess app(VOSSA_TESTAPP, {"--id", "veiled", "--window", "800x600:Work"});
+  ASSERT_TRUE(app.ready());
+  auto work = windowTitled(app.pid(), "Work");
+  ASSERT_TRUE(work);
+  makeVeils(app.pid());
+  std::optional<Reach> reach;
+  bool completed = false;
+  veils_->present(Date(1000), {}, [&](std::optional<Reach> r) {
+    completed = true;
+    reach = std::move(r);
+    if (reach) policy_.didReach(*reach);
+  });
+  ASSERT_TRUE(spinUntil([&] { return completed; }));
+  ASSERT_TRUE(reach);
+  ASSERT_TRUE(reach->presentation.isVeil());
+  QtVeilPanel& veil = *panels_.made.at(0);
+  ASSERT_TRUE(spinUntil([&] { return rootGeometry(veil) == work->frame; }));
+  EXPECT_EQ(textOf(veil), "Reach " + QString::fromStdString(reach->id.uuidString()));
+  EXPECT_TRUE(spinUntil([&] { return veil.isKeyWindow(); }));
+  EXPECT_TRUE(spinUntil([&] { return veil.contentOpacity() >= 1; }));  // the pause has faded in
+  saveScreenshot("reach-veil");
+
+  app.send("fullscreen");
+  ASSERT_TRUE(spinUntil([&] { return veils_->reach() && !veils_->reach()->presentation.isVeil(); }));
+  EXPECT_EQ(veils_->reach()->presentation, Reach::Presentation::room(RoomReason::fullScreen));
+  EXPECT_EQ(veils_->reach()->id, reach->id);
+  ASSERT_EQ(panels_.made.size(), 2u);
+  QtVeilPanel& room = *panels_.made[1];
+  EXPECT_EQ(room.kind(), VeilPanel::Kind::room);
+  auto screen = platform::installedScreens()->screens().at(0);
+  EXPECT_TRUE(spinUntil([&] { return room.isVisible() && rootGeometry(room) == QuartzRect{0, 0, 1920, 1080}; }))
+      << rootGeometry(room).width << "x" << rootGeometry(room).height;
+  EXPECT_EQ(screen.frame, (platform::AppKitRect{0, 0, 1920, 1080}));
+  EXPECT_FALSE(veil.isVisible());
+  EXPECT_EQ(textOf(room), "Reach " + QString::fromStdString(reach->id.uuidString()));
+}
+
+TEST_F(AppVeilsX11Test, DroppedVeilsHearNothingMore) {
+  testsupport::TestAppProcess app(VOSSA_TESTAPP, {"--id", "veiled", "--window", "640x480:Work"});
+  ASSERT_TRUE(app.ready());
+  auto work = windowTitled(app.pid(), "Work");
+  ASSERT_TRUE(work);
+  QtVeilPanel* resting = showRestingVeil(app.pid(), *work);
+  ASSERT_NE(resting, nullptr);
+  QtVeilPanel& panel = *resting;
+
+  veils_.reset();
+  const std::string id = std::to_string(work->id);
+  xdotool("windowmove --sync " + id + " 300 200");
+  app.send("window 400x430 Later");
+  ASSERT_TRUE(windowTitled(app.pid(), "Later"));
+  ASSERT_TRUE(spinUntil([&] {
+    auto frame = listedFrame(app.pid(), work->id);
+    return frame && frame->x != work->frame.x;
+  }));
+  // Let every event of the move and the new window arrive.
+  spinUntil([] { return false; }, 1000);
+  EXPECT_EQ(panels_.made.size(), 1u);
+  EXPECT_EQ(rootGeometry(panel), work->frame);
+}
+
+}  // namespace
+}  // namespace vossa::blocking

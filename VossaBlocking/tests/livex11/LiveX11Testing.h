@@ -1,0 +1,43 @@
+#pragma once
+// What the Qt panels' X tests share: running Qt's loop until something holds, driving windows
+// with xdotool, and reading where a window stands on the root window.
+
+#include <Platform/Geometry.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace vossa::blocking::testing {
+
+// Runs Qt's loop until `done` holds; waits generously (with a `done` that never holds, it lets
+// events settle for `milliseconds`).
+template <class F>
+bool spinUntil(F done, int milliseconds = 20000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
+}
+
+inline void xdotool(const std::string& arguments) {
+  ASSERT_EQ(std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()), 0) << arguments;
+}
+
+// The window's place on the root window, without any frame; empty when it cannot be read.
+inline platform::QuartzRect rootGeometry(xcb_connection_t* c, xcb_window_t root, xcb_window_t window) {
+  auto* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+  auto* t = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr);
+  platform::QuartzRect r{};
+  if (g && t) r = {double(t->dst_x), double(t->dst_y), double(g->width), double(g->height)};
+  std::free(g);
+  std::free(t);
+  return r;
+}
+
+}  // namespace vossa::blocking::testing
