@@ -1,23 +1,11 @@
 #include "LaunchOptions.h"
 
+#include <Foundation/Text.h>
 #include <Foundation/URLComponents.h>
 #include <SharedState/LaunchReason.h>
 #include <SharedState/VossaLink.h>
 
 namespace vossa::app {
-
-namespace launch_detail {
-
-bool equalIgnoringASCIICase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
-}  // namespace launch_detail
 
 LaunchOptions LaunchOptions::atLaunch(const UserDefaults& defaults) {
   LaunchOptions options;
@@ -27,7 +15,8 @@ LaunchOptions LaunchOptions::atLaunch(const UserDefaults& defaults) {
 
 bool isOwnLink(const std::string& text) {
   auto url = URLComponents::parse(text);
-  return url && url->scheme && launch_detail::equalIgnoringASCIICase(*url->scheme, shared::VossaLink::scheme());
+  // Schemes compare without regard to letter case.
+  return url && url->scheme && text::lowercased(*url->scheme) == text::lowercased(shared::VossaLink::scheme());
 }
 
 LaunchArguments LaunchArguments::parse(const std::vector<std::string>& arguments) {
