@@ -60,8 +60,8 @@ Expected<std::string, std::string> schemeHandlerEntryText(const std::string& exe
   text += "Exec=" + platform::escapeString(*exec + " %u") + "\n" +
           "Terminal=false\n"
           "Categories=Utility;\n"
-          "MimeType=" + schemeMimeType() + ";\n" +
-          "StartupWMClass=" + std::string(windowClass) + "\n";
+          "MimeType=" +
+          schemeMimeType() + ";\n" + "StartupWMClass=" + std::string(windowClass) + "\n";
   return text;
 }
 

@@ -35,7 +35,8 @@ bool anyWindowVisible() {
 void writeDesktopEntry() {
   static const Logger logger(std::string(identity::appBundleID), "DesktopEntry");
   const std::string executable = executablePath();
-  const auto icon = bundleIconFile(bundlePlacesOf(executable).bundle, InfoDictionary::main().string("CFBundleIconFile"));
+  const auto icon =
+      bundleIconFile(bundlePlacesOf(executable).bundle, InfoDictionary::main().string("CFBundleIconFile"));
   if (auto done = registerSchemeHandler(executable, icon, DesktopPlaces::current()); !done)
     logger.error("%{public}s", done.error());
 }
@@ -59,8 +60,8 @@ int runApplication(int argc, char** argv, std::string_view infoJSON, const Progr
   char* qtArgv[] = {argv[0], nullptr};
   QApplication application(qtArgc, qtArgv);
   QApplication::setApplicationName(QString::fromUtf8(windowClass.data(), static_cast<int>(windowClass.size())));
-  QGuiApplication::setDesktopFileName(QString::fromUtf8(identity::appBundleID.data(),
-                                                        static_cast<int>(identity::appBundleID.size())));
+  QGuiApplication::setDesktopFileName(
+      QString::fromUtf8(identity::appBundleID.data(), static_cast<int>(identity::appBundleID.size())));
   QApplication::setQuitOnLastWindowClosed(false);
 
   platform::QtExecutor executor;

@@ -164,8 +164,8 @@ void HandOverServer::read(int fd) {
   char buffer[16 * 1024];
   for (;;) {
     // Never more than the frame: what follows it is not read.
-    std::size_t want = peer.expected == 0 ? headerSize - peer.received.size()
-                                          : headerSize + peer.expected - peer.received.size();
+    std::size_t want =
+        peer.expected == 0 ? headerSize - peer.received.size() : headerSize + peer.expected - peer.received.size();
     ssize_t n = ::recv(fd, buffer, std::min(want, sizeof buffer), 0);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) return;
@@ -223,14 +223,10 @@ SingleInstance::Settled SingleInstance::settle(const std::string& folder, const 
     // Another process is the primary: it gets the arguments, or this launch ends with a reason.
     if (!frame) return Failed{"Vossa is already running, and " + frame.error() + "."};
     switch (deliver(instance->socketPath(), *frame, deadline)) {
-      case Delivery::accepted:
-        return HandedOver{};
-      case Delivery::refused:
-        return Failed{"Vossa is already running and refused this launch's arguments."};
-      case Delivery::silent:
-        return Failed{"Vossa is already running but did not answer within 2 s."};
-      case Delivery::noListener:
-        break;
+      case Delivery::accepted: return HandedOver{};
+      case Delivery::refused: return Failed{"Vossa is already running and refused this launch's arguments."};
+      case Delivery::silent: return Failed{"Vossa is already running but did not answer within 2 s."};
+      case Delivery::noListener: break;
     }
     if (Clock::now() >= deadline) return Failed{"Vossa is already running but did not answer within 2 s."};
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -265,8 +261,8 @@ Expected<void, std::string> SingleInstance::listen() {
     ::close(fd);
     return unexpected("cannot remove the old " + path + ": " + errorText(error));
   }
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::chmod(path.c_str(), 0600) != 0 ||
-      ::listen(fd, 16) != 0) {
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      ::chmod(path.c_str(), 0600) != 0 || ::listen(fd, 16) != 0) {
     int error = errno;
     ::close(fd);
     return unexpected("cannot listen on " + path + ": " + errorText(error));

@@ -4,6 +4,7 @@
 // output and error in files; the recording build appends its router's requests to a file. Waits
 // are generous and never bound how long anything takes.
 
+#include <ProcessTestSupport.h>
 #include <support/TempFolder.h>
 
 #include <fcntl.h>
@@ -29,15 +30,7 @@ extern char** environ;
 
 namespace apptest {
 
-// Polls until the condition holds or 30 s have passed; the condition's last answer.
-inline bool eventually(const std::function<bool()>& condition) {
-  auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > giveUp) return condition();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
+using processtest::eventually;
 
 inline std::string readText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -134,7 +127,7 @@ class Process {
     }
     return status_;
   }
-  // Waits for the end; none when it still runs after 30 s.
+  // Waits for the end; none when it still runs after 20 s.
   std::optional<int> wait() {
     eventually([&] { return status().has_value(); });
     return status();

@@ -33,7 +33,8 @@ TEST(DesktopEntryTests, AwkwardBundlePathsAreValidAndALauncherRunsExactlyThemWit
     const std::string executable = session.root / (folderName + "/Vossa.app/Contents/MacOS/Vossa");
     std::filesystem::create_directories(std::filesystem::path(executable).parent_path());
     const std::string recordFile = session.root / "arguments";
-    ASSERT_FALSE(writeFileAtomically(executable, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + recordFile + "'\n", 0755));
+    ASSERT_FALSE(
+        writeFileAtomically(executable, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + recordFile + "'\n", 0755));
 
     auto done = registerSchemeHandler(executable, std::nullopt, {session.data, session.config});
     ASSERT_TRUE(done) << done.error();
@@ -68,7 +69,8 @@ TEST(DesktopEntryTests, WritesOnlyWhatChangedAndNothingForAPathWithAControlChara
   testsupport::TempFolder folder;
   const DesktopPlaces places{folder / "data", folder / "config"};
   const std::string entry = places.dataHome + "/applications/app.vossa.Vossa.desktop";
-  auto first = registerSchemeHandler("/opt/Vossa.app/Contents/MacOS/Vossa", "/opt/Vossa.app/Contents/Resources/AppIcon.svg", places);
+  auto first = registerSchemeHandler("/opt/Vossa.app/Contents/MacOS/Vossa",
+                                     "/opt/Vossa.app/Contents/Resources/AppIcon.svg", places);
   ASSERT_TRUE(first && *first);
   auto parsed = platform::DesktopEntry::read(entry);
   ASSERT_TRUE(parsed);
@@ -77,14 +79,16 @@ TEST(DesktopEntryTests, WritesOnlyWhatChangedAndNothingForAPathWithAControlChara
   EXPECT_EQ(parsed->string("StartupWMClass"), std::string(windowClass));
   // The same again: nothing written.
   ASSERT_EQ(::chmod(entry.c_str(), 0444), 0);
-  auto again = registerSchemeHandler("/opt/Vossa.app/Contents/MacOS/Vossa", "/opt/Vossa.app/Contents/Resources/AppIcon.svg", places);
+  auto again = registerSchemeHandler("/opt/Vossa.app/Contents/MacOS/Vossa",
+                                     "/opt/Vossa.app/Contents/Resources/AppIcon.svg", places);
   ASSERT_TRUE(again && !*again);
   struct stat st {};
   ASSERT_EQ(::stat(entry.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0444u) << "the unchanged entry was written again";
 
   testsupport::TempFolder other;
-  auto refused = registerSchemeHandler("/opt/Vo\nssa.app/Contents/MacOS/Vossa", std::nullopt, {other / "data", other / "config"});
+  auto refused =
+      registerSchemeHandler("/opt/Vo\nssa.app/Contents/MacOS/Vossa", std::nullopt, {other / "data", other / "config"});
   ASSERT_FALSE(refused);
   EXPECT_NE(refused.error().find("desktop entry"), std::string::npos);
   EXPECT_TRUE(std::filesystem::is_empty(other.path()));
@@ -101,9 +105,11 @@ TEST(DesktopEntryTests, TheDefaultHandlerLineKeepsEverythingElse) {
       {"no file", "", "[Default Applications]\n" + ours + "\n"},
       {"other groups only", "[Added Associations]\ntext/plain=gedit.desktop;\n",
        "[Added Associations]\ntext/plain=gedit.desktop;\n\n[Default Applications]\n" + ours + "\n"},
-      {"the group without our key", "# mine\n[Default Applications]\ntext/html=firefox.desktop\n\n[Removed Associations]\n",
+      {"the group without our key",
+       "# mine\n[Default Applications]\ntext/html=firefox.desktop\n\n[Removed Associations]\n",
        "# mine\n[Default Applications]\n" + ours + "\ntext/html=firefox.desktop\n\n[Removed Associations]\n"},
-      {"another handler first", "[Default Applications]\nx-scheme-handler/vossa=old.desktop;app.vossa.Vossa.desktop;x.desktop\n",
+      {"another handler first",
+       "[Default Applications]\nx-scheme-handler/vossa=old.desktop;app.vossa.Vossa.desktop;x.desktop\n",
        "[Default Applications]\nx-scheme-handler/vossa=app.vossa.Vossa.desktop;old.desktop;x.desktop;\n"},
       {"already ours", "[Default Applications]\n" + ours + "\n", "[Default Applications]\n" + ours + "\n"},
       {"our key in another group only", "[Added Associations]\n" + ours + "\n",

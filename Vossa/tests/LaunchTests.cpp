@@ -22,7 +22,8 @@ TEST(LaunchArgumentsTests, LinksOfTheOwnSchemeInOrderAndTheRelaunchFlag) {
   };
   const std::vector<Case> cases = {
       {{}, {}},
-      {{"vossa://today", "Vossa://focus", "vossa:settings"}, {{"vossa://today", "Vossa://focus", "vossa:settings"}, false}},
+      {{"vossa://today", "Vossa://focus", "vossa:settings"},
+       {{"vossa://today", "Vossa://focus", "vossa:settings"}, false}},
       {{"-vossaRelaunchedAfterQuit", "YES"}, {{}, true}},
       {{"-vossaRelaunchedAfterQuit", "NO", "vossa://main"}, {{"vossa://main"}, false}},
       // A link that is the value of a setting is the setting's, not a link.
@@ -69,7 +70,8 @@ TEST_F(DelegateTest, HandOversBeforeLaunchingFinishedWaitForTheStartUpAndTheOwnL
 
   delegate.launchingFinished({"vossa://today"});
   EXPECT_EQ(order, std::vector<std::string>{"startUp"});
-  EXPECT_EQ(opened, (std::vector<Router::Window>{Router::Window::main(), Router::Window::settings(), Router::Window::main()}));
+  EXPECT_EQ(opened,
+            (std::vector<Router::Window>{Router::Window::main(), Router::Window::settings(), Router::Window::main()}));
 
   delegate.launchingFinished({"vossa://today"});  // once only
   EXPECT_EQ(order.size(), 1u);
@@ -80,7 +82,7 @@ TEST_F(DelegateTest, ReopenAndTheRelaunchFlagFollowTheVisibleWindows) {
   delegate.launchingFinished({});
   bool visible = true;
   delegate.hasVisibleWindows = [&] { return visible; };
-  delegate.handOver({});                                  // a window is visible: nothing more
+  delegate.handOver({});                                    // a window is visible: nothing more
   delegate.handOver({"-vossaRelaunchedAfterQuit", "YES"});  // the running application stays as it is
   EXPECT_TRUE(opened.empty());
   visible = false;
@@ -105,7 +107,8 @@ TEST_F(DelegateTest, ABreatheLinkTakesItsSessionFromWhoeverKnowsIt) {
   };
   delegate.open(shared::VossaLink("vossa://breathe?minutes=4"));
   EXPECT_EQ(asked, (std::vector<shared::VossaLink::Breathe>{{std::nullopt, 4}}));
-  EXPECT_EQ(opened.back(), Router::Window::breathe(domain::SessionKey{domain::BreathStyle::ground, domain::BreathLength::three}));
+  EXPECT_EQ(opened.back(),
+            Router::Window::breathe(domain::SessionKey{domain::BreathStyle::ground, domain::BreathLength::three}));
 }
 
 }  // namespace

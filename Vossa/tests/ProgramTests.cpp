@@ -103,7 +103,8 @@ TEST_F(ProgramTest, LaterLaunchesHandTheirArgumentsToThePrimary) {
       {"today", {"vossa://today"}, {"window main section=today sheet=none"}},
       {"focus", {"vossa://focus"}, {"window main section=today sheet=focus"}},
       {"unknown host", {"vossa://x"}, {"window main section=today sheet=none"}},
-      {"breathe before a model exists", {"vossa://breathe?style=reset&minutes=5"},
+      {"breathe before a model exists",
+       {"vossa://breathe?style=reset&minutes=5"},
        {"window breathe session=none section=today sheet=none"}},
       {"settings, scheme in capitals", {"VOSSA://settings"}, {"window settings section=today sheet=none"}},
       {"three links in order",
@@ -112,7 +113,9 @@ TEST_F(ProgramTest, LaterLaunchesHandTheirArgumentsToThePrimary) {
         "window main section=today sheet=focus"}},
       {"relaunch flag alone", {"-vossaRelaunchedAfterQuit", "YES"}, {}},
       {"bare launch", {}, {"window main section=today sheet=none"}},
-      {"other arguments are data", {"-vossaRelaunchedAfterQuit", "vossa://today", "https://example.com/", "--x"}, {"window main section=today sheet=none"}},
+      {"other arguments are data",
+       {"-vossaRelaunchedAfterQuit", "vossa://today", "https://example.com/", "--x"},
+       {"window main section=today sheet=none"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -144,9 +147,9 @@ TEST_F(ProgramTest, ThePrimaryOpensItsOwnLinksAfterTheStartUpAndReadsTheRelaunch
 
   startPrimary({"-vossaRelaunchedAfterQuit", "YES", "vossa://today", "vossa://focus"});
   EXPECT_TRUE(eventually([&] { return session.recorded().size() == 3; }));
-  EXPECT_EQ(session.recorded(), (std::vector<std::string>{"started relaunchedAfterQuit=YES",
-                                                          "window main section=today sheet=none",
-                                                          "window main section=today sheet=focus"}));
+  EXPECT_EQ(session.recorded(),
+            (std::vector<std::string>{"started relaunchedAfterQuit=YES", "window main section=today sheet=none",
+                                      "window main section=today sheet=focus"}));
   primary_->terminate();
 
   ASSERT_TRUE(std::filesystem::remove(session.record));
@@ -198,7 +201,8 @@ TEST_F(ProgramTest, ThePrimaryMakesItselfTheValidDefaultHandlerOfItsScheme) {
   // Its command is this very program, and a link goes after it.
   auto read = vossa::platform::DesktopEntry::read(entry);
   ASSERT_TRUE(read);
-  EXPECT_EQ(read->string("Exec"), *vossa::platform::execValue({std::filesystem::canonical(VOSSA_RECORDING_APP)}) + " %u");
+  EXPECT_EQ(read->string("Exec"),
+            *vossa::platform::execValue({std::filesystem::canonical(VOSSA_RECORDING_APP)}) + " %u");
   primary_->terminate();
 }
 
@@ -212,7 +216,8 @@ TEST_F(ProgramTest, AFrameOfOneMebibyteIsRefusedAndThePrimaryKeepsServing) {
   }
   auto [status, error] = launch({"vossa://today"});
   EXPECT_EQ(status, 0) << error;
-  EXPECT_TRUE(eventually([&] { return requests() == std::vector<std::string>{"window main section=today sheet=none"}; }));
+  EXPECT_TRUE(
+      eventually([&] { return requests() == std::vector<std::string>{"window main section=today sheet=none"}; }));
   EXPECT_FALSE(primary_->status());
   primary_->terminate();
 }

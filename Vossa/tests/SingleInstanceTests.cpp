@@ -29,7 +29,8 @@ class HandOverServerTest : public ::testing::Test {
     std::strcpy(address.sun_path, path.c_str());
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(::listen(fd, 16), 0);
-    server = std::make_unique<HandOverServer>(fd, executor, [this](std::vector<std::string> a) { handed.push_back(a); });
+    server =
+        std::make_unique<HandOverServer>(fd, executor, [this](std::vector<std::string> a) { handed.push_back(a); });
   }
   // Runs the executor until the server has no connection left.
   bool settle() {
@@ -54,7 +55,9 @@ TEST_F(HandOverServerTest, TakesAFrameAndAnswersIt) {
   ASSERT_TRUE(client.send(frame->substr(3)));
   ASSERT_TRUE(testsupport::runUntil(executor, [&] { return !handed.empty(); }));
   EXPECT_EQ(client.answer(), handOverAccepted);
-  EXPECT_EQ(handed, (std::vector<std::vector<std::string>>{{"vossa://today", "-vossaRelaunchedAfterQuit", "YES", "ünï\"code"}}));
+  EXPECT_EQ(
+      handed,
+      (std::vector<std::vector<std::string>>{{"vossa://today", "-vossaRelaunchedAfterQuit", "YES", "ünï\"code"}}));
 }
 
 TEST_F(HandOverServerTest, RefusesMalformedAndOversizedFramesAndKeepsServing) {
@@ -71,6 +74,8 @@ TEST_F(HandOverServerTest, RefusesMalformedAndOversizedFramesAndKeepsServing) {
       {"an object", RawClient::header(2) + "{}"},
       {"a number in the list", RawClient::header(13) + "[\"vossa://\",1]"},
       {"ends before the frame", RawClient::header(10) + "[\""},
+      {"nested deeper than any list of texts", RawClient::header(60000) + std::string(60000, '[')},
+      {"not UTF-8", RawClient::header(6) + "[\"\xff\"]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -78,7 +83,8 @@ TEST_F(HandOverServerTest, RefusesMalformedAndOversizedFramesAndKeepsServing) {
       RawClient client(path);
       client.send(c.bytes);  // the server may stop reading half way
       client.finish();
-      ASSERT_TRUE(testsupport::runUntil(executor, [&] { return server->pendingConnections() == 0 && client.closedByPeer(); }));
+      ASSERT_TRUE(
+          testsupport::runUntil(executor, [&] { return server->pendingConnections() == 0 && client.closedByPeer(); }));
       EXPECT_EQ(client.answer(), std::nullopt);
     }
     ASSERT_TRUE(settle());

@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
       windows.push_back(std::move(widget));
     };
     delegate.startUp = [](vossa::app::AppDelegate& started) {
-      record(std::string("started relaunchedAfterQuit=") + (started.launchOptions()->relaunchedAfterQuit ? "YES" : "NO"));
+      record(std::string("started relaunchedAfterQuit=") +
+             (started.launchOptions()->relaunchedAfterQuit ? "YES" : "NO"));
     };
   };
   return vossa::app::runApplication(argc, argv, vossa::embeddedInfoJSON(), hooks);

@@ -26,7 +26,8 @@ TEST(PrimaryWindowsOnX11, CarryTheEntrysWindowClassAndAreNamedByTheBundleIdentif
   std::erase_if(environment, [](const std::string& e) { return e.starts_with("ASAN_OPTIONS="); });
   environment.push_back(std::string("ASAN_OPTIONS=") + testsupport::kTestAppAsanOptions);  // Qt's X libraries
   Process primary(session.root, {VOSSA_RECORDING_APP, "vossa://main"}, environment);
-  ASSERT_TRUE(eventually([&] { return session.recorded().size() == 2 || primary.status(); })) << primary.standardError();
+  ASSERT_TRUE(eventually([&] { return session.recorded().size() == 2 || primary.status(); }))
+      << primary.standardError();
 
   auto entry = platform::DesktopEntry::read(session.data + "/applications/app.vossa.Vossa.desktop");
   ASSERT_TRUE(entry);
