@@ -44,8 +44,6 @@ std::string schemeMimeType() { return "x-scheme-handler/" + shared::VossaLink::s
 
 }  // namespace desktop_detail
 
-using namespace desktop_detail;
-
 std::string desktopEntryID() { return std::string(identity::appBundleID) + ".desktop"; }
 
 Expected<std::string, std::string> schemeHandlerEntryText(const std::string& executable,
@@ -61,13 +59,13 @@ Expected<std::string, std::string> schemeHandlerEntryText(const std::string& exe
           "Terminal=false\n"
           "Categories=Utility;\n"
           "MimeType=" +
-          schemeMimeType() + ";\n" + "StartupWMClass=" + std::string(windowClass) + "\n";
+          desktop_detail::schemeMimeType() + ";\n" + "StartupWMClass=" + std::string(windowClass) + "\n";
   return text;
 }
 
 std::string withDefaultApplication(std::string_view mimeapps, std::string_view mimeType, std::string_view entryID) {
   const std::string key(mimeType);
-  auto lines = splitLines(mimeapps);
+  auto lines = desktop_detail::splitLines(mimeapps);
   std::vector<std::string> out(lines.begin(), lines.end());
   auto lineFor = [&](std::string_view previous) {
     // Ours first, then the others as they were, each once.
@@ -75,7 +73,7 @@ std::string withDefaultApplication(std::string_view mimeapps, std::string_view m
     std::string_view rest = previous;
     while (!rest.empty()) {
       auto end = rest.find(';');
-      auto item = trimmed(rest.substr(0, end));
+      auto item = desktop_detail::trimmed(rest.substr(0, end));
       if (!item.empty() && item != entryID && value.find(";" + item + ";") == std::string::npos &&
           !value.starts_with(item + ";"))
         value += item + ";";
@@ -87,22 +85,22 @@ std::string withDefaultApplication(std::string_view mimeapps, std::string_view m
   // group, made at the end.
   std::optional<std::size_t> groupStart, groupEnd;
   for (std::size_t i = 0; i < out.size(); ++i) {
-    auto line = trimmed(out[i]);
+    auto line = desktop_detail::trimmed(out[i]);
     if (!line.starts_with('[')) continue;
     if (groupStart && !groupEnd) groupEnd = i;
-    if (line == defaultsGroup && !groupStart) groupStart = i;
+    if (line == desktop_detail::defaultsGroup && !groupStart) groupStart = i;
   }
   if (groupStart) {
     bool replaced = false;
     for (std::size_t i = *groupStart + 1; i < groupEnd.value_or(out.size()) && !replaced; ++i) {
-      if (keyOf(out[i]) != key) continue;
+      if (desktop_detail::keyOf(out[i]) != key) continue;
       out[i] = lineFor(std::string_view(out[i]).substr(out[i].find('=') + 1));
       replaced = true;
     }
     if (!replaced) out.insert(out.begin() + static_cast<std::ptrdiff_t>(*groupStart + 1), lineFor({}));
   } else {
-    if (!out.empty() && !trimmed(out.back()).empty()) out.emplace_back();
-    out.emplace_back(defaultsGroup);
+    if (!out.empty() && !desktop_detail::trimmed(out.back()).empty()) out.emplace_back();
+    out.emplace_back(desktop_detail::defaultsGroup);
     out.push_back(lineFor({}));
   }
   std::string text;
@@ -134,7 +132,7 @@ Expected<bool, std::string> registerSchemeHandler(const std::string& executable,
   const auto read = readFile(mimeapps, 1024 * 1024);
   if (exists && !read) return unexpected("cannot read " + mimeapps + "; the default handler was not set");
   const std::string before = read.value_or("");
-  const std::string after = withDefaultApplication(before, schemeMimeType(), desktopEntryID());
+  const std::string after = withDefaultApplication(before, desktop_detail::schemeMimeType(), desktopEntryID());
   if (after != before) {
     if (auto error = createDirectories(places.configHome, 0700))
       return unexpected("cannot make " + places.configHome + ": " + error.message());

@@ -13,7 +13,7 @@
 
 namespace vossa::app {
 
-// The class part of the WM_CLASS Qt gives the application's windows: the application name.
+// The class half of the WM_CLASS Qt gives the application's windows: the application name.
 inline constexpr std::string_view windowClass = "Vossa";
 
 // "app.vossa.Vossa.desktop": the entry's file name, which names the application by its bundle

@@ -43,17 +43,15 @@ void writeDesktopEntry() {
 
 }  // namespace program_detail
 
-using namespace program_detail;
-
 int runApplication(int argc, char** argv, std::string_view infoJSON, const ProgramHooks& hooks) {
   if (auto info = InfoDictionary::parse(infoJSON)) InfoDictionary::setMain(std::move(*info));
   const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
 
   auto folder = platform::runtimeFolder();
-  if (!folder) return refuse(folder.error());
+  if (!folder) return program_detail::refuse(folder.error());
   auto settled = SingleInstance::settle(*folder, arguments);
   if (std::holds_alternative<SingleInstance::HandedOver>(settled)) return 0;
-  if (auto* failed = std::get_if<SingleInstance::Failed>(&settled)) return refuse(failed->reason);
+  if (auto* failed = std::get_if<SingleInstance::Failed>(&settled)) return program_detail::refuse(failed->reason);
   auto instance = std::move(std::get<std::unique_ptr<SingleInstance>>(settled));
 
   int qtArgc = 1;
@@ -67,11 +65,11 @@ int runApplication(int argc, char** argv, std::string_view infoJSON, const Progr
   platform::QtExecutor executor;
   UserDefaults defaults(UserDefaults::defaultPath(), arguments);
   AppDelegate delegate(executor, defaults);
-  delegate.hasVisibleWindows = anyWindowVisible;
+  delegate.hasVisibleWindows = program_detail::anyWindowVisible;
   delegate.singleInstance = instance.get();
   if (hooks.delegateMade) hooks.delegateMade(delegate, executor);
 
-  writeDesktopEntry();
+  program_detail::writeDesktopEntry();
   instance->serve(executor, [&delegate](std::vector<std::string> handed) { delegate.handOver(handed); });
   executor.post([&delegate, links = LaunchArguments::parse(arguments).links] { delegate.launchingFinished(links); });
   const int status = QApplication::exec();

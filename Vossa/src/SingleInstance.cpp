@@ -85,16 +85,15 @@ Delivery deliver(const std::string& path, const std::string& frame, Clock::time_
 
 }  // namespace instance_detail
 
-using namespace instance_detail;
-
 Expected<std::string, std::string> encodeHandOver(const std::vector<std::string>& arguments) {
   auto json = json::encode(arguments, json::DateStrategy::iso8601);
   if (!json) return unexpected("the arguments are not text: " + json.error().message);
   if (json->size() > maxHandOverFrame)
     return unexpected("the arguments are longer than " + std::to_string(maxHandOverFrame / 1024) + " KiB");
-  std::string frame(headerSize, '\0');
+  std::string frame(instance_detail::headerSize, '\0');
   const auto size = static_cast<std::uint32_t>(json->size());
-  for (std::size_t i = 0; i < headerSize; ++i) frame[i] = static_cast<char>((size >> (8 * (3 - i))) & 0xff);
+  for (std::size_t i = 0; i < instance_detail::headerSize; ++i)
+    frame[i] = static_cast<char>((size >> (8 * (3 - i))) & 0xff);
   return frame + *json;
 }
 
@@ -142,7 +141,7 @@ void HandOverServer::accept() {
       ::close(fd);
       continue;
     }
-    if (connections_.size() >= maxPendingConnections) {
+    if (connections_.size() >= instance_detail::maxPendingConnections) {
       logger_.error("Refused a hand-over: too many at once");
       ::close(fd);
       continue;
@@ -164,8 +163,8 @@ void HandOverServer::read(int fd) {
   char buffer[16 * 1024];
   for (;;) {
     // Never more than the frame: what follows it is not read.
-    std::size_t want =
-        peer.expected == 0 ? headerSize - peer.received.size() : headerSize + peer.expected - peer.received.size();
+    std::size_t want = peer.expected == 0 ? instance_detail::headerSize - peer.received.size()
+                                          : instance_detail::headerSize + peer.expected - peer.received.size();
     ssize_t n = ::recv(fd, buffer, std::min(want, sizeof buffer), 0);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) return;
@@ -174,9 +173,10 @@ void HandOverServer::read(int fd) {
       return;
     }
     peer.received.append(buffer, static_cast<std::size_t>(n));
-    if (peer.expected == 0 && peer.received.size() == headerSize) {
+    if (peer.expected == 0 && peer.received.size() == instance_detail::headerSize) {
       std::uint32_t size = 0;
-      for (std::size_t i = 0; i < headerSize; ++i) size = (size << 8) | static_cast<unsigned char>(peer.received[i]);
+      for (std::size_t i = 0; i < instance_detail::headerSize; ++i)
+        size = (size << 8) | static_cast<unsigned char>(peer.received[i]);
       if (size == 0 || size > maxHandOverFrame) {
         logger_.error("Refused a hand-over of %d bytes", static_cast<std::int64_t>(size));
         drop(fd);
@@ -184,9 +184,9 @@ void HandOverServer::read(int fd) {
       }
       peer.expected = size;
     }
-    if (peer.expected != 0 && peer.received.size() == headerSize + peer.expected) break;
+    if (peer.expected != 0 && peer.received.size() == instance_detail::headerSize + peer.expected) break;
   }
-  auto arguments = decodeHandOver(std::string_view(peer.received).substr(headerSize));
+  auto arguments = decodeHandOver(std::string_view(peer.received).substr(instance_detail::headerSize));
   if (!arguments) {
     logger_.error("Refused a hand-over that is not a list of texts");
     drop(fd);
@@ -212,7 +212,8 @@ void HandOverServer::drop(int fd) {
 SingleInstance::Settled SingleInstance::settle(const std::string& folder, const std::vector<std::string>& arguments) {
   auto frame = encodeHandOver(arguments);
   std::unique_ptr<SingleInstance> instance(new SingleInstance(folder));
-  const auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<int>(handOverPatience * 1000));
+  const auto deadline =
+      instance_detail::Clock::now() + std::chrono::milliseconds(static_cast<int>(handOverPatience * 1000));
   for (;;) {
     auto locked = instance->tryLock();
     if (!locked) return Failed{locked.error()};
@@ -222,13 +223,15 @@ SingleInstance::Settled SingleInstance::settle(const std::string& folder, const 
     }
     // Another process is the primary: it gets the arguments, or this launch ends with a reason.
     if (!frame) return Failed{"Vossa is already running, and " + frame.error() + "."};
-    switch (deliver(instance->socketPath(), *frame, deadline)) {
-      case Delivery::accepted: return HandedOver{};
-      case Delivery::refused: return Failed{"Vossa is already running and refused this launch's arguments."};
-      case Delivery::silent: return Failed{"Vossa is already running but did not answer within 2 s."};
-      case Delivery::noListener: break;
+    switch (instance_detail::deliver(instance->socketPath(), *frame, deadline)) {
+      case instance_detail::Delivery::accepted: return HandedOver{};
+      case instance_detail::Delivery::refused:
+        return Failed{"Vossa is already running and refused this launch's arguments."};
+      case instance_detail::Delivery::silent: return Failed{"Vossa is already running but did not answer within 2 s."};
+      case instance_detail::Delivery::noListener: break;
     }
-    if (Clock::now() >= deadline) return Failed{"Vossa is already running but did not answer within 2 s."};
+    if (instance_detail::Clock::now() >= deadline)
+      return Failed{"Vossa is already running but did not answer within 2 s."};
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
@@ -238,12 +241,12 @@ SingleInstance::~SingleInstance() { giveUp(); }
 Expected<bool, std::string> SingleInstance::tryLock() {
   const std::string path = folder_ + "/instance.lock";
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return unexpected("cannot open " + path + ": " + errorText(errno));
+  if (fd < 0) return unexpected("cannot open " + path + ": " + instance_detail::errorText(errno));
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     int error = errno;
     ::close(fd);
     if (error == EWOULDBLOCK || error == EINTR) return false;
-    return unexpected("cannot lock " + path + ": " + errorText(error));
+    return unexpected("cannot lock " + path + ": " + instance_detail::errorText(error));
   }
   lockFd_ = fd;
   return true;
@@ -252,20 +255,20 @@ Expected<bool, std::string> SingleInstance::tryLock() {
 Expected<void, std::string> SingleInstance::listen() {
   const std::string path = socketPath();
   sockaddr_un address{};
-  if (!fillAddress(path, address)) return unexpected("the socket path is too long: " + path);
+  if (!instance_detail::fillAddress(path, address)) return unexpected("the socket path is too long: " + path);
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return unexpected("cannot make a socket: " + errorText(errno));
+  if (fd < 0) return unexpected("cannot make a socket: " + instance_detail::errorText(errno));
   // Only the lock holder replaces a socket file a primary before it left behind.
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
     int error = errno;
     ::close(fd);
-    return unexpected("cannot remove the old " + path + ": " + errorText(error));
+    return unexpected("cannot remove the old " + path + ": " + instance_detail::errorText(error));
   }
   if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
       ::chmod(path.c_str(), 0600) != 0 || ::listen(fd, 16) != 0) {
     int error = errno;
     ::close(fd);
-    return unexpected("cannot listen on " + path + ": " + errorText(error));
+    return unexpected("cannot listen on " + path + ": " + instance_detail::errorText(error));
   }
   listenFd_ = fd;
   return {};
