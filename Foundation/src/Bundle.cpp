@@ -73,4 +73,17 @@ std::optional<std::string> findResourceBundle(std::string_view name, const std::
   return std::nullopt;
 }
 
+std::optional<std::string> bundleIconFile(const std::string& bundle, const std::optional<std::string>& iconFileName) {
+  if (!iconFileName || iconFileName->empty() || iconFileName->find('/') != std::string::npos || *iconFileName == "." ||
+      *iconFileName == "..")
+    return std::nullopt;
+  const std::string base = joinPath(joinPath(bundle, "Contents/Resources"), *iconFileName);
+  for (const char* extension : {"", ".png", ".svg"}) {
+    std::error_code ec;
+    const std::string candidate = base + extension;
+    if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
+  }
+  return std::nullopt;
+}
+
 }  // namespace vossa

@@ -36,18 +36,27 @@ bool textIsTrue(std::string_view s) {
 UserDefaults::UserDefaults(std::string path, const std::vector<std::string>& arguments)
     : path_(std::move(path)), values_(std::make_unique<Json>(Json::object())) {
   // The user's own file: too deeply nested, it is treated as unreadable like malformed text.
-  if (auto text = readFile(path_); text && !json::nestsTooDeep(*text)) {
+  std::optional<std::string> text;
+  if (!path_.empty()) text = readFile(path_);
+  if (text && !json::nestsTooDeep(*text)) {
     Json v = Json::parse(*text, nullptr, false);
     if (!v.is_discarded() && v.is_object()) *values_ = std::move(v);
   }
-  // "-key value" pairs; a "-key" with no value after it is ignored.
-  for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+  arguments_ = splitArguments(arguments).pairs;
+}
+
+UserDefaults::SplitArguments UserDefaults::splitArguments(const std::vector<std::string>& arguments) {
+  SplitArguments split;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
     const auto& a = arguments[i];
-    if (a.size() > 1 && a[0] == '-' && a[1] != '-') {
-      arguments_[a.substr(1)] = arguments[i + 1];
+    if (i + 1 < arguments.size() && a.size() > 1 && a[0] == '-' && a[1] != '-') {
+      split.pairs[a.substr(1)] = arguments[i + 1];
       ++i;
+    } else {
+      split.others.push_back(a);
     }
   }
+  return split;
 }
 
 UserDefaults::~UserDefaults() = default;
@@ -111,6 +120,7 @@ bool UserDefaults::remove(std::string_view key) {
 }
 
 bool UserDefaults::store() {
+  if (path_.empty()) return false;
   auto slash = path_.rfind('/');
   if (slash != std::string::npos && slash > 0) createDirectories(path_.substr(0, slash), 0700);
   return !writeFileAtomically(path_, values_->dump(2, ' ', false, Json::error_handler_t::replace), 0600);

@@ -181,3 +181,18 @@ TEST(UserDefaultsTests, FileDomainPersistsAndArgumentDomainIsVolatile) {
   ASSERT_FALSE(writeFileAtomically(path, "{not json"));
   EXPECT_FALSE(UserDefaults(path).contains("vossa.appLockedByVossa"));
 }
+
+TEST(UserDefaultsTests, ArgumentsSplitIntoPairsAndTheRestInOrder) {
+  auto split = UserDefaults::splitArguments(
+      {"vossa://today", "-a", "1", "--long", "-", "-b", "vossa://focus", "x", "-a", "2", "-dangling"});
+  EXPECT_EQ(split.pairs, (std::map<std::string, std::string>{{"a", "2"}, {"b", "vossa://focus"}}));
+  EXPECT_EQ(split.others, (std::vector<std::string>{"vossa://today", "--long", "-", "x", "-dangling"}));
+
+  // Without a file: the argument domain alone, and nothing is ever written.
+  TempFolder dir;
+  ScopedEnv config("XDG_CONFIG_HOME", dir.path().c_str());
+  UserDefaults arguments("", {"-vossaRelaunchedAfterQuit", "YES"});
+  EXPECT_TRUE(arguments.boolean("vossaRelaunchedAfterQuit"));
+  EXPECT_FALSE(arguments.set("x", true));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}

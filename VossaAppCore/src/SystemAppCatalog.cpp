@@ -1,3 +1,4 @@
+#include <Foundation/Bundle.h>
 #include <Foundation/Files.h>
 #include <Foundation/InfoDictionary.h>
 #include <Foundation/Text.h>
@@ -83,16 +84,9 @@ bool isEntryPath(std::string_view path) { return path.size() > kEntrySuffix.size
 std::optional<AppIcon> bundleIcon(const std::string& bundle) {
   auto info = bundleInfo(bundle);
   if (!info) return std::nullopt;
-  auto file = info->string("CFBundleIconFile");
-  if (!file || file->empty() || file->find('/') != std::string::npos || *file == "." || *file == "..")
-    return std::nullopt;
-  const std::string base = joinPath(joinPath(bundle, "Contents/Resources"), *file);
-  for (const char* extension : {"", ".png", ".svg"}) {
-    struct stat st {};
-    const std::string candidate = base + extension;
-    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return AppIcon{AppIcon::Kind::file, candidate};
-  }
-  return std::nullopt;
+  auto file = bundleIconFile(bundle, info->string("CFBundleIconFile"));
+  if (!file) return std::nullopt;
+  return AppIcon{AppIcon::Kind::file, *file};
 }
 
 // An entry's Icon: an absolute path to an existing file, or a theme name (which holds no "/").

@@ -33,4 +33,9 @@ std::optional<std::string> findResourceBundle(std::string_view name, const std::
 
 bool isDirectory(const std::string& path);
 
+// The icon file of the bundle at `bundle`: the name its dictionary gives (`CFBundleIconFile`, with
+// or without an extension) in Contents/Resources, as it is, else with ".png", else with ".svg";
+// only a regular file. None for a name with a "/", "." or "..", or without such a file.
+std::optional<std::string> bundleIconFile(const std::string& bundle, const std::optional<std::string>& iconFileName);
+
 }  // namespace vossa

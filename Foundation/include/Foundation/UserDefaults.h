@@ -17,7 +17,8 @@ namespace vossa {
 class UserDefaults {
  public:
   // `path` is the JSON file (read now, written on every change); `arguments` are the program's
-  // launch arguments after the program name.
+  // launch arguments after the program name. An empty path: the argument domain alone, with no
+  // file read or written (every change then gives false).
   UserDefaults(std::string path, const std::vector<std::string>& arguments = {});
   ~UserDefaults();
   UserDefaults(UserDefaults&&) noexcept;
@@ -43,6 +44,15 @@ class UserDefaults {
   bool remove(std::string_view key);
 
   const std::map<std::string, std::string>& argumentDomain() const { return arguments_; }
+
+  // Launch arguments split into the argument domain's "-key value" pairs (a later pair of a key
+  // wins) and the arguments that belong to no pair, in their order: "--x", "-", a last "-key"
+  // with nothing after it, and any text that is not the value of a "-key".
+  struct SplitArguments {
+    std::map<std::string, std::string> pairs;
+    std::vector<std::string> others;
+  };
+  static SplitArguments splitArguments(const std::vector<std::string>& arguments);
 
  private:
   bool store();

@@ -1,0 +1,73 @@
+#pragma once
+// The application's delegate: made by the entry with the router and nothing else; when launching
+// finishes (the first turn of the event loop) it reads the launch options and runs the start-up;
+// from then on it routes the application's deep links, reopen requests and the arguments later
+// launches hand over.
+//
+// Main thread only. Names of the platform's delegate methods: applicationDidFinishLaunching: is
+// launchingFinished(), application:openURLs: is openURLs(), applicationShouldHandleReopen:
+// hasVisibleWindows: is shouldHandleReopen(), AppDelegate.open(_:) is open().
+
+#include "LaunchOptions.h"
+#include "SingleInstance.h"
+
+#include <DomainModel/Breathing.h>
+#include <Foundation/MainExecutor.h>
+#include <Foundation/UserDefaults.h>
+#include <SharedState/VossaLink.h>
+#include <VossaAppCore/Router.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vossa::app {
+
+class AppDelegate {
+ public:
+  AppDelegate(MainExecutor& executor, const UserDefaults& defaults);
+  AppDelegate(const AppDelegate&) = delete;
+  AppDelegate& operator=(const AppDelegate&) = delete;
+
+  // Made with the delegate; the only object that exists before launching finishes.
+  appcore::Router router;
+  // This process's hold on being the primary (set by the entry): given up before a copy of the
+  // application started from elsewhere is to take over, taken back when that copy did not start.
+  SingleInstance* singleInstance = nullptr;
+
+  // The start-up, run once when launching finishes, right after the launch options were read.
+  std::function<void(AppDelegate&)> startUp;
+  // The session a breathe link asks for: the intent services' answer once they exist, else the
+  // style and length of the model's settings record; unset (no model yet), no session.
+  std::function<std::optional<domain::SessionKey>(const shared::VossaLink::Breathe&)> breatheSession;
+  // Whether any window of the application is visible (for reopen); unset, none is.
+  std::function<bool()> hasVisibleWindows;
+
+  // Runs once: reads the launch options, runs the start-up, then opens `ownLinks` (the links this
+  // process was started with) in order, then the hand-overs that came meanwhile.
+  void launchingFinished(const std::vector<std::string>& ownLinks);
+  bool hasFinishedLaunching() const { return launchOptions_.has_value(); }
+  // Absent until launching finishes.
+  const std::optional<LaunchOptions>& launchOptions() const { return launchOptions_; }
+
+  // Opens each URL, in the order given.
+  void openURLs(const std::vector<std::string>& urls);
+  // Routes one link.
+  void open(const shared::VossaLink& link);
+  // The main window when no window is visible; always true.
+  bool shouldHandleReopen(bool visibleWindows);
+
+  // The arguments of a later launch, taken as the platform's events: its links are opened in
+  // order; without links and without the relaunch flag it is a reopen; the relaunch flag alone
+  // asks for nothing (the running application stays as it is).
+  void handOver(const std::vector<std::string>& arguments);
+
+ private:
+  MainExecutor& executor_;
+  const UserDefaults& defaults_;
+  std::optional<LaunchOptions> launchOptions_;
+  std::vector<std::vector<std::string>> earlyHandOvers_;
+};
+
+}  // namespace vossa::app

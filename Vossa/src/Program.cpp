@@ -1,0 +1,80 @@
+#include "Program.h"
+
+#include "DesktopIntegration.h"
+#include "SingleInstance.h"
+
+#include <Foundation/Bundle.h>
+#include <Foundation/InfoDictionary.h>
+#include <Foundation/Logger.h>
+#include <Platform/QtExecutor.h>
+#include <Platform/RuntimeFolder.h>
+
+#include <VossaIdentity.h>
+
+#include <QApplication>
+#include <QWindow>
+
+#include <cstdio>
+
+namespace vossa::app {
+
+namespace program_detail {
+
+int refuse(const std::string& reason) {
+  std::fprintf(stderr, "Vossa: %s\n", reason.c_str());
+  return 1;
+}
+
+// A window the user can see: shown and not minimised.
+bool anyWindowVisible() {
+  for (QWindow* window : QGuiApplication::topLevelWindows())
+    if (window->isVisible() && window->windowState() != Qt::WindowMinimized) return true;
+  return false;
+}
+
+void writeDesktopEntry() {
+  static const Logger logger(std::string(identity::appBundleID), "DesktopEntry");
+  const std::string executable = executablePath();
+  const auto icon =
+      bundleIconFile(bundlePlacesOf(executable).bundle, InfoDictionary::main().string("CFBundleIconFile"));
+  if (auto done = registerSchemeHandler(executable, icon, DesktopPlaces::current()); !done)
+    logger.error("%{public}s", done.error());
+}
+
+}  // namespace program_detail
+
+int runApplication(int argc, char** argv, std::string_view infoJSON, const ProgramHooks& hooks) {
+  if (auto info = InfoDictionary::parse(infoJSON)) InfoDictionary::setMain(std::move(*info));
+  const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+
+  auto folder = platform::runtimeFolder();
+  if (!folder) return program_detail::refuse(folder.error());
+  auto settled = SingleInstance::settle(*folder, arguments);
+  if (std::holds_alternative<SingleInstance::HandedOver>(settled)) return 0;
+  if (auto* failed = std::get_if<SingleInstance::Failed>(&settled)) return program_detail::refuse(failed->reason);
+  auto instance = std::move(std::get<std::unique_ptr<SingleInstance>>(settled));
+
+  int qtArgc = 1;
+  char* qtArgv[] = {argv[0], nullptr};
+  QApplication application(qtArgc, qtArgv);
+  QApplication::setApplicationName(QString::fromUtf8(windowClass.data(), static_cast<int>(windowClass.size())));
+  QGuiApplication::setDesktopFileName(
+      QString::fromUtf8(identity::appBundleID.data(), static_cast<int>(identity::appBundleID.size())));
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  platform::QtExecutor executor;
+  UserDefaults defaults(UserDefaults::defaultPath(), arguments);
+  AppDelegate delegate(executor, defaults);
+  delegate.hasVisibleWindows = program_detail::anyWindowVisible;
+  delegate.singleInstance = instance.get();
+  if (hooks.delegateMade) hooks.delegateMade(delegate, executor);
+
+  program_detail::writeDesktopEntry();
+  instance->serve(executor, [&delegate](std::vector<std::string> handed) { delegate.handOver(handed); });
+  executor.post([&delegate, links = LaunchArguments::parse(arguments).links] { delegate.launchingFinished(links); });
+  const int status = QApplication::exec();
+  instance->giveUp();  // its watches end before the executor does
+  return status;
+}
+
+}  // namespace vossa::app

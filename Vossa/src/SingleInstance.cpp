@@ -1,0 +1,306 @@
+#include "SingleInstance.h"
+
+#include <Foundation/JSON.h>
+
+#include <VossaIdentity.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace vossa::app {
+
+namespace instance_detail {
+
+constexpr std::size_t maxPendingConnections = 8;
+constexpr std::size_t headerSize = 4;
+
+using Clock = std::chrono::steady_clock;
+
+std::string errorText(int error) { return std::strerror(error); }
+
+bool fillAddress(const std::string& path, sockaddr_un& address) {
+  std::memset(&address, 0, sizeof address);
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  return true;
+}
+
+// Milliseconds left until `deadline`, at least 0.
+int millisecondsUntil(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+enum class Delivery { accepted, noListener, refused, silent };
+
+// Connects to the primary's socket, sends the frame and waits for the answer until `deadline`.
+Delivery deliver(const std::string& path, const std::string& frame, Clock::time_point deadline) {
+  sockaddr_un address{};
+  if (!fillAddress(path, address)) return Delivery::noListener;
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return Delivery::noListener;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    // No socket yet, a stale one, or a backlog that is full: the primary may still come.
+    return Delivery::noListener;
+  }
+  std::size_t sent = 0;
+  while (sent < frame.size()) {
+    pollfd p{fd, POLLOUT, 0};
+    int ready = ::poll(&p, 1, millisecondsUntil(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return Delivery::silent;
+    ssize_t n = ::send(fd, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EAGAIN || errno == EINTR) continue;
+      return Delivery::refused;
+    }
+    sent += static_cast<std::size_t>(n);
+  }
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    int ready = ::poll(&p, 1, millisecondsUntil(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return Delivery::silent;
+    char answer = 0;
+    ssize_t n = ::recv(fd, &answer, 1, 0);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+    return n == 1 && answer == handOverAccepted ? Delivery::accepted : Delivery::refused;
+  }
+}
+
+}  // namespace instance_detail
+
+Expected<std::string, std::string> encodeHandOver(const std::vector<std::string>& arguments) {
+  auto json = json::encode(arguments, json::DateStrategy::iso8601);
+  if (!json) return unexpected("the arguments are not text: " + json.error().message);
+  if (json->size() > maxHandOverFrame)
+    return unexpected("the arguments are longer than " + std::to_string(maxHandOverFrame / 1024) + " KiB");
+  std::string frame(instance_detail::headerSize, '\0');
+  const auto size = static_cast<std::uint32_t>(json->size());
+  for (std::size_t i = 0; i < instance_detail::headerSize; ++i)
+    frame[i] = static_cast<char>((size >> (8 * (3 - i))) & 0xff);
+  return frame + *json;
+}
+
+std::optional<std::vector<std::string>> decodeHandOver(std::string_view json) {
+  auto arguments = json::decode<std::vector<std::string>>(json, json::DateStrategy::iso8601);
+  if (!arguments) return std::nullopt;
+  return std::move(*arguments);
+}
+
+// ---- The primary's server ---------------------------------------------------------------------
+
+struct HandOverServer::Peer {
+  std::string received;
+  std::size_t expected = 0;  // the frame's length once the header is in
+  WatchHandle watch;
+  TimerHandle deadline;
+};
+
+HandOverServer::HandOverServer(int listener, MainExecutor& executor, Handler onHandOver)
+    : listener_(listener),
+      executor_(executor),
+      onHandOver_(std::move(onHandOver)),
+      logger_(std::string(identity::appBundleID), "Instance") {
+  listenWatch_ = executor_.watchReadable(listener_, [this] { accept(); });
+}
+
+HandOverServer::~HandOverServer() {
+  listenWatch_.cancel();
+  for (auto& [fd, peer] : connections_) {
+    peer->watch.cancel();
+    ::close(fd);
+  }
+  connections_.clear();
+  ::close(listener_);
+}
+
+void HandOverServer::accept() {
+  for (;;) {
+    int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;  // nothing more waiting (or a connection that went away meanwhile)
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != ::geteuid()) {
+      logger_.error("Refused a hand-over from another user (%d)", static_cast<std::int64_t>(peer.uid));
+      ::close(fd);
+      continue;
+    }
+    if (connections_.size() >= instance_detail::maxPendingConnections) {
+      logger_.error("Refused a hand-over: too many at once");
+      ::close(fd);
+      continue;
+    }
+    auto entry = std::make_unique<Peer>();
+    entry->watch = executor_.watchReadable(fd, [this, fd] { read(fd); });
+    entry->deadline = executor_.oneShot(handOverPatience, 0, [this, fd] {
+      logger_.error("Dropped a hand-over that did not arrive within %d s", static_cast<int>(handOverPatience));
+      drop(fd);
+    });
+    connections_.emplace(fd, std::move(entry));
+  }
+}
+
+void HandOverServer::read(int fd) {
+  auto it = connections_.find(fd);
+  if (it == connections_.end()) return;
+  Peer& peer = *it->second;
+  char buffer[16 * 1024];
+  for (;;) {
+    // Never more than the frame: what follows it is not read.
+    std::size_t want = peer.expected == 0 ? instance_detail::headerSize - peer.received.size()
+                                          : instance_detail::headerSize + peer.expected - peer.received.size();
+    ssize_t n = ::recv(fd, buffer, std::min(want, sizeof buffer), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) return;
+    if (n <= 0) {
+      drop(fd);  // ended before the frame was complete
+      return;
+    }
+    peer.received.append(buffer, static_cast<std::size_t>(n));
+    if (peer.expected == 0 && peer.received.size() == instance_detail::headerSize) {
+      std::uint32_t size = 0;
+      for (std::size_t i = 0; i < instance_detail::headerSize; ++i)
+        size = (size << 8) | static_cast<unsigned char>(peer.received[i]);
+      if (size == 0 || size > maxHandOverFrame) {
+        logger_.error("Refused a hand-over of %d bytes", static_cast<std::int64_t>(size));
+        drop(fd);
+        return;
+      }
+      peer.expected = size;
+    }
+    if (peer.expected != 0 && peer.received.size() == instance_detail::headerSize + peer.expected) break;
+  }
+  auto arguments = decodeHandOver(std::string_view(peer.received).substr(instance_detail::headerSize));
+  if (!arguments) {
+    logger_.error("Refused a hand-over that is not a list of texts");
+    drop(fd);
+    return;
+  }
+  [[maybe_unused]] auto written = ::send(fd, &handOverAccepted, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+  drop(fd);
+  onHandOver_(std::move(*arguments));  // last: the handler may end this server
+}
+
+void HandOverServer::drop(int fd) {
+  auto it = connections_.find(fd);
+  if (it == connections_.end()) return;
+  auto peer = std::move(it->second);
+  connections_.erase(it);
+  peer->watch.cancel();
+  peer->deadline.cancel();
+  ::close(fd);
+}
+
+// ---- The lock ---------------------------------------------------------------------------------
+
+SingleInstance::Settled SingleInstance::settle(const std::string& folder, const std::vector<std::string>& arguments) {
+  auto frame = encodeHandOver(arguments);
+  std::unique_ptr<SingleInstance> instance(new SingleInstance(folder));
+  const auto deadline =
+      instance_detail::Clock::now() + std::chrono::milliseconds(static_cast<int>(handOverPatience * 1000));
+  for (;;) {
+    auto locked = instance->tryLock();
+    if (!locked) return Failed{locked.error()};
+    if (*locked) {
+      if (auto listening = instance->listen(); !listening) return Failed{listening.error()};
+      return instance;
+    }
+    // Another process is the primary: it gets the arguments, or this launch ends with a reason.
+    if (!frame) return Failed{"Vossa is already running, and " + frame.error() + "."};
+    switch (instance_detail::deliver(instance->socketPath(), *frame, deadline)) {
+      case instance_detail::Delivery::accepted: return HandedOver{};
+      case instance_detail::Delivery::refused:
+        return Failed{"Vossa is already running and refused this launch's arguments."};
+      case instance_detail::Delivery::silent: return Failed{"Vossa is already running but did not answer within 2 s."};
+      case instance_detail::Delivery::noListener: break;
+    }
+    if (instance_detail::Clock::now() >= deadline)
+      return Failed{"Vossa is already running but did not answer within 2 s."};
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+SingleInstance::~SingleInstance() { giveUp(); }
+
+Expected<bool, std::string> SingleInstance::tryLock() {
+  const std::string path = folder_ + "/instance.lock";
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return unexpected("cannot open " + path + ": " + instance_detail::errorText(errno));
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int error = errno;
+    ::close(fd);
+    if (error == EWOULDBLOCK || error == EINTR) return false;
+    return unexpected("cannot lock " + path + ": " + instance_detail::errorText(error));
+  }
+  lockFd_ = fd;
+  return true;
+}
+
+Expected<void, std::string> SingleInstance::listen() {
+  const std::string path = socketPath();
+  sockaddr_un address{};
+  if (!instance_detail::fillAddress(path, address)) return unexpected("the socket path is too long: " + path);
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return unexpected("cannot make a socket: " + instance_detail::errorText(errno));
+  // Only the lock holder replaces a socket file a primary before it left behind.
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    int error = errno;
+    ::close(fd);
+    return unexpected("cannot remove the old " + path + ": " + instance_detail::errorText(error));
+  }
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      ::chmod(path.c_str(), 0600) != 0 || ::listen(fd, 16) != 0) {
+    int error = errno;
+    ::close(fd);
+    return unexpected("cannot listen on " + path + ": " + instance_detail::errorText(error));
+  }
+  listenFd_ = fd;
+  return {};
+}
+
+void SingleInstance::serve(MainExecutor& executor, HandOverServer::Handler onHandOver) {
+  executor_ = &executor;
+  handler_ = std::move(onHandOver);
+  if (listenFd_ >= 0) {
+    server_ = std::make_unique<HandOverServer>(listenFd_, executor, handler_);
+    listenFd_ = -1;
+  }
+}
+
+void SingleInstance::giveUp() {
+  if (lockFd_ < 0) return;
+  server_.reset();
+  if (listenFd_ >= 0) ::close(std::exchange(listenFd_, -1));
+  ::unlink(socketPath().c_str());  // still ours: the lock is held until the next line
+  ::close(std::exchange(lockFd_, -1));
+}
+
+bool SingleInstance::takeBack() {
+  if (lockFd_ >= 0) return true;
+  auto locked = tryLock();
+  if (!locked || !*locked) return false;
+  if (!listen()) {
+    ::close(std::exchange(lockFd_, -1));
+    return false;
+  }
+  if (executor_) serve(*executor_, handler_);
+  return true;
+}
+
+}  // namespace vossa::app
