@@ -7,6 +7,7 @@
 #include <VossaAppCore/SystemAppCatalog.h>
 
 #include <benchmark/benchmark.h>
+#include <support/TempFolder.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,12 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A computer below a temporary folder; removed at the end.
+// A computer below a temporary folder, removed at the end.
 class Computer {
  public:
   Computer() {
-    std::string pattern = (fs::temp_directory_path() / "vossa-catalog-bench-XXXXXX").string();
-    root_ = ::mkdtemp(pattern.data()) ? pattern : "";
     ::setenv("HOME", "/home/bench", 1);
     ::setenv("XDG_DATA_HOME", "/home/bench/.local/share", 1);
     ::setenv("XDG_DATA_DIRS", "/usr/share", 1);
@@ -45,14 +44,11 @@ class Computer {
                                                             "\"public.app-category.productivity\"}");
     }
   }
-  ~Computer() {
-    std::error_code ignored;
-    if (!root_.empty()) fs::remove_all(root_, ignored);
-  }
   const std::string& root() const { return root_; }
 
  private:
-  std::string root_;
+  vossa::testsupport::TempFolder folder_{{.root = fs::temp_directory_path().string(), .prefix = "vossa-catalog-bench"}};
+  std::string root_ = folder_.path();
 };
 
 void BM_InstalledAppsFirstScan(benchmark::State& state) {

@@ -11,6 +11,8 @@
 #include <Foundation/UserDefaults.h>
 
 #include <gtest/gtest.h>
+#include <support/Scoped.h>
+#include <support/TempFolder.h>
 
 #include <sys/stat.h>
 
@@ -29,33 +31,19 @@ namespace fs = std::filesystem;
 class GuardFixture : public ::testing::Test {
  protected:
   GuardFixture() {
-    std::string pattern = "/tmp/vossa-guardtest-XXXXXX";
-    if (!::mkdtemp(pattern.data())) std::abort();
-    root = pattern;
     ::chmod(root.c_str(), 0755);
     dataHome = root + "/data";
     trashFiles = dataHome + "/Trash/files";
     trashInfo = dataHome + "/Trash/info";
     fs::create_directories(trashFiles);
     fs::create_directories(trashInfo);
-    if (const char* old = std::getenv("XDG_DATA_HOME")) oldDataHome = old;
-    ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    dataHomeEnv.emplace("XDG_DATA_HOME", dataHome);
     defaults = std::make_unique<vossa::UserDefaults>(root + "/defaults.json");
   }
 
   ~GuardFixture() override {
     guards.clear();
-    if (oldDataHome)
-      ::setenv("XDG_DATA_HOME", oldDataHome->c_str(), 1);
-    else
-      ::unsetenv("XDG_DATA_HOME");
-    // Locked folders cannot be emptied by an owner who is not root.
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-      if (it->is_directory(ec) && !it->is_symlink(ec)) ::chmod(it->path().c_str(), 0755);
-    }
-    fs::remove_all(root, ec);
+    dataHomeEnv.reset();
   }
 
   // A bundle folder (with a Contents folder inside) at root/<relative>, and the folders on the way.
@@ -92,7 +80,9 @@ class GuardFixture : public ::testing::Test {
     return std::count(messages.begin(), messages.end(), message);
   }
 
-  std::string root, dataHome, trashFiles, trashInfo;
+  vossa::testsupport::TempFolder folder{{.prefix = "vossa-guardtest"}};
+  std::string root = folder.path();
+  std::string dataHome, trashFiles, trashInfo;
   vossa::ManualExecutor executor{800000000};
   vossa::LogCapture logs;
   std::unique_ptr<vossa::UserDefaults> defaults;
@@ -100,7 +90,7 @@ class GuardFixture : public ::testing::Test {
   int changes = 0;
 
  private:
-  std::optional<std::string> oldDataHome;
+  std::optional<vossa::testsupport::ScopedEnv> dataHomeEnv;
 };
 
 inline constexpr const char* putBack = "Vossa was moved to the Bin during Ultra Hard mode and put itself back";

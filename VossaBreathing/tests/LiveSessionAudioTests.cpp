@@ -8,6 +8,7 @@
 #include <Platform/OfflineAudioEngine.h>
 
 #include <gtest/gtest.h>
+#include <support/TempFolder.h>
 
 #include <atomic>
 #include <cerrno>
@@ -44,12 +45,7 @@ class SwitchableRoute : public AudioRouteReader {
 // counts, sample rates, a broken file) is told to the offline engine.
 class TrackBundle {
  public:
-  TrackBundle() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "live-audio-XXXXXX").string();
-    root_ = ::mkdtemp(pattern.data());
-    std::filesystem::create_directories(sessions());
-  }
-  ~TrackBundle() { std::filesystem::remove_all(root_); }
+  TrackBundle() { std::filesystem::create_directories(sessions()); }
 
   const std::string& root() const { return root_; }
   std::string sessions() const { return joinPath(root_, "Sessions"); }
@@ -63,7 +59,8 @@ class TrackBundle {
   void touch(const std::string& name) const { writeFileAtomically(path(name), ""); }
 
  private:
-  std::string root_;
+  vossa::testsupport::TempFolder folder_{{.prefix = "live-audio"}};
+  std::string root_ = folder_.path();
 };
 
 struct LiveAudioFixture {

@@ -5,6 +5,7 @@
 #include "src/BundlePeerVerifier.h"
 
 #include <benchmark/benchmark.h>
+#include <support/TempFolder.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -36,7 +37,8 @@ constexpr std::uint64_t executableSize = 200ull * 1024 * 1024;
 // bytes past the program), one running instance of it connected to a socket, and its accepted
 // connection.
 struct BigApp {
-  std::string folder;
+  vossa::testsupport::TempFolder temporary{{.prefix = "vossa-peerbench"}};
+  std::string folder = temporary.path();
   TrustedExecutable trusted;
   pid_t pid = -1;
   int input = -1;
@@ -44,8 +46,6 @@ struct BigApp {
   PeerCredentials credentials;
 
   BigApp() {
-    char name[] = "/tmp/vossa-peerbench-XXXXXX";
-    folder = ::mkdtemp(name);
     std::string bundle = folder + "/Applications/Vossa.app";
     fs::create_directories(bundle + "/Contents/MacOS");
     std::string executable = bundle + "/Contents/MacOS/Vossa";
@@ -92,7 +92,6 @@ struct BigApp {
     ::waitpid(pid, &status, 0);
     ::close(credentials.socket);
     ::close(listener);
-    fs::remove_all(folder);
   }
 };
 

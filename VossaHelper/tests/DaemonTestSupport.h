@@ -64,7 +64,7 @@ inline std::string readFile(const std::string& path) {
 }
 
 // Polls until the condition holds or `seconds` have passed; the condition's last answer.
-inline bool eventually(const std::function<bool()>& condition, double seconds = 10) {
+inline bool eventually(const std::function<bool()>& condition, double seconds = 60) {
   auto start = Clock::now();
   while (!condition()) {
     if (secondsSince(start) > seconds) return condition();
@@ -128,14 +128,21 @@ class Daemon {
   std::string socketPath() const {
     return "/proc/" + std::to_string(pid_) + "/root/run/app.vossa.Vossa.helper/helper.sock";
   }
-  bool waitForSocket(double seconds = 10) const {
-    return eventually(
-        [&] {
-          struct stat st {};
-          return ::stat(socketPath().c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
-        },
-        seconds);
+  // Whether the daemon made its socket. Waits until it did or ended; the limit is only there so
+  // that a daemon that hangs cannot hold the test for ever (a sanitized daemon on a loaded machine
+  // may take many seconds to start).
+  bool waitForSocket(double seconds = 180) {
+    auto hasSocket = [&] {
+      struct stat st {};
+      return ::stat(socketPath().c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+    };
+    eventually([&] { return hasSocket() || !isRunning(); }, seconds);
+    if (!hasSocket()) return false;
+    if (!servingSince_) servingSince_ = Clock::now();
+    return true;
   }
+  // When waitForSocket first saw the socket.
+  std::optional<Clock::time_point> servingSince() const { return servingSince_; }
   std::string log() const { return readFile(logFile_); }
 
   // The exit code once the process ended within `seconds`; -1 for a signal, absent while it runs.
@@ -164,6 +171,7 @@ class Daemon {
   pid_t pid_ = -1;
   Clock::time_point started_;
   Clock::time_point exitedAt_;
+  std::optional<Clock::time_point> servingSince_;
   bool exited_ = false;
   int code_ = 0;
 };

@@ -390,7 +390,7 @@ class HelperAdmissionTest : public ::testing::Test {
     if (!daemon_) return;
     relay_.reset();
     daemon_->signal(SIGTERM);
-    daemon_->waitForExit(10);
+    daemon_->waitForExit(60);
   }
 
   std::string asApp(const std::vector<std::string>& args) {

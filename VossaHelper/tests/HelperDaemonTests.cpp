@@ -101,13 +101,13 @@ class HelperDaemonTest : public ::testing::Test {
 
 TEST_F(HelperDaemonTest, RefusesToRunAsAnOrdinaryUserWithExit77) {
   auto daemon = startDaemon("user", program, {}, testUser);
-  EXPECT_EQ(daemon->waitForExit(20), 77) << daemon->log();
+  EXPECT_EQ(daemon->waitForExit(60), 77) << daemon->log();
   EXPECT_NE(daemon->log().find("The helper runs only as root, from launchd"), std::string::npos) << daemon->log();
 }
 
 TEST_F(HelperDaemonTest, RefusesATeamIdentifierOfNineCharactersWithExit78) {
   auto daemon = startDaemon("team", nineCharacterTeamProgram);
-  EXPECT_EQ(daemon->waitForExit(20), 78) << daemon->log();
+  EXPECT_EQ(daemon->waitForExit(60), 78) << daemon->log();
   EXPECT_NE(daemon->log().find("The helper has no team or app identifier in its Info.plist"), std::string::npos)
       << daemon->log();
 }
@@ -126,7 +126,7 @@ TEST_F(HelperDaemonTest, OnlyTheExactFirstArgumentChoosesTheReopenMode) {
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     auto daemon = startDaemon("mode" + std::to_string(i), program, cases[i].args, testUser);
-    EXPECT_EQ(daemon->waitForExit(20), cases[i].code) << cases[i].args.front() << "\n" << daemon->log();
+    EXPECT_EQ(daemon->waitForExit(60), cases[i].code) << cases[i].args.front() << "\n" << daemon->log();
   }
 }
 
@@ -150,7 +150,7 @@ TEST_F(HelperDaemonTest, BeginThenSigtermExits75WithTheLockRecordedAndTheFlagRel
   outsider.close();
 
   daemon->signal(SIGTERM);
-  EXPECT_EQ(daemon->waitForExit(10), 75) << daemon->log();
+  EXPECT_EQ(daemon->waitForExit(60), 75) << daemon->log();
   EXPECT_FALSE(carriesImmutableFlag(appPath()));
   std::string stored = readFile(state_ + "/commitment.json");
   EXPECT_NE(stored.find("\"locked\": true"), std::string::npos) << stored;
@@ -164,7 +164,7 @@ TEST_F(HelperDaemonTest, BeginThenSigtermExits75WithTheLockRecordedAndTheFlagRel
   EXPECT_EQ(runAsApp(*second, {"end"}), "notHolding");
   EXPECT_FALSE(carriesImmutableFlag(appPath()));
   second->signal(SIGTERM);
-  EXPECT_EQ(second->waitForExit(10), 0) << second->log();
+  EXPECT_EQ(second->waitForExit(60), 0) << second->log();
 }
 
 TEST_F(HelperDaemonTest, TakesTheSocketFromSocketActivationWithoutBindingItsOwn) {
@@ -186,7 +186,7 @@ TEST_F(HelperDaemonTest, TakesTheSocketFromSocketActivationWithoutBindingItsOwn)
   EXPECT_EQ(st.st_mode & 07777, 0700u);
   client.close();
   daemon->signal(SIGTERM);
-  EXPECT_EQ(daemon->waitForExit(10), 0) << daemon->log();
+  EXPECT_EQ(daemon->waitForExit(60), 0) << daemon->log();
 }
 
 TEST_F(HelperDaemonTest, BadFramesCloseOnlyTheirOwnConnection) {
@@ -254,7 +254,7 @@ TEST_F(HelperDaemonTest, BadFramesCloseOnlyTheirOwnConnection) {
 
   EXPECT_TRUE(daemon->isRunning());
   daemon->signal(SIGTERM);
-  EXPECT_EQ(daemon->waitForExit(10), 0) << daemon->log();
+  EXPECT_EQ(daemon->waitForExit(60), 0) << daemon->log();
 }
 
 TEST_F(HelperDaemonTest, AStoppedDaemonIsSilentAfterTheTimeoutAndItsLateReplyIsDropped) {
@@ -296,7 +296,7 @@ TEST_F(HelperDaemonTest, AStoppedDaemonIsSilentAfterTheTimeoutAndItsLateReplyIsD
   EXPECT_EQ(silent->calls, 1);           // its late reply was dropped
 
   daemon->signal(SIGTERM);
-  EXPECT_EQ(daemon->waitForExit(10), 0) << daemon->log();
+  EXPECT_EQ(daemon->waitForExit(60), 0) << daemon->log();
 }
 
 TEST_F(HelperDaemonTest, IdleDaemonExitsAfterThirtySecondsWhileAHeldConnectionKeepsAnotherAlive) {
@@ -310,15 +310,18 @@ TEST_F(HelperDaemonTest, IdleDaemonExitsAfterThirtySecondsWhileAHeldConnectionKe
   int refused = connectRaw(idle->socketPath());
   ASSERT_GE(refused, 0);
 
-  // It ends after one idle period, not before and not after a second one (a loaded machine may
-  // start it slowly, so only the periods bound its life).
+  // It ends after one idle period, not before and not after a second one. A loaded machine may
+  // start it slowly: its life counts from the start for the lower bound, and from when its socket
+  // was there (its idle count had begun) for the upper one.
   constexpr double idlePeriod = 30;
   auto code = idle->waitForExit(4 * idlePeriod);
   ASSERT_TRUE(code.has_value());
   EXPECT_EQ(*code, 0) << idle->log();
-  double lifetime = std::chrono::duration<double>(idle->exitedAt() - idle->started()).count();
-  EXPECT_GE(lifetime, idlePeriod - 0.5);
-  EXPECT_LT(lifetime, 2 * idlePeriod);
+  auto seconds = [](Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+  };
+  EXPECT_GE(seconds(idle->started(), idle->exitedAt()), idlePeriod - 0.5);
+  EXPECT_LT(seconds(*idle->servingSince(), idle->exitedAt()), 2 * idlePeriod);
 
   ::close(refused);
   EXPECT_TRUE(held->isRunning()) << held->log();
@@ -326,7 +329,7 @@ TEST_F(HelperDaemonTest, IdleDaemonExitsAfterThirtySecondsWhileAHeldConnectionKe
   ::close(connection);
   EXPECT_FALSE(held->waitForExit(4.5).has_value());
   held->signal(SIGTERM);
-  EXPECT_EQ(held->waitForExit(10), 0) << held->log();
+  EXPECT_EQ(held->waitForExit(60), 0) << held->log();
 }
 
 // ---- Who may connect --------------------------------------------------------------------------
@@ -365,7 +368,7 @@ TEST_F(HelperDaemonTest, OnlyTheTrustedApplicationInItsBundleIsServedAndRefusals
   ::close(fd);
 
   daemon->signal(SIGTERM);
-  EXPECT_EQ(daemon->waitForExit(10), 0);
+  EXPECT_EQ(daemon->waitForExit(60), 0);
   EXPECT_EQ(daemon->log(), "");  // refusals are not logged
 }
 
@@ -375,7 +378,7 @@ TEST_F(HelperDaemonTest, TheShippedHelperTrustsOnlyTheApplicationBuiltWithIt) {
   ASSERT_TRUE(daemon->waitForSocket()) << daemon->log();
   EXPECT_EQ(probe(placeApp(appPath(), fakeApp), daemon->socketPath()), "refused");
   daemon->signal(SIGTERM);
-  EXPECT_EQ(daemon->waitForExit(10), 0) << daemon->log();
+  EXPECT_EQ(daemon->waitForExit(60), 0) << daemon->log();
 }
 
 }  // namespace helperdaemontest

@@ -11,6 +11,8 @@
 #include <Foundation/TimeZone.h>
 
 #include <gtest/gtest.h>
+#include <support/Scoped.h>
+#include <support/TempFolder.h>
 #include <libsecret/secret.h>
 #include <unistd.h>
 
@@ -26,6 +28,7 @@
 
 using namespace vossa;
 using namespace vossa::data;
+using vossa::testsupport::ScopedEnv;
 
 namespace keychain_store_tests {
 
@@ -66,28 +69,6 @@ int itemCount(const std::string& service, const std::string& account) {
   return n;
 }
 
-// Sets (or removes) an environment variable until the end of the scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    set(value);
-  }
-  ~ScopedEnv() { set(old_); }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  void set(const std::optional<std::string>& value) {
-    if (value)
-      setenv(name_, value->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 namespace fs = std::filesystem;
 
 fs::perms permissions(const fs::path& path) { return fs::status(path).permissions() & fs::perms::mask; }
@@ -108,19 +89,17 @@ using namespace keychain_store_tests;
 class SecureStoreFixture : public ::testing::Test {
  protected:
   SecureStoreFixture() {
-    char pattern[] = "/tmp/vossa-secure-XXXXXX";
-    dataHome = mkdtemp(pattern);
     dataHomeEnv.emplace("XDG_DATA_HOME", dataHome.string());
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     service = "app.vossa.Vossa.test-" + std::to_string(getpid()) + "-" + info->name() + ".secure";
   }
-  ~SecureStoreFixture() override { fs::remove_all(dataHome); }
 
   // Where the store keeps its items without a keyring.
   fs::path standInFolder() const { return dataHome / "app.vossa.Vossa"; }
   fs::path standInFile() const { return standInFolder() / (service + "." + ledger + ".json"); }
 
-  fs::path dataHome;
+  vossa::testsupport::TempFolder temporary{{.prefix = "vossa-secure"}};
+  fs::path dataHome = temporary.path();
   std::optional<ScopedEnv> dataHomeEnv;
   std::string service;
 };
