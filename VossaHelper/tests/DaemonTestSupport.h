@@ -288,9 +288,12 @@ inline std::string probe(const std::string& executable, const std::string& daemo
 }
 
 // Runs vossa-helperctl (`program`) against `socket`; its printed answer.
+// The tool waits up to two minutes for an answer: every answer these tests expect does come, but the
+// daemon's first peer check hashes the application, which is slow under the sanitizers on a loaded
+// machine.
 inline std::string runHelperctl(const std::string& program, const std::string& socket,
                                 const std::vector<std::string>& args) {
-  std::string command = "'" + program + "' --socket '" + socket + "'";
+  std::string command = "'" + program + "' --socket '" + socket + "' --timeout 120";
   for (const auto& a : args) command += " '" + a + "'";
   return commandOutput(command);
 }

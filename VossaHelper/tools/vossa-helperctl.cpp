@@ -7,6 +7,9 @@
 //   vossa-helperctl [--socket PATH] status
 //   vossa-helperctl [--socket PATH] hold SECONDS            keep a connection open for SECONDS
 //
+// `--timeout SECONDS` (before the command, with or after `--socket`) replaces the client's default
+// wait for an answer: a slow first peer check (a loaded machine, a sanitizer build) needs longer.
+//
 // Prints the answer (holding, notHolding or silent; the status as JSON) and exits with 0 when
 // the daemon answered, 69 when it was silent and 64 for a bad command line.
 
@@ -34,7 +37,7 @@ constexpr int exitSilent = 69;
 
 int usage() {
   std::fprintf(stderr,
-               "usage: vossa-helperctl [--socket PATH] begin APP_PATH SECONDS | heartbeat [--session-ending] | "
+               "usage: vossa-helperctl [--socket PATH] [--timeout SECONDS] begin APP_PATH SECONDS | heartbeat [--session-ending] | "
                "end | session-ending | status | hold SECONDS\n");
   return exitUsage;
 }
@@ -64,8 +67,15 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string socketPath;
-  if (args.size() >= 2 && args[0] == "--socket") {
-    socketPath = args[1];
+  double timeout = HelperClient::defaultTimeout;
+  while (args.size() >= 2 && (args[0] == "--socket" || args[0] == "--timeout")) {
+    if (args[0] == "--socket") {
+      socketPath = args[1];
+    } else {
+      auto value = seconds(args[1]);
+      if (!value || *value <= 0) return usage();
+      timeout = *value;
+    }
     args.erase(args.begin(), args.begin() + 2);
   }
   if (args.empty()) return usage();
@@ -73,7 +83,7 @@ int main(int argc, char** argv) {
   auto identity = HelperIdentity::make(identity::appBundleID, identity::teamID);
   if (!identity) return usage();
   PollExecutor executor;
-  HelperClient client(*identity, HelperClient::defaultTimeout, executor, socketPath);
+  HelperClient client(*identity, timeout, executor, socketPath);
 
   std::optional<HelperReply> answer;
   auto wait = [&] {
@@ -107,7 +117,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "status" && args.size() == 1) {
-    auto status = client.statusNow(HelperClient::defaultTimeout);
+    auto status = client.statusNow(timeout);
     if (!status) {
       std::printf("silent\n");
       return exitSilent;
@@ -124,7 +134,7 @@ int main(int argc, char** argv) {
   if (command == "hold" && args.size() == 2) {
     auto duration = seconds(args[1]);
     if (!duration) return usage();
-    if (!client.statusNow(HelperClient::defaultTimeout)) {
+    if (!client.statusNow(timeout)) {
       std::printf("silent\n");
       return exitSilent;
     }
