@@ -1,6 +1,8 @@
 // The planner on the largest input the system allows: 8 Blocks, 20 lists of 200 apps and 40
-// websites, 50 grants, 40 Ultra Hard runs, a focus session and a Focus filter. One reconcile pass
-// plans, asks when to look again and reads the plan's status; blocking then asks open-tests.
+// websites, 50 grants, 40 Ultra Hard runs, a focus session and a Focus filter, each Block, the
+// session and the filter naming 1, 4 or all 20 lists. One reconcile pass plans, asks when to look
+// again and reads the plan's status; blocking then asks open-tests. The figures with a target say
+// it in their label.
 
 #include <DomainModel/BlockPlanner.h>
 
@@ -82,7 +84,7 @@ BlockInput maximalInput(unsigned listsPerBlock, bool withRuns) {
 }
 
 // One reconcile pass: the plan, the next wall change and the plan's status queries.
-void passOver(benchmark::State& state, unsigned listsPerBlock, bool withRuns) {
+void passOver(benchmark::State& state, unsigned listsPerBlock, bool withRuns, const char* label = nullptr) {
   const Calendar calendar(TimeZone::fromIdentifier("Europe/Berlin").value());
   const BlockInput input = maximalInput(listsPerBlock, withRuns);
   const Moment now{benchNow, benchTrusted};
@@ -101,16 +103,22 @@ void passOver(benchmark::State& state, unsigned listsPerBlock, bool withRuns) {
     sources = plan.sources().size();
   }
   state.counters["sources"] = static_cast<double>(sources);
+  if (label) state.SetLabel(label);
 }
 
 void BM_PlanPass(benchmark::State& state) { passOver(state, 1, true); }
 void BM_PlanPassFirstLook(benchmark::State& state) { passOver(state, 1, false); }
 void BM_PlanPassFourListsEach(benchmark::State& state) { passOver(state, 4, true); }
+// The true maximum: every Block, the session and the filter name all 20 lists.
+void BM_PlanPassEveryBlockAllLists(benchmark::State& state) {
+  passOver(state, 20, true, "target: median under 1000 us");
+}
 
 // 200 open-tests against a maximal plan: 100 applications and 100 hosts, blocked and not.
-void BM_OpenTests200(benchmark::State& state) {
+void openTestsOn(benchmark::State& state, unsigned listsPerBlock) {
   const Calendar calendar(TimeZone::fromIdentifier("Europe/Berlin").value());
-  const BlockPlan plan = BlockPlanner::plan(maximalInput(4, true), Moment{benchNow, benchTrusted}, calendar);
+  const BlockPlan plan =
+      BlockPlanner::plan(maximalInput(listsPerBlock, true), Moment{benchNow, benchTrusted}, calendar);
   std::vector<AppID> apps;
   std::vector<std::string> hosts;
   for (unsigned i = 0; i < 100; ++i) {
@@ -124,11 +132,17 @@ void BM_OpenTests200(benchmark::State& state) {
     for (const auto& host : hosts) open += plan.isOpen(std::string_view(host));
     benchmark::DoNotOptimize(open);
   }
+  state.SetLabel("target: median under 100 us");
 }
+
+void BM_OpenTests200(benchmark::State& state) { openTestsOn(state, 4); }
+void BM_OpenTests200EveryBlockAllLists(benchmark::State& state) { openTestsOn(state, 20); }
 
 }  // namespace
 
 BENCHMARK(BM_PlanPass)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PlanPassFirstLook)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PlanPassFourListsEach)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlanPassEveryBlockAllLists)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_OpenTests200)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OpenTests200EveryBlockAllLists)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -11,13 +11,18 @@ namespace vossa::domain {
 namespace applist_detail {
 
 // The applications in order, each dropped whose key an earlier one already took.
-std::vector<AppRef> firstOfEachKey(std::vector<AppRef> apps) {
+std::shared_ptr<const std::vector<AppRef>> firstOfEachKey(std::vector<AppRef> apps) {
   std::unordered_set<AppID> seen;
-  std::vector<AppRef> out;
-  out.reserve(apps.size());
+  auto out = std::make_shared<std::vector<AppRef>>();
+  out->reserve(apps.size());
   for (auto& app : apps)
-    if (seen.insert(app.id).second) out.push_back(std::move(app));
+    if (seen.insert(app.id).second) out->push_back(std::move(app));
   return out;
+}
+
+const std::shared_ptr<const std::vector<AppRef>>& noApps() {
+  static const auto none = std::make_shared<const std::vector<AppRef>>();
+  return none;
 }
 
 }  // namespace applist_detail
@@ -34,6 +39,12 @@ AppList::AppList(UUID id, std::string name, Look look, std::optional<ReadyMadeLi
       createdAt(createdAt),
       apps_(applist_detail::firstOfEachKey(std::move(apps))) {}
 
+const std::vector<AppRef>& AppList::apps() const { return apps_ ? *apps_ : *applist_detail::noApps(); }
+
+std::shared_ptr<const std::vector<AppRef>> AppList::sharedApps() const {
+  return apps_ ? apps_ : applist_detail::noApps();
+}
+
 AppList AppList::makeReadyMade(ReadyMadeListID entry, std::string name, Date createdAt, UUID id) {
   const ReadyMadeList& source = ReadyMadeCatalog::list(entry);
   return AppList(id, std::move(name), source.look, entry, source.apps, source.categories, source.websites,
@@ -42,28 +53,34 @@ AppList AppList::makeReadyMade(ReadyMadeListID entry, std::string name, Date cre
 
 AppSelection AppList::selection() const {
   AppSelection s;
-  for (const auto& app : apps_) s.apps.insert(app.id);
+  for (const auto& app : apps()) s.apps.insert(app.id);
   s.categories = categories;
   return s;
 }
 
 bool AppList::contains(const AppID& app) const {
-  return std::any_of(apps_.begin(), apps_.end(), [&](const AppRef& r) { return r.id == app; });
+  return std::any_of(apps().begin(), apps().end(), [&](const AppRef& r) { return r.id == app; });
 }
 
 std::vector<AppRef> AppList::notInstalled(const std::set<AppID>& installed) const {
   std::vector<AppRef> out;
-  for (const auto& app : apps_)
+  for (const auto& app : apps())
     if (!installed.contains(app.id)) out.push_back(app);
   return out;
 }
 
 void AppList::add(const AppRef& app) {
-  if (!contains(app.id)) apps_.push_back(app);
+  if (contains(app.id)) return;
+  auto next = std::make_shared<std::vector<AppRef>>(apps());
+  next->push_back(app);
+  apps_ = std::move(next);
 }
 
 void AppList::remove(const AppID& app) {
-  std::erase_if(apps_, [&](const AppRef& r) { return r.id == app; });
+  if (!contains(app)) return;
+  auto next = std::make_shared<std::vector<AppRef>>(apps());
+  std::erase_if(*next, [&](const AppRef& r) { return r.id == app; });
+  apps_ = std::move(next);
 }
 
 void AppList::resetAppsToDefault() {
@@ -80,8 +97,8 @@ void AppList::resetWebsitesToDefault() {
 
 bool AppList::losesItems(const AppList& after) const {
   std::unordered_set<AppID> afterApps;
-  for (const auto& app : after.apps_) afterApps.insert(app.id);
-  for (const auto& app : apps_)
+  for (const auto& app : after.apps()) afterApps.insert(app.id);
+  for (const auto& app : apps())
     if (!afterApps.contains(app.id)) return true;
   for (const auto& category : categories)
     if (!after.categories.contains(category)) return true;
@@ -93,7 +110,8 @@ bool AppList::losesItems(const AppList& after) const {
 
 bool AppList::operator==(const AppList& o) const {
   return id == o.id && text::canonicallyEqual(name, o.name) && look == o.look && readyMade == o.readyMade &&
-         apps_ == o.apps_ && categories == o.categories && websites == o.websites && createdAt == o.createdAt;
+         (apps_ == o.apps_ || apps() == o.apps()) && categories == o.categories && websites == o.websites &&
+         createdAt == o.createdAt;
 }
 
 AppList AppList::fromJSON(const json::Decoder& d) {
@@ -115,7 +133,7 @@ void AppList::toJSON(json::Encoder& e) const {
   e.encode("name", name);
   e.encode("look", look);
   e.encodeIfPresent("readyMade", readyMade);
-  e.encode("apps", apps_);
+  e.encode("apps", apps());
   e.encode("categories", categories);
   e.encode("websites", websites);
   e.encode("createdAt", createdAt);

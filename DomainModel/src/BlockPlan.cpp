@@ -1,23 +1,94 @@
 #include <DomainModel/BlockPlan.h>
 #include <DomainModel/Websites.h>
 
+#include "ContentResolution.h"
+
 #include <Foundation/Hash.h>
 #include <Foundation/Text.h>
 
 #include <algorithm>
+#include <mutex>
 
 namespace vossa::domain {
+
+// ---- SourceContent -------------------------------------------------------------------------------
+
+struct SourceContent::Body {
+  BlockContent own;
+  std::vector<std::shared_ptr<const AppList>> lists;
+  // value(), made on first use when there are lists; without lists it is `own`.
+  mutable std::once_flag resolvedOnce;
+  mutable BlockContent resolved;
+
+  const BlockContent& value() const {
+    if (lists.empty()) return own;
+    std::call_once(resolvedOnce, [this] {
+      resolved = own;
+      // The texts seen are views into own and the lists, which stay in place; never into the
+      // websites being appended to.
+      contentresolution_detail::SeenWebsites seen(own.websites.begin(), own.websites.end());
+      contentresolution_detail::appendListsInOrder(resolved, seen, lists);
+    });
+    return resolved;
+  }
+};
+
+namespace sourcecontent_detail {
+
+// Whether two lists give the same content: the same apps by key in order, categories and websites.
+bool sameMembers(const AppList& a, const AppList& b) {
+  if (&a == &b) return true;
+  if (a.categories != b.categories || a.websites != b.websites) return false;
+  const auto& x = a.apps();
+  const auto& y = b.apps();
+  return &x == &y || std::equal(x.begin(), x.end(), y.begin(), y.end(),
+                                [](const AppRef& p, const AppRef& q) { return p.id == q.id; });
+}
+
+}  // namespace sourcecontent_detail
+
+SourceContent::SourceContent() = default;
+
+SourceContent::SourceContent(BlockContent content)
+    : body_(std::make_shared<const Body>(std::move(content), std::vector<std::shared_ptr<const AppList>>{})) {}
+
+SourceContent::SourceContent(BlockContent own, std::vector<std::shared_ptr<const AppList>> lists)
+    : body_(std::make_shared<const Body>(std::move(own), std::move(lists))) {}
+
+const SourceContent::Body& SourceContent::body() const {
+  static const Body nothing;
+  return body_ ? *body_ : nothing;
+}
+
+const BlockContent& SourceContent::value() const { return body().value(); }
+const BlockContent& SourceContent::own() const { return body().own; }
+const std::vector<std::shared_ptr<const AppList>>& SourceContent::lists() const { return body().lists; }
+
+bool SourceContent::isEmpty() const {
+  return own().isEmpty() && std::all_of(lists().begin(), lists().end(), [](const auto& l) { return l->isEmpty(); });
+}
+
+bool SourceContent::operator==(const SourceContent& o) const {
+  if (&body() == &o.body()) return true;
+  // The same own items and lists with the same members resolve alike; anything else is compared
+  // by what it resolves to.
+  if (own() == o.own() &&
+      std::equal(lists().begin(), lists().end(), o.lists().begin(), o.lists().end(),
+                 [](const auto& a, const auto& b) { return sourcecontent_detail::sameMembers(*a, *b); }))
+    return true;
+  return value() == o.value();
+}
 
 // ---- ActiveSource --------------------------------------------------------------------------------
 
 ActiveSource::ActiveSource(Kind kind, std::string name, DateInterval interval, Strictness strictness,
-                           BlockContent content, std::optional<Date> occurrenceStart,
+                           SourceContent content, std::optional<Date> occurrenceStart,
                            std::optional<Date> ultraHardUntil)
     : kind(kind),
       name(std::move(name)),
       interval(interval),
       strictness(strictness),
-      content(std::move(content)),
+      sourceContent(std::move(content)),
       occurrenceStart(occurrenceStart.value_or(interval.start())),
       ultraHardUntil(ultraHardUntil) {}
 
@@ -33,7 +104,7 @@ std::optional<UUID> ActiveSource::focusID() const {
 
 bool ActiveSource::operator==(const ActiveSource& o) const {
   return kind == o.kind && text::canonicallyEqual(name, o.name) && interval == o.interval &&
-         strictness == o.strictness && content == o.content && occurrenceStart == o.occurrenceStart &&
+         strictness == o.strictness && sourceContent == o.sourceContent && occurrenceStart == o.occurrenceStart &&
          ultraHardUntil == o.ultraHardUntil;
 }
 
@@ -85,10 +156,12 @@ class TextIndex {
   std::vector<Slot> slots_;
 };
 
-// Where a blocked website first appears: the first source that lists it and its place there.
+// Where a blocked website first appears: the first source that lists it, its place there (in
+// content order) and its text.
 struct SitePlace {
   std::uint32_t source = 0;
   std::uint32_t position = 0;
+  std::string_view domain;
 };
 
 constexpr std::size_t none = static_cast<std::size_t>(-1);
@@ -141,26 +214,54 @@ struct BlockPlan::Body {
 };
 
 void BlockPlan::Body::buildIndex() {
+  // A list that an earlier source names already has every member in the index with that source
+  // (each text keeps its first source), so each list is walked once however many sources name it.
+  std::vector<const AppList*> walked;
+  auto isNew = [&](const AppList* list) {
+    if (std::find(walked.begin(), walked.end(), list) != walked.end()) return false;
+    walked.push_back(list);
+    return true;
+  };
   std::size_t apps = 0, sites = 0;
   for (const auto& s : sources) {
-    apps += s.content.selection.apps.size();
-    sites += s.content.websites.size();
+    apps += s.sourceContent.own().selection.apps.size();
+    sites += s.sourceContent.own().websites.size();
+    for (const auto& list : s.sourceContent.lists())
+      if (isNew(list.get())) {
+        apps += list->appCount();
+        sites += list->siteCount();
+      }
   }
+  walked.clear();
   appSources_.reserve(apps);
   siteSources_.reserve(sites);
   const std::string& gamesKey = AppCategory::games().key();
   for (std::size_t i = 0; i < sources.size(); ++i) {
     const auto index = static_cast<std::uint32_t>(i);
-    const BlockContent& content = sources[i].content;
-    for (const auto& app : content.selection.apps) appSources_.insert(app.key(), index);
-    for (const auto& category : content.selection.categories) {
-      const std::string_view key = category.key();
-      if (std::none_of(categorySources_.begin(), categorySources_.end(), [&](const auto& e) { return e.first == key; }))
-        categorySources_.emplace_back(key, index);
-      if (key == gamesKey && gamesSource_ == blockplan_detail::none) gamesSource_ = i;
+    // Places count up in content order within the source; only their order matters.
+    std::uint32_t place = 0;
+    auto addCategories = [&](const std::set<AppCategory>& categories) {
+      for (const auto& category : categories) {
+        const std::string_view key = category.key();
+        if (std::none_of(categorySources_.begin(), categorySources_.end(),
+                         [&](const auto& e) { return e.first == key; }))
+          categorySources_.emplace_back(key, index);
+        if (key == gamesKey && gamesSource_ == blockplan_detail::none) gamesSource_ = i;
+      }
+    };
+    auto addWebsites = [&](const std::vector<std::string>& websites) {
+      for (const auto& site : websites) siteSources_.insert(site, blockplan_detail::SitePlace{index, place++, site});
+    };
+    const BlockContent& own = sources[i].sourceContent.own();
+    for (const auto& app : own.selection.apps) appSources_.insert(app.key(), index);
+    addCategories(own.selection.categories);
+    addWebsites(own.websites);
+    for (const auto& list : sources[i].sourceContent.lists()) {
+      if (!isNew(list.get())) continue;
+      for (const auto& app : list->apps()) appSources_.insert(app.id.key(), index);
+      addCategories(list->categories);
+      addWebsites(list->websites);
     }
-    for (std::size_t p = 0; p < content.websites.size(); ++p)
-      siteSources_.insert(content.websites[p], blockplan_detail::SitePlace{index, static_cast<std::uint32_t>(p)});
   }
   grantedApps_.reserve(unlocks.size());
   grantedSites_.reserve(unlocks.size());
@@ -286,7 +387,7 @@ const ActiveSource* BlockPlan::source(const std::optional<UnlockTarget>& target,
 UnlockTarget BlockPlan::unlockTarget(std::string_view host) const {
   std::string normalized = Websites::normalizedHost(host);
   if (const auto p = body().firstBlocking(normalized))
-    return UnlockTarget::website(sources()[p->source].content.websites[p->position]);
+    return UnlockTarget::website(std::string(p->domain));
   return UnlockTarget::website(std::move(normalized));
 }
 
@@ -310,9 +411,10 @@ std::size_t std::hash<vossa::domain::ActiveSource>::operator()(
     const vossa::domain::ActiveSource& s) const noexcept {
   std::size_t h = vossa::hashValues(s.kind, vossa::text::nfc(s.name), s.interval.start(), s.interval.end(),
                                     s.strictness);
-  vossa::hashCombineRange(h, s.content.selection.apps);
-  vossa::hashCombineRange(h, s.content.selection.categories);
-  vossa::hashCombineRange(h, s.content.websites);
+  const vossa::domain::BlockContent& content = s.content();
+  vossa::hashCombineRange(h, content.selection.apps);
+  vossa::hashCombineRange(h, content.selection.categories);
+  vossa::hashCombineRange(h, content.websites);
   vossa::hashCombine(h, s.occurrenceStart, s.ultraHardUntil);
   return h;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace vossa::domain::BlockPlanner {
@@ -78,7 +79,7 @@ class Planning {
         if (!best || r.trustedEnd() > best->trustedEnd()) best = &r;
       }
       if (best) {
-        BlockContent content = contentOf(b.extraSelection(), b.extraWebsites, b.listIDs);
+        SourceContent content = contentOf(b.extraSelection(), b.extraWebsites, b.listIDs);
         if (content.isEmpty()) return;  // blocks nothing, held or not
         std::optional<DateInterval> own;
         if (occurrence && occurrenceStartsMatch(occurrence->start(), best->source.occurrenceStart())) own = occurrence;
@@ -88,7 +89,7 @@ class Planning {
     }
 
     if (!occurrence || in_.isEnded(b.id, occurrence->start())) return;
-    BlockContent content = contentOf(b.extraSelection(), b.extraWebsites, b.listIDs);
+    SourceContent content = contentOf(b.extraSelection(), b.extraWebsites, b.listIDs);
     if (content.isEmpty()) return;
     // A Block that is Ultra Hard but held by no active run counts as firm.
     const Strictness strictness = b.strictness(m_) == Strictness::gentle ? Strictness::gentle : Strictness::firm;
@@ -99,7 +100,7 @@ class Planning {
   void addFocus(const std::vector<UltraHardRun>& runs) {
     if (!in_.focus) return;
     const FocusSession& f = *in_.focus;
-    BlockContent content = contentOf({}, {}, f.listIDs);
+    SourceContent content = contentOf({}, {}, f.listIDs);
     if (content.isEmpty()) return;
 
     if (f.isUltraHard() && !f.endedEarlyAt) {
@@ -123,7 +124,7 @@ class Planning {
   void addFocusFilter() {
     if (!in_.focusFilter || !in_.focusFilter->isOn()) return;
     const FocusFilter& g = *in_.focusFilter;
-    BlockContent content = contentOf({}, {}, g.listIDs);
+    SourceContent content = contentOf({}, {}, g.listIDs);
     if (content.isEmpty()) return;
     const DateInterval interval = g.interval(m_.wall);  // pulled back to now when it starts later
     sources_.emplace_back(ActiveSource::Kind::focusFilter(), in_.focusFilterName, interval, g.strictness(),
@@ -132,7 +133,7 @@ class Planning {
 
   // The Ultra Hard source held by run r: it lasts at least until the run ends on the trusted clock
   // (translated to the wall clock through the moment), and to the end of its own span when later.
-  void addUltraHard(const UltraHardRun& r, ActiveSource::Kind kind, const std::string& name, BlockContent content,
+  void addUltraHard(const UltraHardRun& r, ActiveSource::Kind kind, const std::string& name, SourceContent content,
                     const std::optional<DateInterval>& own) {
     const Date runEnd = r.endsAt(m_);
     const Date end = own && own->end() >= runEnd ? own->end() : runEnd;
@@ -142,12 +143,23 @@ class Planning {
     holding_.push_back(r);
   }
 
-  // What Block::content, FocusSession::content and FocusFilter::content give, read straight from
-  // the input's lists instead of from a copy of them.
-  BlockContent contentOf(AppSelection extras, const std::vector<std::string>& extraWebsites,
-                         const std::vector<UUID>& listIDs) const {
-    return contentresolution_detail::resolve(std::move(extras), extraWebsites, listIDs,
-                                             [this](const UUID& id) { return in_.list(id); });
+  // What Block::content, FocusSession::content and FocusFilter::content give, as the own items and
+  // the lists named: each list is copied once per pass (its apps are shared, not copied) and every
+  // source naming it refers to that copy.
+  SourceContent contentOf(AppSelection extras, const std::vector<std::string>& extraWebsites,
+                          const std::vector<UUID>& listIDs) {
+    contentresolution_detail::SeenWebsites seen;
+    BlockContent own = contentresolution_detail::ownContent(std::move(extras), extraWebsites, seen);
+    std::vector<std::shared_ptr<const AppList>> lists;
+    for (const auto& id : listIDs) {
+      const AppList* list = in_.list(id);
+      if (!list) continue;
+      auto [at, isNew] = resolvedLists_.try_emplace(list);
+      if (isNew) at->second = std::make_shared<const AppList>(*list);
+      // Naming a list again adds nothing.
+      if (std::find(lists.begin(), lists.end(), at->second) == lists.end()) lists.push_back(at->second);
+    }
+    return SourceContent(std::move(own), std::move(lists));
   }
 
   // Whether a firm or Ultra Hard source began strictly after the date (gentle ones never count).
@@ -162,6 +174,7 @@ class Planning {
   occurrencelookup_detail::OccurrenceLookup occurrences_;  // shared with the run bookkeeping
   std::vector<ActiveSource> sources_;
   std::vector<UltraHardRun> holding_;
+  std::unordered_map<const AppList*, std::shared_ptr<const AppList>> resolvedLists_;  // by the input's list
 };
 
 }  // namespace blockplanner_detail

@@ -21,15 +21,13 @@ inline void appendNewWebsites(BlockContent& content, SeenWebsites& seen, const s
     if (seen.insert(site).second) content.websites.push_back(site);
 }
 
-// Adds, for each id in order that names a list (`listWithID` gives the list or nullptr): the list's
-// apps and categories by set union (members already held keep their place and letter case), then
-// its websites, each appended unless the same text was seen. Ids without a list are skipped.
-template <class ListLookup>
-void appendLists(BlockContent& content, SeenWebsites& seen, const std::vector<UUID>& listIDs, ListLookup&& listWithID) {
+// Adds each list in order (pointers to AppList, plain or shared): its apps and categories by set
+// union (members already held keep their place and letter case), then its websites, each appended
+// unless the same text was seen.
+template <class Lists>
+void appendListsInOrder(BlockContent& content, SeenWebsites& seen, const Lists& lists) {
   std::vector<const AppID*> apps;
-  for (const auto& id : listIDs) {
-    const AppList* list = listWithID(id);
-    if (!list) continue;
+  for (const auto& list : lists) {
     for (const auto& app : list->apps()) apps.push_back(&app.id);
     content.selection.categories.insert(list->categories.begin(), list->categories.end());
     appendNewWebsites(content, seen, list->websites);
@@ -40,14 +38,31 @@ void appendLists(BlockContent& content, SeenWebsites& seen, const std::vector<UU
   for (const AppID* app : apps) content.selection.apps.insert(content.selection.apps.end(), *app);
 }
 
+// appendListsInOrder for each id in order that names a list (`listWithID` gives the list or
+// nullptr); ids without a list are skipped.
+template <class ListLookup>
+void appendLists(BlockContent& content, SeenWebsites& seen, const std::vector<UUID>& listIDs, ListLookup&& listWithID) {
+  std::vector<const AppList*> lists;
+  for (const auto& id : listIDs)
+    if (const AppList* list = listWithID(id)) lists.push_back(list);
+  appendListsInOrder(content, seen, lists);
+}
+
+// A source's own apps and categories with its own websites, each text once, in order: what
+// resolve() starts from before it adds any list.
+inline BlockContent ownContent(AppSelection extras, const std::vector<std::string>& extraWebsites, SeenWebsites& seen) {
+  BlockContent out{std::move(extras), {}};
+  appendNewWebsites(out, seen, extraWebsites);
+  return out;
+}
+
 // The content of these extras and lists, as a Block (extras first), a focus session or the Focus
 // filter (no extras) resolves them.
 template <class ListLookup>
 BlockContent resolve(AppSelection extras, const std::vector<std::string>& extraWebsites,
                      const std::vector<UUID>& listIDs, ListLookup&& listWithID) {
-  BlockContent out{std::move(extras), {}};
   SeenWebsites seen;
-  appendNewWebsites(out, seen, extraWebsites);
+  BlockContent out = ownContent(std::move(extras), extraWebsites, seen);
   appendLists(out, seen, listIDs, listWithID);
   return out;
 }

@@ -77,6 +77,25 @@ TEST(AppList, Queries) {
   EXPECT_EQ(AppList::maximumCount, 20);
 }
 
+TEST(AppList, CopiesAndSharedAppsStayAsTheyWereWhenAListChanges) {
+  AppList list = messagesList();
+  const AppList copy = list;
+  const auto held = list.sharedApps();
+  list.add(AppRef{AppID("com.example.Chat"), "Chat"});
+  list.remove(AppID("com.apple.news"));
+  EXPECT_EQ(list.appCount(), 2u);
+  EXPECT_TRUE(list.contains(AppID("com.example.chat")));
+  EXPECT_EQ(copy, messagesList());
+  EXPECT_EQ(*held, messagesList().apps());
+  EXPECT_NE(list, copy);
+
+  AppList taken = std::move(list);
+  EXPECT_EQ(taken.appCount(), 2u);
+  // NOLINTNEXTLINE(bugprone-use-after-move): a moved-from list reads as holding no apps.
+  EXPECT_EQ(list.appCount(), 0u);
+  EXPECT_TRUE(list.sharedApps()->empty());
+}
+
 TEST(AppList, ResetsRestoreOnlyTheirPartOfAReadyMadeList) {
   AppList games = AppList::makeReadyMade(ReadyMadeListID::games, "Games", Date(5), appListID);
   EXPECT_EQ(games.readyMade, ReadyMadeListID::games);

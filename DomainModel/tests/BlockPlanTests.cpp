@@ -1,6 +1,9 @@
 #include <DomainModel/BlockInput.h>
 #include <DomainModel/BlockPlan.h>
+#include <DomainModel/BlockPlanner.h>
 #include <DomainModel/Websites.h>
+
+#include "BlockBuilder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -280,7 +283,7 @@ struct ScanningPlan {
                               host[host.size() - domain.size() - 1] == '.');
   }
   const std::string* match(const std::string& host, const ActiveSource& s) const {
-    for (const auto& d : s.content.websites)
+    for (const auto& d : s.content().websites)
       if (covered(host, d)) return &d;
     return nullptr;
   }
@@ -386,6 +389,152 @@ TEST(BlockPlan, IndexedQueriesAnswerAsAWalkOverEverySource) {
       }
     }
   }
+}
+
+TEST(BlockPlan, PlannedFromSharedListsAnswersAsAWalkOverTheResolvedContent) {
+  using namespace blockplantests;
+  std::mt19937 rng(20261216);
+  auto pick = [&](const auto& options) { return options[rng() % options.size()]; };
+  auto chance = [&](unsigned percent) { return rng() % 100 < percent; };
+  const std::vector<std::string> appNames = {"com.example.Chat", "COM.EXAMPLE.CHAT", "com.example.Game",
+                                             "com.example.Editor", "com.example.Notes", "org.sample.Mail",
+                                             "org.sample.mail", "net.x.Y"};
+  const std::vector<std::string> categoryNames = {"public.app-category.games", "public.app-category.action-games",
+                                                  "Public.App-Category.Puzzle-Games", "public.app-category.news"};
+  const std::vector<std::string> domains = {"video.com", "b.video.com", "news.com", "m.news.com", "com", "x.org"};
+  const std::vector<std::string> hostParts = {"video.com", "b.video.com", "news.com", "www", "Video.COM", "x.org",
+                                              "com", "m.news.com."};
+  const Calendar utc(TimeZone::fromIdentifier("UTC").value());
+  const Moment now{planNoon, TrustedInstant{5000}};
+  auto numbered = [](unsigned kind, unsigned n) {
+    char text[37];
+    std::snprintf(text, sizeof text, "00000000-0000-4000-8000-%04X%08X", kind, n);
+    return *UUID::parse(text);
+  };
+  auto someApps = [&](unsigned most) {
+    std::vector<AppRef> apps;
+    for (unsigned k = rng() % (most + 1); k > 0; --k) apps.push_back(AppRef{AppID(pick(appNames)), "App"});
+    return apps;
+  };
+  auto someSites = [&](unsigned most) {
+    std::vector<std::string> sites;
+    for (unsigned k = rng() % (most + 1); k > 0; --k) sites.push_back(pick(domains));
+    return sites;
+  };
+
+  for (int round = 0; round < 150; ++round) {
+    BlockInput in;
+    const unsigned listCount = 1 + rng() % 5;
+    for (unsigned l = 0; l < listCount; ++l) {
+      std::set<AppCategory> categories;
+      if (chance(30)) categories.insert(AppCategory(pick(categoryNames)));
+      in.lists.emplace_back(numbered(1, l), "List", Look{}, std::nullopt, someApps(4), std::move(categories),
+                            someSites(4), Date(0));
+    }
+    // A later list with a taken id is never the one named.
+    if (chance(30)) in.lists.emplace_back(numbered(1, 0), "Shadow", Look{}, std::nullopt, someApps(2),
+                                          std::set<AppCategory>{}, someSites(2), Date(0));
+    // Every list, or some of them with repeats and an id naming no list.
+    auto someLists = [&] {
+      std::vector<UUID> ids;
+      if (chance(40)) {
+        for (unsigned l = 0; l < listCount; ++l) ids.push_back(numbered(1, l));
+      } else {
+        for (unsigned k = rng() % 4; k > 0; --k) ids.push_back(numbered(1, rng() % (listCount + 1)));
+      }
+      return ids;
+    };
+    for (unsigned b = rng() % 5; b > 0; --b)
+      in.blocks.push_back(domaintest::testBlock({.id = numbered(2, b),
+                                                 .lists = someLists(),
+                                                 .apps = chance(50) ? someApps(2) : std::vector<AppRef>{},
+                                                 .websites = chance(50) ? someSites(2) : std::vector<std::string>{},
+                                                 .schedule = Schedule::range(Weekdays::everyDay(), TimeOfDay(0, 0),
+                                                                             TimeOfDay(12 + b, 0)),
+                                                 .mode = chance(50) ? Mode::firm : Mode::gentle}));
+    if (chance(50))
+      in.focus = FocusSession(numbered(3, 0), planNoon - 60, FocusSession::Duration::medium, someLists(), Mode::firm,
+                              false, std::nullopt);
+    if (chance(50)) in.focusFilter = FocusFilter{someLists(), Mode::gentle, planNoon - 3600};
+    for (unsigned k = rng() % 3; k > 0; --k)
+      in.grants.push_back(
+          grant(chance(50) ? UnlockTarget::app(AppID(pick(appNames))) : UnlockTarget::website(pick(domains)),
+                planNoon - 3600 * 12, UnlockWindow::fifteen));
+    if (chance(30)) in.alwaysOpen.insert(AppID(pick(appNames)));
+
+    const BlockPlan plan = BlockPlanner::plan(in, now, utc);
+    SCOPED_TRACE(testing::Message() << "round " << round << ", " << plan.sources().size() << " sources");
+    // Each source holds what its Block, session or filter resolves to.
+    const AppListsByID lists = in.listsByID();
+    for (const auto& s : plan.sources()) {
+      const auto block =
+          std::find_if(in.blocks.begin(), in.blocks.end(), [&](const Block& b) { return s.blockID() == b.id; });
+      EXPECT_EQ(s.content(), s.blockID()   ? block->content(lists)
+                             : s.focusID() ? in.focus->content(lists)
+                                           : in.focusFilter->content(lists));
+    }
+    // Equal to the plan of the same sources with their content spelled out, and to the next pass's.
+    std::vector<ActiveSource> spelledOut = plan.sources();
+    for (auto& s : spelledOut) s.sourceContent = SourceContent(s.content());
+    const BlockPlan plain(spelledOut, plan.unlocks(), plan.runs(), plan.alwaysOpen(), plan.ultraHardCapAt(),
+                          plan.ultraHardEndsIn());
+    EXPECT_EQ(plan, plain);
+    EXPECT_EQ(std::hash<BlockPlan>{}(plan), std::hash<BlockPlan>{}(plain));
+    EXPECT_EQ(BlockPlanner::plan(in, now, utc), plan);
+
+    const ScanningPlan reference{plan};
+    auto at = [&](const ActiveSource* s) { return s ? s - plan.sources().data() : -1; };
+    for (int q = 0; q < 20; ++q) {
+      const AppID app(pick(appNames));
+      const std::optional<AppCategory> category =
+          chance(60) ? std::optional<AppCategory>(AppCategory(pick(categoryNames))) : std::nullopt;
+      std::string host = pick(hostParts);
+      for (unsigned k = rng() % 3; k > 0; --k) host = pick(hostParts) + "." + host;
+      SCOPED_TRACE(testing::Message() << "app " << app.bundleIdentifier() << " host '" << host << "'");
+      EXPECT_EQ(plan.isOpen(app, category), reference.isOpen(app, category));
+      EXPECT_EQ(at(plan.source(std::optional<AppID>(app), category)), at(reference.source(app, category)));
+      EXPECT_EQ(plan.isOpen(std::string_view(host)), reference.isOpen(host));
+      EXPECT_EQ(at(plan.source(std::string_view(host))), at(reference.source(host)));
+      EXPECT_EQ(plan.unlockTarget(host), reference.unlockTarget(host));
+    }
+  }
+}
+
+TEST(BlockPlan, SourceContentComparesWhatItResolvesTo) {
+  using namespace blockplantests;
+  auto list = [](std::string name, std::vector<AppRef> apps, std::vector<std::string> sites,
+                 std::set<AppCategory> categories = {}) {
+    return std::make_shared<const AppList>(planListID, std::move(name), Look{}, std::nullopt, std::move(apps),
+                                           std::move(categories), std::move(sites), Date(0));
+  };
+  const auto news = list("News", {AppRef{chat, "Chat"}}, {"news.com"});
+  // Other spelling, name and object; the same members by key.
+  const auto newsAgain = list("Again", {AppRef{AppID("COM.EXAMPLE.CHAT"), "C"}}, {"news.com"});
+  const auto work = list("Work", {AppRef{editor, "Editor"}, AppRef{chat, "Chat"}}, {});
+  const auto video = list("Video", {}, {"video.com", "news.com"});
+  struct Case {
+    const char* what;
+    SourceContent a, b;
+    bool equal;
+  } cases[] = {
+      {"a list and its members spelled out", SourceContent({}, {news}), contentOf({chat}, {}, {"news.com"}), true},
+      {"lists with the same members", SourceContent({}, {news}), SourceContent({}, {newsAgain}), true},
+      {"lists in another order, same result", SourceContent({}, {news, work}), SourceContent({}, {work, news}), true},
+      {"websites in another order", SourceContent({}, {news, video}), SourceContent({}, {video, news}), false},
+      {"an own website more", SourceContent(contentOf({}, {}, {"a.com"}), {news}), SourceContent({}, {news}), false},
+      {"an app more", SourceContent({}, {work}), SourceContent({}, {news}), false},
+      {"a category more", SourceContent({}, {list("Games", {AppRef{chat, "Chat"}}, {"news.com"}, {games})}),
+       SourceContent({}, {news}), false},
+      {"nothing and an empty list", SourceContent(), SourceContent({}, {list("Empty", {}, {})}), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.a == c.b, c.equal);
+    EXPECT_EQ(c.b == c.a, c.equal);
+    EXPECT_EQ(c.a.value() == c.b.value(), c.equal);
+  }
+  EXPECT_TRUE(SourceContent({}, {list("Empty", {}, {})}).isEmpty());
+  EXPECT_FALSE(SourceContent({}, {video}).isEmpty());
 }
 
 TEST(BlockPlan, AMovedFromPlanAnswersAsOneWithoutSources) {

@@ -446,10 +446,10 @@ TEST(BlockPlanner, SourceContentIsWhatTheBlockSessionAndFilterResolve) {
     const BlockContent expected = s.blockID()   ? block.content(lists)
                                   : s.focusID() ? in.focus->content(lists)
                                                 : in.focusFilter->content(lists);
-    EXPECT_EQ(s.content, expected);
+    EXPECT_EQ(s.content(), expected);
     // Equality of sets goes by key; the spellings kept must match too.
     std::vector<std::string> kept, wanted;
-    for (const auto& a : s.content.selection.apps) kept.push_back(a.bundleIdentifier());
+    for (const auto& a : s.content().selection.apps) kept.push_back(a.bundleIdentifier());
     for (const auto& a : expected.selection.apps) wanted.push_back(a.bundleIdentifier());
     EXPECT_EQ(kept, wanted);
   }

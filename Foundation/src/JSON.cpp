@@ -3,8 +3,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace vossa::json {
 
@@ -183,120 +185,324 @@ std::optional<Date> parseISO8601(std::string_view s) {
   return Date::fromTimeIntervalSince1970(t);
 }
 
+// ---- Document ------------------------------------------------------------------------------------
+
+namespace detail {
+
+// A parsed JSON text as one flat array of values in document order: a container is followed by
+// its members or elements, each with everything inside it, and knows where that run ends. Every
+// value knows its container and its key (a member) or place (an element), so a path is worked out
+// only when a message needs it. Texts (strings and keys, unescaped) live in one buffer. The parser
+// is the same as for a whole document, fed through its event interface, so what is accepted and
+// every message about text that is not JSON are the same as before; only the value tree and its
+// many small allocations are gone.
+class Document {
+ public:
+  enum class Kind : std::uint8_t { null, boolean, integer, unsignedInteger, floating, string, object, array };
+  static constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
+
+  struct Value {
+    Kind kind = Kind::null;
+    bool boolean = false;
+    std::uint32_t parent = none;
+    std::uint32_t end = 0;    // one past the last value inside it (itself + 1 for a scalar)
+    std::uint32_t count = 0;  // members or elements of a container
+    std::uint32_t keyAt = 0, keyLength = 0;  // a member's key in the texts; an element's place in keyAt
+    std::uint32_t textAt = 0, textLength = 0;  // a string's text
+    union {
+      std::int64_t integer;
+      std::uint64_t unsignedInteger;
+      double floating = 0;
+    };
+  };
+
+  const Value& at(std::uint32_t i) const { return values_[i]; }
+  std::string_view text(std::uint32_t at, std::uint32_t length) const { return {texts_.data() + at, length}; }
+  std::string_view key(const Value& v) const { return text(v.keyAt, v.keyLength); }
+  std::string_view string(const Value& v) const { return text(v.textAt, v.textLength); }
+
+  // The member with this key; of several with one key the last, as a whole document keeps it.
+  std::uint32_t member(std::uint32_t object, std::string_view key) const {
+    std::uint32_t found = none;
+    for (std::uint32_t i = object + 1; i < values_[object].end; i = values_[i].end)
+      if (this->key(values_[i]) == key) found = i;
+    return found;
+  }
+
+  // The path of a value: its container's path, then ".key" or "[place]".
+  std::string path(std::uint32_t i) const {
+    const Value& v = values_[i];
+    if (v.parent == none) return {};
+    std::string p = path(v.parent);
+    if (values_[v.parent].kind == Kind::array) {
+      p += '[';
+      p += std::to_string(v.keyAt);
+      p += ']';
+    } else {
+      if (!p.empty()) p += '.';
+      p += key(v);
+    }
+    return p;
+  }
+
+  // A scalar as a value of the whole-document library, for messages that render it as before.
+  nlohmann::json scalar(std::uint32_t i) const {
+    const Value& v = values_[i];
+    switch (v.kind) {
+      case Kind::boolean: return v.boolean;
+      case Kind::integer: return v.integer;
+      case Kind::unsignedInteger: return v.unsignedInteger;
+      case Kind::floating: return v.floating;
+      case Kind::string: return std::string(string(v));
+      default: return nullptr;
+    }
+  }
+
+  // Reads the text; gives the parser's message when it is not JSON.
+  std::optional<std::string> parse(std::string_view text);
+
+ private:
+  friend class DocumentBuilder;
+  std::vector<Value> values_;
+  std::string texts_;
+};
+
+// Fills a document from the parser's events.
+class DocumentBuilder {
+ public:
+  using Json = nlohmann::json;
+  explicit DocumentBuilder(Document& d) : d_(d) {}
+
+  bool null() { return add(Document::Kind::null); }
+  bool boolean(bool b) {
+    add(Document::Kind::boolean);
+    d_.values_.back().boolean = b;
+    return true;
+  }
+  bool number_integer(Json::number_integer_t i) {
+    add(Document::Kind::integer);
+    d_.values_.back().integer = i;
+    return true;
+  }
+  bool number_unsigned(Json::number_unsigned_t u) {
+    add(Document::Kind::unsignedInteger);
+    d_.values_.back().unsignedInteger = u;
+    return true;
+  }
+  bool number_float(Json::number_float_t f, const Json::string_t&) {
+    add(Document::Kind::floating);
+    d_.values_.back().floating = f;
+    return true;
+  }
+  bool string(Json::string_t& s) {
+    add(Document::Kind::string);
+    auto& v = d_.values_.back();
+    v.textAt = static_cast<std::uint32_t>(d_.texts_.size());
+    v.textLength = static_cast<std::uint32_t>(s.size());
+    d_.texts_ += s;
+    return true;
+  }
+  bool binary(Json::binary_t&) { return true; }  // never in JSON text
+  bool start_object(std::size_t) { return open(Document::Kind::object); }
+  bool key(Json::string_t& k) {
+    keyAt_ = static_cast<std::uint32_t>(d_.texts_.size());
+    keyLength_ = static_cast<std::uint32_t>(k.size());
+    d_.texts_ += k;
+    return true;
+  }
+  bool end_object() { return close(); }
+  bool start_array(std::size_t) { return open(Document::Kind::array); }
+  bool end_array() { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+    error = e.what();
+    return false;
+  }
+
+  std::optional<std::string> error;
+
+ private:
+  bool add(Document::Kind kind) {
+    const auto index = static_cast<std::uint32_t>(d_.values_.size());
+    Document::Value& v = d_.values_.emplace_back();
+    v.kind = kind;
+    v.end = index + 1;
+    if (!open_.empty()) {
+      Document::Value& container = d_.values_[open_.back()];
+      v.parent = open_.back();
+      if (container.kind == Document::Kind::object) {
+        v.keyAt = keyAt_;
+        v.keyLength = keyLength_;
+      } else {
+        v.keyAt = container.count;
+      }
+      ++container.count;
+    }
+    return true;
+  }
+  bool open(Document::Kind kind) {
+    add(kind);
+    open_.push_back(static_cast<std::uint32_t>(d_.values_.size() - 1));
+    return true;
+  }
+  bool close() {
+    d_.values_[open_.back()].end = static_cast<std::uint32_t>(d_.values_.size());
+    open_.pop_back();
+    return true;
+  }
+
+  Document& d_;
+  std::vector<std::uint32_t> open_;
+  std::uint32_t keyAt_ = 0, keyLength_ = 0;
+};
+
+std::optional<std::string> Document::parse(std::string_view text) {
+  if (text.size() >= none) return "The text is too long.";
+  DocumentBuilder builder(*this);
+  nlohmann::json::sax_parse(text, &builder);
+  return builder.error;
+}
+
+}  // namespace detail
+
 // ---- Decoder ---------------------------------------------------------------------------------------
 
-Decoder::Decoder(const json& value, DateStrategy strategy, std::string path)
-    : value_(&value), strategy_(strategy), path_(std::move(path)) {}
+using detail::Document;
 
-bool Decoder::isNull() const { return value_->is_null(); }
-bool Decoder::isObject() const { return value_->is_object(); }
-bool Decoder::isArray() const { return value_->is_array(); }
-bool Decoder::isString() const { return value_->is_string(); }
-bool Decoder::isNumber() const { return value_->is_number(); }
-bool Decoder::isBoolean() const { return value_->is_boolean(); }
+namespace {
 
-void Decoder::fail(std::string message) const { throw DecodeError(Error{path_, std::move(message)}); }
+// preview() for a value of a document.
+std::string preview(const Document& d, std::uint32_t i) {
+  const Document::Value& v = d.at(i);
+  switch (v.kind) {
+    case Document::Kind::object: return v.count == 0 ? "an empty object" : "an object";
+    case Document::Kind::array: return v.count == 0 ? "an empty array" : "an array";
+    default: return preview(d.scalar(i));
+  }
+}
+
+}  // namespace
+
+Decoder::Decoder(const Document& document, std::uint32_t node, DateStrategy strategy)
+    : document_(&document), node_(node), strategy_(strategy) {}
+
+const std::string& Decoder::path() const {
+  if (!path_) path_ = document_->path(node_);
+  return *path_;
+}
+
+bool Decoder::isNull() const { return document_->at(node_).kind == Document::Kind::null; }
+bool Decoder::isObject() const { return document_->at(node_).kind == Document::Kind::object; }
+bool Decoder::isArray() const { return document_->at(node_).kind == Document::Kind::array; }
+bool Decoder::isString() const { return document_->at(node_).kind == Document::Kind::string; }
+bool Decoder::isNumber() const {
+  const auto k = document_->at(node_).kind;
+  return k == Document::Kind::integer || k == Document::Kind::unsignedInteger || k == Document::Kind::floating;
+}
+bool Decoder::isBoolean() const { return document_->at(node_).kind == Document::Kind::boolean; }
+
+void Decoder::fail(std::string message) const { throw DecodeError(Error{path(), std::move(message)}); }
 
 void Decoder::failKind(std::string_view expected) const {
-  fail("Expected to decode " + std::string(expected) + " but found " + preview(*value_));
+  fail("Expected to decode " + std::string(expected) + " but found " + preview(*document_, node_));
 }
 
 void Decoder::failOutOfRange() const {
-  fail("Parsed JSON number <" + preview(*value_) + "> does not fit.");
+  fail("Parsed JSON number <" + preview(*document_, node_) + "> does not fit.");
 }
 
-std::string Decoder::dump() const { return preview(*value_); }
+std::string Decoder::dump() const { return preview(*document_, node_); }
 
 bool Decoder::contains(std::string_view key) const {
-  if (!value_->is_object()) return false;
-  auto it = value_->find(key);
-  return it != value_->end() && !it->is_null();
+  if (!isObject()) return false;
+  const std::uint32_t m = document_->member(node_, key);
+  return m != Document::none && document_->at(m).kind != Document::Kind::null;
 }
 
 Decoder Decoder::operator[](std::string_view key) const {
-  if (!value_->is_object()) failKind("a keyed container (object)");
-  auto it = value_->find(key);
-  if (it == value_->end() || it->is_null())
-    throw DecodeError(Error{childPath(path_, key), "No value associated with key \"" + std::string(key) + "\"."});
-  return Decoder(*it, strategy_, childPath(path_, key));
+  if (!isObject()) failKind("a keyed container (object)");
+  const std::uint32_t m = document_->member(node_, key);
+  if (m == Document::none || document_->at(m).kind == Document::Kind::null)
+    throw DecodeError(Error{childPath(path(), key), "No value associated with key \"" + std::string(key) + "\"."});
+  return Decoder(*document_, m, strategy_);
 }
 
 std::optional<Decoder> Decoder::ifPresent(std::string_view key) const {
-  if (!value_->is_object()) failKind("a keyed container (object)");
-  auto it = value_->find(key);
-  if (it == value_->end() || it->is_null()) return std::nullopt;
-  return Decoder(*it, strategy_, childPath(path_, key));
+  if (!isObject()) failKind("a keyed container (object)");
+  const std::uint32_t m = document_->member(node_, key);
+  if (m == Document::none || document_->at(m).kind == Document::Kind::null) return std::nullopt;
+  return Decoder(*document_, m, strategy_);
 }
 
 std::vector<std::string> Decoder::keys() const {
-  if (!value_->is_object()) failKind("a keyed container (object)");
+  if (!isObject()) failKind("a keyed container (object)");
   std::vector<std::string> out;
-  for (auto it = value_->begin(); it != value_->end(); ++it) out.push_back(it.key());
+  const Document::Value& object = document_->at(node_);
+  for (std::uint32_t i = node_ + 1; i < object.end; i = document_->at(i).end)
+    out.emplace_back(document_->key(document_->at(i)));
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
 }
 
 std::vector<Decoder> Decoder::elements() const {
-  if (!value_->is_array()) failKind("an unkeyed container (array)");
+  if (!isArray()) failKind("an unkeyed container (array)");
+  const Document::Value& array = document_->at(node_);
   std::vector<Decoder> out;
-  out.reserve(value_->size());
-  std::size_t i = 0;
-  for (const auto& element : *value_) out.emplace_back(element, strategy_, indexPath(path_, i++));
+  out.reserve(array.count);
+  for (std::uint32_t i = node_ + 1; i < array.end; i = document_->at(i).end) out.emplace_back(*document_, i, strategy_);
   return out;
 }
 
 bool Decoder::boolean() const {
-  if (!value_->is_boolean()) failKind("Bool");
-  return value_->get<bool>();
+  if (!isBoolean()) failKind("Bool");
+  return document_->at(node_).boolean;
 }
 
 std::string Decoder::string() const {
-  if (!value_->is_string()) failKind("String");
-  return value_->get<std::string>();
+  if (!isString()) failKind("String");
+  return std::string(document_->string(document_->at(node_)));
 }
 
 double Decoder::number() const {
-  switch (value_->type()) {
-    case json::value_t::number_integer:
-      return static_cast<double>(value_->get<std::int64_t>());
-    case json::value_t::number_unsigned:
-      return static_cast<double>(value_->get<std::uint64_t>());
-    case json::value_t::number_float: {
-      double d = value_->get<double>();
-      if (!std::isfinite(d)) failOutOfRange();
-      return d;
-    }
+  const Document::Value& v = document_->at(node_);
+  switch (v.kind) {
+    case Document::Kind::integer:
+      return static_cast<double>(v.integer);
+    case Document::Kind::unsignedInteger:
+      return static_cast<double>(v.unsignedInteger);
+    case Document::Kind::floating:
+      if (!std::isfinite(v.floating)) failOutOfRange();
+      return v.floating;
     default:
       failKind("Double");
   }
 }
 
 std::int64_t Decoder::int64() const {
-  switch (value_->type()) {
-    case json::value_t::number_integer:
-      return value_->get<std::int64_t>();
-    case json::value_t::number_unsigned: {
-      auto u = value_->get<std::uint64_t>();
-      if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) failOutOfRange();
-      return static_cast<std::int64_t>(u);
-    }
-    case json::value_t::number_float:
-      fail("Parsed JSON number <" + preview(*value_) + "> does not fit in an integer.");
+  const Document::Value& v = document_->at(node_);
+  switch (v.kind) {
+    case Document::Kind::integer:
+      return v.integer;
+    case Document::Kind::unsignedInteger:
+      if (v.unsignedInteger > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) failOutOfRange();
+      return static_cast<std::int64_t>(v.unsignedInteger);
+    case Document::Kind::floating:
+      fail("Parsed JSON number <" + preview(*document_, node_) + "> does not fit in an integer.");
     default:
       failKind("an integer");
   }
 }
 
 std::uint64_t Decoder::uint64() const {
-  switch (value_->type()) {
-    case json::value_t::number_integer: {
-      auto i = value_->get<std::int64_t>();
-      if (i < 0) failOutOfRange();
-      return static_cast<std::uint64_t>(i);
-    }
-    case json::value_t::number_unsigned:
-      return value_->get<std::uint64_t>();
-    case json::value_t::number_float:
-      fail("Parsed JSON number <" + preview(*value_) + "> does not fit in an integer.");
+  const Document::Value& v = document_->at(node_);
+  switch (v.kind) {
+    case Document::Kind::integer:
+      if (v.integer < 0) failOutOfRange();
+      return static_cast<std::uint64_t>(v.integer);
+    case Document::Kind::unsignedInteger:
+      return v.unsignedInteger;
+    case Document::Kind::floating:
+      fail("Parsed JSON number <" + preview(*document_, node_) + "> does not fit in an integer.");
     default:
       failKind("an unsigned integer");
   }
@@ -309,8 +515,8 @@ Date Decoder::date() const {
     case DateStrategy::secondsSince1970:
       return Date::fromTimeIntervalSince1970(number());
     case DateStrategy::iso8601: {
-      if (!value_->is_string()) failKind("a date string");
-      auto d = parseISO8601(value_->get_ref<const std::string&>());
+      if (!isString()) failKind("a date string");
+      auto d = parseISO8601(document_->string(document_->at(node_)));
       if (!d) fail("Expected date string to be ISO8601-formatted.");
       return *d;
     }
@@ -319,11 +525,11 @@ Date Decoder::date() const {
 }
 
 OneCase Decoder::oneCase(std::span<const std::string_view> caseNames) const {
-  if (!value_->is_object()) failKind("a keyed container (object)");
+  if (!isObject()) failKind("a keyed container (object)");
   std::size_t found = 0;
   int count = 0;
   for (std::size_t i = 0; i < caseNames.size(); ++i) {
-    if (value_->find(caseNames[i]) == value_->end()) continue;
+    if (document_->member(node_, caseNames[i]) == Document::none) continue;
     found = i;
     ++count;
   }
@@ -439,15 +645,18 @@ std::string parserMessage(const char* what) {
 
 Expected<void, Error> decodeWith(std::string_view text, DateStrategy strategy,
                                  const std::function<void(const Decoder&)>& body) {
-  json root;
+  if (nestsTooDeep(text))
+    return unexpected(Error{"", "The given data was not valid JSON. Arrays and objects are nested more than " +
+                                    std::to_string(maxNestingDepth) + " levels deep."});
+  Document document;
   try {
-    if (auto refusal = parseBounded(text, root))
-      return unexpected(Error{"", "The given data was not valid JSON. " + *refusal});
+    if (auto refusal = document.parse(text))
+      return unexpected(Error{"", "The given data was not valid JSON. " + parserMessage(refusal->c_str())});
   } catch (const json::exception& e) {
     return unexpected(Error{"", "The given data was not valid JSON. " + parserMessage(e.what())});
   }
   try {
-    body(Decoder(root, strategy));
+    body(Decoder(document, 0, strategy));
   } catch (const DecodeError& e) {
     return unexpected(e.error);
   } catch (const json::exception& e) {

@@ -415,6 +415,13 @@ void DatabaseStore::deleteList(const UUID& id) {
 
 std::vector<domain::ActivityEvent> DatabaseStore::events(Date since) {
   std::vector<domain::ActivityEvent> out;
+  // Counting first (on the date index) spares a month of events being moved again and again as
+  // the vector grows.
+  // A failed count only loses that; the fetch below reports failures.
+  if (Statement s = impl_->prepare("SELECT COUNT(*) FROM StoredEvent WHERE date >= ?1")) {
+    s.bind(1, since);
+    if (s.step() == SQLITE_ROW && s.int64At(0) > 0) out.reserve(static_cast<std::size_t>(s.int64At(0)));
+  }
   bool ok = impl_->fetch(
       "SELECT payload FROM StoredEvent WHERE date >= ?1 ORDER BY date, rowid", [&](Statement& s) { s.bind(1, since); },
       [&](Statement& s) {

@@ -6,6 +6,8 @@
 // The list never holds one application twice (by key): every way of making one and every change
 // keeps the first member of a key and drops the later ones. So `apps` is read through apps() and
 // changed only by add, remove and resetAppsToDefault; every other field may be set directly.
+// Copies of a list share one unchanging vector of apps, which a change replaces, so copying a list
+// (as every planning pass does) does not copy its apps.
 //
 // Equal when every field is equal: apps member by member in order, categories as sets (by key),
 // websites in order as exact text; the name compares as canonically equal text.
@@ -26,6 +28,7 @@
 #include <Foundation/JSON.h>
 #include <Foundation/UUID.h>
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -54,16 +57,19 @@ class AppList {
   // readyMade set to the entry. The caller gives the shown name and a new id.
   static AppList makeReadyMade(ReadyMadeListID entry, std::string name, Date createdAt, UUID id);
 
-  const std::vector<AppRef>& apps() const { return apps_; }
+  const std::vector<AppRef>& apps() const;
+  // The apps as one shared vector that never changes: a holder keeps them as they are now, whatever
+  // the list does later. Never null.
+  std::shared_ptr<const std::vector<AppRef>> sharedApps() const;
 
   bool isReadyMade() const { return readyMade.has_value(); }
   // The ids of apps and the categories; websites are not part of it.
   AppSelection selection() const;
-  std::size_t appCount() const { return apps_.size(); }
+  std::size_t appCount() const { return apps().size(); }
   std::size_t categoryCount() const { return categories.size(); }
   std::size_t siteCount() const { return websites.size(); }
   // No application, no category and no website.
-  bool isEmpty() const { return apps_.empty() && categories.empty() && websites.empty(); }
+  bool isEmpty() const { return apps().empty() && categories.empty() && websites.empty(); }
   // Whether an application is named in the list (by key); categories are not consulted.
   bool contains(const AppID& app) const;
   // The applications, in list order, whose key is not among the installed ones.
@@ -91,7 +97,8 @@ class AppList {
   void toJSON(json::Encoder& e) const;
 
  private:
-  std::vector<AppRef> apps_;
+  // Null only in a moved-from list, which reads as holding no apps.
+  std::shared_ptr<const std::vector<AppRef>> apps_;
 };
 
 }  // namespace vossa::domain

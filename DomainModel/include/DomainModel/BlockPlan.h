@@ -10,18 +10,21 @@
 // (so "YouTube.com." meets "youtube.com"). ActiveSource::blocks and the grant lookup unlock() compare
 // exact text.
 //
-// Neither type has a JSON form.
+// None of these types has a JSON form.
 //
-// Names: ActiveSource.Kind's cases hold their payloads in Kind::BlockCase, Kind::Focus and
-// Kind::FocusFilterCase. shields(app:category:) is shields(app, category); blocks(website:) is
-// blocks(host). On BlockPlan, isOpen(app:category:) and isOpen(website:) are the overloads
-// isOpen(app, category) and isOpen(host); source(for:category:) with an AppID and with an
-// UnlockTarget are the overloads source(optional<AppID>, category) and
-// source(optional<UnlockTarget>, category); source(forWebsite:) is source(host);
-// unlockTarget(forWebsite:) is unlockTarget(host); unlock(for:at:) is unlock(target, date). The
-// source queries and unlock() answer with a pointer into the plan, nullptr for none.
+// Names: the field ActiveSource.content is read through content(); the field sourceContent holds
+// it in the resolved form it is worked out from. ActiveSource.Kind's cases hold their payloads in
+// Kind::BlockCase, Kind::Focus and Kind::FocusFilterCase. shields(app:category:) is
+// shields(app, category); blocks(website:) is blocks(host). On BlockPlan, isOpen(app:category:)
+// and isOpen(website:) are the overloads isOpen(app, category) and isOpen(host);
+// source(for:category:) with an AppID and with an UnlockTarget are the overloads
+// source(optional<AppID>, category) and source(optional<UnlockTarget>, category);
+// source(forWebsite:) is source(host); unlockTarget(forWebsite:) is unlockTarget(host);
+// unlock(for:at:) is unlock(target, date). The source queries and unlock() answer with a pointer
+// into the plan, nullptr for none.
 
 #include <DomainModel/AppID.h>
+#include <DomainModel/AppList.h>
 #include <DomainModel/Block.h>
 #include <DomainModel/Strictness.h>
 #include <DomainModel/UltraHardRun.h>
@@ -43,6 +46,37 @@
 #include <vector>
 
 namespace vossa::domain {
+
+// What one source blocks, kept as the source's own items plus the app lists it names, the lists
+// shared rather than copied: one planning pass resolves each list once and every source naming it
+// refers to the same list. value() is the BlockContent these resolve to (own items first, then the
+// lists in order as Block::content resolves them), worked out on first use and kept; it is safe to
+// ask from several threads. Copies share one unchanging body.
+class SourceContent {
+ public:
+  // Nothing: no apps, categories or websites.
+  SourceContent();
+  // Exactly this content, websites as given.
+  SourceContent(BlockContent content);
+  // The own items (websites as given) followed by each list in order; no list may be null.
+  SourceContent(BlockContent own, std::vector<std::shared_ptr<const AppList>> lists);
+
+  const BlockContent& value() const;
+  const BlockContent& own() const;
+  const std::vector<std::shared_ptr<const AppList>>& lists() const;
+  // No application, no category and no website, without working out value().
+  bool isEmpty() const;
+
+  // Equal values. Equal own items and lists with equal members answer without working out value().
+  bool operator==(const SourceContent& o) const;
+
+ private:
+  struct Body;
+  // The body, or the shared empty one in a moved-from content.
+  const Body& body() const;
+
+  std::shared_ptr<const Body> body_;
+};
 
 struct ActiveSource {
   // What blocks. Equal when the same case with the same id.
@@ -82,13 +116,16 @@ struct ActiveSource {
   std::string name;      // the Block's name, or the display name of the focus session or Focus filter
   DateInterval interval;  // the wall-clock span in which it blocks
   Strictness strictness = Strictness::gentle;
-  BlockContent content;
+  SourceContent sourceContent;  // what content() resolves from
   Date occurrenceStart;  // with kind, names the occurrence for ending early and for Ultra Hard runs
   std::optional<Date> ultraHardUntil;  // the wall date at which the Ultra Hard run holding it ends
 
   // An absent occurrenceStart becomes the start of the interval; ultraHardUntil is kept as given.
-  ActiveSource(Kind kind, std::string name, DateInterval interval, Strictness strictness, BlockContent content,
+  ActiveSource(Kind kind, std::string name, DateInterval interval, Strictness strictness, SourceContent content,
                std::optional<Date> occurrenceStart, std::optional<Date> ultraHardUntil);
+
+  // What it blocks.
+  const BlockContent& content() const { return sourceContent.value(); }
 
   std::optional<UUID> blockID() const;
   std::optional<UUID> focusID() const;
@@ -96,10 +133,10 @@ struct ActiveSource {
   bool isOpenEnded() const { return kind.isFocusFilter(); }
   // Whether the content covers the application with the category it declares.
   bool shields(const AppID& app, const std::optional<AppCategory>& category) const {
-    return content.contains(app, category);
+    return content().contains(app, category);
   }
   // Whether some website of the content covers the host (exact text).
-  bool blocks(std::string_view host) const { return content.contains(host); }
+  bool blocks(std::string_view host) const { return content().contains(host); }
 
   // Every field equal; the name as canonically equal text, the content's websites in order.
   bool operator==(const ActiveSource& o) const;

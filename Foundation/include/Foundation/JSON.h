@@ -85,12 +85,19 @@ concept SelfCoding = requires(const Decoder& d, Encoder& e, const T& t) {
 template <class T, class Enable = void>
 struct Coding;
 
+namespace detail {
+// A parsed JSON text, read straight from its bytes into one flat array of values (see JSON.cpp).
+class Document;
+}  // namespace detail
+
 // A read-only view of one JSON value and where it sits in the document.
 class Decoder {
  public:
-  Decoder(const nlohmann::json& value, DateStrategy strategy, std::string path = {});
+  // The value at `node` of the document (decodeWith makes the root's decoder).
+  Decoder(const detail::Document& document, std::uint32_t node, DateStrategy strategy);
 
-  const std::string& path() const { return path_; }
+  // Where the value sits: "blocks[0].name", empty for the whole value. Worked out when first asked.
+  const std::string& path() const;
   DateStrategy dateStrategy() const { return strategy_; }
 
   bool isNull() const;
@@ -157,9 +164,10 @@ class Decoder {
  private:
   [[noreturn]] void failOutOfRange() const;
   [[noreturn]] void failKind(std::string_view expected) const;
-  const nlohmann::json* value_;
+  const detail::Document* document_;
+  std::uint32_t node_;
   DateStrategy strategy_;
-  std::string path_;
+  mutable std::optional<std::string> path_;
 };
 
 // The case Decoder::oneCase found: its place in the list of case names, its name and its value.
