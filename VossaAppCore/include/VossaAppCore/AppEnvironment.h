@@ -23,10 +23,14 @@
 #include <VossaData/VossaStore.h>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
 namespace vossa::appcore {
+
+enum class Seed;
+struct SeededPorts;
 
 struct AppEnvironment {
   // Without `setup` the record gets a FakeSystemSetup that reports accessibility as trusted and is
@@ -39,6 +43,11 @@ struct AppEnvironment {
                  std::shared_ptr<blocking::ActivitySampler> sampler, double breathSpeed, bool isSeeded,
                  std::string ownBundleID, std::shared_ptr<SystemSetup> setup = nullptr,
                  std::shared_ptr<WidgetPublishing> widgets = nullptr);
+
+  // A demonstration run's environment of fakes over the seed's sample data, at `now` or the
+  // seed's default moment (SeededEnvironment.h).
+  static AppEnvironment seeded(Seed seed, std::optional<Date> now, double breathSpeed);
+  static AppEnvironment seeded(Seed seed, std::optional<Date> now, double breathSpeed, const SeededPorts& ports);
 
   // The calendar Blocks, schedules, days and weeks are computed in, and the formatting locale,
   // read from the source at each use (a live source follows the machine's time zone).

@@ -1,0 +1,62 @@
+#include <VossaAppCore/SeededEnvironment.h>
+
+#include <VossaAppCore/FakeAppCatalog.h>
+#include <VossaAppCore/FakeNotifier.h>
+#include <VossaAppCore/FakeSystemSetup.h>
+#include <VossaAppCore/SeedBuilder.h>
+#include <VossaAppCore/SilentBreathingFactory.h>
+
+#include <Foundation/InfoDictionary.h>
+#include <VossaBlocking/RecordingVeilPanel.h>
+#include <VossaData/MemorySecureStore.h>
+#include <VossaIdentity.h>
+
+namespace vossa::appcore {
+namespace {
+
+std::string programBundleID() {
+  if (auto identifier = InfoDictionary::main().string("CFBundleIdentifier")) return *identifier;
+  return std::string(identity::appBundleID);
+}
+
+}  // namespace
+
+AppEnvironment AppEnvironment::seeded(Seed seed, std::optional<Date> now, double breathSpeed) {
+  return seeded(seed, now, breathSpeed, SeededPorts{});
+}
+
+AppEnvironment AppEnvironment::seeded(Seed seed, std::optional<Date> now, double breathSpeed,
+                                      const SeededPorts& ports) {
+  const Calendar calendar = Seeds::calendar();
+  const Date moment = now.value_or(Seeds::defaultNow(calendar));
+  auto clocks = std::make_shared<PinnedClocks>(moment, 1.0);
+  const SeedBuilder builder{seed, moment, calendar};
+
+  std::shared_ptr<platform::Screens> screens = ports.screens ? ports.screens : platform::installedScreens();
+  if (!screens) screens = std::make_shared<platform::FakeScreens>();
+  std::optional<platform::Screen> primary;
+  if (auto list = screens->screens(); !list.empty()) primary = list.front();
+
+  const blocking::BlockingHealth health = builder.health();
+  auto blockingService = std::make_shared<blocking::FakeBlockingService>(
+      health, builder.sampleWindows(primary),
+      blocking::FakeBlockingService::Ports{
+          ports.panels ? ports.panels : std::make_shared<blocking::RecordingVeilPanelFactory>(),
+          ports.standIns ? ports.standIns : std::make_shared<blocking::RecordingStandInWindows>(), screens,
+          [clocks] { return clocks->now(); }});
+
+  auto setup = std::make_shared<FakeSystemSetup>(blockingService, health.accessibility);
+  setup->setKeepAliveAgentState(health.keepAliveRegistered ? blocking::LoginItemState::enabled
+                                                           : blocking::LoginItemState::notRegistered);
+
+  return AppEnvironment(
+      clocks, std::make_shared<FixedCalendarSource>(calendar, Seeds::locale()), builder.store(),
+      std::make_shared<data::MemorySecureStore>(), blockingService,
+      std::make_shared<FakeAppCatalog>(FakeAppCatalog::standard()),
+      std::make_shared<FakeNotifier>(seed == Seed::fresh ? NotificationPermission::notAsked
+                                                         : NotificationPermission::allowed),
+      std::make_shared<SilentBreathingFactory>(breathSpeed), /*sampler=*/nullptr, breathSpeed, /*isSeeded=*/true,
+      programBundleID(), setup, std::make_shared<FakeWidgetPublisher>());
+}
+
+}  // namespace vossa::appcore
