@@ -1,0 +1,211 @@
+#pragma once
+// The application's one state object: every piece of the user's data and of the running state,
+// the operations on them, the reconcile pass that recomputes the Block plan and pushes it outward,
+// and the answers the blocking service asks for as its policy.
+//
+// Observed fields are `ModelValue`s: everybody reads them and subscribes to their `changed`
+// signal; only the model assigns them, through a setter that compares first, so an equal value
+// wakes nobody (in-place edits of an array always notify). `toast` alone is writable by everyone.
+// Besides the per-field signals, `changed` is emitted once after every action and every pass.
+//
+// The model reaches the outside only through its environment and its executor. Callbacks it gives
+// to the blocking service, the setup and the sampler, its timers and its posted calls hold its
+// lifetime token, never the model, so a late call after its destruction does nothing. Main thread
+// only: every entry asserts it.
+//
+// Names: init(env:) is AppModel(env, executor); start(relaunchedAfterQuit:) is start(bool);
+// record(_:) is record(event); block(_:) and list(_:) take an id. The shell's resting-view field
+// is `restingContentFactory`, apart from the policy operation `restingContent`.
+#include <VossaAppCore/AppEnvironment.h>
+#include <VossaAppCore/AppModelState.h>
+#include <VossaAppCore/MacSettings.h>
+#include <VossaAppCore/Notifier.h>
+
+#include <SharedState/KeepAliveState.h>
+#include <VossaBlocking/BlockingHealth.h>
+#include <VossaBlocking/BlockingService.h>
+
+#include <DomainModel/ActivityEvent.h>
+#include <DomainModel/AppList.h>
+#include <DomainModel/Block.h>
+#include <DomainModel/BlockInput.h>
+#include <DomainModel/BlockPlan.h>
+#include <DomainModel/DayCounts.h>
+#include <DomainModel/EmergencyExit.h>
+#include <DomainModel/EndedOccurrence.h>
+#include <DomainModel/FocusFilter.h>
+#include <DomainModel/FocusSession.h>
+#include <DomainModel/Insights.h>
+#include <DomainModel/QuitPolicy.h>
+#include <DomainModel/ScreenTime.h>
+#include <DomainModel/StatusResolver.h>
+#include <DomainModel/TrustedTime.h>
+#include <DomainModel/UltraHardRun.h>
+#include <DomainModel/UnlockGrant.h>
+#include <DomainModel/UnlockWindow.h>
+
+#include <Foundation/MainExecutor.h>
+#include <Foundation/Observed.h>
+#include <Foundation/Signal.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace vossa::appcore {
+
+class AppModel;
+
+// An observed field of the model: readable and observable by all, assigned by the model alone.
+template <class T>
+class ModelValue {
+ public:
+  explicit ModelValue(T initial) : value_(std::move(initial)) {}
+  const T& get() const { return value_.get(); }
+  const T& operator*() const { return value_.get(); }
+  const T* operator->() const { return &value_.get(); }
+  // Emitted with the new value after each real change (and after every in-place edit).
+  Signal<T>& changed() { return value_.changed; }
+
+ private:
+  friend class AppModel;
+  Observed<T> value_;
+};
+
+class AppModel final : public blocking::BlockingPolicy {
+ public:
+  // What the shell shows over a reach, and inside a resting veil.
+  using PauseContent = std::function<platform::AnyView(const blocking::Reach&)>;
+  using RestingContent = std::function<platform::AnyView(const blocking::AppIdentity&, const blocking::BlockDecision&,
+                                                         blocking::BlockDecision::Resting)>;
+
+  // Reads the wall clock and the blocking service's health, nothing else: no store, no keychain,
+  // no timer, no registration.
+  AppModel(AppEnvironment env, MainExecutor& executor);
+  ~AppModel() override;
+  AppModel(const AppModel&) = delete;
+  AppModel& operator=(const AppModel&) = delete;
+
+  const AppEnvironment& env() const { return env_; }
+
+  // Loads the stored state, registers with the services, runs the first pass and arms the
+  // heartbeat. Only the first call does anything.
+  void start(bool relaunchedAfterQuit);
+  // One last pass, the keep-alive state marked clean, the blocking service stopped.
+  void prepareToQuit();
+  // The reconcile pass.
+  void refresh();
+  // Arms the boundary timer for a change less than a minute away; the last step but one of a pass.
+  void scheduleNextTick();
+  // Both timers' callback: one pass.
+  void tick();
+  // Appends the event to the store, then to `events`.
+  void record(const domain::ActivityEvent& event);
+
+  // Derived views, computed afresh on every read.
+  domain::BlockInput blockInput() const;
+  domain::NowStatus nowStatus() const;
+  std::map<UUID, domain::BlockStatus> blockStatuses() const;
+  std::vector<domain::Block> sortedBlocks() const;
+  domain::AppListsByID listsByID() const;
+  std::optional<domain::Block> block(const UUID& id) const;
+  std::optional<domain::AppList> list(const UUID& id) const;
+  int emergencyExitsLeft() const;
+  domain::DayCounts today() const;
+  TimeInterval screenTimeToday() const;
+  domain::QuitDecision quitDecision() const;
+  domain::InsightsSummary insights(domain::InsightsRange range) const;
+
+  // The blocking service's questions.
+  std::optional<blocking::BlockDecision> decision(const blocking::AppIdentity& app) override;
+  std::optional<blocking::BlockDecision> decision(const std::string& host, const blocking::KnownBrowser& browser) override;
+  void didReach(const blocking::Reach& reach) override;
+  platform::AnyView veilContent(const blocking::Reach& reach) override;
+  platform::AnyView restingContent(const blocking::AppIdentity& app, const blocking::BlockDecision& decision,
+                                   blocking::BlockDecision::Resting situation) override;
+
+  // Observed fields, in declaration order.
+  ModelValue<std::vector<domain::Block>> blocks{{}};
+  ModelValue<std::vector<domain::AppList>> lists{{}};
+  ModelValue<std::optional<domain::FocusSession>> focus{std::nullopt};
+  ModelValue<std::vector<domain::UnlockGrant>> grants{{}};
+  ModelValue<std::vector<domain::EndedOccurrence>> endedOccurrences{{}};
+  ModelValue<std::vector<domain::UltraHardRun>> runs{{}};
+  ModelValue<domain::BlockPlan> plan{domain::BlockPlan::empty()};
+  ModelValue<domain::Moment> now;
+  ModelValue<std::vector<domain::ActivityEvent>> events{{}};
+  ModelValue<domain::ScreenTime> screenTime{domain::ScreenTime{}};
+  ModelValue<MacSettings> settings{MacSettings{}};
+  ModelValue<blocking::BlockingHealth> health;
+  ModelValue<domain::EmergencyExitLedger> ledger{domain::EmergencyExitLedger{}};
+  ModelValue<domain::FocusMemory> focusMemory{domain::FocusMemory({}, domain::FocusSession::Duration::medium, true)};
+  ModelValue<domain::UnlockWindow> lastUnlockWindow{domain::UnlockWindow::ten};
+  ModelValue<NotificationPermission> notificationPermission{NotificationPermission::notAsked};
+  // The one observed field anybody may assign.
+  Observed<std::optional<Toast>> toast;
+  ModelValue<bool> relaunchedAfterQuit{false};
+  ModelValue<std::optional<domain::FocusFilter>> focusFilter{std::nullopt};
+  ModelValue<ShortcutRegistrations> shortcutRegistrations{ShortcutRegistrations{}};
+  ModelValue<HelperState> helper{HelperState::notRegistered};
+  ModelValue<std::optional<SwitchedOffNotice>> switchedOff{std::nullopt};
+
+  // Set by the shell.
+  PauseContent pauseContent;
+  RestingContent restingContentFactory;
+  std::function<void()> onRefresh;
+
+  // Once after every action and every pass.
+  Signal<> changed;
+
+ private:
+  // Start's steps, in order.
+  void loadStoredState();
+  void loadLedger();
+  void pruneAndLoadEvents();
+  void registerWithServices();
+  void armHeartbeat();
+  void askNotificationPermission();
+  // Whether the wall clock runs so far ahead of the loaded checkpoint's boot session that pruning
+  // by it would delete real history.
+  bool wallClockFarAhead(Date wall) const;
+
+  // Pass steps.
+  domain::TrustedStep advanceTrustedTime();
+  void tidyCommitments(const domain::BlockPlan& next);
+  void noticeLedgerDate();
+  void assignPlan(domain::BlockPlan next);
+
+  // Steps owned by other operations of the model, each in its own source file.
+  void writeKeepAlive(bool clean);                    // AppModelKeepAlive.cpp
+  void announceRelaunch();                            // AppModelKeepAlive.cpp
+  void lookAtLoginItems();                            // AppModelLoginItems.cpp
+  void noteBypassUnlessNoted();                       // AppModelLoginItems.cpp
+  void planNotifications();                           // AppModelNotifications.cpp
+  void recordScreenTime(const std::optional<domain::ScreenTimeEvent>& event);  // AppModelScreenTime.cpp
+  void sampled(const blocking::ActivitySampler::Event& event);                  // AppModelScreenTime.cpp
+  void checkBreatheBreak();                           // AppModelBreatheBreak.cpp
+
+  AppEnvironment env_;
+  MainExecutor& executor_;
+  // Plain fields.
+  std::optional<domain::TrustedCheckpoint> checkpoint_;
+  TimerHandle timer_;      // the boundary timer
+  TimerHandle heartbeat_;  // every 60 s from the end of start
+  bool started_ = false;
+  std::optional<Date> firstUse_;
+  std::optional<shared::KeepAliveState> lastKeepAlive_;
+  std::optional<Date> bypassNotedAt_;
+  std::optional<Date> switchNotifiedAt_;
+  SwitchWatch switchWatch_;
+  std::map<std::string, VossaNotification> scheduledNotifications_;
+  Date lastScreenTimeSave_ = Date::distantPast();
+  BreatheBreakTracker breatheBreak_;
+  HelperSync helperSync_;
+  // Ends every callback, timer and posted call the model handed out.
+  LifetimeToken alive_;
+
+  friend class AppModelTestAccess;
+};
+
+}  // namespace vossa::appcore
