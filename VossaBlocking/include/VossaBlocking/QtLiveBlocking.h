@@ -11,9 +11,6 @@
 #include <VossaBlocking/LiveBlockingService.h>
 #include <VossaBlocking/VeilPanel.h>
 
-#include <Foundation/MainExecutor.h>
-#include <Foundation/RGBA.h>
-#include <Foundation/UserDefaults.h>
 #include <Platform/ServiceManager.h>
 #include <Platform/Workspace.h>
 
