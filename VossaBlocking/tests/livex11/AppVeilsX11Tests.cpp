@@ -30,6 +30,7 @@ namespace {
 
 using platform::QuartzRect;
 using testing::spinUntil;
+using testing::KeptPanels;
 using testing::xdotool;
 
 // Blocks every application; its pause content writes the reach's identifier.
@@ -61,20 +62,6 @@ class ReachIdPolicy final : public BlockingPolicy {
   }
 
   std::vector<Reach> reached;
-};
-
-// The Qt panels, kept here as well so the test can look at them.
-class KeptPanels final : public VeilPanelFactory {
- public:
-  std::shared_ptr<VeilPanel> makePanel(VeilPanel::Kind kind, bool activating) override {
-    auto panel = std::dynamic_pointer_cast<QtVeilPanel>(qt_.makePanel(kind, activating));
-    made.push_back(panel);
-    return panel;
-  }
-  std::vector<std::shared_ptr<QtVeilPanel>> made;
-
- private:
-  QtVeilPanelFactory qt_{[] {}};
 };
 
 class AppVeilsX11Test : public ::testing::Test {

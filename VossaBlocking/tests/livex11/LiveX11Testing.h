@@ -2,6 +2,8 @@
 // What the Qt panels' X tests share: running Qt's loop until something holds, driving windows
 // with xdotool, and reading where a window stands on the root window.
 
+#include <VossaBlocking/QtVeilPanel.h>
+
 #include <Platform/Geometry.h>
 
 #include <QApplication>
@@ -11,7 +13,9 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace vossa::blocking::testing {
 
@@ -39,5 +43,19 @@ inline platform::QuartzRect rootGeometry(xcb_connection_t* c, xcb_window_t root,
   std::free(t);
   return r;
 }
+
+// The Qt panels, kept here as well so the test can look at them.
+class KeptPanels final : public VeilPanelFactory {
+ public:
+  std::shared_ptr<VeilPanel> makePanel(VeilPanel::Kind kind, bool activating) override {
+    auto panel = std::dynamic_pointer_cast<QtVeilPanel>(qt_.makePanel(kind, activating));
+    made.push_back(panel);
+    return panel;
+  }
+  std::vector<std::shared_ptr<QtVeilPanel>> made;
+
+ private:
+  QtVeilPanelFactory qt_{[] {}};
+};
 
 }  // namespace vossa::blocking::testing

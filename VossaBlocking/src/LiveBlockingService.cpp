@@ -1,0 +1,296 @@
+#include <VossaBlocking/AccessibilityPermission.h>
+#include <VossaBlocking/LiveBlockingService.h>
+#include <VossaBlocking/LoginItem.h>
+
+#include <VossaIdentity.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace vossa::blocking {
+
+namespace {
+
+// AppVeils behind the service's port.
+class RealVeils final : public BlockedAppVeils {
+ public:
+  explicit RealVeils(std::unique_ptr<AppVeils> veils) : veils_(std::move(veils)) {}
+  void present(Date at, const std::vector<platform::QuartzRect>& frames, AppVeils::Completion completion) override {
+    veils_->present(at, frames, std::move(completion));
+  }
+  void show() override { veils_->show(); }
+  void bringForward() override { veils_->bringForward(); }
+  void lower() override { veils_->lower(); }
+  void orderOutAll() override { veils_->orderOutAll(); }
+  void lift(bool animated) override { veils_->lift(animated); }
+  bool isShowingReach() const override { return veils_->isShowingReach(); }
+  std::vector<platform::QuartzRect> frames() const override { return veils_->frames(); }
+
+ private:
+  std::unique_ptr<AppVeils> veils_;
+};
+
+// Whether the health timer has something to look at again: accessibility or a browser's
+// permission is missing.
+bool somethingMissing(const BlockingHealth& health) {
+  if (!health.accessibility) return true;
+  return std::any_of(health.browsers.begin(), health.browsers.end(), [](const BrowserCoverage& coverage) {
+    return coverage.state == BrowserCoverage::State::needsPermission ||
+           coverage.state == BrowserCoverage::State::denied;
+  });
+}
+
+}  // namespace
+
+VeilsFactory appVeilsFactory(AppVeils::Ports ports) {
+  return [ports](const AppIdentity& app, const BlockDecision& decision, VeilStyle style,
+                 AppVeils::RestingContent resting, AppVeils::PauseContent content) -> std::unique_ptr<BlockedAppVeils> {
+    return std::make_unique<RealVeils>(std::make_unique<AppVeils>(app, decision, std::move(style), std::move(resting),
+                                                                  std::move(content), ports));
+  };
+}
+
+LiveBlockingService::LiveBlockingService(Ports ports)
+    : ports_(std::move(ports)),
+      browsers_(ports_.executor, ports_.workspace, ports_.defaults, ports_.now),
+      signposts_(std::string(identity::identifierPrefix), "Veil"),
+      self_(std::make_shared<LiveBlockingService*>(this)) {
+  browsers_.setService(this);
+}
+
+LiveBlockingService::~LiveBlockingService() {
+  // Veils go without animation: nothing is left to fade them.
+  self_.reset();
+  observers_.clear();
+  healthTimer_.cancel();
+  auto veils = std::exchange(veils_, {});
+  for (auto& [pid, set] : veils) set->lift(false);
+}
+
+std::function<void()> LiveBlockingService::weakly(std::function<void(LiveBlockingService&)> body) const {
+  return [weak = std::weak_ptr<LiveBlockingService*>(self_), body = std::move(body)] {
+    if (auto self = weak.lock()) body(**self);
+  };
+}
+
+void LiveBlockingService::start() {
+  if (started_) return;
+  started_ = true;
+  std::weak_ptr<LiveBlockingService*> weak = self_;
+  auto withApp = [weak](void (LiveBlockingService::*member)(const platform::RunningApp&)) {
+    return [weak, member](const platform::RunningApp& app) {
+      if (auto self = weak.lock()) ((**self).*member)(app);
+    };
+  };
+  auto plain = [this](void (LiveBlockingService::*member)()) {
+    return weakly([member](LiveBlockingService& service) { (service.*member)(); });
+  };
+  auto& workspace = ports_.workspace;
+  observers_.push_back(workspace.didActivate.connect(withApp(&LiveBlockingService::appActivated)));
+  observers_.push_back(workspace.didLaunch.connect([refresh = plain(&LiveBlockingService::refresh)](
+                                                       const platform::RunningApp&) { refresh(); }));
+  observers_.push_back(workspace.didTerminate.connect(withApp(&LiveBlockingService::applicationTerminated)));
+  observers_.push_back(workspace.didHide.connect(withApp(&LiveBlockingService::applicationHidden)));
+  observers_.push_back(workspace.didUnhide.connect(
+      [rebuild = plain(&LiveBlockingService::liftAllAndRefresh)](const platform::RunningApp&) { rebuild(); }));
+  observers_.push_back(workspace.activeSpaceDidChange.connect(plain(&LiveBlockingService::liftAllAndRefresh)));
+  observers_.push_back(workspace.screenParametersDidChange.connect(plain(&LiveBlockingService::liftAllAndRefresh)));
+  // This application becoming active: the workspace reports it as an activation of our own
+  // process, which appActivated otherwise ignores.
+  observers_.push_back(workspace.didActivate.connect([weak, own = ports_.ownPID](const platform::RunningApp& app) {
+    if (app.pid != own) return;
+    if (auto self = weak.lock()) (**self).recheckHealth();
+  }));
+
+  browsers_.start();
+  recheckHealth();
+  healthTimer_ = ports_.executor.repeating(healthInterval, 0, plain(&LiveBlockingService::healthTick));
+  refresh();
+}
+
+void LiveBlockingService::stop() {
+  observers_.clear();
+  healthTimer_.cancel();
+  browsers_.stop();
+  auto veils = std::exchange(veils_, {});
+  for (auto& [pid, set] : veils) set->lift(false);
+  started_ = false;
+}
+
+void LiveBlockingService::healthTick() {
+  if (somethingMissing(health())) recheckHealth();
+}
+
+void LiveBlockingService::refresh() {
+  auto* policy = this->policy();
+  if (!policy) return;
+  for (const auto& app : ports_.workspace.runningApplications()) {
+    if (app.activationPolicy != platform::ActivationPolicy::regular || app.pid == ports_.ownPID) continue;
+    auto identity = AppIdentity::from(app);
+    if (!identity) continue;
+    auto decision = policy->decision(*identity);
+    // Asking may have run anything; the policy may be gone now.
+    policy = this->policy();
+    auto existing = veils_.find(app.pid);
+    if (decision && existing == veils_.end()) {
+      auto veils = makeVeils(*identity, *decision);
+      veils_[app.pid] = veils;
+      if (app.isActive)
+        present(veils, app.pid);
+      else if (!app.isHidden)
+        veils->show();
+    } else if (!decision && existing != veils_.end()) {
+      auto veils = std::move(existing->second);
+      veils_.erase(existing);
+      veils->lift(true);
+    }
+    if (!policy) return;
+  }
+  browsers_.refresh();
+}
+
+void LiveBlockingService::appActivated(const platform::RunningApp& app) {
+  if (app.pid == ports_.ownPID) return;
+  if (!currentApp_ || currentApp_->pid != app.pid) {
+    previousApp_ = std::move(currentApp_);
+    currentApp_ = app;
+  }
+  browsers_.frontApplicationChanged(app);
+  for (auto& [pid, veils] : veils_)
+    if (pid != app.pid) veils->lower();
+
+  auto* policy = this->policy();
+  if (!policy) return;
+  auto identity = AppIdentity::from(app);
+  if (!identity) return;
+  if (auto found = veils_.find(app.pid); found != veils_.end()) {
+    auto veils = found->second;
+    auto interval = ++nextInterval_;
+    signposts_.debug("begin Veil raise %d", interval);
+    veils->bringForward();
+    signposts_.debug("end Veil raise %d", interval);
+    if (!veils->isShowingReach()) present(veils, app.pid);
+    return;
+  }
+  if (auto decision = policy->decision(*identity)) {
+    auto veils = makeVeils(*identity, *decision);
+    veils_[app.pid] = veils;
+    present(veils, app.pid);
+  }
+}
+
+void LiveBlockingService::applicationTerminated(const platform::RunningApp& app) {
+  if (auto found = veils_.find(app.pid); found != veils_.end()) {
+    auto veils = std::move(found->second);
+    veils_.erase(found);
+    veils->lift(false);
+  }
+  browsers_.applicationTerminated(app);
+}
+
+void LiveBlockingService::applicationHidden(const platform::RunningApp& app) {
+  auto found = veils_.find(app.pid);
+  if (found == veils_.end()) return;
+  remembered_[app.pid] = found->second->frames();
+  found->second->orderOutAll();
+}
+
+void LiveBlockingService::liftAllAndRefresh() {
+  auto veils = std::exchange(veils_, {});
+  for (auto& [pid, set] : veils) set->lift(false);
+  refresh();
+}
+
+std::shared_ptr<BlockedAppVeils> LiveBlockingService::makeVeils(const AppIdentity& app, const BlockDecision& decision) {
+  VeilStyle style;
+  style.minimumSize = {560, 420};
+  style.fallbackRadius = ports_.fallbackRadius;
+  style.fillColor = veilFill;
+  style.blurred = veilBlurred;
+  style.fadeInDuration = 0.4;
+  style.liftDuration = 0.4;
+  std::weak_ptr<LiveBlockingService*> weak = self_;
+  auto resting = [weak, app, decision](BlockDecision::Resting situation) -> platform::AnyView {
+    auto self = weak.lock();
+    auto* policy = self ? (**self).policy() : nullptr;
+    return policy ? policy->restingContent(app, decision, situation) : platform::AnyView();
+  };
+  auto content = [weak](const Reach& reach) -> platform::AnyView {
+    auto self = weak.lock();
+    auto* policy = self ? (**self).policy() : nullptr;
+    return policy ? policy->veilContent(reach) : platform::AnyView();
+  };
+  return ports_.veils(app, decision, std::move(style), std::move(resting), std::move(content));
+}
+
+void LiveBlockingService::present(const std::shared_ptr<BlockedAppVeils>& veils, std::int32_t pid) {
+  auto interval = ++nextInterval_;
+  signposts_.debug("begin Veil %d", interval);
+  std::vector<platform::QuartzRect> frames;
+  if (auto found = remembered_.find(pid); found != remembered_.end()) {
+    frames = std::move(found->second);
+    remembered_.erase(found);
+  }
+  std::weak_ptr<LiveBlockingService*> weakService = self_;
+  std::weak_ptr<BlockedAppVeils> weakVeils = veils;
+  Logger signposts = signposts_;
+  veils->present(ports_.now(), frames,
+                 [weakService, weakVeils, pid, interval, signposts](std::optional<Reach> reach) {
+                   signposts.debug("end Veil %d", interval);
+                   auto self = weakService.lock();
+                   auto veils = weakVeils.lock();
+                   if (!self || !veils) return;
+                   auto& service = **self;
+                   if (!reach) {
+                     if (auto found = service.veils_.find(pid); found != service.veils_.end() && found->second == veils)
+                       service.veils_.erase(found);
+                     return;
+                   }
+                   if (auto* policy = service.policy()) policy->didReach(*reach);
+                 });
+}
+
+std::optional<platform::RunningApp> LiveBlockingService::runningApp(std::int32_t pid) const {
+  for (auto& app : ports_.workspace.runningApplications())
+    if (app.pid == pid) return app;
+  return std::nullopt;
+}
+
+void LiveBlockingService::finish(const Reach& reach, const PauseOutcome& outcome) {
+  const auto* target = reach.target.asApp();
+  if (!target) {
+    browsers_.finish(reach, outcome);
+    return;
+  }
+  const auto pid = target->identity.pid;
+  std::shared_ptr<BlockedAppVeils> veils;
+  if (auto found = veils_.find(pid); found != veils_.end()) {
+    veils = std::move(found->second);
+    veils_.erase(found);
+  }
+  if (outcome.isStayOff() && runningApp(pid)) {
+    if (veils)
+      remembered_[pid] = veils->frames();
+    else
+      remembered_.erase(pid);
+    ports_.workspace.hide(pid);
+    auto after = runningApp(pid);
+    bool stillShown = after && !after->isHidden;
+    if (reach.presentation.roomReason() == RoomReason::fullScreen || stillShown) {
+      if (previousApp_) ports_.workspace.activate(previousApp_->pid);
+    }
+  }
+  if (veils) veils->lift(true);
+  ports_.executor.oneShot(refreshDelay, 0, weakly([](LiveBlockingService& service) { service.refresh(); })).detach();
+}
+
+void LiveBlockingService::recheckHealth() {
+  BlockingHealth health;
+  health.accessibility = AccessibilityPermission::isGranted();
+  health.browsers = browsers_.coverage();
+  health.loginItem = LoginItem(ports_.services).state();
+  health.keepAliveRegistered = KeepAliveAgent(ports_.services).isRegistered();
+  updateHealth(std::move(health));
+}
+
+}  // namespace vossa::blocking
