@@ -325,6 +325,11 @@ struct ScanningPlan {
   }
 };
 
+// Application names for the seeded comparisons: case variants of one name count as different apps.
+const std::vector<std::string> seededAppNames = {"com.example.Chat", "COM.EXAMPLE.CHAT", "com.example.Game",
+                                                 "com.example.Editor", "com.example.Notes", "org.sample.Mail",
+                                                 "org.sample.mail", "net.x.Y"};
+
 }  // namespace blockplantests
 
 TEST(BlockPlan, IndexedQueriesAnswerAsAWalkOverEverySource) {
@@ -332,9 +337,7 @@ TEST(BlockPlan, IndexedQueriesAnswerAsAWalkOverEverySource) {
   std::mt19937 rng(20260105);
   auto pick = [&](const auto& options) { return options[rng() % options.size()]; };
   auto chance = [&](unsigned percent) { return rng() % 100 < percent; };
-  const std::vector<std::string> appNames = {"com.example.Chat", "COM.EXAMPLE.CHAT", "com.example.Game",
-                                             "com.example.Editor", "com.example.Notes", "org.sample.Mail",
-                                             "org.sample.mail", "net.x.Y"};
+  const std::vector<std::string>& appNames = seededAppNames;
   const std::vector<std::string> categoryNames = {"public.app-category.games", "public.app-category.action-games",
                                                   "Public.App-Category.Puzzle-Games", "public.app-category.news",
                                                   "public.app-category.productivity", "public.app-category.-games"};
@@ -396,9 +399,7 @@ TEST(BlockPlan, PlannedFromSharedListsAnswersAsAWalkOverTheResolvedContent) {
   std::mt19937 rng(20261216);
   auto pick = [&](const auto& options) { return options[rng() % options.size()]; };
   auto chance = [&](unsigned percent) { return rng() % 100 < percent; };
-  const std::vector<std::string> appNames = {"com.example.Chat", "COM.EXAMPLE.CHAT", "com.example.Game",
-                                             "com.example.Editor", "com.example.Notes", "org.sample.Mail",
-                                             "org.sample.mail", "net.x.Y"};
+  const std::vector<std::string>& appNames = seededAppNames;
   const std::vector<std::string> categoryNames = {"public.app-category.games", "public.app-category.action-games",
                                                   "Public.App-Category.Puzzle-Games", "public.app-category.news"};
   const std::vector<std::string> domains = {"video.com", "b.video.com", "news.com", "m.news.com", "com", "x.org"};
