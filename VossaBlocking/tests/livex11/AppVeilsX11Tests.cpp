@@ -70,15 +70,12 @@ class AppVeilsX11Test : public ::testing::Test {
     auto connection = platform::X11Connection::open(executor_);
     ASSERT_TRUE(connection) << connection.error();
     x_ = std::move(*connection);
-    system_ = std::make_shared<platform::X11WindowSystem>(*x_);
-    previousSystem_ = platform::installWindowSystem(system_);
-    previousScreens_ = platform::installScreens(std::make_shared<QtScreens>());
+    ports_ = std::make_unique<testing::InstalledDesktopPorts>(*x_);
     workspace_ = std::make_unique<platform::X11Workspace>(*x_, executor_, platform::ApplicationDirectory({}, "C"));
   }
   void TearDown() override {
     veils_.reset();
-    platform::installWindowSystem(previousSystem_);
-    platform::installScreens(previousScreens_);
+    ports_.reset();
   }
 
   // Veils for the test app as the live service makes them on X11: square corners.
@@ -151,9 +148,7 @@ class AppVeilsX11Test : public ::testing::Test {
   testsupport::ScopedEnv session_{"XDG_SESSION_TYPE", std::string("x11")};
   platform::QtExecutor executor_;
   std::unique_ptr<platform::X11Connection> x_;
-  std::shared_ptr<platform::X11WindowSystem> system_;
-  std::shared_ptr<platform::WindowSystem> previousSystem_;
-  std::shared_ptr<platform::Screens> previousScreens_;
+  std::unique_ptr<testing::InstalledDesktopPorts> ports_;
   std::unique_ptr<platform::X11Workspace> workspace_;
   ReachIdPolicy policy_;
   KeptPanels panels_;

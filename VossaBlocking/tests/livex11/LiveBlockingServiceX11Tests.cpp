@@ -62,17 +62,14 @@ class LiveBlockingServiceX11Test : public ::testing::Test {
     auto connection = platform::X11Connection::open(executor_);
     ASSERT_TRUE(connection) << connection.error();
     x_ = std::move(*connection);
-    system_ = std::make_shared<platform::X11WindowSystem>(*x_);
-    previousSystem_ = platform::installWindowSystem(system_);
-    previousScreens_ = platform::installScreens(std::make_shared<QtScreens>());
+    ports_ = std::make_unique<testing::InstalledDesktopPorts>(*x_);
     workspace_ = std::make_unique<platform::X11Workspace>(
         *x_, executor_, platform::ApplicationDirectory({entries_ / "applications"}, "C"));
     services_.setStatus(LoginItem::service().name, platform::ServiceStatus::enabled);
   }
   void TearDown() override {
     service_.reset();
-    platform::installWindowSystem(previousSystem_);
-    platform::installScreens(previousScreens_);
+    ports_.reset();
   }
 
   void startService() {
@@ -102,9 +99,7 @@ class LiveBlockingServiceX11Test : public ::testing::Test {
   testsupport::TempFolder entries_;
   platform::QtExecutor executor_;
   std::unique_ptr<platform::X11Connection> x_;
-  std::shared_ptr<platform::X11WindowSystem> system_;
-  std::shared_ptr<platform::WindowSystem> previousSystem_;
-  std::shared_ptr<platform::Screens> previousScreens_;
+  std::unique_ptr<testing::InstalledDesktopPorts> ports_;
   std::unique_ptr<platform::X11Workspace> workspace_;
   UserDefaults defaults_{entries_ / "defaults.plist"};
   platform::FakeServiceManager services_;

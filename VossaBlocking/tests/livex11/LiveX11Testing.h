@@ -1,10 +1,16 @@
 #pragma once
-// What the Qt panels' X tests share: running Qt's loop until something holds, driving windows
-// with xdotool, and reading where a window stands on the root window.
+// What the Qt panels' X tests share: the desktop's window system and screens installed for a test,
+// running Qt's loop until something holds, driving windows with xdotool, and reading where a window
+// stands on the root window.
 
+#include <VossaBlocking/QtScreens.h>
 #include <VossaBlocking/QtVeilPanel.h>
 
 #include <Platform/Geometry.h>
+#include <Platform/Screens.h>
+#include <Platform/WindowSystem.h>
+#include <Platform/X11Connection.h>
+#include <Platform/X11WindowSystem.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,6 +24,25 @@
 #include <vector>
 
 namespace vossa::blocking::testing {
+
+// The X11 window system over `x` and Qt's screens, installed while this object lives; the ones
+// installed before come back when it ends. `x` must outlive it.
+class InstalledDesktopPorts {
+ public:
+  explicit InstalledDesktopPorts(platform::X11Connection& x)
+      : previousSystem_(platform::installWindowSystem(std::make_shared<platform::X11WindowSystem>(x))),
+        previousScreens_(platform::installScreens(std::make_shared<QtScreens>())) {}
+  ~InstalledDesktopPorts() {
+    platform::installWindowSystem(previousSystem_);
+    platform::installScreens(previousScreens_);
+  }
+  InstalledDesktopPorts(const InstalledDesktopPorts&) = delete;
+  InstalledDesktopPorts& operator=(const InstalledDesktopPorts&) = delete;
+
+ private:
+  std::shared_ptr<platform::WindowSystem> previousSystem_;
+  std::shared_ptr<platform::Screens> previousScreens_;
+};
 
 // Runs Qt's loop until `done` holds; waits generously (with a `done` that never holds, it lets
 // events settle for `milliseconds`).

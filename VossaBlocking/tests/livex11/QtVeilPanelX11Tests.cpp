@@ -41,13 +41,10 @@ class QtVeilPanelX11Test : public ::testing::Test {
     auto connection = platform::X11Connection::open(loop_);
     ASSERT_TRUE(connection) << connection.error();
     x_ = std::move(*connection);
-    system_ = std::make_shared<platform::X11WindowSystem>(*x_);
-    previousSystem_ = platform::installWindowSystem(system_);
-    previousScreens_ = platform::installScreens(std::make_shared<QtScreens>());
+    ports_ = std::make_unique<testing::InstalledDesktopPorts>(*x_);
   }
   void TearDown() override {
-    platform::installWindowSystem(previousSystem_);
-    platform::installScreens(previousScreens_);
+    ports_.reset();
   }
 
   xcb_connection_t* c() const { return x_->raw(); }
@@ -96,9 +93,7 @@ class QtVeilPanelX11Test : public ::testing::Test {
 
   PollExecutor loop_;
   std::unique_ptr<platform::X11Connection> x_;
-  std::shared_ptr<platform::X11WindowSystem> system_;
-  std::shared_ptr<platform::WindowSystem> previousSystem_;
-  std::shared_ptr<platform::Screens> previousScreens_;
+  std::unique_ptr<testing::InstalledDesktopPorts> ports_;
 };
 
 TEST_F(QtVeilPanelX11Test, NormalLevelPanelStandsDirectlyAboveItsWindowWithItsFrame) {
