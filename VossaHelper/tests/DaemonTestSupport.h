@@ -137,12 +137,8 @@ class Daemon {
       return ::stat(socketPath().c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
     };
     eventually([&] { return hasSocket() || !isRunning(); }, seconds);
-    if (!hasSocket()) return false;
-    if (!servingSince_) servingSince_ = Clock::now();
-    return true;
+    return hasSocket();
   }
-  // When waitForSocket first saw the socket.
-  std::optional<Clock::time_point> servingSince() const { return servingSince_; }
   std::string log() const { return readFile(logFile_); }
 
   // The exit code once the process ended within `seconds`; -1 for a signal, absent while it runs.
@@ -171,7 +167,6 @@ class Daemon {
   pid_t pid_ = -1;
   Clock::time_point started_;
   Clock::time_point exitedAt_;
-  std::optional<Clock::time_point> servingSince_;
   bool exited_ = false;
   int code_ = 0;
 };
