@@ -158,6 +158,20 @@ function(vossa_benchmark target)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 
+# vossa_copy_bundle_beside(<target>)
+# Links the text catalogue's bundle next to the target's executable, where programs have it in
+# their own folder, so tests and benchmarks that read the catalogue find it the same way.
+function(vossa_copy_bundle_beside target)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E create_symlink ${VOSSA_BUNDLE_RESOURCES}/VossaKit_VossaCopy.bundle
+            $<TARGET_FILE_DIR:${target}>/VossaKit_VossaCopy.bundle
+    VERBATIM)
+  add_dependencies(${target} VossaCopyBundle)
+endfunction()
+
 # vossa_write_link_map(<file>)
 # Writes, for every library made by vossa_library, its folder, its direct links and its sources, one
 # line each ("target|folder|link;link|source;source"): the include check (cmake/tests) compares what

@@ -132,6 +132,73 @@ TEST(AppModelPass, ExitsStoredInALockedKeyringAreTakenOnceItAnswers) {
   EXPECT_EQ(now->used, stored.used);
 }
 
+TEST(AppModelPass, EndedOccurrencesLeaveMemoryAfterThreeDaysButStayStoredUntilTheNextSave) {
+  AppModelKit kit;
+  const UUID block;
+  const domain::EndedOccurrence kept{block, kit.origin - 3 * day - 3600, kit.origin - 3 * day};
+  const domain::EndedOccurrence older{block, kit.origin - 4 * day, kit.origin - 3 * day - 1};
+  kit.store->set(StoredKey<std::vector<domain::EndedOccurrence>>::endedOccurrences(),
+                 std::vector<domain::EndedOccurrence>{kept, older});
+  kit.store->resetCounts();
+
+  auto model = kit.makeModel();
+  model->start(false);
+
+  EXPECT_EQ(*model->endedOccurrences, std::vector<domain::EndedOccurrence>{kept}) << "exactly 259,200 s old stays";
+  EXPECT_EQ(kit.store->saves("endedOccurrences"), 0);
+  EXPECT_EQ(kit.store->value(StoredKey<std::vector<domain::EndedOccurrence>>::endedOccurrences())->size(), 2u);
+}
+
+TEST(AppModelPass, EmergencyExitsLeftNeverGoesBelowZero) {
+  struct Case {
+    int used;
+    int left;
+  };
+  for (const Case c : {Case{0, 2}, Case{1, 1}, Case{2, 0}, Case{3, 0}}) {
+    AppModelKit kit;
+    std::vector<Date> used;
+    for (int i = 0; i < c.used; ++i) used.push_back(kit.origin - 3600.0 * (i + 1));
+    data::SecureStore& secure = *kit.secure;
+    secure.setEmergencyExitLedger(domain::EmergencyExitLedger{used, kit.origin - 3600});
+    auto model = kit.makeModel();
+    model->start(false);
+    EXPECT_EQ(model->emergencyExitsLeft(), c.left) << c.used << " used this month";
+  }
+}
+
+TEST(AppModelPass, ListsByIDKeepsTheFirstOfTwoListsWithOneID) {
+  AppModelKit kit;
+  auto model = kit.makeModel();
+  model->start(false);
+  const UUID id;
+  const domain::AppList first(id, "First", domain::Look{}, std::nullopt, {}, {}, {"a.example"}, Date(0));
+  const domain::AppList second(id, "Second", domain::Look{}, std::nullopt, {}, {}, {"b.example"}, Date(0));
+  AppModelTestAccess::setLists(*model, {first, second});
+
+  const auto byID = model->listsByID();
+  ASSERT_EQ(byID.size(), 1u);
+  EXPECT_EQ(byID.at(id).name, "First");
+}
+
+TEST(AppModelQuit, PrepareToQuitRunsOneLastPassThenStopsBlocking) {
+  AppModelKit kit;
+  kit.store->save(workBlock());
+  auto model = kit.makeModel();
+  model->start(false);
+  kit.clocks->advance(60);  // the Block has begun since the last pass
+  kit.blocking->calls.clear();
+  kit.store->resetCounts();
+  int changes = 0;
+  Connection counting = model->changed.connect([&] { ++changes; });
+
+  model->prepareToQuit();
+
+  EXPECT_TRUE(model->plan->isBlocking()) << "the last pass saw the Block begin";
+  EXPECT_EQ(kit.store->saves("trustedCheckpoint"), 1);
+  EXPECT_EQ(kit.blocking->calls, (std::vector<std::string>{"refresh", "stop"}));
+  EXPECT_GE(changes, 1);
+}
+
 // The boundary timer is armed for changes under a minute away, 0.05 s after them.
 TEST(AppModelTimers, BoundaryTimerArmsOnlyInsideTheMinute) {
   struct Case {

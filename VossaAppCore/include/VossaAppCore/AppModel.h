@@ -56,6 +56,7 @@
 namespace vossa::appcore {
 
 class AppModel;
+class AppModelTestAccess;
 
 // An observed field of the model: readable and observable by all, assigned by the model alone.
 template <class T>
@@ -70,6 +71,7 @@ class ModelValue {
 
  private:
   friend class AppModel;
+  friend class AppModelTestAccess;
   Observed<T> value_;
 };
 

@@ -25,6 +25,16 @@
 #include <string>
 #include <vector>
 
+namespace vossa::appcore {
+
+// What the tests may set directly that no operation of the model would produce.
+class AppModelTestAccess {
+ public:
+  static void setLists(AppModel& model, std::vector<domain::AppList> lists) { model.lists.value_.set(std::move(lists)); }
+};
+
+}  // namespace vossa::appcore
+
 namespace vossa::appcore::modeltest {
 
 // Reaches the keyed-value hooks of any store, to forward to them.

@@ -1,0 +1,53 @@
+// One reconcile pass of the app model at the planner's largest input: 8 running Blocks, each, the
+// focus session and the Focus filter naming all 20 lists of 200 apps and 40 websites, and 50
+// grants, over the in-memory store and the recording services of the model's tests. The pass
+// plans, saves what changed, tells the blocking service and arms its timer.
+
+#include "../tests/support/AppModelKit.h"
+
+#include <VossaData/StoredKey.h>
+
+#include <DomainModel/BlockPlanner.h>
+
+#include "../../DomainModel/bench/support/MaximalInput.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace vossa;
+using namespace vossa::appcore;
+
+void BM_ModelPassEveryBlockAllLists(benchmark::State& state) {
+  modeltest::AppModelKit kit;
+  // The planner's input moved to the kit's launch time, so the same Blocks run and the same
+  // grants are open; the model makes its own Ultra Hard runs in its first pass.
+  domain::BlockInput input = domain::benchinput::maximalInput(20, false);
+  // The kit launches at 08:59:30 on a Monday; at 10:00 every Block has begun.
+  const TimeInterval untilTen = 3630;
+  const TimeInterval shift = kit.origin + untilTen - domain::benchinput::benchNow;
+  for (const auto& list : input.lists) kit.store->save(list);
+  for (const auto& block : input.blocks) kit.store->save(block);
+  for (auto& grant : input.grants) grant.start = grant.start + shift;
+  kit.store->set(data::StoredKey<std::vector<domain::UnlockGrant>>::unlockGrants(), input.grants);
+  input.focus->startedAt = input.focus->startedAt + shift;
+  kit.store->set(data::StoredKey<domain::FocusSession>::focus(), *input.focus);
+  input.focusFilter->startedAt = input.focusFilter->startedAt + shift;
+  kit.store->set(data::StoredKey<domain::FocusFilter>("focusFilter"), *input.focusFilter);
+  kit.exec.advance(untilTen);
+
+  auto model = kit.makeModel();
+  model->start(false);
+  std::size_t sources = 0;
+  for (auto _ : state) {
+    model->refresh();
+    sources = model->plan->sources().size();
+    kit.blocking->calls.clear();
+  }
+  state.counters["sources"] = static_cast<double>(sources);
+  state.SetLabel("target: median under 1000 us");
+}
+
+}  // namespace
+
+BENCHMARK(BM_ModelPassEveryBlockAllLists)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
