@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #ifndef VOSSA_FILE
 #define VOSSA_FILE AppModelHelper_cpp
@@ -34,6 +35,16 @@ constexpr int beginsPerSilentTry = 15;
 const Logger& log() {
   static const Logger logger(std::string(identity::identifierPrefix), "Helper");
   return logger;
+}
+
+// Passes on the first answer only, whichever copy of the callback it comes through: a setup that
+// answered twice must not run a step twice.
+template <class T>
+std::function<void(T)> firstAnswerOnly(std::function<void(T)> apply) {
+  return [answered = std::make_shared<bool>(false), apply = std::move(apply)](T value) {
+    if (std::exchange(*answered, true)) return;
+    apply(value);
+  };
 }
 
 }  // namespace VOSSA_FILE
@@ -138,13 +149,11 @@ void AppModel::resetHelperSync() {
 
 template <class T>
 std::function<void(T)> AppModel::whileAlive(std::function<void(T)> apply) {
-  auto answered = std::make_shared<bool>(false);
-  return [this, alive = alive_.weak(), answered, apply = std::move(apply)](T value) {
-    if (alive.expired() || *answered) return;
-    *answered = true;
+  return VOSSA_FILE::firstAnswerOnly<T>([this, alive = alive_.weak(), apply = std::move(apply)](T value) {
+    if (alive.expired()) return;
     executor_.assertMainThread();
     apply(value);
-  };
+  });
 }
 
 void AppModel::syncHelperOnce(std::function<void()> done) {
@@ -261,10 +270,9 @@ HelperState AppModel::checkHelper() {
 
 void AppModel::setUpHelper(std::function<void(HelperState)> done) {
   executor_.assertMainThread();
-  auto answered = std::make_shared<bool>(false);
-  env_.setup->installHelper([this, alive = alive_.weak(), answered, done = std::move(done)](HelperState state) {
-    if (*answered) return;
-    *answered = true;
+  // The caller hears the state even when the model is gone by then.
+  env_.setup->installHelper(VOSSA_FILE::firstAnswerOnly<HelperState>([this, alive = alive_.weak(),
+                                                                      done = std::move(done)](HelperState state) {
     if (!alive.expired()) {
       if (state == HelperState::requiresApproval) env_.setup->open(SystemSettingsPane::loginItems);
       helper.value_.set(state);
@@ -272,7 +280,7 @@ void AppModel::setUpHelper(std::function<void(HelperState)> done) {
       changed.emit();
     }
     if (done) done(state);
-  });
+  }));
 }
 
 void AppModel::turnHelperOff(std::function<void(bool)> done) {
@@ -283,17 +291,15 @@ void AppModel::turnHelperOff(std::function<void(bool)> done) {
   }
   helperSync_.timer.cancel();
   resetHelperSync();
-  auto answered = std::make_shared<bool>(false);
-  env_.setup->uninstallHelper([this, alive = alive_.weak(), answered, done = std::move(done)](HelperState state) {
-    if (*answered) return;
-    *answered = true;
+  env_.setup->uninstallHelper(VOSSA_FILE::firstAnswerOnly<HelperState>([this, alive = alive_.weak(),
+                                                                        done = std::move(done)](HelperState state) {
     if (!alive.expired()) {
       helper.value_.set(state);
       stepHelperSync();
       changed.emit();
     }
     if (done) done(true);
-  });
+  }));
 }
 
 void AppModel::sessionIsEnding() {

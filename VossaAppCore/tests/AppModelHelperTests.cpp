@@ -150,6 +150,33 @@ TEST(AppModelHelper, FirstPassAfterLaunchEndsWhatAnEarlierRunLeft) {
   EXPECT_EQ(kit.scripted->count(Call::end), 1) << "idle: nothing more is sent";
 }
 
+TEST(AppModelHelper, RelaunchDuringAnUltraHardBlockBeginsAtOnceThroughThePass) {
+  AppModelKit kit;
+  // Every day 09:00 to 17:00, firm with Ultra Hard mode; the clock starts at 08:59:30.
+  kit.store->save(domain::Block(UUID(), "Work", domain::Look{}, {}, {}, {"example.com"},
+                                domain::Schedule::range(domain::Weekdays::everyDay(), domain::TimeOfDay(9, 0),
+                                                        domain::TimeOfDay(17, 0)),
+                                domain::Mode::firm, true, std::nullopt, true, std::nullopt, Date(0)));
+  kit.clocks->advance(60);
+  kit.setup->pretendHelper("on");
+  auto model = kit.makeModel();
+  model->start(true);
+  kit.exec.runUntilIdle();
+
+  std::optional<UltraHardHold> hold = model->ultraHardHold();
+  ASSERT_TRUE(hold);
+  EXPECT_EQ(hold->until, kit.origin + 30 + 8 * hour);
+  EXPECT_EQ(hold->started, kit.origin + 30);
+  EXPECT_EQ(kit.scripted->count(Call::begin), 1);
+  EXPECT_EQ(kit.scripted->count(Call::end), 0) << "nothing told yet: the hold is begun, not ended";
+  EXPECT_EQ(model->helperSync().told, hold);
+  EXPECT_FALSE(model->canTurnHelperOff());
+
+  kit.exec.advance(6);
+  EXPECT_EQ(kit.scripted->count(Call::heartbeat), 3);
+  EXPECT_EQ(kit.scripted->count(Call::begin), 1);
+}
+
 TEST(AppModelHelper, SilentEndIsRetriedFromTheNextPass) {
   HelperFixture f;
   f.kit.setup->pretendHelper("silent");
