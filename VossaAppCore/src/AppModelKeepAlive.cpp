@@ -3,9 +3,9 @@
 
 namespace vossa::appcore {
 
-// Writes the keep-alive state when due; the record and its rewrite rules are still to come, so
-// nothing is written yet.
-void AppModel::writeKeepAlive(bool /*clean*/) {}
+// Writes the keep-alive state when due and keeps the helper in step with the plan; the record and
+// its rewrite rules are still to come, so nothing is written yet.
+void AppModel::writeKeepAlive(bool /*clean*/) { stepHelperSync(); }
 
 // Tells the user why the application runs again after a refused quit; still to come.
 void AppModel::announceRelaunch() {}

@@ -48,6 +48,7 @@
 #include <Foundation/Observed.h>
 #include <Foundation/Signal.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -127,6 +128,23 @@ class AppModel final : public blocking::BlockingPolicy {
   platform::AnyView restingContent(const blocking::AppIdentity& app, const blocking::BlockDecision& decision,
                                    blocking::BlockDecision::Resting situation) override;
 
+  // Helper synchronisation (AppModelHelper.cpp). The asynchronous operations answer exactly once,
+  // on the main thread; setUpHelper answers the state after installing, turnHelperOff whether it
+  // removed the helper.
+  std::optional<UltraHardHold> ultraHardHold() const;
+  // The hold wanted for a plan at a wall date: until the latest end of its Ultra Hard sources still
+  // ahead, started at the cap minus a day (else the earliest source start), or at `wall` when later.
+  static std::optional<UltraHardHold> ultraHardHold(const domain::BlockPlan& plan, Date wall);
+  bool guardsItself() const;
+  bool isAdministrator() const;
+  bool canTurnHelperOff() const;
+  HelperState checkHelper();
+  void setUpHelper(std::function<void(HelperState)> done);
+  void turnHelperOff(std::function<void(bool)> done);
+  void sessionIsEnding();
+  void stepHelperSync();
+  const HelperSync& helperSync() const { return helperSync_; }
+
   // Observed fields, in declaration order.
   ModelValue<std::vector<domain::Block>> blocks{{}};
   ModelValue<std::vector<domain::AppList>> lists{{}};
@@ -187,6 +205,23 @@ class AppModel final : public blocking::BlockingPolicy {
   void recordScreenTime(const std::optional<domain::ScreenTimeEvent>& event);  // AppModelScreenTime.cpp
   void sampled(const blocking::ActivitySampler::Event& event);                  // AppModelScreenTime.cpp
   void checkBreatheBreak();                           // AppModelBreatheBreak.cpp
+
+  // Helper synchronisation steps (AppModelHelper.cpp).
+  void armHelperHeartbeat();
+  void kickHelperSync();
+  void runHelperTask(std::uint64_t task);
+  void syncHelperOnce(std::function<void()> done);
+  void sendHelperHeartbeat(std::function<void()> done);
+  void beginHelperHold(const UltraHardHold& hold, std::function<void()> done);
+  void leaveHelperFallback();
+  void enterHelperFallback(const std::string& reason);
+  void resetHelperSync();
+  // Wraps a helper answer so that it runs once, and only while the model exists.
+  template <class T>
+  std::function<void(T)> whileAlive(std::function<void(T)> apply);
+  // Counts the sync tasks started and the resets; a pass that finds another number when its answer
+  // arrives no longer owns the stepping flag.
+  std::uint64_t helperTask_ = 0;
 
   AppEnvironment env_;
   MainExecutor& executor_;

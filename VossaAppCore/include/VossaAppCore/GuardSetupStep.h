@@ -3,10 +3,15 @@
 // case name; any other text gives no step.
 
 #include <DomainModel/RawValue.h>
+#include <VossaHelperCore/HelperDaemon.h>
 
 namespace vossa::appcore {
 
 enum class GuardSetupStep { explain, waiting, done, failed };
+
+// Where the flow stands for a helper in this state: an enabled helper is done, one waiting for the
+// user's approval is waiting, one not registered still has to be explained.
+GuardSetupStep guardSetupStep(helper::HelperState state);
 
 }  // namespace vossa::appcore
 

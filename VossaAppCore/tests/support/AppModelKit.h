@@ -20,6 +20,7 @@
 
 #include <support/Calendars.h>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -150,6 +151,111 @@ inline std::vector<ManualExecutor::ArmedTimer> armedTimers(const ManualExecutor&
   return out;
 }
 
+// A system setup over the kit's FakeSystemSetup that can hold back the helper's answers: a
+// scripted reply for begin, heartbeat or end arrives after its delay on the ManualExecutor (the
+// call is still recorded in the fake's `calls`); without a script the fake answers at once, as
+// ever. It also counts every helper request and every guardApp call, including those the fake
+// leaves out of `calls` because they change nothing.
+//
+//   kit.scripted->script(ScriptedSetup::Call::heartbeat, HelperReply::silent, 1.0);
+class ScriptedSetup final : public SystemSetup {
+ public:
+  enum class Call { begin, heartbeat, end, guardOn, guardOff, sessionEnding };
+
+  ScriptedSetup(std::shared_ptr<FakeSystemSetup> fake, ManualExecutor& exec) : fake_(std::move(fake)), exec_(exec) {}
+
+  // Queues one reply for the next call of that kind (begin, heartbeat or end), `delay` seconds
+  // after the call.
+  void script(Call call, HelperReply reply, TimeInterval delay = 0) { scripts_[call].push_back({reply, delay}); }
+  // Scripts every later reply of all three kinds: the helper answers as the fake does, `delay`
+  // seconds late. nullopt answers at once again.
+  std::optional<TimeInterval> lateBy;
+  int count(Call call) const {
+    auto it = counts_.find(call);
+    return it == counts_.end() ? 0 : it->second;
+  }
+  void resetCounts() { counts_.clear(); }
+  // Replies asked for and not delivered yet.
+  int pending() const {
+    int n = 0;
+    for (const auto& t : deliveries_) n += t.isActive() ? 1 : 0;
+    return n;
+  }
+
+  bool isAccessibilityTrusted() const override { return fake_->isAccessibilityTrusted(); }
+  void promptAccessibility() override { fake_->promptAccessibility(); }
+  void requestAutomation(const KnownBrowser& browser, Answer<BrowserCoverage::State> answer) override {
+    fake_->requestAutomation(browser, std::move(answer));
+  }
+  void setLoginItem(bool on, Answer<LoginItemState> answer) override { fake_->setLoginItem(on, std::move(answer)); }
+  void setKeepAliveAgent(bool on, std::function<void()> done) override { fake_->setKeepAliveAgent(on, std::move(done)); }
+  LoginItemState keepAliveAgentState() override { return fake_->keepAliveAgentState(); }
+  bool isAdministrator() const override { return fake_->isAdministrator(); }
+  void open(SystemSettingsPane pane) override { fake_->open(pane); }
+  void open(const std::string& url) override { fake_->open(url); }
+  void guardApp(bool on) override {
+    ++counts_[on ? Call::guardOn : Call::guardOff];
+    fake_->guardApp(on);
+  }
+  std::string appPath() const override { return fake_->appPath(); }
+  bool appReleased() const override { return fake_->appReleased(); }
+  const std::function<void()>& onAppChange() const override { return fake_->onAppChange(); }
+  void setOnAppChange(std::function<void()> callback) override { fake_->setOnAppChange(std::move(callback)); }
+  HelperState helperState() const override { return fake_->helperState(); }
+  void installHelper(Answer<HelperState> answer) override { fake_->installHelper(std::move(answer)); }
+  void uninstallHelper(Answer<HelperState> answer) override { fake_->uninstallHelper(std::move(answer)); }
+  void helperBegin(const std::string& appPath, Date until, Date started, Answer<HelperReply> answer) override {
+    answerAs(Call::begin, FakeSystemSetup::Call::helperBegin(until, started), std::move(answer),
+             [=, this](Answer<HelperReply> a) { fake_->helperBegin(appPath, until, started, std::move(a)); });
+  }
+  void helperHeartbeat(Answer<HelperReply> answer) override {
+    answerAs(Call::heartbeat, FakeSystemSetup::Call::helperHeartbeat(), std::move(answer),
+             [this](Answer<HelperReply> a) { fake_->helperHeartbeat(std::move(a)); });
+  }
+  void helperEnd(Answer<HelperReply> answer) override {
+    answerAs(Call::end, FakeSystemSetup::Call::helperEnd(), std::move(answer),
+             [this](Answer<HelperReply> a) { fake_->helperEnd(std::move(a)); });
+  }
+  void helperSessionEnding() override {
+    ++counts_[Call::sessionEnding];
+    fake_->helperSessionEnding();
+  }
+
+ private:
+  struct Scripted {
+    HelperReply reply;
+    TimeInterval delay;
+  };
+
+  void answerAs(Call call, FakeSystemSetup::Call record, Answer<HelperReply> answer,
+                const std::function<void(Answer<HelperReply>)>& byFake) {
+    ++counts_[call];
+    auto& queue = scripts_[call];
+    if (!queue.empty()) {
+      Scripted next = queue.front();
+      queue.pop_front();
+      fake_->calls.push_back(std::move(record));
+      deliver(next.delay, [answer = std::move(answer), reply = next.reply] { answer(reply); });
+    } else if (lateBy) {
+      TimeInterval delay = *lateBy;
+      byFake([this, delay, answer = std::move(answer)](HelperReply reply) {
+        deliver(delay, [answer, reply] { answer(reply); });
+      });
+    } else {
+      byFake(std::move(answer));
+    }
+  }
+  void deliver(TimeInterval delay, std::function<void()> reply) {
+    deliveries_.push_back(exec_.oneShot(delay, 0, std::move(reply)));
+  }
+
+  std::shared_ptr<FakeSystemSetup> fake_;
+  ManualExecutor& exec_;
+  std::map<Call, std::deque<Scripted>> scripts_;
+  std::map<Call, int> counts_;
+  std::vector<TimerHandle> deliveries_;
+};
+
 // The environment and executor of one model under test.
 struct AppModelKit {
   // Monday 2 March 2026, 08:59:30 UTC: half a minute before a 09:00 schedule begins.
@@ -168,13 +274,15 @@ struct AppModelKit {
   std::shared_ptr<FakeNotifier> notifier = std::make_shared<FakeNotifier>(NotificationPermission::allowed);
   std::shared_ptr<FakeSystemSetup> setup =
       std::make_shared<FakeSystemSetup>(std::weak_ptr<blocking::FakeBlockingService>{}, true);
+  // What the model is given: `setup`, with helper answers that can be scripted and delayed.
+  std::shared_ptr<ScriptedSetup> scripted = std::make_shared<ScriptedSetup>(setup, exec);
 
   AppEnvironment environment() const {
     return AppEnvironment(clocks,
                           std::make_shared<FixedCalendarSource>(testsupport::zonedCalendar("UTC"), Locale("en_GB")),
                           store, secure, blocking, std::make_shared<FakeAppCatalog>(std::vector<InstalledApp>{}),
                           notifier, std::make_shared<SilentBreathingFactory>(1.0), nullptr, 1.0, false,
-                          "app.vossa.Vossa", setup);
+                          "app.vossa.Vossa", scripted);
   }
   std::unique_ptr<AppModel> makeModel() { return std::make_unique<AppModel>(environment(), exec); }
   // The wall clock now.
@@ -182,3 +290,14 @@ struct AppModelKit {
 };
 
 }  // namespace vossa::appcore::modeltest
+
+namespace vossa::appcore {
+
+// What tests may set inside a model that only the model assigns.
+class AppModelTestAccess {
+ public:
+  // A plan as if a pass had made it; the next pass makes its own again.
+  static void setPlan(AppModel& model, domain::BlockPlan plan) { model.assignPlan(std::move(plan)); }
+};
+
+}  // namespace vossa::appcore
