@@ -32,6 +32,8 @@ namespace vossa::appcore {
 class AppModelTestAccess {
  public:
   static void setLists(AppModel& model, std::vector<domain::AppList> lists) { model.lists.value_.set(std::move(lists)); }
+  // A plan as if a pass had made it; the next pass makes its own again.
+  static void setPlan(AppModel& model, domain::BlockPlan plan) { model.assignPlan(std::move(plan)); }
 };
 
 }  // namespace vossa::appcore
@@ -290,14 +292,3 @@ struct AppModelKit {
 };
 
 }  // namespace vossa::appcore::modeltest
-
-namespace vossa::appcore {
-
-// What tests may set inside a model that only the model assigns.
-class AppModelTestAccess {
- public:
-  // A plan as if a pass had made it; the next pass makes its own again.
-  static void setPlan(AppModel& model, domain::BlockPlan plan) { model.assignPlan(std::move(plan)); }
-};
-
-}  // namespace vossa::appcore
