@@ -27,10 +27,14 @@ std::string endText(Date end, const AppEnvironment& env) {
 }
 
 // An application that the plan leaves open is still blocked when it is a browser the service
-// cannot look into and the user asked for such browsers to rest while anything blocks.
-bool restsAsUncoveredBrowser(const blocking::AppIdentity& app, const domain::BlockPlan& plan,
-                             const MacSettings& settings) {
+// cannot look into and the user asked for such browsers to rest while anything blocks. An unlock
+// the user took for the browser itself lets it through, or opening it after a breath would leave
+// it veiled.
+bool restsAsUncoveredBrowser(const blocking::AppIdentity& app, const domain::AppID& id,
+                             const domain::BlockPlan& plan, const MacSettings& settings) {
   if (!settings.blockUncoveredBrowsers || !plan.isBlocking()) return false;
+  for (const domain::UnlockGrant& grant : plan.unlocks())
+    if (grant.target.opens(id)) return false;
   auto browser = blocking::KnownBrowser::named(app.bundleID);
   return browser && browser->family == blocking::KnownBrowser::Family::uncovered;
 }
@@ -66,7 +70,7 @@ std::optional<blocking::BlockDecision> AppModel::decision(const blocking::AppIde
   // The source that shields the application; none for a browser resting by the uncovered rule.
   const domain::ActiveSource* source = nullptr;
   if (current.isOpen(id, category)) {
-    if (!VOSSA_FILE::restsAsUncoveredBrowser(app, current, *settings)) return std::nullopt;
+    if (!VOSSA_FILE::restsAsUncoveredBrowser(app, id, current, *settings)) return std::nullopt;
   } else {
     source = current.source(std::optional<domain::AppID>(id), category);
   }

@@ -125,6 +125,16 @@ TEST(AppModelPolicy, AnUncoveredBrowserRestsUntilTheLastTimedSourceEnds) {
     AppModel& model = pm.start();
     EXPECT_EQ(model.decision(identity("org.mozilla.firefox", "Firefox")), std::nullopt) << "nothing runs";
   }
+  {
+    PauseModel pm;
+    pm.settings([](MacSettings& s) { s.blockUncoveredBrowsers = true; });
+    pm.kit.store->save(pausetest::dayBlock("Work", Mode::gentle, {chatRef()}, {}));
+    AppModel& model = pm.start();
+    blocking::Reach reach = pausetest::appReach("org.mozilla.firefox", "Firefox");
+    ASSERT_TRUE(model.decision(reach.target.asApp()->identity));
+    model.open(reach, domain::UnlockWindow::five);
+    EXPECT_EQ(model.decision(reach.target.asApp()->identity), std::nullopt) << "opened after a breath";
+  }
 }
 
 TEST(AppModelPolicy, AReachIsRecordedAtTheWallClockWithItsNormalisedTarget) {
