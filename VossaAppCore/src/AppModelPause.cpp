@@ -71,9 +71,8 @@ void AppModel::open(const blocking::Reach& reach, domain::UnlockWindow window) {
   // a gentle moment, a target, and a reach that has not ended yet.
   if (endedReaches_.contains(reach.id)) return;
   domain::PauseContext context = pauseContext(reach);
-  if (context.variant != domain::PauseContext::Variant::gentle || context.strictness != domain::Strictness::gentle ||
-      !context.target)
-    return;
+  // The variant is the whole plan's strictness: one firm source anywhere allows no unlock.
+  if (context.variant != domain::PauseContext::Variant::gentle || !context.target) return;
 
   domain::UnlockGrant grant(UUID(), *context.target, context.blockID, context.focusID, env_.clocks->now(), window);
   grants.value_.modify([&](std::vector<domain::UnlockGrant>& all) { all.push_back(grant); });

@@ -7,8 +7,6 @@
 
 #include <DomainModel/Websites.h>
 
-#include <algorithm>
-
 #ifndef VOSSA_FILE
 #define VOSSA_FILE appModelPolicyFile
 #define VOSSA_FILE_DEFINED_HERE
