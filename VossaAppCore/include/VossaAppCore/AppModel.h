@@ -30,12 +30,14 @@
 #include <DomainModel/Block.h>
 #include <DomainModel/BlockInput.h>
 #include <DomainModel/BlockPlan.h>
+#include <DomainModel/BreathRecord.h>
 #include <DomainModel/DayCounts.h>
 #include <DomainModel/EmergencyExit.h>
 #include <DomainModel/EndedOccurrence.h>
 #include <DomainModel/FocusFilter.h>
 #include <DomainModel/FocusSession.h>
 #include <DomainModel/Insights.h>
+#include <DomainModel/PauseContext.h>
 #include <DomainModel/QuitPolicy.h>
 #include <DomainModel/ScreenTime.h>
 #include <DomainModel/StatusResolver.h>
@@ -52,6 +54,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace vossa::appcore {
@@ -145,6 +148,23 @@ class AppModel final : public blocking::BlockingPolicy {
   void stepHelperSync();
   const HelperSync& helperSync() const { return helperSync_; }
 
+  // The pause flow and its history (AppModelPause.cpp, AppModelPauseHistory.cpp). Hosts from a
+  // reach are normalised before the plan is asked.
+  domain::UnlockTarget target(const blocking::Reach& reach) const;
+  domain::PauseContext pauseContext(const blocking::Reach& reach) const;
+  domain::CheckInOptions checkInOptions(const blocking::Reach& reach, bool completed) const;
+  // Records the stay-off; ends the reach when the setting says so or it stands on the tab page.
+  void stayOff(const blocking::Reach& reach, domain::StayedOffSource source);
+  // Grants an unlock and ends the reach open: only for a gentle reach with a target that has not
+  // been ended already.
+  void open(const blocking::Reach& reach, domain::UnlockWindow window);
+  // Records the breath, its seconds held within the session's length.
+  void recordBreath(const domain::BreathRecord& record);
+  void setMood(std::optional<domain::Mood> mood, const domain::BreathRecord& record);
+  bool captionsOn() const;
+  domain::BreathLength lastPauseLength() const;
+  std::optional<domain::UnlockGrant> unlockJustEnded(const blocking::Reach& reach) const;
+
   // Observed fields, in declaration order.
   ModelValue<std::vector<domain::Block>> blocks{{}};
   ModelValue<std::vector<domain::AppList>> lists{{}};
@@ -223,6 +243,9 @@ class AppModel final : public blocking::BlockingPolicy {
   // arrives no longer owns the stepping flag.
   std::uint64_t helperTask_ = 0;
 
+
+  // Reaches this model ended through the blocking service (AppModelPause.cpp).
+  std::set<UUID> endedReaches_;
   AppEnvironment env_;
   MainExecutor& executor_;
   // Plain fields.
