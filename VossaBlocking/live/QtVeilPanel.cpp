@@ -4,6 +4,7 @@
 #include <Platform/QtViewRecipe.h>
 
 #include <QAbstractButton>
+#include <QAbstractNativeEventFilter>
 #include <QAction>
 #include <QApplication>
 #include <QEasingCurve>
@@ -22,9 +23,12 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace vossa::blocking {
 
@@ -86,6 +90,20 @@ bool windowExists(xcb_connection_t* c, std::uint32_t window) {
   std::free(reply);
   std::free(error);
   return exists;
+}
+
+// The window manager's stacking order of its clients, bottom to top.
+std::vector<std::uint32_t> clientStacking(xcb_connection_t* c) {
+  std::vector<std::uint32_t> out;
+  auto cookie = xcb_get_property(c, 0, rootOf(c), atom(c, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 65536);
+  if (auto* reply = xcb_get_property_reply(c, cookie, nullptr)) {
+    if (reply->format == 32) {
+      auto* values = static_cast<std::uint32_t*>(xcb_get_property_value(reply));
+      out.assign(values, values + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+  }
+  return out;
 }
 
 QColor qcolor(const RGBA& c) { return QColor::fromRgbF(float(c.red), float(c.green), float(c.blue), float(c.alpha)); }
@@ -181,13 +199,83 @@ class QtVeilPanel::Window final : public QWidget {
   bool exposed_ = false;
 };
 
+// Window managers restack a window they have just taken on their own terms (openbox may put a
+// transient window on top for a moment after it was placed directly above its parent). Every
+// change of the stacking order is checked against the panels that belong directly above a window,
+// and such a panel is put back a few times at most, so that no panel fights a window manager or
+// another application for good.
+class QtVeilPanel::StackingWatch final : public QAbstractNativeEventFilter {
+ public:
+  static StackingWatch& shared() {
+    static auto* watch = new StackingWatch;  // lives as long as Qt's loop may deliver events
+    return *watch;
+  }
+  void add(QtVeilPanel* panel) {
+    if (!panel->window_->isVisible()) return;
+    if (!installed_) install();
+    panels_.insert(panel);
+  }
+  void remove(QtVeilPanel* panel) { panels_.erase(panel); }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (panels_.empty() || type != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
+    const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+    xcb_connection_t* c = x11();
+    if (!c || change->window != rootOf(c) || change->atom != stackingAtom_) return false;
+    const auto stacking = clientStacking(c);
+    // Putting a panel back may end the watch of it: go through a copy.
+    const std::vector<QtVeilPanel*> panels(panels_.begin(), panels_.end());
+    for (QtVeilPanel* panel : panels) {
+      if (!panels_.count(panel) || panel->level_ == floatingLevel || !panel->window_->isVisible()) continue;
+      const auto id = std::uint32_t(panel->window_->winId());
+      auto below = std::find(stacking.begin(), stacking.end(), panel->sibling_);
+      auto self = std::find(stacking.begin(), stacking.end(), id);
+      // Not both taken by the window manager yet, or already where it belongs.
+      if (below == stacking.end() || self == stacking.end() || self == below + 1) continue;
+      if (panel->restacksLeft_ == 0) {
+        panels_.erase(panel);
+        continue;
+      }
+      --panel->restacksLeft_;
+      panel->applyStacking();
+    }
+    return false;
+  }
+
+ private:
+  void install() {
+    installed_ = true;
+    xcb_connection_t* c = x11();
+    if (!c || !qApp) return;
+    stackingAtom_ = atom(c, "_NET_CLIENT_LIST_STACKING");
+    // Hear of the root window's property changes, keeping every event Qt selected there.
+    const xcb_window_t root = rootOf(c);
+    if (auto* attributes = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root), nullptr)) {
+      const std::uint32_t mask = attributes->your_event_mask;
+      std::free(attributes);
+      if (!(mask & XCB_EVENT_MASK_PROPERTY_CHANGE)) {
+        const std::uint32_t values[] = {mask | XCB_EVENT_MASK_PROPERTY_CHANGE};
+        xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, values);
+        xcb_flush(c);
+      }
+    }
+    qApp->installNativeEventFilter(this);
+  }
+
+  bool installed_ = false;
+  xcb_atom_t stackingAtom_ = XCB_ATOM_NONE;
+  std::set<QtVeilPanel*> panels_;
+};
+
 QtVeilPanel::QtVeilPanel(Kind kind, bool activating, std::function<void()> quit)
     : VeilPanel(kind, activating), window_(std::make_unique<Window>(*this)), quit_(std::move(quit)) {
   window_->resize(560, 420);
   window_->setContentWidget(platform::makeWidget({}, window_.get()));
 }
 
-QtVeilPanel::~QtVeilPanel() = default;
+QtVeilPanel::~QtVeilPanel() { StackingWatch::shared().remove(this); }
 
 QWidget& QtVeilPanel::widget() const { return *window_; }
 
@@ -274,6 +362,7 @@ void QtVeilPanel::applyStacking() {
 
 void QtVeilPanel::orderFrontRegardless() {
   sibling_ = XCB_WINDOW_NONE;
+  StackingWatch::shared().remove(this);
   show();
   applyStates();
   window_->raise();
@@ -290,6 +379,10 @@ bool QtVeilPanel::orderAbove(std::uint32_t windowNumber) {
   show();
   applyStates();
   applyStacking();
+  if (c) {
+    restacksLeft_ = maximumRestacks;
+    StackingWatch::shared().add(this);
+  }
   return true;
 }
 
@@ -305,7 +398,10 @@ void QtVeilPanel::makeKey() {
   if (QWidget* content = window_->content()) content->setFocus();
 }
 
-void QtVeilPanel::orderOut() { window_->hide(); }
+void QtVeilPanel::orderOut() {
+  StackingWatch::shared().remove(this);
+  window_->hide();
+}
 bool QtVeilPanel::isVisible() const { return window_->isVisible(); }
 void QtVeilPanel::setAlpha(double alpha) { window_->setWindowOpacity(alpha); }
 double QtVeilPanel::alpha() const { return window_->windowOpacity(); }

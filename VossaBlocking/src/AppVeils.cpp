@@ -15,6 +15,9 @@ namespace {
 // The wait for a reached application's windows: the first read at once, then up to 40 more.
 constexpr int lastWaitAttempt = 40;
 constexpr double waitInterval = 0.005;
+// The looks again at windows that are still moving: 20, 0.05 s apart.
+constexpr int lastSettleLook = 20;
+constexpr double settleInterval = 0.05;
 // Late attempts to give key status back to a panel that lost it right after it was raised.
 constexpr double keyAttemptDelays[] = {0.06, 0.18};
 
@@ -260,6 +263,7 @@ void AppVeils::lower() {
 }
 
 void AppVeils::orderOutAll() {
+  settle_.cancel();
   for (auto& [key, entry] : panels_) entry.panel->orderOut();
   if (room_) room_->orderOut();
 }
@@ -277,6 +281,8 @@ std::vector<QuartzRect> AppVeils::frames() const {
 }
 
 void AppVeils::lift(bool animated) {
+  settle_.cancel();
+  settleLooks_ = 0;
   if (observer_) {
     observer_->invalidate();
     observer_.reset();
@@ -321,25 +327,45 @@ void AppVeils::startObserving() {
   if (!observer_) return;
   for (const auto& [key, entry] : panels_)
     if (entry.element) observer_->watch(*entry.element);
+  // A window that moved between its placement and the start of the observation tells nothing
+  // more of that move: look at the frames once again.
+  followFrames();
 }
 
 void AppVeils::followFrames() {
   if (!AccessibilityPermission::isGranted()) return;
   const auto elements = AXApp::windows(app_.pid);
+  // A window still moving (a window manager animates a window coming back from its icon) is
+  // followed by looking again shortly, until its frame holds still and its element is found.
+  bool moving = false;
   for (auto& [key, entry] : panels_) {
     if (!entry.windowID) continue;  // a provisional panel
     const auto windows = appWindows();
     auto window = std::find_if(windows.begin(), windows.end(), [&](const auto& w) { return w.id == *entry.windowID; });
     if (window == windows.end()) continue;
-    // Both frames are in the window server's space; a window whose two frames differ waits for a
-    // later placement.
+    const AppKitRect now = ScreenCoordinates::appKitRect(window->frame);
+    if (!(entry.panel->frame() == now)) {
+      entry.panel->setFrame(now);
+      moving = true;
+    }
+    // Both frames are in the window server's space; a window whose two frames differ waits.
     auto element = std::find_if(elements.begin(), elements.end(),
                                 [&](const AXWindow& e) { return e.frame() == std::optional(window->frame); });
-    if (element == elements.end()) continue;
+    if (element == elements.end()) {
+      moving = true;
+      continue;
+    }
     entry.element = *element;
     entry.panel->setCornerRadius(windowCornerRadius(*element));
     if (observer_) observer_->watch(*element);
   }
+  if (!moving) {
+    settleLooks_ = 0;
+    return;
+  }
+  if (settle_.isActive() || settleLooks_ >= lastSettleLook) return;
+  ++settleLooks_;
+  settle_ = ports_.executor.oneShot(settleInterval, 0, [this] { followFrames(); });
 }
 
 double AppVeils::windowCornerRadius(const AXWindow& window) const {

@@ -91,10 +91,10 @@ void LiveBlockingService::start() {
                                                        const platform::RunningApp&) { refresh(); }));
   observers_.push_back(workspace.didTerminate.connect(withApp(&LiveBlockingService::applicationTerminated)));
   observers_.push_back(workspace.didHide.connect(withApp(&LiveBlockingService::applicationHidden)));
-  observers_.push_back(workspace.didUnhide.connect(
-      [rebuild = plain(&LiveBlockingService::liftAllAndRefresh)](const platform::RunningApp&) { rebuild(); }));
-  observers_.push_back(workspace.activeSpaceDidChange.connect(plain(&LiveBlockingService::liftAllAndRefresh)));
-  observers_.push_back(workspace.screenParametersDidChange.connect(plain(&LiveBlockingService::liftAllAndRefresh)));
+  observers_.push_back(workspace.didUnhide.connect(withApp(&LiveBlockingService::applicationUnhidden)));
+  auto rebuild = weakly([](LiveBlockingService& service) { service.liftAllAndRefresh(); });
+  observers_.push_back(workspace.activeSpaceDidChange.connect(rebuild));
+  observers_.push_back(workspace.screenParametersDidChange.connect(rebuild));
   // This application becoming active: the workspace reports it as an activation of our own
   // process, which appActivated otherwise ignores.
   observers_.push_back(workspace.didActivate.connect([weak, own = ports_.ownPID](const platform::RunningApp& app) {
@@ -163,20 +163,30 @@ void LiveBlockingService::appActivated(const platform::RunningApp& app) {
   if (!policy) return;
   auto identity = AppIdentity::from(app);
   if (!identity) return;
+  std::shared_ptr<BlockedAppVeils> veils;
   if (auto found = veils_.find(app.pid); found != veils_.end()) {
-    auto veils = found->second;
+    veils = found->second;
     auto interval = ++nextInterval_;
     signposts_.debug("begin Veil raise %d", interval);
     veils->bringForward();
     signposts_.debug("end Veil raise %d", interval);
-    if (!veils->isShowingReach()) present(veils, app.pid);
+    // A reach that is up, or still on its way, is the one the user reached for.
+    if (veils->isShowingReach() || isPresenting(app.pid, veils)) return;
+  } else if (auto decision = policy->decision(*identity)) {
+    veils = makeVeils(*identity, *decision);
+    veils_[app.pid] = veils;
+  } else {
     return;
   }
-  if (auto decision = policy->decision(*identity)) {
-    auto veils = makeVeils(*identity, *decision);
-    veils_[app.pid] = veils;
-    present(veils, app.pid);
-  }
+  present(veils, app.pid);
+  // The window system may report an application's activation before it reports the application
+  // unhidden: these veils then already cover the windows that come back.
+  if (app.isHidden) presentedWhileHidden_[app.pid] = veils;
+}
+
+bool LiveBlockingService::isPresenting(std::int32_t pid, const std::shared_ptr<BlockedAppVeils>& veils) const {
+  auto found = presenting_.find(pid);
+  return found != presenting_.end() && found->second.lock() == veils;
 }
 
 void LiveBlockingService::applicationTerminated(const platform::RunningApp& app) {
@@ -189,14 +199,33 @@ void LiveBlockingService::applicationTerminated(const platform::RunningApp& app)
 }
 
 void LiveBlockingService::applicationHidden(const platform::RunningApp& app) {
+  presentedWhileHidden_.erase(app.pid);
   auto found = veils_.find(app.pid);
   if (found == veils_.end()) return;
   remembered_[app.pid] = found->second->frames();
   found->second->orderOutAll();
 }
 
-void LiveBlockingService::liftAllAndRefresh() {
+void LiveBlockingService::applicationUnhidden(const platform::RunningApp& app) {
+  // Veils that the application's activation presented while it was still hidden stay: lifting
+  // them would raise a second reach for the one the user made, and their presentation stands at
+  // the remembered frames until the windows are found.
+  std::optional<std::int32_t> keep;
+  if (auto found = presentedWhileHidden_.find(app.pid); found != presentedWhileHidden_.end()) {
+    auto kept = found->second.lock();
+    presentedWhileHidden_.erase(found);
+    auto current = veils_.find(app.pid);
+    if (kept && current != veils_.end() && current->second == kept) keep = app.pid;
+  }
+  liftAllAndRefresh(keep);
+}
+
+void LiveBlockingService::liftAllAndRefresh(std::optional<std::int32_t> keep) {
   auto veils = std::exchange(veils_, {});
+  if (keep) {
+    auto kept = veils.extract(*keep);
+    if (!kept.empty()) veils_.insert(std::move(kept));
+  }
   for (auto& [pid, set] : veils) set->lift(false);
   refresh();
 }
@@ -233,6 +262,7 @@ void LiveBlockingService::present(const std::shared_ptr<BlockedAppVeils>& veils,
   }
   std::weak_ptr<LiveBlockingService*> weakService = self_;
   std::weak_ptr<BlockedAppVeils> weakVeils = veils;
+  presenting_[pid] = veils;
   Logger signposts = signposts_;
   veils->present(ports_.now(), frames,
                  [weakService, weakVeils, pid, interval, signposts](std::optional<Reach> reach) {
@@ -241,6 +271,7 @@ void LiveBlockingService::present(const std::shared_ptr<BlockedAppVeils>& veils,
                    auto veils = weakVeils.lock();
                    if (!self || !veils) return;
                    auto& service = **self;
+                   if (service.isPresenting(pid, veils)) service.presenting_.erase(pid);
                    if (!reach) {
                      if (auto found = service.veils_.find(pid); found != service.veils_.end() && found->second == veils)
                        service.veils_.erase(found);

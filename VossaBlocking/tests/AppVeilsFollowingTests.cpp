@@ -111,6 +111,32 @@ TEST_F(AppVeilsFollowingTest, AWindowWhoseTwoFramesDifferWaitsForALaterPlacement
   EXPECT_TRUE(isWatched(11));
 }
 
+// A window manager animating a window back from its icon moves it without a word: while a
+// window's frames disagree or it stands elsewhere than its panel, the veils look again shortly.
+TEST_F(AppVeilsFollowingTest, AWindowStillMovingIsLookedAtAgainUntilItHoldsStill) {
+  addWindow(11, {100, 900, 800, 600}).toolbars = {QuartzRect{100, 900, 800, 52}};
+  fakes.windows->entries = std::vector<platform::WindowEntry>{{11u, pid, QuartzRect{100, 880, 800, 600}, 0, 1.0}};
+  auto veils = makeVeils();
+  present(*veils);
+  ASSERT_TRUE(reached);
+  EXPECT_FALSE(isWatched(11));
+
+  // It lands where it stood before it was hidden; no notification tells of it.
+  window(11)->frame = {100, 100, 800, 600};
+  window(11)->toolbars = {QuartzRect{100, 100, 800, 52}};
+  fakes.windows->entries.reset();
+  executor.advance(0.05);
+  EXPECT_EQ(made(0).frame(), ScreenCoordinates::appKitRect({100, 100, 800, 600}));
+  EXPECT_TRUE(isWatched(11));
+  EXPECT_EQ(made(0).cornerRadius, 26);
+
+  // Held still at the next look: nothing more is looked at, even when it moves unannounced later.
+  executor.advance(0.05);
+  window(11)->frame = {200, 100, 800, 600};
+  executor.advance(5);
+  EXPECT_EQ(made(0).frame(), ScreenCoordinates::appKitRect({100, 100, 800, 600}));
+}
+
 TEST_F(AppVeilsFollowingTest, TheReachBecomesARoomForGoodWhenItsWindowShrinksOrGoesFullScreen) {
   makeFrontmost(pid);
   struct Case {

@@ -465,6 +465,68 @@ TEST_F(LiveBlockingServiceTest, HiddenVeilsAreRememberedAndTheNextReachStartsThe
   EXPECT_FALSE(service->rememberedFrames().contains(gamePID));
 }
 
+// The window system may report a hidden application's activation before it reports the
+// application unhidden. The reach that activation presents is the one the user made: the unhide
+// keeps those veils instead of raising a second reach, unless the application was hidden again.
+TEST_F(LiveBlockingServiceTest, AnActivationBeforeTheUnhidePresentsOnceAtTheRememberedFrames) {
+  struct Case {
+    const char* name;
+    bool windowsShowLate;  // the presentation still waits for the windows when the unhide comes
+    bool hiddenAgain;      // hidden once more between the activation and the unhide
+  };
+  const std::vector<Case> cases = {
+      {"presentation still waiting", true, false},
+      {"reach already up", false, false},
+      {"hidden again in between: rebuilt", false, true},
+  };
+  const std::vector<QuartzRect> frames = {QuartzRect{10, 20, 700, 500}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    made.clear();
+    policy.reached.clear();
+    holdBack = c.windowsShowLate;
+    setApp(gamePID, false, false);
+    service = makeService();
+    service->start();
+    auto game = lastVeilsOf(gamePID);
+    game->frames = frames;
+    workspace.hide(gamePID);
+
+    // Active while its windows are still iconic; a second report of it changes nothing.
+    setApp(gamePID, true, true);
+    auto activated = [&] {
+      for (const auto& app : workspace.runningApplications())
+        if (app.pid == gamePID) workspace.didActivate.emit(app);
+    };
+    activated();
+    activated();
+    ASSERT_EQ(game->count("present"), 1);
+    EXPECT_EQ(game->presentedFrames[0], frames);
+    if (c.hiddenAgain) workspace.hide(gamePID);
+    workspace.unhide(gamePID);
+
+    if (c.hiddenAgain) {
+      EXPECT_EQ(game->calls.back(), "lift");
+      ASSERT_EQ(veilsOf(gamePID).size(), 2u);
+      EXPECT_EQ(lastVeilsOf(gamePID)->calls, (std::vector<std::string>{"show"})) << "hiding left it in the background";
+      continue;
+    }
+    EXPECT_EQ(veilsOf(gamePID).size(), 1u) << "rebuilt on the unhide";
+    EXPECT_EQ(game->count("lift"), 0);
+    EXPECT_EQ(game->count("present"), 1);
+    if (c.windowsShowLate) {
+      ASSERT_TRUE(game->pending);
+      EXPECT_TRUE(policy.reached.empty());
+      game->reach = Reach{UUID(), ReachTarget::app(game->app), Reach::Presentation::veil(), Date(0)};
+      game->pending(game->reach);
+    }
+    EXPECT_EQ(policy.reached.size(), 1u);
+    activated();
+    EXPECT_EQ(game->count("present"), 1);
+    EXPECT_EQ(policy.reached.size(), 1u);
+  }
+}
+
 TEST_F(LiveBlockingServiceTest, TerminationLiftsAtOnce) {
   service->start();
   auto game = lastVeilsOf(gamePID);

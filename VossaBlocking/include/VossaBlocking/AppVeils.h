@@ -138,6 +138,10 @@ class AppVeils {
   // The pending waits for windows, and the late key attempts of the current panels.
   std::vector<TimerHandle> waits_;
   std::vector<TimerHandle> keyAttempts_;
+  // The next look at windows that were still moving, and how many looks were taken since they
+  // last held still.
+  TimerHandle settle_;
+  int settleLooks_ = 0;
   // Lets the observer's handler see that the veils are gone.
   LifetimeToken alive_;
 };

@@ -114,7 +114,11 @@ class LiveBlockingService final : public BlockingService, public BrowserWatcherO
   void appActivated(const platform::RunningApp& app);
   void applicationTerminated(const platform::RunningApp& app);
   void applicationHidden(const platform::RunningApp& app);
-  void liftAllAndRefresh();
+  void applicationUnhidden(const platform::RunningApp& app);
+  // Lifts every set of veils but the one of `keep` and builds them again.
+  void liftAllAndRefresh(std::optional<std::int32_t> keep = std::nullopt);
+  // Whether `veils` of the process have a presentation on its way (waiting for its windows).
+  bool isPresenting(std::int32_t pid, const std::shared_ptr<BlockedAppVeils>& veils) const;
   void healthTick();
   std::shared_ptr<BlockedAppVeils> makeVeils(const AppIdentity& app, const BlockDecision& decision);
   void present(const std::shared_ptr<BlockedAppVeils>& veils, std::int32_t pid);
@@ -125,6 +129,10 @@ class LiveBlockingService final : public BlockingService, public BrowserWatcherO
   Ports ports_;
   std::map<std::int32_t, std::shared_ptr<BlockedAppVeils>> veils_;
   std::map<std::int32_t, std::vector<platform::QuartzRect>> remembered_;
+  // The veils whose presentation has not completed yet, and those that an activation presented
+  // while their application was still hidden.
+  std::map<std::int32_t, std::weak_ptr<BlockedAppVeils>> presenting_;
+  std::map<std::int32_t, std::weak_ptr<BlockedAppVeils>> presentedWhileHidden_;
   std::optional<platform::RunningApp> previousApp_;
   std::optional<platform::RunningApp> currentApp_;
   std::vector<Connection> observers_;

@@ -3,7 +3,8 @@
 // and pager, exactly at its frame, that paints its fill and hosts the content's widget above it.
 //
 // On X11: level 3 is _NET_WM_STATE_ABOVE; level 0 is the normal layer, ordered directly above a
-// given window with _NET_RESTACK_WINDOW; becoming key asks the window manager for the input focus
+// given window with _NET_RESTACK_WINDOW (and put back there a few times at most when the window
+// manager moves it on its own); becoming key asks the window manager for the input focus
 // (_NET_ACTIVE_WINDOW), which makes this application the active one. Rounded corners come from a
 // shape mask unless a compositing manager runs, then from a translucent background. X11 has no
 // blur of what lies behind a window, so only the fill is drawn.
@@ -63,6 +64,10 @@ class QtVeilPanel final : public VeilPanel {
  private:
   class Window;
   friend class Window;
+  class StackingWatch;
+  friend class StackingWatch;
+  // How often a panel is put back directly above its window after the window manager moved it.
+  static constexpr int maximumRestacks = 4;
   void show();
   void applyStates();
   // Asks the window manager to put the panel directly above sibling_, or on top without one.
@@ -76,6 +81,7 @@ class QtVeilPanel final : public VeilPanel {
   platform::AppKitRect frame_{0, 0, 560, 420};
   int level_ = normalLevel;
   std::uint32_t sibling_ = 0;
+  int restacksLeft_ = 0;
   double radius_ = 0;
   bool blurred_ = false;
   // The last key press handed to the hook, so a press seen twice on its way is heard once.

@@ -30,6 +30,7 @@ namespace {
 
 using platform::QuartzRect;
 using testing::spinUntil;
+using testing::spinUntilSteady;
 using testing::KeptPanels;
 using testing::xdotool;
 
@@ -151,12 +152,27 @@ TEST_F(LiveBlockingServiceX11Test, BackgroundRestingVeilsThenAReachThenStayOffTh
   EXPECT_EQ(remembered, work.frame);
   EXPECT_EQ(::kill(veiled.pid(), 0), 0);
 
-  // Restored: the veils are built again and a new reach is raised; the remembered frames went to
-  // its presentation.
+  // Restored: the veils are built again and one new reach is raised; the first panel shown
+  // stands at the remembered frame (until the window is found, which comes back to that place).
+  const std::size_t before = panels_.made.size();
+  std::shared_ptr<QtVeilPanel> firstShown;
+  auto watchFirst = [&] {
+    for (std::size_t i = before; i < panels_.made.size() && !firstShown; ++i)
+      if (panels_.made[i]->isVisible() && panels_.made[i]->windowNumber() != 0) firstShown = panels_.made[i];
+  };
   xdotool("windowactivate " + std::to_string(work.id));
-  ASSERT_TRUE(spinUntil([&] { return policy_.reached.size() >= 2; }));
+  ASSERT_TRUE(spinUntil([&] {
+    watchFirst();
+    return policy_.reached.size() >= 2;
+  }));
+  EXPECT_TRUE(spinUntilSteady([&] {
+    watchFirst();
+    return policy_.reached.size() == 2;
+  })) << "one reach for one restore, not " << policy_.reached.size() - 1;
+  ASSERT_TRUE(firstShown);
+  EXPECT_TRUE(spinUntil([&] { return rootGeometry(*firstShown) == remembered; }));
   EXPECT_FALSE(service_->rememberedFrames().contains(veiled.pid())) << "remembered frames serve one presentation";
-  EXPECT_TRUE(spinUntil([&] { return !windowsOf(veiled.pid()).empty(); }));
+  EXPECT_TRUE(spinUntil([&] { return !windowsOf(veiled.pid()).empty() && panelOver(work.frame, before) != nullptr; }));
 }
 
 }  // namespace

@@ -50,8 +50,33 @@ template <class F>
 bool spinUntil(F done, int milliseconds = 20000) {
   QElapsedTimer timer;
   timer.start();
-  while (!done() && timer.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
+  bool held = done();
+  while (!held && timer.elapsed() < milliseconds) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    held = done();
+  }
+  return held;
+}
+
+// Runs Qt's loop until `done` has held at every look for a stretch of `steadyMilliseconds`, so that
+// a state the window manager passes through on its way elsewhere does not count; waits generously.
+template <class F>
+bool spinUntilSteady(F done, int steadyMilliseconds = 1000, int milliseconds = 30000) {
+  QElapsedTimer timer, steady;
+  timer.start();
+  bool holding = false;
+  while (timer.elapsed() < milliseconds) {
+    if (!done()) {
+      holding = false;
+    } else if (!holding) {
+      holding = true;
+      steady.start();
+    } else if (steady.elapsed() >= steadyMilliseconds) {
+      return true;
+    }
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return false;
 }
 
 inline void xdotool(const std::string& arguments) {

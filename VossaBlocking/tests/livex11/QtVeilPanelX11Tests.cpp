@@ -33,6 +33,7 @@ namespace {
 
 using platform::QuartzRect;
 using testing::spinUntil;
+using testing::spinUntilSteady;
 using testing::xdotool;
 
 class QtVeilPanelX11Test : public ::testing::Test {
@@ -110,7 +111,8 @@ TEST_F(QtVeilPanelX11Test, NormalLevelPanelStandsDirectlyAboveItsWindowWithItsFr
   ASSERT_TRUE(panel.orderAbove(window->id));
   const std::uint32_t id = panel.windowNumber();
   ASSERT_NE(id, 0u);
-  EXPECT_TRUE(spinUntil([&] {
+  // Where the panel stays once the window manager is done with it.
+  EXPECT_TRUE(spinUntilSteady([&] {
     auto list = stacking();
     auto at = std::find(list.begin(), list.end(), window->id);
     return at != list.end() && at + 1 != list.end() && *(at + 1) == id;
