@@ -222,7 +222,6 @@ TEST(AppModelFocus, ANewFocusReplacesOnlyAGentleOne) {
     }
     const domain::FocusSession running = **model->focus;
     kit.store->resetCounts();
-    kit.blocking->calls.clear();
     model->startFocus(setup(list, Mode::gentle));
     model->stopGentleFocus();
     EXPECT_EQ(**model->focus, running) << ultraHard;
