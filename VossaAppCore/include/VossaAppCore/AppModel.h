@@ -18,6 +18,7 @@
 // is `restingContentFactory`, apart from the policy operation `restingContent`.
 #include <VossaAppCore/AppEnvironment.h>
 #include <VossaAppCore/AppModelState.h>
+#include <VossaAppCore/EditRefusal.h>
 #include <VossaAppCore/MacSettings.h>
 #include <VossaAppCore/Notifier.h>
 
@@ -42,6 +43,7 @@
 #include <DomainModel/ScreenTime.h>
 #include <DomainModel/StatusResolver.h>
 #include <DomainModel/TrustedTime.h>
+#include <DomainModel/UltraHardPolicy.h>
 #include <DomainModel/UltraHardRun.h>
 #include <DomainModel/UnlockGrant.h>
 #include <DomainModel/UnlockWindow.h>
@@ -55,6 +57,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace vossa::appcore {
@@ -165,6 +168,28 @@ class AppModel final : public blocking::BlockingPolicy {
   domain::BreathLength lastPauseLength() const;
   std::optional<domain::UnlockGrant> unlockJustEnded(const blocking::Reach& reach) const;
 
+  // Block and list actions (AppModelEditing.cpp); focus, ending early and emergency exits (AppModelFocus.cpp).
+  EditResult save(const domain::Block& block);
+  EditResult setEnabled(const UUID& id, bool enabled);
+  EditResult deleteBlock(const UUID& id);
+  std::optional<domain::Block> duplicate(const UUID& id);
+  bool isGuarded(const domain::Block& block) const;
+  bool isReadOnly(const domain::Block& block) const;
+  std::optional<domain::UltraHardPolicy::TurnOff> turnUltraHardOff(const UUID& id);
+  EditResult turnUltraHardOn(const UUID& id);
+  EditResult save(const domain::AppList& list);
+  EditResult deleteList(const UUID& id);
+  domain::AppList readyMadeList(domain::ReadyMadeListID id);
+  void update(const std::function<void(MacSettings&)>& change);
+  domain::FocusSetup focusSetup() const;
+  // Changes nothing while the current focus blocks firm or Ultra Hard in the plan.
+  void startFocus(const domain::FocusSetup& setup);
+  void stopGentleFocus();
+  void endEarly(const domain::ActiveSource& source);
+  bool useEmergencyExit(const domain::ActiveSource& source);
+  // "at 09:00", "tomorrow at 09:00" or "on Friday at 09:00", against the wall date of `now`.
+  std::string relativePhrase(Date date) const;
+
   // Observed fields, in declaration order.
   ModelValue<std::vector<domain::Block>> blocks{{}};
   ModelValue<std::vector<domain::AppList>> lists{{}};
@@ -246,6 +271,10 @@ class AppModel final : public blocking::BlockingPolicy {
 
   // Reaches this model ended through the blocking service (AppModelPause.cpp).
   std::set<UUID> endedReaches_;
+
+  // Ends a Block occurrence or the focus now, for endEarly and useEmergencyExit (AppModelFocus.cpp).
+  void endSource(const domain::ActiveSource& source);
+
   AppEnvironment env_;
   MainExecutor& executor_;
   // Plain fields.
