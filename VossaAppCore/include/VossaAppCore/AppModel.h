@@ -51,6 +51,8 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace vossa::appcore {
@@ -70,6 +72,7 @@ class ModelValue {
 
  private:
   friend class AppModel;
+  friend class AppModelTestAccess;
   Observed<T> value_;
 };
 
@@ -124,6 +127,19 @@ class AppModel final : public blocking::BlockingPolicy {
   platform::AnyView veilContent(const blocking::Reach& reach) override;
   platform::AnyView restingContent(const blocking::AppIdentity& app, const blocking::BlockDecision& decision,
                                    blocking::BlockDecision::Resting situation) override;
+
+  // Notifications, screen time and the breathe-break reminder. name(of:) is name(target);
+  // handleSamplerEvent(_:) is the private step `sampled`, which start hands the sampler.
+  static constexpr std::string_view breatheBreakNotification = "breatheBreak";
+  // The breath a tap on the breathe-break reminder opens: one minute in the chosen style.
+  domain::SessionKey breatheBreakSession() const;
+  // The first Sunday 18:00 after the wall date of `now`, in the environment's calendar.
+  std::optional<Date> nextRecapDate() const;
+  // What the user calls an unlock target: a website's host; an app's installed name, else its name
+  // in the first list that holds it, else its bundle identifier.
+  std::string name(const domain::UnlockTarget& target) const;
+  // The planned notifications this run last handed the notifier, by identifier.
+  const std::map<std::string, VossaNotification>& scheduledNotifications() const { return scheduledNotifications_; }
 
   // Observed fields, in declaration order.
   ModelValue<std::vector<domain::Block>> blocks{{}};
@@ -185,6 +201,10 @@ class AppModel final : public blocking::BlockingPolicy {
   void recordScreenTime(const std::optional<domain::ScreenTimeEvent>& event);  // AppModelScreenTime.cpp
   void sampled(const blocking::ActivitySampler::Event& event);                  // AppModelScreenTime.cpp
   void checkBreatheBreak();                           // AppModelBreatheBreak.cpp
+
+  // Notifications, screen time and the breathe-break reminder.
+  void startScreenTime();                                        // AppModelScreenTime.cpp
+  std::vector<VossaNotification> wantedNotifications() const;    // AppModelNotifications.cpp
 
   AppEnvironment env_;
   MainExecutor& executor_;

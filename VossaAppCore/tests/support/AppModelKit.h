@@ -21,6 +21,7 @@
 #include <support/Calendars.h>
 
 #include <map>
+#include <type_traits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -172,3 +173,18 @@ struct AppModelKit {
 };
 
 }  // namespace vossa::appcore::modeltest
+
+namespace vossa::appcore {
+
+// Reaches into a model under test: sets an observed field as an operation of the model would
+// (without the operation's store writes or its pass) and reads the model's plain state.
+class AppModelTestAccess {
+ public:
+  template <class T>
+  static void assign(ModelValue<T>& field, std::type_identity_t<T> value) {
+    field.value_.set(std::move(value));
+  }
+  static const BreatheBreakTracker& breatheBreak(const AppModel& model) { return model.breatheBreak_; }
+};
+
+}  // namespace vossa::appcore
