@@ -81,15 +81,7 @@ void AppModel::start(bool relaunched) {
 
   env_.blocking->start();
 
-  recordScreenTime(domain::ScreenTimeEvent(domain::ScreenTimeEvent::Started{env_.clocks->now()}));
-  if (env_.sampler) {
-    std::weak_ptr<const void> alive = alive_.weak();
-    env_.sampler->start([this, alive](const blocking::ActivitySampler::Event& event) {
-      if (alive.expired()) return;
-      executor_.assertMainThread();
-      sampled(event);
-    });
-  }
+  startScreenTime();
   armHeartbeat();
   askNotificationPermission();
   changed.emit();

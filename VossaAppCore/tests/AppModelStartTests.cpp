@@ -38,9 +38,10 @@ TEST(AppModelStart, FreshStoreGivesTheStartingStateAndSavesOnlyTheFirstUse) {
 
   EXPECT_EQ(kit.store->value(StoredKey<Date>("firstUse")), kit.origin);
   EXPECT_EQ(kit.store->saves("firstUse"), 1);
-  for (const char* key : {"settings", "focusMemory", "lastUnlockWindow", "unlockGrants", "focus", "screenTime"}) {
+  for (const char* key : {"settings", "focusMemory", "lastUnlockWindow", "unlockGrants", "focus"}) {
     EXPECT_EQ(kit.store->saves(key), 0) << key << " read with a default is not written back";
   }
+  EXPECT_EQ(kit.store->saves("screenTime"), 1) << "the first recording of a run saves screen time";
   EXPECT_EQ(kit.blocking->policy(), model.get());
   EXPECT_EQ(kit.blocking->count("start"), 1);
 

@@ -21,6 +21,8 @@
 //   dateComponents(_:from:to:)                        dateComponents({components}, Date from, Date to)
 //   dateInterval(of:for:)                             dateInterval(Component, Date)
 //   isDate(_:inSameDayAs:)                            isDate(Date, Date)
+//   nextDate(after:matching:...)                      nextDate(Date, const DateComponents&), searching
+//                                                     forward, skipped times taking the next valid instant
 //   firstWeekday, timeZone                            firstWeekday()/setFirstWeekday, timeZone()/setTimeZone
 
 #include <Foundation/Date.h>
@@ -120,6 +122,13 @@ class Calendar {
 
   // True when both dates fall on the same day of this calendar; false when either cannot be placed.
   bool isDate(Date date, Date inSameDayAs) const;
+
+  // The first instant after `after` whose wall clock matches the given weekday, hour, minute and
+  // second. An absent field smaller than the largest given one counts as its first value (hour 18
+  // alone means 18:00:00); an absent larger one matches any value. A matching wall time that the
+  // day skips gives the first instant after the jump, one the day shows twice its first occurrence
+  // only. Year, month, week of year or day, a value out of range, or no field at all give none.
+  std::optional<Date> nextDate(Date after, const DateComponents& matching) const;
 
   bool operator==(const Calendar& other) const {
     return identifier_ == other.identifier_ && firstWeekday_ == other.firstWeekday_ && zone_ == other.zone_;

@@ -58,6 +58,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vossa::appcore {
@@ -190,6 +191,19 @@ class AppModel final : public blocking::BlockingPolicy {
   // "at 09:00", "tomorrow at 09:00" or "on Friday at 09:00", against the wall date of `now`.
   std::string relativePhrase(Date date) const;
 
+  // Notifications, screen time and the breathe-break reminder. name(of:) is name(target);
+  // handleSamplerEvent(_:) is the private step `sampled`, which start hands the sampler.
+  static constexpr std::string_view breatheBreakNotification = "breatheBreak";
+  // The breath a tap on the breathe-break reminder opens: one minute in the chosen style.
+  domain::SessionKey breatheBreakSession() const;
+  // The first Sunday 18:00 after the wall date of `now`, in the environment's calendar.
+  std::optional<Date> nextRecapDate() const;
+  // What the user calls an unlock target: a website's host; an app's installed name, else its name
+  // in the first list that holds it, else its bundle identifier.
+  std::string name(const domain::UnlockTarget& target) const;
+  // The planned notifications this run last handed the notifier, by identifier.
+  const std::map<std::string, VossaNotification>& scheduledNotifications() const { return scheduledNotifications_; }
+
   // Observed fields, in declaration order.
   ModelValue<std::vector<domain::Block>> blocks{{}};
   ModelValue<std::vector<domain::AppList>> lists{{}};
@@ -268,12 +282,15 @@ class AppModel final : public blocking::BlockingPolicy {
   // arrives no longer owns the stepping flag.
   std::uint64_t helperTask_ = 0;
 
-
   // Reaches this model ended through the blocking service (AppModelPause.cpp).
   std::set<UUID> endedReaches_;
 
   // Ends a Block occurrence or the focus now, for endEarly and useEmergencyExit (AppModelFocus.cpp).
   void endSource(const domain::ActiveSource& source);
+
+  // Notifications, screen time and the breathe-break reminder.
+  void startScreenTime();                                        // AppModelScreenTime.cpp
+  std::vector<VossaNotification> wantedNotifications() const;    // AppModelNotifications.cpp
 
   AppEnvironment env_;
   MainExecutor& executor_;

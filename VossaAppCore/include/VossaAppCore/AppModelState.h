@@ -83,6 +83,12 @@ struct BreatheBreakTracker {
   std::optional<Date> lastSeen;         // the wall date of the last look
   std::optional<Date> lastBreath;       // the latest breath seen
 
+  // One look at the day's screen-time total at a wall date, with the date of the latest breath
+  // if any and the use that earns a reminder. True when a reminder is due now: the first look at
+  // which the stretch has reached `limit`. A new latest breath, or `breakGap` without use, restarts
+  // the stretch; a date not after the last look only moves the marks.
+  bool observe(TimeInterval total, Date at, std::optional<Date> latestBreath, TimeInterval limit);
+
   bool operator==(const BreatheBreakTracker&) const = default;
 };
 

@@ -22,15 +22,21 @@
 
 #include <deque>
 #include <map>
+#include <type_traits>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace vossa::appcore {
 
-// What the tests may set directly that no operation of the model would produce.
+// Reaches into a model under test: sets an observed field as an operation of the model would
+// (without the operation's store writes or its pass), or a value no operation would produce.
 class AppModelTestAccess {
  public:
+  template <class T>
+  static void assign(ModelValue<T>& field, std::type_identity_t<T> value) {
+    field.value_.set(std::move(value));
+  }
   static void setLists(AppModel& model, std::vector<domain::AppList> lists) { model.lists.value_.set(std::move(lists)); }
   // A plan as if a pass had made it; the next pass makes its own again.
   static void setPlan(AppModel& model, domain::BlockPlan plan) { model.assignPlan(std::move(plan)); }
