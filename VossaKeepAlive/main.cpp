@@ -17,7 +17,8 @@ std::string_view embeddedInfoJSON();
 
 namespace vossa::keepalive {
 
-namespace agent_program {
+namespace {
+namespace VOSSA_FILE {
 
 // The parts of the running agent, made once and kept for the life of the process.
 struct Agent {
@@ -33,7 +34,8 @@ struct Agent {
   Keeper keeper{executor, KeeperPorts{state, probe, exits, launcher, [] { return Date::now(); }}};
 };
 
-}  // namespace agent_program
+}  // namespace VOSSA_FILE
+}  // namespace
 
 }  // namespace vossa::keepalive
 
@@ -42,7 +44,7 @@ int main() {
   using namespace vossa;
   InfoDictionary::setMain(InfoDictionary::parse(embeddedInfoJSON()).value_or(InfoDictionary()));
   // Held for the life of the process.
-  static auto* agent = new keepalive::agent_program::Agent();
+  static auto* agent = new keepalive::VOSSA_FILE::Agent();
   agent->keeper.start();
   agent->executor.run();
   return 0;

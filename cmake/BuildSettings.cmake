@@ -5,6 +5,8 @@ endif()
 
 option(VOSSA_SANITIZE "Build with address, undefined-behaviour and float-cast-overflow sanitizers" OFF)
 option(VOSSA_UNITY "Unity builds" ON)
+# How many source files share one unity compilation; 0 puts each target's files into one.
+set(VOSSA_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity compilation (0: all of a target's files)")
 
 find_program(VOSSA_CCACHE ccache)
 if(VOSSA_CCACHE AND NOT DEFINED ENV{CCACHE_DISABLE})
@@ -50,8 +52,13 @@ set(CMAKE_C_FLAGS_DEBUG "${CMAKE_C_FLAGS_DEBUG} -O1")
 
 if(VOSSA_UNITY)
   set(CMAKE_UNITY_BUILD ON)
-  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${VOSSA_UNITY_BATCH_SIZE})
 endif()
+# Names private to one source file live in "namespace { namespace VOSSA_FILE { ... } }" and are
+# named VOSSA_FILE::name outside it. In a unity batch CMake defines VOSSA_FILE differently for
+# each file, so two files' private names never meet, whichever files share a batch; compiled
+# alone, VOSSA_FILE is a plain name inside the file's anonymous namespace.
+set(CMAKE_UNITY_BUILD_UNIQUE_ID VOSSA_FILE)
 
 # Qt's emit/signals/slots macros collide with our own names.
 add_compile_definitions(QT_NO_KEYWORDS)

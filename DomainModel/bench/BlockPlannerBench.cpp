@@ -11,6 +11,7 @@
 #include <string>
 
 namespace {
+namespace VOSSA_FILE {
 
 using namespace vossa;
 using namespace vossa::domain;
@@ -71,11 +72,12 @@ void openTestsOn(benchmark::State& state, unsigned listsPerBlock) {
 void BM_OpenTests200(benchmark::State& state) { openTestsOn(state, 4); }
 void BM_OpenTests200EveryBlockAllLists(benchmark::State& state) { openTestsOn(state, 20); }
 
-}  // namespace
-
 BENCHMARK(BM_PlanPass)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PlanPassFirstLook)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PlanPassFourListsEach)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PlanPassEveryBlockAllLists)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_OpenTests200)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_OpenTests200EveryBlockAllLists)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 namespace {
+namespace VOSSA_FILE {
 
 using namespace vossa;
 using namespace vossa::domain;
@@ -63,4 +64,5 @@ void BM_ScreenTimeOrdinaryStep(benchmark::State& state) {
 }
 BENCHMARK(BM_ScreenTimeOrdinaryStep)->Unit(benchmark::kMicrosecond);
 
+}  // namespace VOSSA_FILE
 }  // namespace

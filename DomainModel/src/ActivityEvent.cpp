@@ -8,7 +8,8 @@
 
 namespace vossa::domain {
 
-namespace activityevent_detail {
+namespace {
+namespace VOSSA_FILE {
 
 // The case names, in the order of ActivityEvent::Value's alternatives.
 constexpr std::array<std::string_view, 7> caseNames{
@@ -22,7 +23,8 @@ struct Overloaded : F... {
 template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 
-}  // namespace activityevent_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 bool ActivityEvent::EndedEarly::operator==(const EndedEarly& o) const {
   return at == o.at && text::canonicallyEqual(name, o.name);
@@ -33,7 +35,7 @@ bool ActivityEvent::EmergencyExitCase::operator==(const EmergencyExitCase& o) co
 }
 
 Date ActivityEvent::date() const {
-  return std::visit(activityevent_detail::Overloaded{
+  return std::visit(VOSSA_FILE::Overloaded{
                         [](const Breath& b) { return b.record.startedAt; },
                         [](const Unlock& u) { return u.grant.start; },
                         [](const auto& payload) { return payload.at; },
@@ -42,7 +44,7 @@ Date ActivityEvent::date() const {
 }
 
 ActivityEvent ActivityEvent::fromJSON(const json::Decoder& d) {
-  auto [found, name, inner] = d.oneCase(activityevent_detail::caseNames);
+  auto [found, name, inner] = d.oneCase(VOSSA_FILE::caseNames);
   switch (found) {
     case 0: {
       auto target = inner.decodeIfPresent<UnlockTarget>("target");
@@ -67,9 +69,9 @@ ActivityEvent ActivityEvent::fromJSON(const json::Decoder& d) {
 }
 
 void ActivityEvent::toJSON(json::Encoder& e) const {
-  const std::string_view name = activityevent_detail::caseNames[value_.index()];
+  const std::string_view name = VOSSA_FILE::caseNames[value_.index()];
   auto fields = [&](auto&& body) { e.encodeWith(name, body); };
-  std::visit(activityevent_detail::Overloaded{
+  std::visit(VOSSA_FILE::Overloaded{
                  [&](const ReachedFor& r) {
                    fields([&](json::Encoder& inner) {
                      inner.encodeIfPresent("target", r.target);
@@ -108,7 +110,7 @@ std::size_t std::hash<vossa::domain::ActivityEvent>::operator()(const vossa::dom
   using vossa::hashCombine;
   using Event = ActivityEvent;
   std::size_t seed = vossa::hashOf(e.value().index());
-  std::visit(activityevent_detail::Overloaded{
+  std::visit(VOSSA_FILE::Overloaded{
                  [&](const Event::ReachedFor& r) { hashCombine(seed, r.target, r.at); },
                  [&](const Event::StayedOff& s) { hashCombine(seed, s.source, s.at); },
                  [&](const Event::Breath& b) { hashCombine(seed, b.record); },

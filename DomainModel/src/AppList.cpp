@@ -8,7 +8,8 @@
 
 namespace vossa::domain {
 
-namespace applist_detail {
+namespace {
+namespace VOSSA_FILE {
 
 // The applications in order, each dropped whose key an earlier one already took.
 std::shared_ptr<const std::vector<AppRef>> firstOfEachKey(std::vector<AppRef> apps) {
@@ -25,7 +26,8 @@ const std::shared_ptr<const std::vector<AppRef>>& noApps() {
   return none;
 }
 
-}  // namespace applist_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 AppList::AppList(UUID id, std::string name, Look look, std::optional<ReadyMadeListID> readyMade,
                  std::vector<AppRef> apps, std::set<AppCategory> categories, std::vector<std::string> websites,
@@ -37,12 +39,12 @@ AppList::AppList(UUID id, std::string name, Look look, std::optional<ReadyMadeLi
       categories(std::move(categories)),
       websites(std::move(websites)),
       createdAt(createdAt),
-      apps_(applist_detail::firstOfEachKey(std::move(apps))) {}
+      apps_(VOSSA_FILE::firstOfEachKey(std::move(apps))) {}
 
-const std::vector<AppRef>& AppList::apps() const { return apps_ ? *apps_ : *applist_detail::noApps(); }
+const std::vector<AppRef>& AppList::apps() const { return apps_ ? *apps_ : *VOSSA_FILE::noApps(); }
 
 std::shared_ptr<const std::vector<AppRef>> AppList::sharedApps() const {
-  return apps_ ? apps_ : applist_detail::noApps();
+  return apps_ ? apps_ : VOSSA_FILE::noApps();
 }
 
 AppList AppList::makeReadyMade(ReadyMadeListID entry, std::string name, Date createdAt, UUID id) {
@@ -86,7 +88,7 @@ void AppList::remove(const AppID& app) {
 void AppList::resetAppsToDefault() {
   if (!readyMade) return;
   const ReadyMadeList& entry = ReadyMadeCatalog::list(*readyMade);
-  apps_ = applist_detail::firstOfEachKey(entry.apps);
+  apps_ = VOSSA_FILE::firstOfEachKey(entry.apps);
   categories = entry.categories;
 }
 

@@ -33,7 +33,8 @@ struct SourceContent::Body {
   }
 };
 
-namespace sourcecontent_detail {
+namespace {
+namespace VOSSA_FILE {
 
 // Whether two lists give the same content: the same apps by key in order, categories and websites.
 bool sameMembers(const AppList& a, const AppList& b) {
@@ -45,7 +46,8 @@ bool sameMembers(const AppList& a, const AppList& b) {
                                 [](const AppRef& p, const AppRef& q) { return p.id == q.id; });
 }
 
-}  // namespace sourcecontent_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 SourceContent::SourceContent() = default;
 
@@ -74,7 +76,7 @@ bool SourceContent::operator==(const SourceContent& o) const {
   // by what it resolves to.
   if (own() == o.own() &&
       std::equal(lists().begin(), lists().end(), o.lists().begin(), o.lists().end(),
-                 [](const auto& a, const auto& b) { return sourcecontent_detail::sameMembers(*a, *b); }))
+                 [](const auto& a, const auto& b) { return VOSSA_FILE::sameMembers(*a, *b); }))
     return true;
   return value() == o.value();
 }
@@ -110,7 +112,8 @@ bool ActiveSource::operator==(const ActiveSource& o) const {
 
 // ---- BlockPlan ------------------------------------------------------------------------------------
 
-namespace blockplan_detail {
+namespace {
+namespace VOSSA_FILE {
 
 // An open-addressing table from text to a value that keeps the first value given for a text. The
 // texts are views into storage the owner keeps alive and in place.
@@ -166,7 +169,8 @@ struct SitePlace {
 
 constexpr std::size_t none = static_cast<std::size_t>(-1);
 
-}  // namespace blockplan_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 // The plan's fields and the index built from them. The index views the fields' own storage, so a
 // body is made in place once and never copied or moved; plans share it.
@@ -189,7 +193,7 @@ struct BlockPlan::Body {
   std::size_t firstShielding(const AppID& app, const std::optional<AppCategory>& category) const;
   // The first source that blocks the normalised host and the place of the first of its domains,
   // in content order, that covers the host; nullopt when no source blocks it.
-  std::optional<blockplan_detail::SitePlace> firstBlocking(std::string_view host) const;
+  std::optional<VOSSA_FILE::SitePlace> firstBlocking(std::string_view host) const;
   bool grantCovers(std::string_view host) const;
   bool grantsApp(const AppID& app) const { return grantedApps_.find(app.key()) != nullptr; }
 
@@ -205,12 +209,12 @@ struct BlockPlan::Body {
 
   // App key -> first source naming it; category key -> first source; the first source holding the
   // games category; domain -> first place; app keys of app grants; domains of website grants.
-  blockplan_detail::TextIndex<std::uint32_t> appSources_;
+  VOSSA_FILE::TextIndex<std::uint32_t> appSources_;
   std::vector<std::pair<std::string_view, std::uint32_t>> categorySources_;
-  std::size_t gamesSource_ = blockplan_detail::none;
-  blockplan_detail::TextIndex<blockplan_detail::SitePlace> siteSources_;
-  blockplan_detail::TextIndex<bool> grantedApps_;
-  blockplan_detail::TextIndex<bool> grantedSites_;
+  std::size_t gamesSource_ = VOSSA_FILE::none;
+  VOSSA_FILE::TextIndex<VOSSA_FILE::SitePlace> siteSources_;
+  VOSSA_FILE::TextIndex<bool> grantedApps_;
+  VOSSA_FILE::TextIndex<bool> grantedSites_;
 };
 
 void BlockPlan::Body::buildIndex() {
@@ -246,11 +250,11 @@ void BlockPlan::Body::buildIndex() {
         if (std::none_of(categorySources_.begin(), categorySources_.end(),
                          [&](const auto& e) { return e.first == key; }))
           categorySources_.emplace_back(key, index);
-        if (key == gamesKey && gamesSource_ == blockplan_detail::none) gamesSource_ = i;
+        if (key == gamesKey && gamesSource_ == VOSSA_FILE::none) gamesSource_ = i;
       }
     };
     auto addWebsites = [&](const std::vector<std::string>& websites) {
-      for (const auto& site : websites) siteSources_.insert(site, blockplan_detail::SitePlace{index, place++, site});
+      for (const auto& site : websites) siteSources_.insert(site, VOSSA_FILE::SitePlace{index, place++, site});
     };
     const BlockContent& own = sources[i].sourceContent.own();
     for (const auto& app : own.selection.apps) appSources_.insert(app.key(), index);
@@ -272,7 +276,7 @@ void BlockPlan::Body::buildIndex() {
 }
 
 std::size_t BlockPlan::Body::firstShielding(const AppID& app, const std::optional<AppCategory>& category) const {
-  std::size_t first = blockplan_detail::none;
+  std::size_t first = VOSSA_FILE::none;
   if (const auto* i = appSources_.find(app.key())) first = *i;
   if (!category) return first;
   // Only a category itself or the games category can cover a category.
@@ -288,8 +292,8 @@ std::size_t BlockPlan::Body::firstShielding(const AppID& app, const std::optiona
 // A domain covers the host when it equals the host or a part of it that follows a ".", so the
 // host's own text and each such part are looked up; the earliest source wins, and within it the
 // earliest domain.
-std::optional<blockplan_detail::SitePlace> BlockPlan::Body::firstBlocking(std::string_view host) const {
-  std::optional<blockplan_detail::SitePlace> first;
+std::optional<VOSSA_FILE::SitePlace> BlockPlan::Body::firstBlocking(std::string_view host) const {
+  std::optional<VOSSA_FILE::SitePlace> first;
   auto consider = [&](std::string_view suffix) {
     const auto* p = siteSources_.find(suffix);
     if (p && (!first || p->source < first->source || (p->source == first->source && p->position < first->position)))
@@ -354,7 +358,7 @@ bool BlockPlan::isUltraHardRunning() const {
 bool BlockPlan::isOpen(const AppID& app, const std::optional<AppCategory>& category) const {
   if (alwaysOpen().contains(app)) return true;
   if (body().grantsApp(app)) return true;
-  return body().firstShielding(app, category) == blockplan_detail::none;
+  return body().firstShielding(app, category) == VOSSA_FILE::none;
 }
 
 bool BlockPlan::isOpen(std::string_view host) const {
@@ -367,7 +371,7 @@ const ActiveSource* BlockPlan::source(const std::optional<AppID>& app,
                                       const std::optional<AppCategory>& category) const {
   const auto& all = sources();
   if (app && !alwaysOpen().contains(*app))
-    if (const std::size_t i = body().firstShielding(*app, category); i != blockplan_detail::none) return &all[i];
+    if (const std::size_t i = body().firstShielding(*app, category); i != VOSSA_FILE::none) return &all[i];
   return all.empty() ? nullptr : &all.front();
 }
 

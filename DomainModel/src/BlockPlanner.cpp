@@ -12,7 +12,8 @@
 
 namespace vossa::domain::BlockPlanner {
 
-namespace blockplanner_detail {
+namespace {
+namespace VOSSA_FILE {
 
 // An interval from start to end; a start after the end becomes the end. Every rule keeps both
 // finite or infinite, never NaN; should one be NaN all the same, the interval collapses onto the
@@ -177,10 +178,11 @@ class Planning {
   std::unordered_map<const AppList*, std::shared_ptr<const AppList>> resolvedLists_;  // by the input's list
 };
 
-}  // namespace blockplanner_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 BlockPlan plan(const BlockInput& input, const Moment& moment, const Calendar& calendar) {
-  return blockplanner_detail::Planning(input, moment, calendar).run();
+  return VOSSA_FILE::Planning(input, moment, calendar).run();
 }
 
 std::optional<Date> nextWallChange(const BlockInput& input, Date date, const Calendar& calendar) {

@@ -8,7 +8,8 @@
 
 namespace vossa::domain {
 
-namespace daycounts_detail {
+namespace {
+namespace VOSSA_FILE {
 
 void tally(DayCounts& c, const ActivityEvent& event) {
   if (event.as<ActivityEvent::ReachedFor>()) {
@@ -41,7 +42,8 @@ struct TargetKeyLess {
   }
 };
 
-}  // namespace daycounts_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 std::int64_t DayCounts::minutesBreathed() const {
   double minutes = std::round(secondsBreathed / 60.0);
@@ -58,31 +60,31 @@ bool DayCounts::isEmpty() const {
 
 DayCounts Counters::counts(std::span<const ActivityEvent> events) {
   DayCounts c;
-  for (const auto& event : events) daycounts_detail::tally(c, event);
+  for (const auto& event : events) VOSSA_FILE::tally(c, event);
   return c;
 }
 
 DayCounts Counters::counts(std::span<const ActivityEvent> events, Date on, const Calendar& calendar) {
   DayCounts c;
   for (const auto& event : events)
-    if (calendar.isDate(event.date(), on)) daycounts_detail::tally(c, event);
+    if (calendar.isDate(event.date(), on)) VOSSA_FILE::tally(c, event);
   return c;
 }
 
 DayCounts Counters::counts(std::span<const ActivityEvent> events, const DateInterval& in) {
   DayCounts c;
   for (const auto& event : events)
-    if (in.contains(event.date())) daycounts_detail::tally(c, event);
+    if (in.contains(event.date())) VOSSA_FILE::tally(c, event);
   return c;
 }
 
 std::vector<ActivityEvent> Counters::deduplicatingReachFors(std::span<const ActivityEvent> events, double window) {
   std::vector<ActivityEvent> sorted(events.begin(), events.end());
   std::stable_sort(sorted.begin(), sorted.end(), [](const ActivityEvent& a, const ActivityEvent& b) {
-    return daycounts_detail::earlier(a.date(), b.date());
+    return VOSSA_FILE::earlier(a.date(), b.date());
   });
 
-  std::map<std::optional<UnlockTarget>, Date, daycounts_detail::TargetKeyLess> lastKept;
+  std::map<std::optional<UnlockTarget>, Date, VOSSA_FILE::TargetKeyLess> lastKept;
   std::vector<ActivityEvent> out;
   out.reserve(sorted.size());
   for (auto& event : sorted) {

@@ -16,6 +16,7 @@ std::string_view Weakening::caseName() const {
 }
 
 namespace {
+namespace VOSSA_FILE {
 
 bool editPolicyNamesList(const std::vector<UUID>& ids, const UUID& id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
@@ -37,6 +38,7 @@ std::optional<DateInterval> editPolicyRunningOccurrence(const Block& block, cons
   return occurrence;
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 namespace EditPolicy {
@@ -45,7 +47,7 @@ bool isGuarded(const Block& block, const Moment& moment, const Calendar& calenda
                const std::vector<EndedOccurrence>& endedOccurrences, const std::vector<UltraHardRun>& runs) {
   if (!block.isEnabled || block.mode != Mode::firm) return false;
   if (UltraHardPolicy::isHeld(block, moment, runs, endedOccurrences)) return true;
-  return editPolicyRunningOccurrence(block, moment, calendar, endedOccurrences).has_value();
+  return VOSSA_FILE::editPolicyRunningOccurrence(block, moment, calendar, endedOccurrences).has_value();
 }
 
 bool isReadOnly(const Block& block, const Moment& moment, const Calendar& calendar,
@@ -56,7 +58,7 @@ bool isReadOnly(const Block& block, const Moment& moment, const Calendar& calend
 std::vector<Weakening> weakenings(const Block& stored, const Block& edited, const Moment& moment) {
   std::vector<Weakening> out;
   for (const auto& id : stored.listIDs)
-    if (!editPolicyNamesList(edited.listIDs, id)) out.push_back(Weakening::removesList(id));
+    if (!VOSSA_FILE::editPolicyNamesList(edited.listIDs, id)) out.push_back(Weakening::removesList(id));
 
   const auto storedApps = stored.extraSelection().apps;
   const auto editedApps = edited.extraSelection().apps;
@@ -81,7 +83,7 @@ std::vector<Weakening> weakenings(const Block& stored, const Block& edited, cons
   const auto shortens = Weakening::shortensSchedule();
   if (std::find(out.begin(), out.end(), shortens) != out.end()) return out;
 
-  auto running = editPolicyRunningOccurrence(stored, moment, calendar, endedOccurrences);
+  auto running = VOSSA_FILE::editPolicyRunningOccurrence(stored, moment, calendar, endedOccurrences);
   if (!running) return out;
   auto next = edited.schedule.occurrenceContaining(moment.wall, calendar);
   if (next && next->end() >= running->end()) return out;
@@ -100,15 +102,15 @@ bool listIsGuarded(const AppList& list, const std::vector<Block>& blocks, const 
                    const Moment& moment, const Calendar& calendar, const std::vector<UltraHardRun>& runs,
                    const std::optional<FocusFilter>& focusFilter) {
   const UUID& id = list.id;
-  if (focusFilter && focusFilter->mode == Mode::firm && editPolicyNamesList(focusFilter->listIDs, id)) return true;
+  if (focusFilter && focusFilter->mode == Mode::firm && VOSSA_FILE::editPolicyNamesList(focusFilter->listIDs, id)) return true;
 
   const bool byBlock = std::any_of(blocks.begin(), blocks.end(), [&](const Block& b) {
-    if (!editPolicyNamesList(b.listIDs, id) || !b.isEnabled || b.mode != Mode::firm) return false;
+    if (!VOSSA_FILE::editPolicyNamesList(b.listIDs, id) || !b.isEnabled || b.mode != Mode::firm) return false;
     return UltraHardPolicy::isHeld(b, moment, runs, {}) ||
            b.schedule.isActive(moment.wall, calendar);
   });
 
-  if (focus && focus->mode == Mode::firm && editPolicyNamesList(focus->listIDs, id)) {
+  if (focus && focus->mode == Mode::firm && VOSSA_FILE::editPolicyNamesList(focus->listIDs, id)) {
     if (byBlock) return true;
     if (focus->startedAt <= moment.wall && moment.wall < focus->end()) return true;
     if (!focus->isUltraHard() || focus->endedEarlyAt) return false;
@@ -128,7 +130,7 @@ bool listCanBeDeleted(const AppList& list, const std::vector<Block>& blocks, con
 std::vector<Block> blocks(const UUID& listID, const std::vector<Block>& blocks) {
   std::vector<Block> out;
   for (const auto& b : blocks)
-    if (editPolicyNamesList(b.listIDs, listID)) out.push_back(b);
+    if (VOSSA_FILE::editPolicyNamesList(b.listIDs, listID)) out.push_back(b);
   return out;
 }
 

@@ -6,11 +6,13 @@
 namespace vossa::domain {
 
 namespace {
+namespace VOSSA_FILE {
 
 std::optional<DateInterval> emergencyExitMonth(Date date, const Calendar& calendar) {
   return calendar.dateInterval(Calendar::Component::month, date);
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 Date EmergencyExitLedger::clock(Date now) const {
@@ -21,13 +23,13 @@ Date EmergencyExitLedger::clock(Date now) const {
 void EmergencyExitLedger::notice(Date now, const Calendar& calendar) {
   const Date c = clock(now);
   latestSeen = c;
-  const auto month = emergencyExitMonth(c, calendar);
+  const auto month = VOSSA_FILE::emergencyExitMonth(c, calendar);
   const Date keepFrom = month ? month->start() : c;
   std::erase_if(used, [&](Date d) { return d < keepFrom; });
 }
 
 std::size_t EmergencyExitLedger::usedThisMonth(Date now, const Calendar& calendar) const {
-  const auto month = emergencyExitMonth(clock(now), calendar);
+  const auto month = VOSSA_FILE::emergencyExitMonth(clock(now), calendar);
   if (!month) return used.size();
   return static_cast<std::size_t>(std::count_if(used.begin(), used.end(), [&](Date d) { return month->contains(d); }));
 }
@@ -39,7 +41,7 @@ int EmergencyExitLedger::remaining(Date now, const Calendar& calendar) const {
 
 Date EmergencyExitLedger::nextReset(Date now, const Calendar& calendar) const {
   const Date c = clock(now);
-  const auto month = emergencyExitMonth(c, calendar);
+  const auto month = VOSSA_FILE::emergencyExitMonth(c, calendar);
   return month ? month->end() : c;
 }
 

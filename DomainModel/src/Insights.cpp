@@ -7,7 +7,8 @@
 
 namespace vossa::domain {
 
-namespace insights_detail {
+namespace {
+namespace VOSSA_FILE {
 
 constexpr int monday = 2;
 constexpr std::size_t mostReachedForLimit = 5;
@@ -24,10 +25,11 @@ DateInterval intervalOrEmpty(Date start, Date end, Date fallback) {
   return DateInterval(Date(), Date());
 }
 
-}  // namespace insights_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 DateInterval Insights::interval(InsightsRange range, Date now, const Calendar& calendar) {
-  using namespace insights_detail;
+  using namespace VOSSA_FILE;
   const Date today = startOfToday(now, calendar);
   Date start = today;
   Date end = today;
@@ -49,7 +51,7 @@ DateInterval Insights::interval(InsightsRange range, Date now, const Calendar& c
 
 InsightsSummary Insights::summary(std::span<const ActivityEvent> events, InsightsRange range, Date now,
                                   const Calendar& calendar, std::optional<Date> firstUse) {
-  using namespace insights_detail;
+  using namespace VOSSA_FILE;
   const DateInterval window = interval(range, now, calendar);
 
   std::vector<ActivityEvent> kept;

@@ -10,7 +10,8 @@
 
 namespace vossa::domain {
 
-namespace localday_detail {
+namespace {
+namespace VOSSA_FILE {
 
 // A piece of a day's text as a whole decimal integer with an optional leading "+"; none for
 // anything else, including a number that does not fit 64 bits.
@@ -28,7 +29,8 @@ std::optional<int> asCalendarField(std::int64_t value) {
   return static_cast<int>(value);
 }
 
-}  // namespace localday_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 LocalDay::LocalDay(Date date, const Calendar& calendar) : year(1970), month(1), day(1) {
   using C = Calendar::Component;
@@ -40,9 +42,9 @@ LocalDay::LocalDay(Date date, const Calendar& calendar) : year(1970), month(1), 
 }
 
 Date LocalDay::start(const Calendar& calendar) const {
-  auto y = localday_detail::asCalendarField(year);
-  auto m = localday_detail::asCalendarField(month);
-  auto d = localday_detail::asCalendarField(day);
+  auto y = VOSSA_FILE::asCalendarField(year);
+  auto m = VOSSA_FILE::asCalendarField(month);
+  auto d = VOSSA_FILE::asCalendarField(day);
   if (!y || !m || !d) return Date::distantPast();
   DateComponents components;
   components.year = y;
@@ -72,7 +74,7 @@ std::optional<LocalDay> LocalDay::parse(std::string_view text) {
     std::size_t dash = text.find('-');
     std::string_view piece = text.substr(0, dash);
     if (!piece.empty()) {
-      if (auto n = localday_detail::integerPiece(piece)) numbers.push_back(*n);
+      if (auto n = VOSSA_FILE::integerPiece(piece)) numbers.push_back(*n);
     }
     if (dash == std::string_view::npos) break;
     text.remove_prefix(dash + 1);

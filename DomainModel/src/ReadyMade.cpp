@@ -4,7 +4,8 @@
 
 namespace vossa::domain::ReadyMadeCatalog {
 
-namespace readymade_detail {
+namespace {
+namespace VOSSA_FILE {
 
 std::vector<AppRef> refs(std::initializer_list<std::pair<const char*, const char*>> namedIDs) {
   std::vector<AppRef> out;
@@ -65,10 +66,11 @@ std::array<ReadyMadeList, 5> makeCatalog() {
   }};
 }
 
-}  // namespace readymade_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 const std::array<ReadyMadeList, 5>& all() {
-  static const std::array<ReadyMadeList, 5> catalog = readymade_detail::makeCatalog();
+  static const std::array<ReadyMadeList, 5> catalog = VOSSA_FILE::makeCatalog();
   return catalog;
 }
 

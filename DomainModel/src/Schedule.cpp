@@ -6,7 +6,8 @@
 
 namespace vossa::domain {
 
-namespace schedule_detail {
+namespace {
+namespace VOSSA_FILE {
 
 using Minutes = TimeOfDay::Minutes;
 
@@ -39,7 +40,8 @@ const Calendar& referenceCalendar() {
 // Monday 5 January 2026, 00:00:00 UTC.
 constexpr Date referenceWeekStart = Date::fromTimeIntervalSince1970(1767571200);
 
-}  // namespace schedule_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 std::vector<ScheduleProblem> Schedule::problems() const {
   if (days.empty()) return {ScheduleProblem::noDays};
@@ -63,18 +65,18 @@ TimeOfDay Schedule::endTime() const {
 
 TimeOfDay::Minutes Schedule::nominalMinutes() const {
   const auto* r = window.asRange();
-  return r ? schedule_detail::rangeLength(*r) : schedule_detail::minutesPerDay;
+  return r ? VOSSA_FILE::rangeLength(*r) : VOSSA_FILE::minutesPerDay;
 }
 
 std::optional<DateInterval> Schedule::occurrenceStartingOn(Date day, const Calendar& calendar) const {
   auto s0 = calendar.startOfDay(day);
   if (!s0) return std::nullopt;
   const auto* r = window.asRange();
-  if (!r) return DateInterval(*s0, schedule_detail::dayAfter(*s0, calendar));
+  if (!r) return DateInterval(*s0, VOSSA_FILE::dayAfter(*s0, calendar));
 
   auto start = r->start.on(*s0, calendar);
   if (!start) return std::nullopt;
-  Date endDay = r->start < r->end ? *s0 : schedule_detail::dayAfter(*s0, calendar);
+  Date endDay = r->start < r->end ? *s0 : VOSSA_FILE::dayAfter(*s0, calendar);
   auto end = r->end.on(endDay, calendar);
   if (!end) return std::nullopt;
   // A wall-clock jump can put the end before the start: the occurrence is then empty.
@@ -108,25 +110,25 @@ bool Schedule::startsOnDay(Date date, const Calendar& calendar) const {
 }
 
 bool Schedule::isCovered(const Schedule& by) const {
-  using schedule_detail::Minutes;
+  using VOSSA_FILE::Minutes;
   if (!std::includes(by.days.begin(), by.days.end(), days.begin(), days.end())) return false;
   if (by.window.isAllDay()) return true;
   if (window.isAllDay()) return false;
   const auto& a = *window.asRange();
   const auto& b = *by.window.asRange();
   // Exact in 128 bits for any stored fields.
-  Minutes s = a.start.minutesSinceMidnight(), ds = schedule_detail::rangeLength(a);
-  Minutes o = b.start.minutesSinceMidnight(), dOther = schedule_detail::rangeLength(b);
-  for (Minutes k : {-schedule_detail::minutesPerDay, Minutes(0), schedule_detail::minutesPerDay})
+  Minutes s = a.start.minutesSinceMidnight(), ds = VOSSA_FILE::rangeLength(a);
+  Minutes o = b.start.minutesSinceMidnight(), dOther = VOSSA_FILE::rangeLength(b);
+  for (Minutes k : {-VOSSA_FILE::minutesPerDay, Minutes(0), VOSSA_FILE::minutesPerDay})
     if (o + k <= s && s + ds <= o + k + dOther) return true;
   return false;
 }
 
 std::optional<ScheduleOverlap> Schedule::overlap(const Schedule& with) const {
-  const Calendar& calendar = schedule_detail::referenceCalendar();
+  const Calendar& calendar = VOSSA_FILE::referenceCalendar();
   std::optional<DateInterval> best;
   for (int e = 0; e <= 7 && !best; ++e) {
-    auto day = calendar.date(Calendar::Component::day, e, schedule_detail::referenceWeekStart);
+    auto day = calendar.date(Calendar::Component::day, e, VOSSA_FILE::referenceWeekStart);
     if (!day || !days.contains(Weekdays::of(*day, calendar))) continue;
     auto mine = occurrenceStartingOn(*day, calendar);
     if (!mine) continue;

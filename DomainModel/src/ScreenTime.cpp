@@ -9,7 +9,8 @@
 
 namespace vossa::domain {
 
-namespace screentime_detail {
+namespace {
+namespace VOSSA_FILE {
 
 template <class... F>
 struct Overloaded : F... {
@@ -27,7 +28,8 @@ Payload decodeAtOnly(const json::Decoder& inner) {
   return Payload{inner.decode<Date>("at")};
 }
 
-}  // namespace screentime_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 // ---- ScreenTimeEvent ---------------------------------------------------------------------------
 
@@ -36,8 +38,8 @@ Date ScreenTimeEvent::date() const {
 }
 
 ScreenTimeEvent ScreenTimeEvent::fromJSON(const json::Decoder& d) {
-  auto [found, name, inner] = d.oneCase(screentime_detail::eventCaseNames);
-  using screentime_detail::decodeAtOnly;
+  auto [found, name, inner] = d.oneCase(VOSSA_FILE::eventCaseNames);
+  using VOSSA_FILE::decodeAtOnly;
   switch (found) {
     case 0: return decodeAtOnly<Started>(inner);
     case 1: return decodeAtOnly<Stopped>(inner);
@@ -54,9 +56,9 @@ ScreenTimeEvent ScreenTimeEvent::fromJSON(const json::Decoder& d) {
 }
 
 void ScreenTimeEvent::toJSON(json::Encoder& e) const {
-  std::string_view name = screentime_detail::eventCaseNames[value_.index()];
+  std::string_view name = VOSSA_FILE::eventCaseNames[value_.index()];
   e.encodeWith(name, [&](json::Encoder& inner) {
-    std::visit(screentime_detail::Overloaded{
+    std::visit(VOSSA_FILE::Overloaded{
                    [&](const Frontmost& f) {
                      inner.encodeIfPresent(json::payloadKey, f.app);
                      inner.encode("at", f.at);
@@ -80,7 +82,7 @@ void ScreenTime::record(const ScreenTimeEvent& event, const Calendar& calendar) 
     cursor = t;
     if (lastInput && *lastInput > t) lastInput = t;
   }
-  std::visit(screentime_detail::Overloaded{
+  std::visit(VOSSA_FILE::Overloaded{
                  [&](const ScreenTimeEvent::Started&) {
                    isRunning = true;
                    isAwake = true;
@@ -317,7 +319,7 @@ std::size_t std::hash<vossa::domain::ScreenTimeEvent>::operator()(const vossa::d
   using namespace vossa::domain;
   using vossa::hashCombine;
   std::size_t seed = vossa::hashOf(e.value().index());
-  std::visit(screentime_detail::Overloaded{
+  std::visit(VOSSA_FILE::Overloaded{
                  [&](const ScreenTimeEvent::Frontmost& f) { hashCombine(seed, f.app, f.at); },
                  [&](const ScreenTimeEvent::Activity& a) { hashCombine(seed, a.lastInput, a.at); },
                  [&](const auto& payload) { hashCombine(seed, payload.at); },

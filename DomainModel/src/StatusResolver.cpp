@@ -6,7 +6,8 @@
 
 namespace vossa::domain {
 
-namespace status_resolver_detail {
+namespace {
+namespace VOSSA_FILE {
 
 bool sameTexts(const std::vector<std::string>& a, const std::vector<std::string>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
@@ -16,10 +17,11 @@ bool sameTexts(const std::vector<std::string>& a, const std::vector<std::string>
 // Seven days: a next Block further ahead than this is not reported.
 constexpr double nextBlockHorizon = 604800;
 
-}  // namespace status_resolver_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 bool NowStatus::Blocks::operator==(const Blocks& o) const {
-  return status_resolver_detail::sameTexts(names, o.names) && primaryBlockID == o.primaryBlockID &&
+  return VOSSA_FILE::sameTexts(names, o.names) && primaryBlockID == o.primaryBlockID &&
          strictness == o.strictness && until == o.until;
 }
 
@@ -91,7 +93,7 @@ NowStatus StatusResolver::now(const BlockPlan& plan, const std::vector<Block>& b
   const std::optional<NextBlock> next = nextBlock(blocks, moment.wall, calendar);
   if (!next) return NowStatus::nothingToday();
   const double d = next->startsAt - moment.wall;
-  if (!(d <= status_resolver_detail::nextBlockHorizon)) return NowStatus::nothingToday();
+  if (!(d <= VOSSA_FILE::nextBlockHorizon)) return NowStatus::nothingToday();
   const Strictness atStart = next->block.strictness(moment.adding(d));
   return NowStatus(NowStatus::Next{next->block.id, next->block.name, next->block.look, next->startsAt, atStart});
 }

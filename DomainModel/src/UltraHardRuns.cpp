@@ -7,7 +7,8 @@
 
 namespace vossa::domain::UltraHardRuns {
 
-namespace ultrahardruns_detail {
+namespace {
+namespace VOSSA_FILE {
 
 // Whether the named lists that exist hold nothing at all: what Block::content and
 // FocusSession::content give is empty exactly then (given no extras), without building it.
@@ -148,16 +149,17 @@ class Bookkeeping {
   std::vector<UltraHardRun> kept_;
 };
 
-}  // namespace ultrahardruns_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 std::vector<UltraHardRun> update(const BlockInput& input, const Moment& moment, const Calendar& calendar) {
   occurrencelookup_detail::OccurrenceLookup occurrences(calendar);
-  return ultrahardruns_detail::Bookkeeping(input, moment, occurrences).run();
+  return VOSSA_FILE::Bookkeeping(input, moment, occurrences).run();
 }
 
 std::vector<UltraHardRun> update(const BlockInput& input, const Moment& moment,
                                  occurrencelookup_detail::OccurrenceLookup& occurrences) {
-  return ultrahardruns_detail::Bookkeeping(input, moment, occurrences).run();
+  return VOSSA_FILE::Bookkeeping(input, moment, occurrences).run();
 }
 
 }  // namespace vossa::domain::UltraHardRuns

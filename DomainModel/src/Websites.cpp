@@ -6,7 +6,8 @@
 
 namespace vossa::domain::Websites {
 
-namespace websites_detail {
+namespace {
+namespace VOSSA_FILE {
 
 bool isEntrySeparator(char32_t c) { return c == U',' || c == U';' || text::isWhitespaceOrNewline(c); }
 
@@ -24,7 +25,8 @@ void stripTrailingDots(std::string& s) {
   while (!s.empty() && s.back() == '.') s.pop_back();
 }
 
-}  // namespace websites_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 Parsed parse(std::string_view text) {
   Parsed out;
@@ -43,7 +45,7 @@ Parsed parse(std::string_view text) {
   };
   std::size_t start = 0;
   for (std::size_t i = 0; i < scalars.size(); ++i) {
-    if (!websites_detail::isEntrySeparator(scalars[i])) continue;
+    if (!VOSSA_FILE::isEntrySeparator(scalars[i])) continue;
     take(std::u32string_view(scalars).substr(start, i - start));
     start = i + 1;
   }
@@ -58,7 +60,7 @@ std::optional<std::string> clean(std::string_view entry) {
   if (auto p = s.find_first_of("/?#"); p != std::string::npos) s.erase(p);
   if (auto p = s.rfind('@'); p != std::string::npos) s.erase(0, p + 1);
   if (auto p = s.find(':'); p != std::string::npos) s.erase(p);
-  websites_detail::stripTrailingDots(s);
+  VOSSA_FILE::stripTrailingDots(s);
   if (s.starts_with("www.")) s.erase(0, 4);
   if (!isValidDomain(s)) return std::nullopt;
   return s;
@@ -74,14 +76,14 @@ bool isValidDomain(std::string_view text) {
   while (true) {
     std::size_t dot = text.find('.', start);
     std::string_view label = text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
-    if (!websites_detail::isValidLabel(label)) return false;
+    if (!VOSSA_FILE::isValidLabel(label)) return false;
     ++labels;
     last = label;
     if (dot == std::string_view::npos) break;
     start = dot + 1;
   }
   if (labels < 2 || last.size() < 2) return false;
-  return std::all_of(last.begin(), last.end(), websites_detail::isLowerASCIILetter);
+  return std::all_of(last.begin(), last.end(), VOSSA_FILE::isLowerASCIILetter);
 }
 
 bool covers(std::string_view domain, std::string_view host) {
@@ -113,7 +115,7 @@ std::string normalizedHost(std::string_view host) {
   std::string s = text::trimmingWhitespaceAndNewlines(host);
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  websites_detail::stripTrailingDots(s);
+  VOSSA_FILE::stripTrailingDots(s);
   return s;
 }
 

@@ -7,7 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
-namespace activityevent_tests {
+namespace {
+namespace VOSSA_FILE {
 
 using namespace vossa;
 using namespace vossa::domain;
@@ -166,4 +167,5 @@ TEST(StayedOffSource, RawValues) {
   EXPECT_EQ(rawValue(StayedOffSource::picker), "picker");
 }
 
-}  // namespace activityevent_tests
+}  // namespace VOSSA_FILE
+}  // namespace

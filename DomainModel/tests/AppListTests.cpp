@@ -10,6 +10,7 @@ using namespace vossa::domain;
 using json::DateStrategy;
 
 namespace {
+namespace VOSSA_FILE {
 
 const UUID appListID = *UUID::parse("3F2504E0-4F89-11D3-9A0C-0305E82C3301");
 
@@ -29,7 +30,6 @@ Expected<AppList, json::Error> readList(const std::string& text) {
   return json::decode<AppList>(text, DateStrategy::secondsSince2001);
 }
 
-}  // namespace
 
 TEST(AppList, KeepsTheFirstApplicationOfEachKey) {
   AppList list = messagesList();
@@ -196,3 +196,6 @@ TEST(AppList, JSONRoundTripAndStrictReading) {
     EXPECT_EQ(r.error().path, "readyMade");
   }
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -10,6 +10,7 @@ using namespace vossa::domain;
 using json::DateStrategy;
 
 namespace {
+namespace VOSSA_FILE {
 
 nlohmann::json appsParsed(const std::string& s) { return nlohmann::json::parse(s); }
 
@@ -27,7 +28,6 @@ AppSelection selection(std::initializer_list<const char*> apps, std::initializer
   return s;
 }
 
-}  // namespace
 
 TEST(AppID, IdentityIgnoresLetterCaseButKeepsTheText) {
   AppID mixed("com.apple.MobileSMS");
@@ -197,3 +197,6 @@ TEST(AppSelection, JSONReadsTheFirstOfEachKeyAndWritesInKeyOrder) {
                           R"({"apps": "a", "categories": []})", R"({"apps": [], "categories": null})", "[]"})
     EXPECT_FALSE(json::decode<AppSelection>(bad, DateStrategy::secondsSince2001).has_value()) << bad;
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

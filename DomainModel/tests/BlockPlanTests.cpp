@@ -16,7 +16,8 @@ using namespace vossa;
 using namespace vossa::domain;
 using json::DateStrategy;
 
-namespace blockplantests {
+namespace {
+namespace VOSSA_FILE {
 
 const UUID planBlockA = *UUID::parse("00000000-0000-4000-8000-0000000001A0");
 const UUID planBlockB = *UUID::parse("00000000-0000-4000-8000-0000000001B0");
@@ -43,10 +44,9 @@ UnlockGrant grant(UnlockTarget target, Date start, UnlockWindow window = UnlockW
                      std::nullopt, start, window);
 }
 
-}  // namespace blockplantests
 
 TEST(EndedOccurrence, MatchesStartsLessThanOneSecondApart) {
-  using namespace blockplantests;
+  using namespace VOSSA_FILE;
   EndedOccurrence ended{planBlockA, planNoon, planNoon + 100};
   struct Case {
     UUID block;
@@ -72,7 +72,7 @@ TEST(EndedOccurrence, MatchesStartsLessThanOneSecondApart) {
 }
 
 TEST(EndedOccurrenceJSON, FormAndRequiredKeys) {
-  using namespace blockplantests;
+  using namespace VOSSA_FILE;
   EndedOccurrence ended{planBlockA, planNoon, planNoon + 100};
   auto text = json::encode(ended, DateStrategy::secondsSince2001);
   ASSERT_TRUE(text.has_value());
@@ -89,7 +89,7 @@ TEST(EndedOccurrenceJSON, FormAndRequiredKeys) {
 }
 
 TEST(BlockInput, ListsByIDKeepsTheFirstListOfAnIdAndApplyTakesTheStep) {
-  using namespace blockplantests;
+  using namespace VOSSA_FILE;
   BlockInput input;
   input.lists = {AppList(planListID, "First", Look{}, std::nullopt, {}, {}, {"a.com"}, planNoon),
                  AppList(planListID, "Second", Look{}, std::nullopt, {}, {}, {"b.com"}, planNoon)};
@@ -110,7 +110,7 @@ TEST(BlockInput, ListsByIDKeepsTheFirstListOfAnIdAndApplyTakesTheStep) {
 }
 
 TEST(BlockInputJSON, OptionalKeysLeftOutAndRequiredKeysEnforced) {
-  using namespace blockplantests;
+  using namespace VOSSA_FILE;
   BlockInput input;
   input.lists = {AppList(planListID, "Work", Look{}, std::nullopt, {AppRef{chat, "Chat"}}, {}, {"a.com"}, planNoon)};
   input.grants = {grant(UnlockTarget::app(chat), planNoon)};
@@ -152,7 +152,7 @@ TEST(BlockInputJSON, OptionalKeysLeftOutAndRequiredKeysEnforced) {
 }
 
 TEST(ActiveSource, MakerKindsAndEquality) {
-  using namespace blockplantests;
+  using namespace VOSSA_FILE;
   ActiveSource s = blockSource(planBlockA, Strictness::firm, contentOf({chat}, {}, {}));
   EXPECT_EQ(s.occurrenceStart, planNoon - 600);  // absent: the interval's start
   EXPECT_EQ(s.blockID(), planBlockA);
@@ -182,7 +182,7 @@ TEST(ActiveSource, MakerKindsAndEquality) {
 }
 
 TEST(BlockPlan, EmptyPlanOpensEverything) {
-  using namespace blockplantests;
+  using namespace VOSSA_FILE;
   const BlockPlan& empty = BlockPlan::empty();
   EXPECT_EQ(&empty, &BlockPlan::empty());
   EXPECT_FALSE(empty.isBlocking());
@@ -198,7 +198,7 @@ TEST(BlockPlan, EmptyPlanOpensEverything) {
 }
 
 TEST(BlockPlan, AppQueriesAlwaysOpenGrantsAndFallbackSource) {
-  using namespace blockplantests;
+  using namespace VOSSA_FILE;
   const BlockPlan plan({blockSource(planBlockA, Strictness::firm, contentOf({editor}, {}, {})),
                         blockSource(planBlockB, Strictness::firm, contentOf({chat}, {games}, {}))},
                        {grant(UnlockTarget::app(game), planNoon)}, {}, {AppID("COM.EXAMPLE.CHAT")}, std::nullopt,
@@ -222,7 +222,7 @@ TEST(BlockPlan, AppQueriesAlwaysOpenGrantsAndFallbackSource) {
 }
 
 TEST(BlockPlan, WebsiteQueriesGrantsCoverSubdomainsAndUnlocksNameTheBlockedDomain) {
-  using namespace blockplantests;
+  using namespace VOSSA_FILE;
   const BlockPlan plan({blockSource(planBlockA, Strictness::firm, contentOf({}, {}, {"news.com"})),
                         blockSource(planBlockB, Strictness::gentle, contentOf({}, {}, {"b.video.com", "video.com"}))},
                        {grant(UnlockTarget::website("news.com"), planNoon)}, {}, {}, std::nullopt, std::nullopt);
@@ -252,7 +252,7 @@ TEST(BlockPlan, WebsiteQueriesGrantsCoverSubdomainsAndUnlocksNameTheBlockedDomai
 }
 
 TEST(BlockPlan, StrictnessIsTheHighestAmongTheSources) {
-  using namespace blockplantests;
+  using namespace VOSSA_FILE;
   std::vector<ActiveSource> sources = {blockSource(planBlockA, Strictness::gentle, {}),
                                        blockSource(planBlockB, Strictness::firm, {})};
   const BlockPlan firm(sources, {}, {}, {}, std::nullopt, std::nullopt);
@@ -271,7 +271,6 @@ TEST(BlockPlan, StrictnessIsTheHighestAmongTheSources) {
   EXPECT_NE(other, plan);
 }
 
-namespace blockplantests {
 
 // The plan's queries as a plain walk over every source, grant and website, to check the indexed
 // answers against.
@@ -330,10 +329,9 @@ const std::vector<std::string> seededAppNames = {"com.example.Chat", "COM.EXAMPL
                                                  "com.example.Editor", "com.example.Notes", "org.sample.Mail",
                                                  "org.sample.mail", "net.x.Y"};
 
-}  // namespace blockplantests
 
 TEST(BlockPlan, IndexedQueriesAnswerAsAWalkOverEverySource) {
-  using namespace blockplantests;
+  using namespace VOSSA_FILE;
   std::mt19937 rng(20260105);
   auto pick = [&](const auto& options) { return options[rng() % options.size()]; };
   auto chance = [&](unsigned percent) { return rng() % 100 < percent; };
@@ -395,7 +393,7 @@ TEST(BlockPlan, IndexedQueriesAnswerAsAWalkOverEverySource) {
 }
 
 TEST(BlockPlan, PlannedFromSharedListsAnswersAsAWalkOverTheResolvedContent) {
-  using namespace blockplantests;
+  using namespace VOSSA_FILE;
   std::mt19937 rng(20261216);
   auto pick = [&](const auto& options) { return options[rng() % options.size()]; };
   auto chance = [&](unsigned percent) { return rng() % 100 < percent; };
@@ -502,7 +500,7 @@ TEST(BlockPlan, PlannedFromSharedListsAnswersAsAWalkOverTheResolvedContent) {
 }
 
 TEST(BlockPlan, SourceContentComparesWhatItResolvesTo) {
-  using namespace blockplantests;
+  using namespace VOSSA_FILE;
   auto list = [](std::string name, std::vector<AppRef> apps, std::vector<std::string> sites,
                  std::set<AppCategory> categories = {}) {
     return std::make_shared<const AppList>(planListID, std::move(name), Look{}, std::nullopt, std::move(apps),
@@ -539,7 +537,7 @@ TEST(BlockPlan, SourceContentComparesWhatItResolvesTo) {
 }
 
 TEST(BlockPlan, AMovedFromPlanAnswersAsOneWithoutSources) {
-  using namespace blockplantests;
+  using namespace VOSSA_FILE;
   BlockPlan plan({blockSource(planBlockA, Strictness::firm, contentOf({chat}, {}, {"news.com"}))}, {}, {}, {},
                  std::nullopt, std::nullopt);
   BlockPlan taken = std::move(plan);
@@ -550,3 +548,6 @@ TEST(BlockPlan, AMovedFromPlanAnswersAsOneWithoutSources) {
   EXPECT_TRUE(plan.isOpen(chat, std::nullopt));
   EXPECT_EQ(plan.source("news.com"), nullptr);
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

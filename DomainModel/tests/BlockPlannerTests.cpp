@@ -14,7 +14,8 @@
 using namespace vossa;
 using namespace vossa::domain;
 
-namespace blockplannertests {
+namespace {
+namespace VOSSA_FILE {
 
 const UUID pBlockA = *UUID::parse("00000000-0000-4000-8000-0000000003A0");
 const UUID pBlockB = *UUID::parse("00000000-0000-4000-8000-0000000003B0");
@@ -74,10 +75,9 @@ std::vector<std::string> sourceNames(const BlockPlan& plan) {
   return out;
 }
 
-}  // namespace blockplannertests
 
 TEST(BlockPlanner, FirstEverPassInsideAnUltraHardBlockHoldsOnTheTrustedClock) {
-  using namespace blockplannertests;
+  using namespace VOSSA_FILE;
   BlockInput in = pInput({pBlock(pBlockA, "Work", daily(9, 17), Mode::firm, true)});
   in.lastLook = std::nullopt;
   in.clockSteady = false;
@@ -110,7 +110,7 @@ TEST(BlockPlanner, FirstEverPassInsideAnUltraHardBlockHoldsOnTheTrustedClock) {
 }
 
 TEST(BlockPlanner, SourcesGoStrictestFirstThenTheFilterLastThenTheLaterEnd) {
-  using namespace blockplannertests;
+  using namespace VOSSA_FILE;
   BlockInput in = pInput({pBlock(pBlockA, "To 17", daily(9, 17)), pBlock(pBlockB, "Ultra", daily(9, 12), Mode::firm, true),
                           pBlock(pBlockC, "To 18", daily(9, 18))});
   in.focus = pFocus(monday(9, 50), Mode::gentle, false);
@@ -122,7 +122,7 @@ TEST(BlockPlanner, SourcesGoStrictestFirstThenTheFilterLastThenTheLaterEnd) {
 }
 
 TEST(BlockPlanner, PlainBlockSources) {
-  using namespace blockplannertests;
+  using namespace VOSSA_FILE;
   const Moment ten{monday(10), pNow};
   BlockPlan plan = BlockPlanner::plan(pInput({pBlock(pBlockA, "Work", daily(9, 12))}), ten, pCalendar());
   ASSERT_EQ(plan.sources().size(), 1u);
@@ -168,7 +168,7 @@ TEST(BlockPlanner, PlainBlockSources) {
 }
 
 TEST(BlockPlanner, EndedOccurrencesUseTheOneSecondRule) {
-  using namespace blockplannertests;
+  using namespace VOSSA_FILE;
   const Moment ten{monday(10), pNow};
   for (bool ultraHard : {false, true}) {
     for (double offset : {0.5, -0.5, 1.0}) {
@@ -189,7 +189,7 @@ TEST(BlockPlanner, EndedOccurrencesUseTheOneSecondRule) {
 }
 
 TEST(BlockPlanner, UltraHardSourcesFollowTheirRunOnTheTrustedClock) {
-  using namespace blockplannertests;
+  using namespace VOSSA_FILE;
   Block work = pBlock(pBlockA, "Work", daily(9, 12), Mode::firm, true);
 
   // A run that outlasts the occurrence (made when the wall clock was behind) stretches the span.
@@ -233,7 +233,7 @@ TEST(BlockPlanner, UltraHardSourcesFollowTheirRunOnTheTrustedClock) {
 }
 
 TEST(BlockPlanner, FocusSessionSources) {
-  using namespace blockplannertests;
+  using namespace VOSSA_FILE;
   const Date start = monday(10);
   const Moment during{start + 600, pNow};
   const Moment after{start + 3600, pNow + 3000};
@@ -276,7 +276,7 @@ TEST(BlockPlanner, FocusSessionSources) {
 }
 
 TEST(BlockPlanner, FocusFilterSources) {
-  using namespace blockplannertests;
+  using namespace VOSSA_FILE;
   BlockInput in = pInput({});
   in.focusFilter = FocusFilter{{pListID}, Mode::gentle, monday(11)};  // starts after now: pulled back
   BlockPlan plan = BlockPlanner::plan(in, Moment{monday(10), pNow}, pCalendar());
@@ -293,7 +293,7 @@ TEST(BlockPlanner, FocusFilterSources) {
 }
 
 TEST(BlockPlanner, GrantsGivenBeforeAFirmSourceBeganAreDropped) {
-  using namespace blockplannertests;
+  using namespace VOSSA_FILE;
   const UnlockGrant grant(*UUID::parse("00000000-0000-4000-8000-000000000301"), UnlockTarget::website("chat.com"),
                           std::nullopt, std::nullopt, monday(14), UnlockWindow::ten);
   const Schedule from1405 = Schedule::range(Weekdays::everyDay(), TimeOfDay(14, 5), TimeOfDay(16, 0));
@@ -321,7 +321,7 @@ TEST(BlockPlanner, GrantsGivenBeforeAFirmSourceBeganAreDropped) {
 }
 
 TEST(BlockPlanner, UltraHardFiguresComeFromTheHoldingRuns) {
-  using namespace blockplannertests;
+  using namespace VOSSA_FILE;
   BlockInput in = pInput({pBlock(pBlockA, "A", daily(9, 17), Mode::firm, true),
                           pBlock(pBlockB, "B", daily(9, 17), Mode::firm, true)});
   in.runs = {UltraHardRun(RunSource::block(pBlockA, monday(9)), pNow - 1000, 4600, pNow - 5000, monday(9)),
@@ -333,7 +333,7 @@ TEST(BlockPlanner, UltraHardFiguresComeFromTheHoldingRuns) {
 }
 
 TEST(BlockPlanner, NextWallChange) {
-  using namespace blockplannertests;
+  using namespace VOSSA_FILE;
   const UnlockGrant grant(*UUID::parse("00000000-0000-4000-8000-000000000302"), UnlockTarget::website("chat.com"),
                           std::nullopt, std::nullopt, monday(10), UnlockWindow::five);
   BlockInput in = pInput({pBlock(pBlockA, "Work", daily(9, 12))});
@@ -357,7 +357,7 @@ TEST(BlockPlanner, NextWallChange) {
 }
 
 TEST(BlockPlanner, DaylightSavingDaysKeepWallTimesAndRealSeconds) {
-  using namespace blockplannertests;
+  using namespace VOSSA_FILE;
   // New York falls back on Sunday 1 November 2026: the all-day occurrence lasts 25 hours, its
   // Ultra Hard run only 24, so the run ends at 23:00 while the source spans the whole day.
   const Calendar newYork(TimeZone::fromIdentifier("America/New_York").value());
@@ -413,7 +413,7 @@ TEST(BlockPlanner, SharedOccurrenceLookupsAnswerAsTheScheduleDoes) {
 }
 
 TEST(BlockPlanner, SourceContentIsWhatTheBlockSessionAndFilterResolve) {
-  using namespace blockplannertests;
+  using namespace VOSSA_FILE;
   const UUID second = *UUID::parse("00000000-0000-4000-8000-0000000003D1");
   BlockInput in = pInput({});
   // A later list of the same id is not the one named; spellings of one key keep the first met.
@@ -454,3 +454,6 @@ TEST(BlockPlanner, SourceContentIsWhatTheBlockSessionAndFilterResolve) {
     EXPECT_EQ(kept, wanted);
   }
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -12,13 +12,13 @@ using namespace vossa;
 using namespace vossa::domain;
 using json::DateStrategy;
 
-namespace blocktemplatetests {
+namespace {
+namespace VOSSA_FILE {
 
 AppList readyMadeList(ReadyMadeListID entry, const char* uuid) {
   return AppList::makeReadyMade(entry, "List", Date(0), *UUID::parse(uuid));
 }
 
-}  // namespace blocktemplatetests
 
 TEST(BlockTemplate, TextFormIsTheExactCaseName) {
   EXPECT_EQ(fromRawValue<BlockTemplate>("weekendOff"), BlockTemplate::weekendOff);
@@ -96,7 +96,7 @@ TEST(BlockTemplate, MakeBlockSetsEveryField) {
 }
 
 TEST(BlockTemplate, ListIDsTakesTheFirstListOfEachSuggestion) {
-  using blocktemplatetests::readyMadeList;
+  using VOSSA_FILE::readyMadeList;
   AppList chat = readyMadeList(ReadyMadeListID::chat, "00000000-0000-4000-8000-000000000001");
   AppList plain(*UUID::parse("00000000-0000-4000-8000-000000000002"), "Mine", Look{}, std::nullopt, {}, {}, {},
                 Date(0));
@@ -109,3 +109,6 @@ TEST(BlockTemplate, ListIDsTakesTheFirstListOfEachSuggestion) {
   EXPECT_TRUE(listIDs(BlockTemplate::weekendOff, lists).empty());
   EXPECT_TRUE(listIDs(BlockTemplate::blank, lists).empty());
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -14,7 +14,8 @@ using namespace vossa;
 using namespace vossa::domain;
 using json::DateStrategy;
 
-namespace blocktests {
+namespace {
+namespace VOSSA_FILE {
 
 const UUID blockID = *UUID::parse("6B29FC40-CA47-1067-B31D-00DD010662DA");
 const UUID listA = *UUID::parse("00000000-0000-4000-8000-00000000000A");
@@ -59,11 +60,9 @@ nlohmann::json encodedBlock(const Block& b) {
   return nlohmann::json::parse(*text);
 }
 
-}  // namespace blocktests
-
 
 TEST(Block, UltraHardIsKeptOnlyWithFirmMode) {
-  using namespace blocktests;
+  using namespace VOSSA_FILE;
   EXPECT_FALSE(sampleBlock(Mode::gentle, true).ultraHard);
   EXPECT_TRUE(sampleBlock(Mode::firm, true).ultraHard);
 
@@ -87,7 +86,7 @@ TEST(Block, UltraHardIsKeptOnlyWithFirmMode) {
 }
 
 TEST(Block, PendingTurnOffCountsOnTheTrustedClockOnly) {
-  using namespace blocktests;
+  using namespace VOSSA_FILE;
   const TrustedInstant due{10000};
   // The wall date of the turn-off lies long before the moment's: it must not end Ultra Hard.
   PendingTurnOff off{Date(100), due};
@@ -114,7 +113,7 @@ TEST(Block, PendingTurnOffCountsOnTheTrustedClockOnly) {
 }
 
 TEST(Block, ClampNameCountsUserPerceivedCharacters) {
-  using namespace blocktests;
+  using namespace VOSSA_FILE;
   std::string flag = "\U0001F1EF\U0001F1F5";  // one flag: two regional indicators
   std::string flags, accented;
   for (int i = 0; i < 30; ++i) flags += flag;
@@ -136,7 +135,7 @@ TEST(Block, ClampNameCountsUserPerceivedCharacters) {
 }
 
 TEST(Block, ContentMergesExtrasAndListsInOrderOnce) {
-  using namespace blocktests;
+  using namespace VOSSA_FILE;
   AppListsByID lists;
   lists.emplace(listA, makeList(listA, {AppRef{AppID("com.example.video"), "Video"}},
                                 {AppCategory("public.app-category.games")}, {"b.com", "example.com", "c.com"}));
@@ -160,7 +159,7 @@ TEST(Block, ContentMergesExtrasAndListsInOrderOnce) {
 }
 
 TEST(BlockContent, Queries) {
-  using namespace blocktests;
+  using namespace VOSSA_FILE;
   BlockContent c{AppSelection{{AppID("com.example.a"), AppID("com.example.b")},
                               {AppCategory("public.app-category.games")}},
                  {"example.com", "news.example.com", "b.org"}};
@@ -182,7 +181,7 @@ TEST(BlockContent, Queries) {
 }
 
 TEST(Block, ProblemsComeInTheirCheckOrder) {
-  using namespace blocktests;
+  using namespace VOSSA_FILE;
   AppListsByID lists;
   lists.emplace(listA, makeList(listA, {}, {}, numberedSites(30, 15)));
   lists.emplace(listB, makeList(listB, {}, {}, numberedSites(29, 12)));  // site29 is also an extra below
@@ -240,7 +239,7 @@ TEST(Block, ProblemsComeInTheirCheckOrder) {
 }
 
 TEST(BlockProblem, EqualityComparesCaseAndPayload) {
-  using namespace blocktests;
+  using namespace VOSSA_FILE;
   EXPECT_EQ(BlockProblem::tooManyWebsites(41), BlockProblem::tooManyWebsites(41));
   EXPECT_NE(BlockProblem::tooManyWebsites(41), BlockProblem::tooManyWebsites(42));
   EXPECT_NE(BlockProblem::emptyName(), BlockProblem::nothingToBlock());
@@ -248,7 +247,7 @@ TEST(BlockProblem, EqualityComparesCaseAndPayload) {
 }
 
 TEST(BlockJSON, EncodesEveryFieldByName) {
-  using namespace blocktests;
+  using namespace VOSSA_FILE;
   Block b = sampleBlock(Mode::firm, true, PendingTurnOff{Date(789350400), TrustedInstant{86400}});
   nlohmann::json expected = nlohmann::json::parse(R"({
     "id": "6B29FC40-CA47-1067-B31D-00DD010662DA",
@@ -284,7 +283,7 @@ TEST(BlockJSON, EncodesEveryFieldByName) {
 }
 
 TEST(BlockJSON, RequiredKeysAndKindsAreEnforced) {
-  using namespace blocktests;
+  using namespace VOSSA_FILE;
   nlohmann::json good = encodedBlock(sampleBlock());
   for (const char* key : {"id", "name", "look", "listIDs", "extraApps", "extraWebsites", "schedule", "mode",
                           "ultraHard", "isEnabled", "createdAt"}) {
@@ -313,7 +312,7 @@ TEST(BlockJSON, RequiredKeysAndKindsAreEnforced) {
 }
 
 TEST(BlockJSON, DecodesTheUltraHardFlagAsStored) {
-  using namespace blocktests;
+  using namespace VOSSA_FILE;
   nlohmann::json stored = encodedBlock(sampleBlock(Mode::gentle));
   stored["ultraHard"] = true;
   auto b = readBlock(stored.dump());
@@ -325,3 +324,6 @@ TEST(BlockJSON, DecodesTheUltraHardFlagAsStored) {
   EXPECT_FALSE(b->isUltraHard(m));
   EXPECT_NE(*b, sampleBlock(Mode::gentle, true));  // the maker would have stored false
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

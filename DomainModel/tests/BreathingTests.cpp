@@ -9,7 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
-namespace breathing_tests {
+namespace {
+namespace VOSSA_FILE {
 
 using namespace vossa;
 using namespace vossa::domain;
@@ -163,4 +164,5 @@ TEST(BreathRecord, EqualAndHashedOverAllSevenFields) {
   EXPECT_TRUE(set.contains(sampleRecord()));
 }
 
-}  // namespace breathing_tests
+}  // namespace VOSSA_FILE
+}  // namespace

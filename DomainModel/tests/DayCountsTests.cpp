@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-namespace daycounts_tests {
+namespace {
+namespace VOSSA_FILE {
 
 using namespace vossa;
 using namespace vossa::domain;
@@ -158,4 +159,5 @@ TEST(Counters, ThinningSortIsStableForEqualDates) {
   EXPECT_EQ(thinned, (std::vector<ActivityEvent>{events[1], events[2], events[0]}));
 }
 
-}  // namespace daycounts_tests
+}  // namespace VOSSA_FILE
+}  // namespace

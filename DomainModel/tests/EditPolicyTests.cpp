@@ -21,7 +21,8 @@ void PrintTo(const Weakening& w, std::ostream* os) {
 }
 }  // namespace vossa::domain
 
-namespace editpolicytests {
+namespace {
+namespace VOSSA_FILE {
 
 const UUID epBlockID = *UUID::parse("00000000-0000-4000-8000-0000000005A0");
 const UUID epOtherBlockID = *UUID::parse("00000000-0000-4000-8000-0000000005A1");
@@ -62,9 +63,6 @@ UltraHardRun epRun(UUID id = epBlockID, Date occurrenceStart = epMonday0900) {
 
 AppList epList(UUID id) { return AppList(id, "List", Look{}, std::nullopt, {}, {}, {}, Date(0)); }
 
-}  // namespace editpolicytests
-
-using namespace editpolicytests;
 
 TEST(EditPolicy, GuardedWhileFirmSwitchedOnAndRunningOrHeldAndReadOnlyWhenAlsoUltraHard) {
   Block off = epBlock(Mode::firm, true);
@@ -379,3 +377,6 @@ TEST(EditPolicy, BlocksUsingAListKeepTheirOrderWhateverTheirState) {
   EXPECT_EQ(EditPolicy::blocks(epList3, all), std::vector<Block>{second});
   EXPECT_EQ(EditPolicy::blocks(epFocusID, all), std::vector<Block>{});
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -11,7 +11,8 @@
 using namespace vossa;
 using namespace vossa::domain;
 
-namespace emergencyexittests {
+namespace {
+namespace VOSSA_FILE {
 
 Date eeAt(const char* iso) { return json::parseISO8601(iso).value(); }
 
@@ -34,9 +35,6 @@ bool jsonEqual(const std::string& a, const std::string& b) {
   return nlohmann::json::parse(a) == nlohmann::json::parse(b);
 }
 
-}  // namespace emergencyexittests
-
-using namespace emergencyexittests;
 
 TEST(EmergencyExitLedger, TwoExitsAMonthAndARefusedThirdLeavesTheLedgerAsItWas) {
   EmergencyExitLedger ledger;
@@ -148,3 +146,6 @@ TEST(EmergencyExit, OneMinuteCalmBreathAndItsOutcome) {
   EXPECT_EQ(EmergencyExit::afterBreath(true), EndEarly::AfterBreath::confirm);
   EXPECT_EQ(EmergencyExit::afterBreath(false), EndEarly::AfterBreath::cancelled);
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -9,7 +9,8 @@ using namespace vossa;
 using namespace vossa::domain;
 using json::DateStrategy;
 
-namespace focusfiltertests {
+namespace {
+namespace VOSSA_FILE {
 
 const Date filterStart(789264000);
 const UUID filterListA = *UUID::parse("00000000-0000-4000-8000-0000000000AA");
@@ -20,10 +21,9 @@ Expected<FocusFilter, json::Error> readFilter(const std::string& text) {
   return json::decode<FocusFilter>(text, DateStrategy::secondsSince2001);
 }
 
-}  // namespace focusfiltertests
 
 TEST(FocusFilter, OnStrictnessAndDefaultMode) {
-  using namespace focusfiltertests;
+  using namespace VOSSA_FILE;
   EXPECT_EQ(FocusFilter::defaultMode, Mode::gentle);
   EXPECT_FALSE((FocusFilter{{}, Mode::firm, filterStart}).isOn());
   EXPECT_TRUE((FocusFilter{{filterListGone}, Mode::gentle, filterStart}).isOn());
@@ -32,7 +32,7 @@ TEST(FocusFilter, OnStrictnessAndDefaultMode) {
 }
 
 TEST(FocusFilter, IntervalAlwaysHoldsTheDateAndRunsToTheDistantFuture) {
-  using namespace focusfiltertests;
+  using namespace VOSSA_FILE;
   FocusFilter f{{filterListA}, Mode::firm, filterStart};
   EXPECT_EQ(f.interval(filterStart + 500), DateInterval(filterStart, Date::distantFuture()));
   EXPECT_EQ(f.interval(filterStart - 500), DateInterval(filterStart - 500, Date::distantFuture()));
@@ -45,7 +45,7 @@ TEST(FocusFilter, IntervalAlwaysHoldsTheDateAndRunsToTheDistantFuture) {
 }
 
 TEST(FocusFilter, ContentResolvesExistingListsOnce) {
-  using namespace focusfiltertests;
+  using namespace VOSSA_FILE;
   AppListsByID lists;
   lists.emplace(filterListA, AppList(filterListA, "A", Look{}, std::nullopt, {AppRef{AppID("com.example.a"), "A"}},
                                      {}, {"x.com", "y.com"}, Date(0)));
@@ -60,7 +60,7 @@ TEST(FocusFilter, ContentResolvesExistingListsOnce) {
 }
 
 TEST(FocusFilterJSON, FormAndRequiredKeys) {
-  using namespace focusfiltertests;
+  using namespace VOSSA_FILE;
   FocusFilter f{{filterListA, filterListB}, Mode::firm, filterStart + 0.5};
   auto text = json::encode(f, DateStrategy::secondsSince2001).value();
   EXPECT_EQ(nlohmann::json::parse(text), nlohmann::json::parse(R"({
@@ -75,3 +75,6 @@ TEST(FocusFilterJSON, FormAndRequiredKeys) {
   std::unordered_set<FocusFilter> filters{f, f, FocusFilter{{filterListA}, Mode::firm, filterStart}};
   EXPECT_EQ(filters.size(), 2u);
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -10,7 +10,8 @@ using namespace vossa;
 using namespace vossa::domain;
 using json::DateStrategy;
 
-namespace focussessiontests {
+namespace {
+namespace VOSSA_FILE {
 
 using D = FocusSession::Duration;
 
@@ -45,10 +46,9 @@ nlohmann::json writtenFocus(const T& value) {
   return nlohmann::json::parse(json::encode(value, DateStrategy::secondsSince2001).value());
 }
 
-}  // namespace focussessiontests
 
 TEST(FocusSessionDuration, MinutesIntervalsAndRawValues) {
-  using namespace focussessiontests;
+  using namespace VOSSA_FILE;
   auto cases = allCases<D>();
   EXPECT_EQ(std::vector<D>(cases.begin(), cases.end()), (std::vector<D>{D::short_, D::medium, D::long_}));
   EXPECT_EQ(minutes(D::short_), 25);
@@ -61,7 +61,7 @@ TEST(FocusSessionDuration, MinutesIntervalsAndRawValues) {
 }
 
 TEST(FocusSession, TimeQueriesOfASessionRunningItsCourse) {
-  using namespace focussessiontests;
+  using namespace VOSSA_FILE;
   FocusSession s = mediumSession();
   EXPECT_EQ(s.scheduledEnd(), sessionStart + 3000);
   EXPECT_EQ(s.end(), sessionStart + 3000);
@@ -85,7 +85,7 @@ TEST(FocusSession, TimeQueriesOfASessionRunningItsCourse) {
 }
 
 TEST(FocusSession, EndingEarly) {
-  using namespace focussessiontests;
+  using namespace VOSSA_FILE;
   Date e = sessionStart + 1000;
   FocusSession early = mediumSession(e);
   EXPECT_EQ(early.end(), e);
@@ -109,7 +109,7 @@ TEST(FocusSession, EndingEarly) {
 }
 
 TEST(FocusSession, UltraHardCountsOnlyWithFirmMode) {
-  using namespace focussessiontests;
+  using namespace VOSSA_FILE;
   FocusSession gentle(sessionID, sessionStart, D::short_, {}, Mode::gentle, true, std::nullopt);
   EXPECT_FALSE(gentle.ultraHard);
   EXPECT_EQ(gentle.strictness(), Strictness::gentle);
@@ -139,7 +139,7 @@ TEST(FocusSession, UltraHardCountsOnlyWithFirmMode) {
 }
 
 TEST(FocusSession, ContentAndCanStart) {
-  using namespace focussessiontests;
+  using namespace VOSSA_FILE;
   AppListsByID lists;
   lists.emplace(focusListA, focusList(focusListA, {"a.com", "shared.com"}));
   lists.emplace(focusListB, focusList(focusListB, {"shared.com", "b.com"}, {AppRef{AppID("com.example.b"), "B"}}));
@@ -168,7 +168,7 @@ TEST(FocusSession, ContentAndCanStart) {
 }
 
 TEST(FocusSetup, OpeningPrefersMemoryThenEnabledBlocksThenTheFirstList) {
-  using namespace focussessiontests;
+  using namespace VOSSA_FILE;
   std::vector<AppList> lists{focusList(focusListA, {}), focusList(focusListC, {}), focusList(focusListD, {})};
   std::vector<Block> blocks{blockUsing({focusListC, focusListA}, true), blockUsing({focusListB}, false),
                             blockUsing({focusListA, focusListD}, true)};
@@ -195,7 +195,7 @@ TEST(FocusSetup, OpeningPrefersMemoryThenEnabledBlocksThenTheFirstList) {
 }
 
 TEST(FocusMemory, RemembersListsDurationAndArrivalOnly) {
-  using namespace focussessiontests;
+  using namespace VOSSA_FILE;
   FocusMemory memory({}, D::medium, true);
   FocusSetup ultra(D::short_, {focusListB, focusListA}, Mode::firm, true, false);
   memory.remember(ultra);
@@ -206,7 +206,7 @@ TEST(FocusMemory, RemembersListsDurationAndArrivalOnly) {
 }
 
 TEST(FocusJSON, SessionForm) {
-  using namespace focussessiontests;
+  using namespace VOSSA_FILE;
   FocusSession s = mediumSession();
   nlohmann::json written = writtenFocus(s);
   EXPECT_EQ(written, nlohmann::json::parse(R"({
@@ -240,7 +240,7 @@ TEST(FocusJSON, SessionForm) {
 }
 
 TEST(FocusJSON, SetupAndMemoryForms) {
-  using namespace focussessiontests;
+  using namespace VOSSA_FILE;
   FocusSetup setup(D::long_, {focusListA}, Mode::gentle, false, true);
   nlohmann::json setupJSON = writtenFocus(setup);
   EXPECT_EQ(setupJSON, nlohmann::json::parse(R"({"duration": 90, "listIDs": ["00000000-0000-4000-8000-0000000000A1"],
@@ -267,10 +267,13 @@ TEST(FocusJSON, SetupAndMemoryForms) {
 }
 
 TEST(FocusSession, HashAgreesWithEquality) {
-  using namespace focussessiontests;
+  using namespace VOSSA_FILE;
   std::unordered_set<FocusSession> sessions{mediumSession(), mediumSession(), mediumSession(sessionStart + 1)};
   EXPECT_EQ(sessions.size(), 2u);
   EXPECT_NE(mediumSession(), mediumSession(sessionStart + 3000));  // absent and present differ
   EXPECT_EQ(std::hash<FocusMemory>{}(FocusMemory({focusListA}, D::long_, true)),
             std::hash<FocusMemory>{}(FocusMemory({focusListA}, D::long_, true)));
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-namespace insights_tests {
+namespace {
+namespace VOSSA_FILE {
 
 using namespace vossa;
 using namespace vossa::domain;
@@ -221,4 +222,5 @@ TEST(Insights, AnUnplaceableNowGivesAnEmptySummaryInsteadOfFailing) {
   EXPECT_EQ(fromRawValue<InsightsRange>("month"), std::nullopt);
 }
 
-}  // namespace insights_tests
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -13,7 +13,8 @@ namespace vossa::domain {
 void PrintTo(const LocalDay& day, std::ostream* os) { *os << day.description(); }
 }  // namespace vossa::domain
 
-namespace localday_tests {
+namespace {
+namespace VOSSA_FILE {
 
 using namespace vossa;
 using namespace vossa::domain;
@@ -167,4 +168,5 @@ TEST(LocalDay, JSONForms) {
   EXPECT_FALSE((json::decode<std::map<LocalDay, int>>("[]", json::DateStrategy::secondsSince2001)));
 }
 
-}  // namespace localday_tests
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -14,6 +14,7 @@ using namespace vossa::domain;
 using json::DateStrategy;
 
 namespace {
+namespace VOSSA_FILE {
 
 template <class T>
 Expected<T, json::Error> read(const std::string& text) {
@@ -27,7 +28,6 @@ std::string written(const T& value) {
   return r ? *r : std::string();
 }
 
-}  // namespace
 
 TEST(Look, ReadsAndWritesStoredValues) {
   auto look = read<Look>(R"({"color": "sky", "symbol": "book"})");
@@ -151,3 +151,6 @@ TEST(Breathing, KeysAndLengths) {
   EXPECT_NE((SessionKey{BreathStyle::calm, BreathLength::three}), (SessionKey{BreathStyle::calm, BreathLength::one}));
   EXPECT_NE((SessionKey{BreathStyle::reset, BreathLength::one}), (SessionKey{BreathStyle::calm, BreathLength::one}));
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -11,7 +11,8 @@
 using namespace vossa;
 using namespace vossa::domain;
 
-namespace pausecontexttests {
+namespace {
+namespace VOSSA_FILE {
 
 const UUID kGentleBlock = *UUID::parse("00000000-0000-4000-8000-000000000A01");
 const UUID kFirmBlock = *UUID::parse("00000000-0000-4000-8000-000000000A02");
@@ -57,10 +58,9 @@ BlockPlan plan(const BlockInput& in) { return BlockPlanner::plan(in, kTen, utc()
 
 const std::vector<UnlockWindow> kAllWindows{UnlockWindow::five, UnlockWindow::ten, UnlockWindow::fifteen};
 
-}  // namespace pausecontexttests
 
 TEST(PauseContext, GentleBlockUnderAFirmFocusGivesAFirmVeilNamedAfterTheBlock) {
-  using namespace pausecontexttests;
+  using namespace VOSSA_FILE;
   BlockInput in = input();
   in.blocks = {block(kGentleBlock, "Reading", Mode::gentle, kChatList, 9, 12)};
   in.focus = FocusSession(kFocusID, at(9, 50), FocusSession::Duration::medium, {kVideoList}, Mode::firm, false,
@@ -93,7 +93,7 @@ TEST(PauseContext, GentleBlockUnderAFirmFocusGivesAFirmVeilNamedAfterTheBlock) {
 }
 
 TEST(PauseContext, EmptyPlanIsNotBlockedWhateverTheTarget) {
-  using namespace pausecontexttests;
+  using namespace VOSSA_FILE;
   const std::optional<UnlockTarget> targets[] = {std::nullopt, UnlockTarget::app(kChat),
                                                  UnlockTarget::website("chat.com")};
   const BlockPlan planned = plan(input());
@@ -115,7 +115,7 @@ TEST(PauseContext, EmptyPlanIsNotBlockedWhateverTheTarget) {
 }
 
 TEST(PauseContext, UncoveredTargetFallsBackToThePlansFirstSource) {
-  using namespace pausecontexttests;
+  using namespace VOSSA_FILE;
   BlockInput in = input();
   in.blocks = {block(kFirmBlock, "Work", Mode::firm, kChatList, 9, 17)};
   const BlockPlan p = plan(in);
@@ -130,7 +130,7 @@ TEST(PauseContext, UncoveredTargetFallsBackToThePlansFirstSource) {
 }
 
 TEST(PauseContext, GentleBlockOffersLengthsOnlyAfterACompletedBreath) {
-  using namespace pausecontexttests;
+  using namespace VOSSA_FILE;
   BlockInput in = input();
   in.blocks = {block(kGentleBlock, "Reading", Mode::gentle, kChatList, 9, 12)};
   const BlockPlan p = plan(in);
@@ -164,7 +164,7 @@ TEST(PauseContext, GentleBlockOffersLengthsOnlyAfterACompletedBreath) {
 }
 
 TEST(PauseContext, FocusFilterIsOpenEnded) {
-  using namespace pausecontexttests;
+  using namespace VOSSA_FILE;
   for (Mode mode : {Mode::firm, Mode::gentle}) {
     BlockInput in = input();
     in.focusFilter = FocusFilter{{kChatList}, mode, at(8)};
@@ -186,7 +186,7 @@ TEST(PauseContext, FocusFilterIsOpenEnded) {
 }
 
 TEST(CheckInOptions, TableOfVariants) {
-  using namespace pausecontexttests;
+  using namespace VOSSA_FILE;
   auto context = [](PauseContext::Variant v, std::optional<std::string> name, std::optional<Date> until) {
     PauseContext c;
     c.variant = v;
@@ -218,7 +218,10 @@ TEST(CheckInOptions, TableOfVariants) {
 }
 
 TEST(PauseContext, BreathLengthsAreTheSameForEveryContext) {
-  using namespace pausecontexttests;
+  using namespace VOSSA_FILE;
   EXPECT_EQ(PauseContext::lengths(), (std::array<BreathLength, 3>{BreathLength::one, BreathLength::three,
                                                                   BreathLength::five}));
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -18,7 +18,8 @@
 using namespace vossa;
 using namespace vossa::domain;
 
-namespace planpolicyinvariants {
+namespace {
+namespace VOSSA_FILE {
 
 const UUID kListA = *UUID::parse("00000000-0000-4000-8000-000000000D11");
 const UUID kListB = *UUID::parse("00000000-0000-4000-8000-000000000D12");
@@ -95,10 +96,9 @@ Sample randomSample(std::mt19937& rng) {
   return Sample{std::move(in), moment};
 }
 
-}  // namespace planpolicyinvariants
 
 TEST(PlanPolicyInvariants, OverSeededRandomInputs) {
-  using namespace planpolicyinvariants;
+  using namespace VOSSA_FILE;
   std::mt19937 rng(20260105);
   int refusals = 0;
   int withSources = 0;
@@ -164,3 +164,6 @@ TEST(PlanPolicyInvariants, OverSeededRandomInputs) {
   EXPECT_GT(refusals, 300);
   EXPECT_GT(withSources, 800);
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

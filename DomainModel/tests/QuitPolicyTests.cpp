@@ -11,7 +11,8 @@
 using namespace vossa;
 using namespace vossa::domain;
 
-namespace quitpolicytests {
+namespace {
+namespace VOSSA_FILE {
 
 const UUID kBlockA = *UUID::parse("00000000-0000-4000-8000-000000000B01");
 const UUID kBlockB = *UUID::parse("00000000-0000-4000-8000-000000000B02");
@@ -69,10 +70,9 @@ QuitRefusal openEnded(const char* name) {
   return QuitRefusal{name, std::nullopt, std::nullopt, false, Date::distantFuture(), true};
 }
 
-}  // namespace quitpolicytests
 
 TEST(QuitPolicy, UltraHardFocusFirmBlockAndFirmFilterThenTheFilterAlone) {
-  using namespace quitpolicytests;
+  using namespace VOSSA_FILE;
   // A 90-minute Ultra Hard focus started at 09:30 (so to 11:00) whose run began half an hour of
   // trusted time ago: the wall clock was wound forward, so the run holds until 11:30.
   const TrustedInstant x{200000};
@@ -105,7 +105,7 @@ TEST(QuitPolicy, UltraHardFocusFirmBlockAndFirmFilterThenTheFilterAlone) {
 }
 
 TEST(QuitPolicy, GentleSourcesNeverHold) {
-  using namespace quitpolicytests;
+  using namespace VOSSA_FILE;
   const BlockPlan p = planOf({source(ActiveSource::Kind::block(kBlockA), "Slow", Strictness::gentle, at(9),
                                      Date::distantFuture()),
                               source(ActiveSource::Kind::focusFilter(), "Focus filter", Strictness::gentle, at(8),
@@ -119,7 +119,7 @@ TEST(QuitPolicy, GentleSourcesNeverHold) {
 }
 
 TEST(QuitPolicy, HoldEndIsTheLaterOfIntervalEndAndUltraHardUntil) {
-  using namespace quitpolicytests;
+  using namespace VOSSA_FILE;
   const auto blockA = ActiveSource::Kind::block(kBlockA);
   // The interval is over but the run holds until 12:00.
   const BlockPlan pastEnd = planOf({source(blockA, "Work", Strictness::ultraHard, at(9), at(11), at(12))});
@@ -139,7 +139,7 @@ TEST(QuitPolicy, HoldEndIsTheLaterOfIntervalEndAndUltraHardUntil) {
 }
 
 TEST(QuitPolicy, NamesTheFirstHolderAndLastsUntilTheLatestNamedHoldEnd) {
-  using namespace quitpolicytests;
+  using namespace VOSSA_FILE;
   const Moment ten = wall(at(10));
   // The plan's order: Ultra Hard focus first, then the firm Block.
   const BlockPlan focusFirst =
@@ -167,7 +167,7 @@ TEST(QuitPolicy, NamesTheFirstHolderAndLastsUntilTheLatestNamedHoldEnd) {
 }
 
 TEST(QuitDecision, Equality) {
-  using namespace quitpolicytests;
+  using namespace VOSSA_FILE;
   const QuitRefusal r = refusal("Work", kBlockA, std::nullopt, false, at(12));
   EXPECT_EQ(QuitDecision::allowed(), QuitDecision::allowed());
   EXPECT_NE(QuitDecision::refused(r), QuitDecision::allowed());
@@ -182,3 +182,6 @@ TEST(QuitDecision, Equality) {
   later.until = at(13);
   EXPECT_NE(r, later);
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -17,9 +17,8 @@ using namespace vossa;
 using namespace vossa::domain;
 using json::DateStrategy;
 
-// Everything of this file sits in its own namespace, so its helpers never meet those of other
-// test files compiled in the same unity batch.
-namespace schedule_tests {
+namespace {
+namespace VOSSA_FILE {
 
 Calendar zoneCalendar(const char* zone) { return Calendar(TimeZone::fromIdentifier(zone).value()); }
 
@@ -354,4 +353,5 @@ TEST(Schedule, ExtremeStoredFieldsGoThroughEveryOperation) {
             TimeOfDay::Minutes(7 * 60) - TimeOfDay::Minutes(max) * 60 + 1440);
 }
 
-}  // namespace schedule_tests
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -7,7 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
-namespace screentime_tests {
+namespace {
+namespace VOSSA_FILE {
 
 using namespace vossa;
 using namespace vossa::domain;
@@ -476,4 +477,5 @@ TEST(ScreenTime, JSONForm) {
     EXPECT_FALSE(read<ScreenTime>(bad)) << bad;
 }
 
-}  // namespace screentime_tests
+}  // namespace VOSSA_FILE
+}  // namespace

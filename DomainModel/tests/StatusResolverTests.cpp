@@ -11,7 +11,8 @@
 using namespace vossa;
 using namespace vossa::domain;
 
-namespace statusresolvertests {
+namespace {
+namespace VOSSA_FILE {
 
 const UUID kBlockA = *UUID::parse("00000000-0000-4000-8000-000000000C01");
 const UUID kBlockB = *UUID::parse("00000000-0000-4000-8000-000000000C02");
@@ -71,10 +72,9 @@ std::vector<UUID> ids(const std::vector<Block>& blocks) {
   return out;
 }
 
-}  // namespace statusresolvertests
 
 TEST(StatusResolverNow, FocusBeforeBlocksWhenThePlanHasItsSource) {
-  using namespace statusresolvertests;
+  using namespace VOSSA_FILE;
   BlockInput in = input({block(kBlockA, "A", daily(9, 12)), block(kBlockB, "B", daily(9, 13))});
   in.focus = focus(kFocusID, at(9, 50));
   const Moment m{at(10), kNow};
@@ -88,7 +88,7 @@ TEST(StatusResolverNow, FocusBeforeBlocksWhenThePlanHasItsSource) {
 }
 
 TEST(StatusResolverNow, BlocksNameByStartButTakeTheStrictestAsPrimary) {
-  using namespace statusresolvertests;
+  using namespace VOSSA_FILE;
   const Moment m{at(11), kNow};
   // The plan lists the firm one first; names go by start, so the gentle one (from 09:00) leads.
   const BlockInput in = input({block(kBlockA, "Firm", daily(10, 12)), block(kBlockB, "Gentle", daily(9, 13), Mode::gentle)});
@@ -101,7 +101,7 @@ TEST(StatusResolverNow, BlocksNameByStartButTakeTheStrictestAsPrimary) {
 }
 
 TEST(StatusResolverNow, FocusFilterOnlyWithItsRecordAndNoBlock) {
-  using namespace statusresolvertests;
+  using namespace VOSSA_FILE;
   const Moment m{at(10), kNow};
   BlockInput in = input({block(kBlockA, "Evening", daily(18, 20))});
   in.focusFilter = FocusFilter{{kChatList}, Mode::firm, at(11)};  // started "later" than the clock reads
@@ -118,7 +118,7 @@ TEST(StatusResolverNow, FocusFilterOnlyWithItsRecordAndNoBlock) {
 }
 
 TEST(StatusResolverNow, NextBlockWithinSevenDaysIncludingExactlySeven) {
-  using namespace statusresolvertests;
+  using namespace VOSSA_FILE;
   // Europe/Berlin leaves summer time on Sunday 25 October 2026, so from Monday 19 October 11:00
   // (summer time) to Monday 26 October 10:00 (winter time) is exactly 604,800 seconds.
   const Calendar berlin(TimeZone::fromIdentifier("Europe/Berlin").value());
@@ -140,7 +140,7 @@ TEST(StatusResolverNow, NextBlockWithinSevenDaysIncludingExactlySeven) {
 }
 
 TEST(StatusResolverNow, NextBlockStrictnessFollowsAPendingTurnOffOnTheTrustedClock) {
-  using namespace statusresolvertests;
+  using namespace VOSSA_FILE;
   const Moment m{at(8), kNow};  // the Block starts at 09:00, 3600 s later on both clocks
   struct Case {
     double turnOffAfter;  // trusted seconds from now
@@ -158,7 +158,7 @@ TEST(StatusResolverNow, NextBlockStrictnessFollowsAPendingTurnOffOnTheTrustedClo
 }
 
 TEST(StatusResolver, NextBlockTakesTheEarliestEnabledFirstOnATie) {
-  using namespace statusresolvertests;
+  using namespace VOSSA_FILE;
   Block off = block(kBlockA, "Off", daily(10, 11));
   off.isEnabled = false;
   const Block noDays = block(kBlockB, "Never", Schedule::range({}, TimeOfDay(10, 0), TimeOfDay(11, 0)));
@@ -173,7 +173,7 @@ TEST(StatusResolver, NextBlockTakesTheEarliestEnabledFirstOnATie) {
 }
 
 TEST(StatusResolver, BlockStatuses) {
-  using namespace statusresolvertests;
+  using namespace VOSSA_FILE;
   // A runs, B and C start together at 13:00 (B first in order), D is off, E ended its occurrence early.
   const UUID kD = *UUID::parse("00000000-0000-4000-8000-000000000C04");
   const UUID kE = *UUID::parse("00000000-0000-4000-8000-000000000C05");
@@ -205,7 +205,7 @@ TEST(StatusResolver, BlockStatuses) {
 }
 
 TEST(StatusResolver, BlockStatusesFromThePlanAlone) {
-  using namespace statusresolvertests;
+  using namespace VOSSA_FILE;
   // A disabled Block with a source is active; two sources of one Block give the later end; a
   // repeated Block id takes the later Block's entry.
   Block disabled = block(kBlockA, "A", daily(9, 12));
@@ -224,3 +224,6 @@ TEST(StatusResolver, BlockStatusesFromThePlanAlone) {
   EXPECT_NE(BlockStatus::active(at(12)), BlockStatus::active(at(13)));
   EXPECT_NE(BlockStatus::nextUp(at(12)), BlockStatus::active(at(12)));
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -10,6 +10,7 @@ using namespace vossa::domain;
 using json::DateStrategy;
 
 namespace {
+namespace VOSSA_FILE {
 
 constexpr double trustedDay = 86400;
 
@@ -20,7 +21,6 @@ Expected<T, json::Error> readStored(const std::string& text) {
   return json::decode<T>(text, DateStrategy::secondsSince2001);
 }
 
-}  // namespace
 
 TEST(TrustedInstant, Arithmetic) {
   TrustedInstant t{100};
@@ -123,3 +123,6 @@ TEST(TrustedTimeJSON, CheckpointAndTurnOffRoundTripAndRequireEveryKey) {
   std::unordered_set<PendingTurnOff> offs{off, off};
   EXPECT_EQ(offs.size(), 1u);
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -13,7 +13,8 @@
 using namespace vossa;
 using namespace vossa::domain;
 
-namespace ultrahardpolicytests {
+namespace {
+namespace VOSSA_FILE {
 
 const UUID uhpBlockID = *UUID::parse("00000000-0000-4000-8000-0000000004A0");
 const UUID uhpOtherID = *UUID::parse("00000000-0000-4000-8000-0000000004B0");
@@ -46,9 +47,6 @@ AppList uhpList(std::vector<AppRef> apps, std::vector<std::string> websites, std
   return AppList(uhpListID, std::move(name), Look{}, std::nullopt, std::move(apps), {}, std::move(websites), Date(0));
 }
 
-}  // namespace ultrahardpolicytests
-
-using namespace ultrahardpolicytests;
 
 TEST(UltraHardPolicy, CanRunWhenTheDailyWindowIsAtMostADayWhateverTheStoredTimes) {
   auto stored = [](std::int64_t sh, std::int64_t sm, std::int64_t eh, std::int64_t em) {
@@ -217,3 +215,6 @@ TEST(EndEarly, BreathOfferAndTheRecordThatKeepsTheOccurrenceEnded) {
   EXPECT_EQ(EndEarly::endedOccurrence(focus, uhpInside.wall), std::nullopt);
   EXPECT_EQ(EndEarly::endedOccurrence(filter, uhpInside.wall), std::nullopt);
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -9,7 +9,8 @@ using namespace vossa;
 using namespace vossa::domain;
 using json::DateStrategy;
 
-namespace ultrahardruntests {
+namespace {
+namespace VOSSA_FILE {
 
 const UUID runBlockID = *UUID::parse("6B29FC40-CA47-1067-B31D-00DD010662DA");
 const Date runWallStart(789264000);
@@ -24,10 +25,9 @@ Expected<T, json::Error> readRun(const std::string& text) {
   return json::decode<T>(text, DateStrategy::secondsSince2001);
 }
 
-}  // namespace ultrahardruntests
 
 TEST(UltraHardRun, ActivityAndRemainingOnTheTrustedClock) {
-  using namespace ultrahardruntests;
+  using namespace VOSSA_FILE;
   UltraHardRun run = sampleRun();
   EXPECT_EQ(run.trustedEnd(), TrustedInstant{1600});
   struct Case {
@@ -57,7 +57,7 @@ TEST(UltraHardRun, ActivityAndRemainingOnTheTrustedClock) {
 }
 
 TEST(UltraHardRun, WallTranslationThroughAMoment) {
-  using namespace ultrahardruntests;
+  using namespace VOSSA_FILE;
   UltraHardRun run = sampleRun();
   Moment m{Date(5000000), TrustedInstant{1300}};
   EXPECT_EQ(run.endsAt(m), Date(5000000 + 300));
@@ -65,7 +65,7 @@ TEST(UltraHardRun, WallTranslationThroughAMoment) {
 }
 
 TEST(RunSource, CasesEqualityAndHash) {
-  using namespace ultrahardruntests;
+  using namespace VOSSA_FILE;
   RunSource a = RunSource::block(runBlockID, Date(100));
   EXPECT_EQ(a.occurrenceStart(), Date(100));
   EXPECT_EQ(RunSource::focus(runBlockID, Date(7)).occurrenceStart(), Date(7));
@@ -78,7 +78,7 @@ TEST(RunSource, CasesEqualityAndHash) {
 }
 
 TEST(UltraHardRunJSON, FormAndRoundTrip) {
-  using namespace ultrahardruntests;
+  using namespace VOSSA_FILE;
   UltraHardRun run = sampleRun(600.25);
   auto text = json::encode(run, DateStrategy::secondsSince2001).value();
   EXPECT_EQ(nlohmann::json::parse(text), nlohmann::json::parse(R"({
@@ -103,7 +103,7 @@ TEST(UltraHardRunJSON, FormAndRoundTrip) {
 }
 
 TEST(UltraHardRunJSON, SourceNeedsExactlyOneCase) {
-  using namespace ultrahardruntests;
+  using namespace VOSSA_FILE;
   const char* sources[] = {
       R"({})",
       R"({"other": {}})",
@@ -122,3 +122,6 @@ TEST(UltraHardRunJSON, SourceNeedsExactlyOneCase) {
   ASSERT_TRUE(ok.has_value());
   EXPECT_EQ(*ok, RunSource::focus(runBlockID, Date(2)));
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

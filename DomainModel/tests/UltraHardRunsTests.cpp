@@ -10,7 +10,8 @@
 using namespace vossa;
 using namespace vossa::domain;
 
-namespace ultrahardrunstests {
+namespace {
+namespace VOSSA_FILE {
 
 const UUID uhBlockA = *UUID::parse("00000000-0000-4000-8000-0000000002A0");
 const UUID uhBlockB = *UUID::parse("00000000-0000-4000-8000-0000000002B0");
@@ -46,10 +47,9 @@ const TrustedInstant uhNow{500000};
 
 Schedule nineToFive() { return Schedule::range(Weekdays::everyDay(), TimeOfDay(9, 0), TimeOfDay(17, 0)); }
 
-}  // namespace ultrahardrunstests
 
 TEST(UltraHardRuns, FirstLookCreditsTheServedWallTimeUnlessTheClockJumped) {
-  using namespace ultrahardrunstests;
+  using namespace VOSSA_FILE;
   const Moment m{monday1000, uhNow};
   BlockInput in = uhInput({uhBlock(uhBlockA, nineToFive())}, uhNow);
 
@@ -74,7 +74,7 @@ TEST(UltraHardRuns, FirstLookCreditsTheServedWallTimeUnlessTheClockJumped) {
 }
 
 TEST(UltraHardRuns, PruneKeepsActiveRunsAndRunsEndedAtMostFortyEightHoursAgo) {
-  using namespace ultrahardrunstests;
+  using namespace VOSSA_FILE;
   const RunSource other = RunSource::block(uhBlockB, Date(0));
   BlockInput in = uhInput({}, uhNow);
   in.runs = {
@@ -91,7 +91,7 @@ TEST(UltraHardRuns, PruneKeepsActiveRunsAndRunsEndedAtMostFortyEightHoursAgo) {
 }
 
 TEST(UltraHardRuns, NoNewRunWithoutARunningUltraHardOccurrenceAndNoRunRemovedForIt) {
-  using namespace ultrahardrunstests;
+  using namespace VOSSA_FILE;
   const Moment m{monday1000, uhNow};
   Block disabled = uhBlock(uhBlockA, nineToFive());
   disabled.isEnabled = false;
@@ -135,7 +135,7 @@ TEST(UltraHardRuns, NoNewRunWithoutARunningUltraHardOccurrenceAndNoRunRemovedFor
 }
 
 TEST(UltraHardRuns, FocusSessionGetsARunNamedByItsStart) {
-  using namespace ultrahardrunstests;
+  using namespace VOSSA_FILE;
   BlockInput in = uhInput({}, uhNow);
   in.focus = FocusSession(uhFocusID, monday1000 - 600, FocusSession::Duration::medium, {uhListID}, Mode::firm, true,
                           std::nullopt);
@@ -156,7 +156,7 @@ TEST(UltraHardRuns, FocusSessionGetsARunNamedByItsStart) {
 }
 
 TEST(UltraHardRuns, BackToBackOccurrencesShareOneStretchOfAtMostADay) {
-  using namespace ultrahardrunstests;
+  using namespace VOSSA_FILE;
   const Calendar utc = uhCalendar();
   // Saturday 10 and Sunday 11 January 2026, an all-day Block on both.
   const Date saturdayNoon = uhAt("2026-01-10T12:00:00Z");
@@ -184,7 +184,7 @@ TEST(UltraHardRuns, BackToBackOccurrencesShareOneStretchOfAtMostADay) {
 }
 
 TEST(UltraHardRuns, OverlappingOccurrencesJoinTheEarlierStretch) {
-  using namespace ultrahardrunstests;
+  using namespace VOSSA_FILE;
   const Date eleven = uhAt("2026-01-05T11:00:00Z");
   BlockInput in = uhInput({uhBlock(uhBlockB, Schedule::range(Weekdays::everyDay(), TimeOfDay(10, 0), TimeOfDay(14, 0))),
                            uhBlock(uhBlockA, Schedule::range(Weekdays::everyDay(), TimeOfDay(9, 0), TimeOfDay(12, 0)))},
@@ -199,7 +199,7 @@ TEST(UltraHardRuns, OverlappingOccurrencesJoinTheEarlierStretch) {
 }
 
 TEST(UltraHardRuns, AnEndedRunIsReplacedOnlyWhenTheWallClockWentBackPastItsMargin) {
-  using namespace ultrahardrunstests;
+  using namespace VOSSA_FILE;
   const Moment m{monday1000, uhNow};
   const RunSource source = RunSource::block(uhBlockA, monday0900);
   const UltraHardRun unrelated(RunSource::block(uhBlockB, Date(0)), uhNow - 99999, 10, uhNow - 99999, Date(0));
@@ -225,7 +225,7 @@ TEST(UltraHardRuns, AnEndedRunIsReplacedOnlyWhenTheWallClockWentBackPastItsMargi
 }
 
 TEST(UltraHardRuns, ALostTrustedCheckpointDropsRunsOfTheOldTimeBase) {
-  using namespace ultrahardrunstests;
+  using namespace VOSSA_FILE;
   // A 08:00-09:00 Block and a 09:00-17:00 Block, both Ultra Hard, back to back.
   std::vector<Block> blocks{uhBlock(uhBlockB, Schedule::range(Weekdays::everyDay(), TimeOfDay(8, 0), TimeOfDay(9, 0))),
                             uhBlock(uhBlockA, nineToFive())};
@@ -256,7 +256,7 @@ TEST(UltraHardRuns, ALostTrustedCheckpointDropsRunsOfTheOldTimeBase) {
 }
 
 TEST(UltraHardRuns, CreditAndCapFollowRealSecondsAcrossDaylightSavingChanges) {
-  using namespace ultrahardrunstests;
+  using namespace VOSSA_FILE;
   // Berlin springs forward on Sunday 29 March 2026 at 02:00: 01:00-04:00 lasts two real hours.
   {
     const Calendar berlin = uhCalendar("Europe/Berlin");
@@ -280,3 +280,6 @@ TEST(UltraHardRuns, CreditAndCapFollowRealSecondsAcrossDaylightSavingChanges) {
     EXPECT_EQ(runs[0].length, 86400);
   }
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -10,7 +10,8 @@ using namespace vossa;
 using namespace vossa::domain;
 using json::DateStrategy;
 
-namespace unlockgranttests {
+namespace {
+namespace VOSSA_FILE {
 
 const Date grantStart(789264000);
 const UUID grantID = *UUID::parse("A1B2C3D4-0000-4000-8000-000000000001");
@@ -24,10 +25,9 @@ Expected<UnlockGrant, json::Error> readGrant(const std::string& text) {
   return json::decode<UnlockGrant>(text, DateStrategy::secondsSince2001);
 }
 
-}  // namespace unlockgranttests
 
 TEST(UnlockGrant, TimeQueries) {
-  using namespace unlockgranttests;
+  using namespace VOSSA_FILE;
   UnlockGrant g = fiveMinuteGrant();
   EXPECT_EQ(g.end(), grantStart + 300);
   struct Case {
@@ -87,7 +87,7 @@ TEST(UnlockTarget, OrderPutsAppsFirstAndHashAgreesWithEquality) {
 }
 
 TEST(UnlockGrantJSON, FormAndRoundTrip) {
-  using namespace unlockgranttests;
+  using namespace VOSSA_FILE;
   UnlockGrant plain = fiveMinuteGrant();
   auto text = json::encode(plain, DateStrategy::secondsSince2001);
   ASSERT_TRUE(text.has_value());
@@ -111,7 +111,7 @@ TEST(UnlockGrantJSON, FormAndRoundTrip) {
 }
 
 TEST(UnlockGrantJSON, RejectsMissingKeysAndBadTargets) {
-  using namespace unlockgranttests;
+  using namespace VOSSA_FILE;
   nlohmann::json good = nlohmann::json::parse(json::encode(fiveMinuteGrant(), DateStrategy::secondsSince2001).value());
   for (const char* key : {"id", "target", "start", "window"}) {
     nlohmann::json missing = good;
@@ -133,3 +133,6 @@ TEST(UnlockGrantJSON, RejectsMissingKeysAndBadTargets) {
   ASSERT_TRUE(extra.has_value());
   EXPECT_EQ(*extra, UnlockTarget::website("b.com"));
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -8,6 +8,7 @@
 using namespace vossa::domain;
 
 namespace {
+namespace VOSSA_FILE {
 
 using DomainList = std::vector<std::string>;
 
@@ -19,7 +20,6 @@ std::string longName(std::size_t n) {
   return label + "." + label + "." + label + "." + repeatedChar('b', n) + ".com";
 }
 
-}  // namespace
 
 TEST(WebsitesParse, WholeAddressesBecomeBareDomainsAndTheRestIsHandedBack) {
   auto parsed = Websites::parse("HTTPS://user:pw@WWW.Example.COM:8080/p?q#f, example.com;foo");
@@ -169,3 +169,6 @@ TEST(WebsitesMerge, FillsUpToTheCapAndReportsOverflow) {
   EXPECT_EQ(nothing.merged, DomainList{"a.com"});
   EXPECT_TRUE(nothing.overflow.empty());
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

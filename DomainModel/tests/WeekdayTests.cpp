@@ -17,9 +17,8 @@ using namespace vossa;
 using namespace vossa::domain;
 using json::DateStrategy;
 
-// Everything of this file sits in its own namespace, so its helpers never meet those of other
-// test files compiled in the same unity batch.
-namespace weekday_tests {
+namespace {
+namespace VOSSA_FILE {
 
 template <class T>
 Expected<T, json::Error> readWeekdayTestValue(const std::string& text) {
@@ -229,4 +228,5 @@ TEST(TimeOfDay, OfReadsTheWallClockAndDropsSeconds) {
   EXPECT_EQ(TimeOfDay::of(Date(std::numeric_limits<double>::quiet_NaN()), calendarIn("UTC")), TimeOfDay::midnight);
 }
 
-}  // namespace weekday_tests
+}  // namespace VOSSA_FILE
+}  // namespace

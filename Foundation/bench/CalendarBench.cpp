@@ -5,6 +5,7 @@
 using namespace vossa;
 
 namespace {
+namespace VOSSA_FILE {
 
 Calendar berlinCalendar() { return Calendar(TimeZone::fromIdentifier("Europe/Berlin").value_or(TimeZone::utc())); }
 
@@ -12,7 +13,6 @@ Calendar berlinCalendar() { return Calendar(TimeZone::fromIdentifier("Europe/Ber
 // wall time, daylight-saving changes included.
 Date benchDate(std::int64_t i) { return Date(757382400.0 + static_cast<double>(i % 4096) * 37241.0); }
 
-}  // namespace
 
 static void BM_CalendarStartOfDay(benchmark::State& state) {
   Calendar calendar = berlinCalendar();
@@ -52,3 +52,6 @@ static void BM_CalendarMondayWeekInterval(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CalendarMondayWeekInterval);
+
+}  // namespace VOSSA_FILE
+}  // namespace

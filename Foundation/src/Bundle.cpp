@@ -9,7 +9,8 @@
 
 namespace vossa {
 
-namespace bundle_detail {
+namespace {
+namespace VOSSA_FILE {
 
 namespace fs = std::filesystem;
 
@@ -29,7 +30,8 @@ std::string codeFilePath() {
   return executablePath();
 }
 
-}  // namespace bundle_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 bool isDirectory(const std::string& path) {
   std::error_code ec;
@@ -55,7 +57,7 @@ std::string executablePath() {
 
 std::vector<std::string> resourceFolderCandidates() {
   const auto main = bundlePlacesOf(executablePath());
-  const auto code = bundlePlacesOf(bundle_detail::codeFilePath());
+  const auto code = bundlePlacesOf(VOSSA_FILE::codeFilePath());
   std::vector<std::string> out;
   for (const auto& folder : {main.resources, code.resources, main.bundle}) {
     if (folder.empty() || !isDirectory(folder)) continue;

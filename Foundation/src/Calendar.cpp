@@ -15,7 +15,8 @@
 
 namespace vossa {
 
-namespace calendar_detail {
+namespace {
+namespace VOSSA_FILE {
 
 const char* icuName(Calendar::Identifier id) {
   switch (id) {
@@ -157,7 +158,8 @@ void setComponent(icu::Calendar& calendar, DateComponents& out, Calendar::Compon
   }
 }
 
-}  // namespace calendar_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 
 // This thread's ICU calendar for the calendar's configuration.
@@ -166,7 +168,7 @@ static icu::Calendar* icuCalendarOf(const Calendar& c, int slot) {
   if (slot < 0) return nullptr;
   if (static_cast<std::size_t>(slot) >= cache.size()) cache.resize(static_cast<std::size_t>(slot) + 1);
   auto& entry = cache[static_cast<std::size_t>(slot)];
-  if (!entry) entry = calendar_detail::makeCalendar(c.identifier(), c.timeZone(), c.firstWeekday());
+  if (!entry) entry = VOSSA_FILE::makeCalendar(c.identifier(), c.timeZone(), c.firstWeekday());
   return entry.get();
 }
 
@@ -185,7 +187,7 @@ Calendar Calendar::current() {
   return calendar;
 }
 
-void Calendar::updateSlot() { slot_ = calendar_detail::slotFor(identifier_, zone_, firstWeekday_); }
+void Calendar::updateSlot() { slot_ = VOSSA_FILE::slotFor(identifier_, zone_, firstWeekday_); }
 
 void Calendar::setTimeZone(TimeZone zone) {
   zone_ = std::move(zone);
@@ -201,35 +203,35 @@ void Calendar::setFirstWeekday(int weekday) {
 
 std::optional<Date> Calendar::startOfDay(Date date) const {
   icu::Calendar* cal = icuCalendarOf(*this, slot_);
-  if (!cal || !calendar_detail::setDate(*cal, date)) return std::nullopt;
+  if (!cal || !VOSSA_FILE::setDate(*cal, date)) return std::nullopt;
   UErrorCode status = U_ZERO_ERROR;
   cal->get(UCAL_DATE, status);  // settle the date fields before the time fields change
   if (U_FAILURE(status)) return std::nullopt;
-  calendar_detail::setMidnight(*cal);
-  return calendar_detail::currentDate(*cal);
+  VOSSA_FILE::setMidnight(*cal);
+  return VOSSA_FILE::currentDate(*cal);
 }
 
 std::optional<Date> Calendar::date(Component component, std::int64_t value, Date date) const {
   icu::Calendar* cal = icuCalendarOf(*this, slot_);
-  if (!cal || !calendar_detail::setDate(*cal, date)) return std::nullopt;
-  std::int64_t limit = calendar_detail::addLimit(component);
+  if (!cal || !VOSSA_FILE::setDate(*cal, date)) return std::nullopt;
+  std::int64_t limit = VOSSA_FILE::addLimit(component);
   if (value < -limit || value > limit) return std::nullopt;
   if (value == 0) return date;
-  UCalendarDateFields f = component == Component::weekday ? UCAL_DATE : calendar_detail::icuField(component);
+  UCalendarDateFields f = component == Component::weekday ? UCAL_DATE : VOSSA_FILE::icuField(component);
   UErrorCode status = U_ZERO_ERROR;
   cal->add(f, static_cast<int32_t>(value), status);
   if (U_FAILURE(status)) return std::nullopt;
-  return calendar_detail::currentDate(*cal);
+  return VOSSA_FILE::currentDate(*cal);
 }
 
 std::optional<Date> Calendar::date(const DateComponents& c) const {
   icu::Calendar* cal = icuCalendarOf(*this, slot_);
   if (!cal) return std::nullopt;
   constexpr int yearLimit = 100'000, fieldLimit = 10'000'000;
-  if (!calendar_detail::componentInBounds(c.year, yearLimit) || !calendar_detail::componentInBounds(c.month, fieldLimit) ||
-      !calendar_detail::componentInBounds(c.weekOfYear, fieldLimit) || !calendar_detail::componentInBounds(c.day, fieldLimit) ||
-      !calendar_detail::componentInBounds(c.hour, fieldLimit) || !calendar_detail::componentInBounds(c.minute, fieldLimit) ||
-      !calendar_detail::componentInBounds(c.second, fieldLimit) || !calendar_detail::componentInBounds(c.weekday, fieldLimit))
+  if (!VOSSA_FILE::componentInBounds(c.year, yearLimit) || !VOSSA_FILE::componentInBounds(c.month, fieldLimit) ||
+      !VOSSA_FILE::componentInBounds(c.weekOfYear, fieldLimit) || !VOSSA_FILE::componentInBounds(c.day, fieldLimit) ||
+      !VOSSA_FILE::componentInBounds(c.hour, fieldLimit) || !VOSSA_FILE::componentInBounds(c.minute, fieldLimit) ||
+      !VOSSA_FILE::componentInBounds(c.second, fieldLimit) || !VOSSA_FILE::componentInBounds(c.weekday, fieldLimit))
     return std::nullopt;
   cal->clear();
   if (c.year) cal->set(UCAL_YEAR, *c.year);
@@ -243,13 +245,13 @@ std::optional<Date> Calendar::date(const DateComponents& c) const {
   if (c.hour) cal->set(UCAL_HOUR_OF_DAY, *c.hour);
   if (c.minute) cal->set(UCAL_MINUTE, *c.minute);
   if (c.second) cal->set(UCAL_SECOND, *c.second);
-  return calendar_detail::currentDate(*cal);
+  return VOSSA_FILE::currentDate(*cal);
 }
 
 std::optional<Date> Calendar::dateBySettingHour(int hour, int minute, int second, Date date) const {
   if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) return std::nullopt;
   icu::Calendar* cal = icuCalendarOf(*this, slot_);
-  if (!cal || !calendar_detail::setDate(*cal, date)) return std::nullopt;
+  if (!cal || !VOSSA_FILE::setDate(*cal, date)) return std::nullopt;
   UErrorCode status = U_ZERO_ERROR;
   cal->get(UCAL_DATE, status);
   if (U_FAILURE(status)) return std::nullopt;
@@ -257,13 +259,13 @@ std::optional<Date> Calendar::dateBySettingHour(int hour, int minute, int second
   cal->set(UCAL_MINUTE, minute);
   cal->set(UCAL_SECOND, second);
   cal->set(UCAL_MILLISECOND, 0);
-  return calendar_detail::currentDate(*cal);
+  return VOSSA_FILE::currentDate(*cal);
 }
 
 std::optional<int> Calendar::component(Component component, Date date) const {
   icu::Calendar* cal = icuCalendarOf(*this, slot_);
-  if (!cal || !calendar_detail::setDate(*cal, date)) return std::nullopt;
-  auto v = calendar_detail::field(*cal, calendar_detail::icuField(component));
+  if (!cal || !VOSSA_FILE::setDate(*cal, date)) return std::nullopt;
+  auto v = VOSSA_FILE::field(*cal, VOSSA_FILE::icuField(component));
   if (v && component == Component::month) *v += 1;
   return v;
 }
@@ -271,10 +273,10 @@ std::optional<int> Calendar::component(Component component, Date date) const {
 std::optional<DateComponents> Calendar::dateComponents(std::initializer_list<Component> components,
                                                        Date date) const {
   icu::Calendar* cal = icuCalendarOf(*this, slot_);
-  if (!cal || !calendar_detail::setDate(*cal, date)) return std::nullopt;
+  if (!cal || !VOSSA_FILE::setDate(*cal, date)) return std::nullopt;
   DateComponents out;
   for (Component c : components) {
-    calendar_detail::setComponent(*cal, out, c);
+    VOSSA_FILE::setComponent(*cal, out, c);
   }
   return out;
 }
@@ -282,20 +284,20 @@ std::optional<DateComponents> Calendar::dateComponents(std::initializer_list<Com
 std::optional<DateComponents> Calendar::dateComponents(std::initializer_list<Component> components, Date from,
                                                        Date to) const {
   icu::Calendar* cal = icuCalendarOf(*this, slot_);
-  if (!cal || !calendar_detail::inRange(to) || !calendar_detail::setDate(*cal, from)) return std::nullopt;
+  if (!cal || !VOSSA_FILE::inRange(to) || !VOSSA_FILE::setDate(*cal, from)) return std::nullopt;
   auto wanted = [&](Component c) {
     for (Component w : components)
       if (w == c) return true;
     return false;
   };
   DateComponents out;
-  const UDate target = calendar_detail::toUDate(to);
+  const UDate target = VOSSA_FILE::toUDate(to);
   const Component order[] = {Component::year, Component::month, Component::weekOfYear, Component::day,
                              Component::hour, Component::minute, Component::second};
   for (Component c : order) {
     if (!wanted(c)) continue;
     UErrorCode status = U_ZERO_ERROR;
-    int32_t n = cal->fieldDifference(target, calendar_detail::icuField(c), status);
+    int32_t n = cal->fieldDifference(target, VOSSA_FILE::icuField(c), status);
     if (U_FAILURE(status)) return std::nullopt;
     switch (c) {
       case Component::year: out.year = n; break;
@@ -313,7 +315,7 @@ std::optional<DateComponents> Calendar::dateComponents(std::initializer_list<Com
 
 std::optional<DateInterval> Calendar::dateInterval(Component component, Date date) const {
   icu::Calendar* cal = icuCalendarOf(*this, slot_);
-  if (!cal || !calendar_detail::setDate(*cal, date)) return std::nullopt;
+  if (!cal || !VOSSA_FILE::setDate(*cal, date)) return std::nullopt;
   UErrorCode status = U_ZERO_ERROR;
   UCalendarDateFields step;
   int32_t amount = 1;
@@ -344,15 +346,15 @@ std::optional<DateInterval> Calendar::dateInterval(Component component, Date dat
       return std::nullopt;
   }
   if (U_FAILURE(status)) return std::nullopt;
-  calendar_detail::setMidnight(*cal);
-  auto start = calendar_detail::currentDate(*cal);
+  VOSSA_FILE::setMidnight(*cal);
+  auto start = VOSSA_FILE::currentDate(*cal);
   if (!start) return std::nullopt;
   // Step from the first day's date fields, then go back to midnight: a first instant after a skipped
   // midnight must not carry its wall time into the next period.
   cal->add(step, amount, status);
   if (U_FAILURE(status)) return std::nullopt;
-  calendar_detail::setMidnight(*cal);
-  auto end = calendar_detail::currentDate(*cal);
+  VOSSA_FILE::setMidnight(*cal);
+  auto end = VOSSA_FILE::currentDate(*cal);
   if (!end || !(*start <= date && date < *end)) return std::nullopt;
   return DateInterval(*start, *end);
 }
@@ -361,9 +363,9 @@ bool Calendar::isDate(Date date, Date inSameDayAs) const {
   icu::Calendar* cal = icuCalendarOf(*this, slot_);
   if (!cal) return false;
   auto day = [&](Date d) -> std::optional<std::tuple<int, int, int>> {
-    if (!calendar_detail::setDate(*cal, d)) return std::nullopt;
-    auto era = calendar_detail::field(*cal, UCAL_ERA), year = calendar_detail::field(*cal, UCAL_EXTENDED_YEAR),
-         dayOfYear = calendar_detail::field(*cal, UCAL_DAY_OF_YEAR);
+    if (!VOSSA_FILE::setDate(*cal, d)) return std::nullopt;
+    auto era = VOSSA_FILE::field(*cal, UCAL_ERA), year = VOSSA_FILE::field(*cal, UCAL_EXTENDED_YEAR),
+         dayOfYear = VOSSA_FILE::field(*cal, UCAL_DAY_OF_YEAR);
     if (!era || !year || !dayOfYear) return std::nullopt;
     return std::tuple{*era, *year, *dayOfYear};
   };

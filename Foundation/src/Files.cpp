@@ -16,6 +16,7 @@
 namespace vossa {
 
 namespace {
+namespace VOSSA_FILE {
 std::error_code lastError() { return {errno, std::generic_category()}; }
 
 std::string envOr(const char* name, const std::string& fallback) {
@@ -24,6 +25,7 @@ std::string envOr(const char* name, const std::string& fallback) {
   if (v && v[0] == '/') return v;
   return fallback;
 }
+}  // namespace VOSSA_FILE
 }  // namespace
 
 std::string joinPath(std::string_view a, std::string_view b) {
@@ -68,6 +70,7 @@ std::optional<std::string> readFile(const std::string& path, std::size_t maxByte
 }
 
 namespace {
+namespace VOSSA_FILE {
 
 // Temporary files of a write are named ".<name>.XXXXXX", six letters or digits.
 constexpr std::size_t temporarySuffixLength = 6;
@@ -162,6 +165,7 @@ std::error_code writeOnce(int folderFD, const std::string& name, std::string_vie
   return {};
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 std::error_code writeFileAtomically(const std::string& path, std::string_view data, mode_t mode) {
@@ -169,16 +173,16 @@ std::error_code writeFileAtomically(const std::string& path, std::string_view da
   std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   int folderFD = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderFD < 0) return lastError();
-  removeStaleTemporaries(folderFD, name);
+  if (folderFD < 0) return VOSSA_FILE::lastError();
+  VOSSA_FILE::removeStaleTemporaries(folderFD, name);
   std::error_code ec;
   // A temporary file removed by a concurrent writer's clean-up fails the rename: write again.
   for (int attempt = 0; attempt < 4; ++attempt) {
-    ec = writeOnce(folderFD, name, data, mode);
+    ec = VOSSA_FILE::writeOnce(folderFD, name, data, mode);
     if (ec != std::errc::no_such_file_or_directory) break;
   }
   // The rename is durable only once the folder is flushed too.
-  if (!ec && fsync(folderFD) != 0) ec = lastError();
+  if (!ec && fsync(folderFD) != 0) ec = VOSSA_FILE::lastError();
   close(folderFD);
   return ec;
 }
@@ -194,9 +198,9 @@ std::error_code createDirectories(const std::string& path, mode_t mode) {
     pos = next + 1;
     if (current.empty()) continue;
     if (mkdir(current.c_str(), mode) != 0) {
-      if (errno != EEXIST) return lastError();
+      if (errno != EEXIST) return VOSSA_FILE::lastError();
       struct stat st {};
-      if (stat(current.c_str(), &st) != 0) return lastError();
+      if (stat(current.c_str(), &st) != 0) return VOSSA_FILE::lastError();
       if (!S_ISDIR(st.st_mode)) return std::make_error_code(std::errc::not_a_directory);
     }
   }
@@ -213,9 +217,9 @@ std::string homeDirectory() {
   return "/";
 }
 
-std::string applicationSupportDirectory() { return envOr("XDG_DATA_HOME", joinPath(homeDirectory(), ".local/share")); }
+std::string applicationSupportDirectory() { return VOSSA_FILE::envOr("XDG_DATA_HOME", joinPath(homeDirectory(), ".local/share")); }
 
-std::string configDirectory() { return envOr("XDG_CONFIG_HOME", joinPath(homeDirectory(), ".config")); }
+std::string configDirectory() { return VOSSA_FILE::envOr("XDG_CONFIG_HOME", joinPath(homeDirectory(), ".config")); }
 
 bool isInBin(std::string_view path) {
   if (path.find("/.Trash/") != std::string_view::npos) return true;

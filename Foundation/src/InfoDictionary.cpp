@@ -65,6 +65,7 @@ std::vector<std::string> InfoDictionary::keys() const {
 std::string InfoDictionary::jsonText() const { return value_->dump(2, ' ', false, Json::error_handler_t::replace); }
 
 namespace {
+namespace VOSSA_FILE {
 std::mutex& mainMutex() {
   static std::mutex m;
   return m;
@@ -73,16 +74,17 @@ InfoDictionary& mainStorage() {
   static InfoDictionary d;
   return d;
 }
+}  // namespace VOSSA_FILE
 }  // namespace
 
 InfoDictionary InfoDictionary::main() {
-  std::lock_guard lock(mainMutex());
-  return mainStorage();
+  std::lock_guard lock(VOSSA_FILE::mainMutex());
+  return VOSSA_FILE::mainStorage();
 }
 
 void InfoDictionary::setMain(InfoDictionary info) {
-  std::lock_guard lock(mainMutex());
-  mainStorage() = std::move(info);
+  std::lock_guard lock(VOSSA_FILE::mainMutex());
+  VOSSA_FILE::mainStorage() = std::move(info);
 }
 
 }  // namespace vossa

@@ -18,6 +18,7 @@ DecodeError::DecodeError(Error e) : std::runtime_error(e.description()), error(s
 EncodeError::EncodeError(Error e) : std::runtime_error(e.description()), error(std::move(e)) {}
 
 namespace {
+namespace VOSSA_FILE {
 
 std::string childPath(const std::string& parent, std::string_view key) {
   if (parent.empty()) return std::string(key);
@@ -54,6 +55,7 @@ std::string preview(const json& v) {
   }
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 bool nestsTooDeep(std::string_view text) {
@@ -80,6 +82,7 @@ bool nestsTooDeep(std::string_view text) {
 }
 
 namespace {
+namespace VOSSA_FILE {
 
 // Parses text, refusing nesting beyond maxNestingDepth; throws json::exception or gives the
 // message of a refusal.
@@ -120,25 +123,28 @@ unsigned daysInMonth(std::int64_t y, unsigned m) {
   return m == 2 && isLeap(y) ? 29 : days[m - 1];
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 // ---- Dates ---------------------------------------------------------------------------
 
 namespace {
+namespace VOSSA_FILE {
 // The instants the shared-file form can write: 0001-01-01T00:00:00Z up to the end of 9999, UTC.
 constexpr double firstISOSecond = -62135596800.0;
 constexpr double endOfISOSeconds = 253402300800.0;
+}  // namespace VOSSA_FILE
 }  // namespace
 
 std::optional<std::string> iso8601String(Date d) {
   double t = std::floor(d.timeIntervalSince1970());
-  if (!(t >= firstISOSecond && t < endOfISOSeconds)) return std::nullopt;
+  if (!(t >= VOSSA_FILE::firstISOSecond && t < VOSSA_FILE::endOfISOSeconds)) return std::nullopt;
   auto secs = static_cast<std::int64_t>(t);
   std::int64_t days = secs >= 0 ? secs / 86400 : -((-secs + 86399) / 86400);
   std::int64_t rem = secs - days * 86400;
   std::int64_t y;
   unsigned m, day;
-  civilFromDays(days, y, m, day);
+  VOSSA_FILE::civilFromDays(days, y, m, day);
   char buf[96];
   std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02lld:%02lld:%02lldZ", static_cast<long long>(y), m, day,
                 static_cast<long long>(rem / 3600), static_cast<long long>(rem / 60 % 60),
@@ -162,7 +168,7 @@ std::optional<Date> parseISO8601(std::string_view s) {
       (s[10] != 'T' && s[10] != 't') || !digits(11, 2, h) || s[13] != ':' || !digits(14, 2, mi) || s[16] != ':' ||
       !digits(17, 2, se))
     return std::nullopt;
-  if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > static_cast<int>(daysInMonth(y, static_cast<unsigned>(mo))) ||
+  if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > static_cast<int>(VOSSA_FILE::daysInMonth(y, static_cast<unsigned>(mo))) ||
       h > 23 || mi > 59 || se > 59)
     return std::nullopt;
   int offset = 0;
@@ -176,12 +182,12 @@ std::optional<Date> parseISO8601(std::string_view s) {
   } else {
     return std::nullopt;
   }
-  std::int64_t days = daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d));
+  std::int64_t days = VOSSA_FILE::daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d));
   std::int64_t secs = days * 86400 + h * 3600 + mi * 60 + se - offset;
   // An offset can carry a written date out of the years 1 to 9999 in UTC, where the form cannot
   // write it back: what is read must be writable.
   auto t = static_cast<double>(secs);
-  if (!(t >= firstISOSecond && t < endOfISOSeconds)) return std::nullopt;
+  if (!(t >= VOSSA_FILE::firstISOSecond && t < VOSSA_FILE::endOfISOSeconds)) return std::nullopt;
   return Date::fromTimeIntervalSince1970(t);
 }
 
@@ -369,6 +375,7 @@ std::optional<std::string> Document::parse(std::string_view text) {
 using detail::Document;
 
 namespace {
+namespace VOSSA_FILE {
 
 // preview() for a value of a document.
 std::string preview(const Document& d, std::uint32_t i) {
@@ -380,6 +387,7 @@ std::string preview(const Document& d, std::uint32_t i) {
   }
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 Decoder::Decoder(const Document& document, std::uint32_t node, DateStrategy strategy)
@@ -403,14 +411,14 @@ bool Decoder::isBoolean() const { return document_->at(node_).kind == Document::
 void Decoder::fail(std::string message) const { throw DecodeError(Error{path(), std::move(message)}); }
 
 void Decoder::failKind(std::string_view expected) const {
-  fail("Expected to decode " + std::string(expected) + " but found " + preview(*document_, node_));
+  fail("Expected to decode " + std::string(expected) + " but found " + VOSSA_FILE::preview(*document_, node_));
 }
 
 void Decoder::failOutOfRange() const {
-  fail("Parsed JSON number <" + preview(*document_, node_) + "> does not fit.");
+  fail("Parsed JSON number <" + VOSSA_FILE::preview(*document_, node_) + "> does not fit.");
 }
 
-std::string Decoder::dump() const { return preview(*document_, node_); }
+std::string Decoder::dump() const { return VOSSA_FILE::preview(*document_, node_); }
 
 bool Decoder::contains(std::string_view key) const {
   if (!isObject()) return false;
@@ -422,7 +430,7 @@ Decoder Decoder::operator[](std::string_view key) const {
   if (!isObject()) failKind("a keyed container (object)");
   const std::uint32_t m = document_->member(node_, key);
   if (m == Document::none || document_->at(m).kind == Document::Kind::null)
-    throw DecodeError(Error{childPath(path(), key), "No value associated with key \"" + std::string(key) + "\"."});
+    throw DecodeError(Error{VOSSA_FILE::childPath(path(), key), "No value associated with key \"" + std::string(key) + "\"."});
   return Decoder(*document_, m, strategy_);
 }
 
@@ -487,7 +495,7 @@ std::int64_t Decoder::int64() const {
       if (v.unsignedInteger > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) failOutOfRange();
       return static_cast<std::int64_t>(v.unsignedInteger);
     case Document::Kind::floating:
-      fail("Parsed JSON number <" + preview(*document_, node_) + "> does not fit in an integer.");
+      fail("Parsed JSON number <" + VOSSA_FILE::preview(*document_, node_) + "> does not fit in an integer.");
     default:
       failKind("an integer");
   }
@@ -502,7 +510,7 @@ std::uint64_t Decoder::uint64() const {
     case Document::Kind::unsignedInteger:
       return v.unsignedInteger;
     case Document::Kind::floating:
-      fail("Parsed JSON number <" + preview(*document_, node_) + "> does not fit in an integer.");
+      fail("Parsed JSON number <" + VOSSA_FILE::preview(*document_, node_) + "> does not fit in an integer.");
     default:
       failKind("an unsigned integer");
   }
@@ -556,7 +564,7 @@ void Encoder::encodeWith(std::string_view key, const std::function<void(Encoder&
   std::string k(key);
   if (!text::isValidUTF8(k)) fail("Invalid UTF-8 in a key.");
   json child;
-  Encoder e(child, strategy_, childPath(path_, key));
+  Encoder e(child, strategy_, VOSSA_FILE::childPath(path_, key));
   body(e);
   (*node_)[k] = std::move(child);
 }
@@ -564,7 +572,7 @@ void Encoder::encodeWith(std::string_view key, const std::function<void(Encoder&
 void Encoder::appendWith(const std::function<void(Encoder&)>& body) {
   if (!node_->is_array()) *node_ = json::array();
   json child;
-  Encoder e(child, strategy_, indexPath(path_, node_->size()));
+  Encoder e(child, strategy_, VOSSA_FILE::indexPath(path_, node_->size()));
   body(e);
   node_->push_back(std::move(child));
 }
@@ -617,7 +625,7 @@ void Encoder::raw(std::string_view jsonText) {
   json parsed;
   std::optional<std::string> refusal;
   try {
-    refusal = parseBounded(jsonText, parsed);
+    refusal = VOSSA_FILE::parseBounded(jsonText, parsed);
   } catch (const std::exception& e) {
     refusal = e.what();
   }
@@ -628,6 +636,7 @@ void Encoder::raw(std::string_view jsonText) {
 // ---- Entry points ----------------------------------------------------------------------------------
 
 namespace {
+namespace VOSSA_FILE {
 
 // The parser's own message names the last token it read, which can be the whole of a long input
 // (an unterminated string, say): keep a prefix, cut at a character boundary.
@@ -641,6 +650,7 @@ std::string parserMessage(const char* what) {
   return message + "...";
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 Expected<void, Error> decodeWith(std::string_view text, DateStrategy strategy,
@@ -651,16 +661,16 @@ Expected<void, Error> decodeWith(std::string_view text, DateStrategy strategy,
   Document document;
   try {
     if (auto refusal = document.parse(text))
-      return unexpected(Error{"", "The given data was not valid JSON. " + parserMessage(refusal->c_str())});
+      return unexpected(Error{"", "The given data was not valid JSON. " + VOSSA_FILE::parserMessage(refusal->c_str())});
   } catch (const json::exception& e) {
-    return unexpected(Error{"", "The given data was not valid JSON. " + parserMessage(e.what())});
+    return unexpected(Error{"", "The given data was not valid JSON. " + VOSSA_FILE::parserMessage(e.what())});
   }
   try {
     body(Decoder(document, 0, strategy));
   } catch (const DecodeError& e) {
     return unexpected(e.error);
   } catch (const json::exception& e) {
-    return unexpected(Error{"", parserMessage(e.what())});
+    return unexpected(Error{"", VOSSA_FILE::parserMessage(e.what())});
   }
   return {};
 }

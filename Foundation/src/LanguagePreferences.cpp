@@ -5,7 +5,8 @@
 #include <set>
 
 namespace vossa {
-namespace language_preferences_detail {
+namespace {
+namespace VOSSA_FILE {
 
 std::optional<std::string> environmentValue(const char* name) {
   const char* v = std::getenv(name);
@@ -34,10 +35,11 @@ bool isLatinAmericanRegion(std::string_view region) {
   return regions.count(region) > 0;
 }
 
-}  // namespace language_preferences_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 LanguageEnvironment LanguageEnvironment::fromProcess() {
-  using language_preferences_detail::environmentValue;
+  using VOSSA_FILE::environmentValue;
   return {environmentValue("VOSSA_LANGUAGE"), environmentValue("LANGUAGE"), environmentValue("LC_ALL"),
           environmentValue("LC_MESSAGES"), environmentValue("LANG")};
 }
@@ -71,7 +73,7 @@ std::optional<std::string> bundleLanguageFor(std::string_view preference, const 
   // "es_MX.UTF-8@euro" -> language "es", region "MX".
   std::string_view name = preference.substr(0, preference.find_first_of(".@"));
   auto separator = name.find_first_of("_-");
-  using namespace language_preferences_detail;
+  using namespace VOSSA_FILE;
   std::string language = asciiLower(name.substr(0, separator));
   std::string region = separator == std::string_view::npos ? std::string() : asciiUpper(name.substr(separator + 1));
   if (auto more = region.find_first_of("_-"); more != std::string::npos) region.resize(more);

@@ -19,6 +19,7 @@ extern char* program_invocation_short_name;
 namespace vossa {
 
 namespace {
+namespace VOSSA_FILE {
 
 std::mutex& captureMutex() {
   static std::mutex m;
@@ -82,6 +83,7 @@ bool sendToJournal(const LogRecord& r) {
   return sent == static_cast<ssize_t>(payload.size());
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 std::string LogArg::render(char conversion, int precision) const {
@@ -160,51 +162,51 @@ Logger::Logger(std::string subsystem, std::string category)
 void Logger::log(LogLevel level, std::string_view message) const {
   LogRecord record{level, subsystem_, category_, std::string(message)};
   {
-    std::lock_guard lock(captureMutex());
-    if (!captures().empty()) {
-      captures().back()->add(std::move(record));
+    std::lock_guard lock(VOSSA_FILE::captureMutex());
+    if (!VOSSA_FILE::captures().empty()) {
+      VOSSA_FILE::captures().back()->add(std::move(record));
       return;
     }
   }
   if (level == LogLevel::debug && !std::getenv("VOSSA_LOG_DEBUG")) return;
-  if (sendToJournal(record)) return;
-  std::string line = "[" + record.subsystem + ":" + record.category + "] " + levelName(level) + ": " + record.message + "\n";
+  if (VOSSA_FILE::sendToJournal(record)) return;
+  std::string line = "[" + record.subsystem + ":" + record.category + "] " + VOSSA_FILE::levelName(level) + ": " + record.message + "\n";
   ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
   (void)ignored;
 }
 
 LogCapture::LogCapture() {
-  std::lock_guard lock(captureMutex());
-  captures().push_back(this);
+  std::lock_guard lock(VOSSA_FILE::captureMutex());
+  VOSSA_FILE::captures().push_back(this);
 }
 
 LogCapture::~LogCapture() {
-  std::lock_guard lock(captureMutex());
-  auto& c = captures();
+  std::lock_guard lock(VOSSA_FILE::captureMutex());
+  auto& c = VOSSA_FILE::captures();
   c.erase(std::remove(c.begin(), c.end(), this), c.end());
 }
 
 void LogCapture::add(LogRecord record) { records_.push_back(std::move(record)); }
 
 std::vector<LogRecord> LogCapture::records() const {
-  std::lock_guard lock(captureMutex());
+  std::lock_guard lock(VOSSA_FILE::captureMutex());
   return records_;
 }
 
 std::vector<std::string> LogCapture::messages() const {
-  std::lock_guard lock(captureMutex());
+  std::lock_guard lock(VOSSA_FILE::captureMutex());
   std::vector<std::string> out;
   for (const auto& r : records_) out.push_back(r.message);
   return out;
 }
 
 bool LogCapture::contains(std::string_view message) const {
-  std::lock_guard lock(captureMutex());
+  std::lock_guard lock(VOSSA_FILE::captureMutex());
   return std::any_of(records_.begin(), records_.end(), [&](const LogRecord& r) { return r.message == message; });
 }
 
 void LogCapture::clear() {
-  std::lock_guard lock(captureMutex());
+  std::lock_guard lock(VOSSA_FILE::captureMutex());
   records_.clear();
 }
 

@@ -19,7 +19,8 @@
 
 namespace vossa {
 
-namespace poll_executor {
+namespace {
+namespace VOSSA_FILE {
 
 constexpr std::uint64_t wakeId = 0;
 constexpr std::uint64_t timerId = 1;
@@ -47,7 +48,8 @@ timespec toTimespec(TimeInterval t) {
   fatal(std::string("PollExecutor: ") + what + " failed: " + std::to_string(errno));
 }
 
-}  // namespace poll_executor
+}  // namespace VOSSA_FILE
+}  // namespace
 
 PollExecutor::PollExecutor()
     : owner_(std::this_thread::get_id()),
@@ -58,7 +60,7 @@ PollExecutor::PollExecutor()
         if (watch.extra.ownsFd) ::close(watch.fd);
         watch.fd = -1;
       }) {
-  using namespace poll_executor;
+  using namespace VOSSA_FILE;
   epoll_ = epoll_create1(EPOLL_CLOEXEC);
   if (epoll_ < 0) fail("epoll_create1");
   wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -92,7 +94,7 @@ void PollExecutor::post(Task task) {
 }
 
 TimeInterval PollExecutor::now() const {
-  return poll_executor::bootTime();
+  return VOSSA_FILE::bootTime();
 }
 
 TimerHandle PollExecutor::oneShot(TimeInterval delay, TimeInterval tolerance, Task task) {
@@ -123,7 +125,7 @@ WatchHandle PollExecutor::watchSignal(int signo, Task task) {
   // its disposition is "ignore").
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   int fd = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
-  if (fd < 0) poll_executor::fail("signalfd");
+  if (fd < 0) VOSSA_FILE::fail("signalfd");
   return addWatch(fd, {true, false, signo}, std::move(task));
 }
 
@@ -197,13 +199,13 @@ void PollExecutor::fireTimers() {
 
 void PollExecutor::rearmTimerfd() {
   itimerspec timerSpec{};
-  if (auto wake = timers_->nextWake()) timerSpec.it_value = poll_executor::toTimespec(*wake);
+  if (auto wake = timers_->nextWake()) timerSpec.it_value = VOSSA_FILE::toTimespec(*wake);
   timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &timerSpec, nullptr);
 }
 
 void PollExecutor::run() {
   assertMainThread();
-  using namespace poll_executor;
+  using namespace VOSSA_FILE;
   constexpr int maxEvents = 16;
   epoll_event events[maxEvents];
   for (;;) {

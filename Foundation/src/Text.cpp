@@ -14,7 +14,8 @@
 
 namespace vossa::text {
 
-namespace text_detail {
+namespace {
+namespace VOSSA_FILE {
 
 bool isASCII(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -130,9 +131,8 @@ std::pair<int32_t, std::size_t> clusterBoundary(const icu::UnicodeString& s, std
   return {at, seen};
 }
 
-}  // namespace text_detail
-
-using namespace text_detail;
+}  // namespace VOSSA_FILE
+}  // namespace
 
 bool isValidUTF8(std::string_view bytes) {
   auto p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -143,7 +143,7 @@ bool isValidUTF8(std::string_view bytes) {
       continue;
     }
     std::size_t len = 0;
-    char32_t c = decodeOne(p + i, n - i, len);
+    char32_t c = VOSSA_FILE::decodeOne(p + i, n - i, len);
     if (c == 0xFFFD && !(len == 3 && p[i] == 0xEF && p[i + 1] == 0xBF && p[i + 2] == 0xBD)) return false;
     i += len;
   }
@@ -151,55 +151,55 @@ bool isValidUTF8(std::string_view bytes) {
 }
 
 std::string nfc(std::string_view utf8) {
-  if (isASCII(utf8)) return std::string(utf8);
+  if (VOSSA_FILE::isASCII(utf8)) return std::string(utf8);
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
-  icu::UnicodeString source = toICU(utf8);
-  if (U_FAILURE(status)) return fromICU(source);
+  icu::UnicodeString source = VOSSA_FILE::toICU(utf8);
+  if (U_FAILURE(status)) return VOSSA_FILE::fromICU(source);
   icu::UnicodeString result = normalizer->normalize(source, status);
-  if (U_FAILURE(status)) return fromICU(source);
-  return fromICU(result);
+  if (U_FAILURE(status)) return VOSSA_FILE::fromICU(source);
+  return VOSSA_FILE::fromICU(result);
 }
 
 bool canonicallyEqual(std::string_view a, std::string_view b) {
   if (a == b) return true;
-  if (isASCII(a) && isASCII(b)) return false;
+  if (VOSSA_FILE::isASCII(a) && VOSSA_FILE::isASCII(b)) return false;
   return nfc(a) == nfc(b);
 }
 
 int compareScalars(std::string_view a, std::string_view b) {
   // Byte order of well-formed UTF-8 is the order of its scalar values.
-  int c = (isASCII(a) && isASCII(b)) ? a.compare(b) : nfc(a).compare(nfc(b));
+  int c = (VOSSA_FILE::isASCII(a) && VOSSA_FILE::isASCII(b)) ? a.compare(b) : nfc(a).compare(nfc(b));
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
 std::string lowercased(std::string_view utf8) {
-  if (isASCII(utf8)) {
+  if (VOSSA_FILE::isASCII(utf8)) {
     std::string out(utf8);
     for (char& c : out)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
   }
-  icu::UnicodeString s = toICU(utf8);
+  icu::UnicodeString s = VOSSA_FILE::toICU(utf8);
   // The root locale applies no language-specific rule (Turkish dotted i, Lithuanian dots) but keeps
   // the language-independent final-sigma context of the default mapping.
   s.toLower(icu::Locale::getRoot());
-  return fromICU(s);
+  return VOSSA_FILE::fromICU(s);
 }
 
 std::size_t graphemeCount(std::string_view utf8) {
-  if (isASCII(utf8)) {
+  if (VOSSA_FILE::isASCII(utf8)) {
     // In ASCII only CR LF joins into one cluster.
     std::size_t n = utf8.size();
     for (std::size_t i = 0; i + 1 < utf8.size(); ++i)
       if (utf8[i] == '\r' && utf8[i + 1] == '\n') --n;
     return n;
   }
-  return clusterBoundary(toICU(utf8), SIZE_MAX).second;
+  return VOSSA_FILE::clusterBoundary(VOSSA_FILE::toICU(utf8), SIZE_MAX).second;
 }
 
 std::string graphemePrefix(std::string_view utf8, std::size_t count) {
-  if (isASCII(utf8)) {
+  if (VOSSA_FILE::isASCII(utf8)) {
     std::size_t i = 0, seen = 0;
     while (i < utf8.size() && seen < count) {
       i += (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') ? 2 : 1;
@@ -207,10 +207,10 @@ std::string graphemePrefix(std::string_view utf8, std::size_t count) {
     }
     return std::string(utf8.substr(0, i));
   }
-  icu::UnicodeString s = toICU(utf8);
-  int32_t end = clusterBoundary(s, count).first;
+  icu::UnicodeString s = VOSSA_FILE::toICU(utf8);
+  int32_t end = VOSSA_FILE::clusterBoundary(s, count).first;
   if (end >= s.length() && isValidUTF8(utf8)) return std::string(utf8);
-  return fromICU(s.tempSubString(0, end));
+  return VOSSA_FILE::fromICU(s.tempSubString(0, end));
 }
 
 bool isWhitespace(char32_t c) {
@@ -223,7 +223,8 @@ bool isNewline(char32_t c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c =
 
 bool isWhitespaceOrNewline(char32_t c) { return isNewline(c) || isWhitespace(c); }
 
-namespace text_detail {
+namespace {
+namespace VOSSA_FILE {
 
 // The text without the scalars of a class at either end.
 std::string trimming(std::string_view utf8, bool (*inClass)(char32_t)) {
@@ -251,13 +252,14 @@ std::string trimming(std::string_view utf8, bool (*inClass)(char32_t)) {
   return text::utf8(std::u32string_view(values).substr(first, last - first));
 }
 
-}  // namespace text_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 std::string trimmingWhitespaceAndNewlines(std::string_view utf8) {
-  return text_detail::trimming(utf8, isWhitespaceOrNewline);
+  return VOSSA_FILE::trimming(utf8, isWhitespaceOrNewline);
 }
 
-std::string trimmingWhitespace(std::string_view utf8) { return text_detail::trimming(utf8, isWhitespace); }
+std::string trimmingWhitespace(std::string_view utf8) { return VOSSA_FILE::trimming(utf8, isWhitespace); }
 
 std::u32string scalars(std::string_view utf8) {
   auto p = reinterpret_cast<const unsigned char*>(utf8.data());
@@ -266,7 +268,7 @@ std::u32string scalars(std::string_view utf8) {
   out.reserve(n);
   for (std::size_t i = 0; i < n;) {
     std::size_t len = 0;
-    out.push_back(decodeOne(p + i, n - i, len));
+    out.push_back(VOSSA_FILE::decodeOne(p + i, n - i, len));
     i += len;
   }
   return out;
@@ -275,7 +277,7 @@ std::u32string scalars(std::string_view utf8) {
 std::string utf8(std::u32string_view scalars) {
   std::string out;
   out.reserve(scalars.size());
-  for (char32_t c : scalars) appendUTF8(out, c);
+  for (char32_t c : scalars) VOSSA_FILE::appendUTF8(out, c);
   return out;
 }
 

@@ -14,7 +14,8 @@ struct TimeZone::Impl {
   std::unique_ptr<const icu::TimeZone> zone;
 };
 
-namespace time_zone_detail {
+namespace {
+namespace VOSSA_FILE {
 
 std::string utf8Of(const icu::UnicodeString& s) {
   std::string out;
@@ -28,7 +29,8 @@ bool isUnknownZone(const icu::TimeZone& zone) {
   return id == icu::UnicodeString(UCAL_UNKNOWN_ZONE_ID, -1, US_INV);
 }
 
-}  // namespace time_zone_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 std::optional<TimeZone> TimeZone::fromIdentifier(std::string_view identifier) {
   if (identifier.empty() || identifier.size() > 200) return std::nullopt;
@@ -37,7 +39,7 @@ std::optional<TimeZone> TimeZone::fromIdentifier(std::string_view identifier) {
   // ICU answers an unknown identifier with a copy of "Etc/Unknown" (which behaves as GMT); that is
   // no zone here, and neither is asking for "Etc/Unknown" itself.
   std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(id));
-  if (!zone || time_zone_detail::isUnknownZone(*zone)) return std::nullopt;
+  if (!zone || VOSSA_FILE::isUnknownZone(*zone)) return std::nullopt;
   auto impl = std::make_shared<Impl>();
   impl->identifier = std::string(identifier);
   impl->zone = std::move(zone);
@@ -66,11 +68,11 @@ std::optional<TimeZone> TimeZone::fromSecondsFromGMT(int seconds) {
 
 TimeZone TimeZone::current() {
   std::unique_ptr<icu::TimeZone> host(icu::TimeZone::detectHostTimeZone());
-  if (host && !time_zone_detail::isUnknownZone(*host)) {
+  if (host && !VOSSA_FILE::isUnknownZone(*host)) {
     icu::UnicodeString id;
     host->getID(id);
     auto impl = std::make_shared<Impl>();
-    impl->identifier = time_zone_detail::utf8Of(id);
+    impl->identifier = VOSSA_FILE::utf8Of(id);
     impl->zone = std::move(host);
     return TimeZone(std::move(impl));
   }

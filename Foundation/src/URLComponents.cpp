@@ -4,7 +4,8 @@
 
 namespace vossa {
 
-namespace url_components {
+namespace {
+namespace VOSSA_FILE {
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -13,10 +14,11 @@ int hexValue(char c) {
   return -1;
 }
 
-}  // namespace url_components
+}  // namespace VOSSA_FILE
+}  // namespace
 
 std::optional<std::string> percentDecoded(std::string_view text) {
-  using url_components::hexValue;
+  using VOSSA_FILE::hexValue;
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {

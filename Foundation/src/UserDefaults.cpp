@@ -13,6 +13,7 @@ namespace vossa {
 using Json = nlohmann::json;
 
 namespace {
+namespace VOSSA_FILE {
 
 std::string lowerASCII(std::string_view s) {
   std::string out(s);
@@ -31,6 +32,7 @@ bool textIsTrue(std::string_view s) {
   return end != copy.c_str() && n != 0;
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 UserDefaults::UserDefaults(std::string path, const std::vector<std::string>& arguments)
@@ -72,12 +74,12 @@ bool UserDefaults::contains(std::string_view key) const {
 }
 
 bool UserDefaults::boolean(std::string_view key) const {
-  if (auto it = arguments_.find(std::string(key)); it != arguments_.end()) return textIsTrue(it->second);
+  if (auto it = arguments_.find(std::string(key)); it != arguments_.end()) return VOSSA_FILE::textIsTrue(it->second);
   auto it = values_->find(key);
   if (it == values_->end()) return false;
   if (it->is_boolean()) return it->get<bool>();
   if (it->is_number()) return it->get<double>() != 0;
-  if (it->is_string()) return textIsTrue(it->get<std::string>());
+  if (it->is_string()) return VOSSA_FILE::textIsTrue(it->get<std::string>());
   return false;
 }
 

@@ -14,6 +14,7 @@
 using namespace vossa;
 
 namespace {
+namespace VOSSA_FILE {
 
 Date at(const char* iso) {
   auto d = json::parseISO8601(iso);
@@ -36,7 +37,6 @@ Calendar calendarIn(const char* identifier) { return Calendar(zone(identifier));
 
 using C = Calendar::Component;
 
-}  // namespace
 
 // ---- Time zones and locales ---------------------------------------------------------------------
 
@@ -335,3 +335,6 @@ TEST(Calendar, OtherCalendarSystems) {
   EXPECT_EQ(hebrew.component(C::day, month->start()), 1);
   EXPECT_EQ(hebrew.component(C::year, d), 5785);
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -4,6 +4,7 @@
 
 namespace vossa {
 namespace {
+namespace VOSSA_FILE {
 
 TEST(NameCollator, OrdersNamesAsTheLocaleReadsThemWithNumbersByValue) {
   struct Case {
@@ -33,5 +34,6 @@ TEST(NameCollator, OrdersNamesAsTheLocaleReadsThemWithNumbersByValue) {
   EXPECT_EQ(english.compare("A\xff", "A\xff"), 0);
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa

@@ -8,6 +8,7 @@
 using vossa::CubicBezier;
 
 namespace {
+namespace VOSSA_FILE {
 
 // The curve's y where its x equals x, found by plain bisection on the Bernstein form.
 double reference(double x, CubicBezier::Point p1, CubicBezier::Point p2) {
@@ -23,7 +24,6 @@ double reference(double x, CubicBezier::Point p1, CubicBezier::Point p2) {
   return bernstein(p1.y, p2.y, (lo + hi) / 2);
 }
 
-}  // namespace
 
 TEST(CubicBezierTests, EndsAreExactAndOutsideProgressIsClamped) {
   const CubicBezier::Point p1{0.4, 0}, p2{0.2, 1};
@@ -46,3 +46,6 @@ TEST(CubicBezierTests, FollowsTheCurveIncludingFlatEnds) {
       EXPECT_NEAR(CubicBezier::ease(x, c[0], c[1]), reference(x, c[0], c[1]), 1e-5)
           << "(" << c[0].x << ", " << c[0].y << ") (" << c[1].x << ", " << c[1].y << ") at " << x;
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -19,6 +19,7 @@
 using namespace vossa;
 
 namespace {
+namespace VOSSA_FILE {
 
 // Records "name@time" for every firing.
 struct FiringLog {
@@ -33,7 +34,6 @@ struct FiringLog {
   }
 };
 
-}  // namespace
 
 TEST(ManualExecutorTests, OneShotAndRepeatingTimersFireInDueOrder) {
   ManualExecutor executor(100);
@@ -151,7 +151,6 @@ TEST(ManualExecutorTests, PostsFromOtherThreadsRunOnTheMainThread) {
   EXPECT_TRUE(onMain);
 }
 
-namespace {
 
 // Both ends of a pipe, closed at the end of the test.
 struct Pipe {
@@ -170,7 +169,6 @@ struct Pipe {
   }
 };
 
-}  // namespace
 
 TEST(ManualExecutorTests, ReadableWatchesRunOnEveryKindOfRun) {
   ManualExecutor executor;
@@ -299,3 +297,6 @@ TEST(ManualExecutorDeathTests, RepeatingTimerWithoutPositiveIntervalIsAProgrammi
   ManualExecutor executor;
   EXPECT_DEATH({ auto t = executor.repeating(0, 0, [] {}); }, "positive interval");
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

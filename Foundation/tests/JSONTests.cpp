@@ -10,6 +10,7 @@ using namespace vossa;
 using json::DateStrategy;
 
 namespace {
+namespace VOSSA_FILE {
 
 struct Sample {
   std::int64_t count = 0;
@@ -70,7 +71,6 @@ nlohmann::json parsed(const std::string& s) { return nlohmann::json::parse(s); }
 
 const Date jan5 = *json::parseISO8601("2026-01-05T00:00:00Z");
 
-}  // namespace
 
 TEST(JSONDates, StrategiesWriteTheExpectedForms) {
   EXPECT_EQ(*json::encode(jan5, DateStrategy::secondsSince2001), "789264000");
@@ -288,3 +288,6 @@ TEST(JSONCollections, SetsKeepTheFirstMemberOfAKeyAndUUIDsAreUpperCase) {
   std::map<std::string, int> m{{"b", 2}, {"a", 1}};
   EXPECT_EQ(*json::encode(m, DateStrategy::secondsSince2001), R"({"a":1,"b":2})");
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -10,6 +10,7 @@
 using namespace vossa;
 
 namespace {
+namespace VOSSA_FILE {
 
 // Sets ICU's default locale for the life of the guard.
 struct DefaultLocaleGuard {
@@ -32,7 +33,6 @@ std::string thirtyFlags() {
   return s;
 }
 
-}  // namespace
 
 TEST(Text, CanonicalEquivalenceUsesTheNFCForm) {
   EXPECT_TRUE(text::canonicallyEqual("\u00E9", "e\u0301"));
@@ -167,3 +167,6 @@ TEST(TextValidity, RefusesMalformedUTF8) {
   for (const char* bad : {"\xC3\x28", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xFF", "\xE2\x82"})
     EXPECT_FALSE(isValidUTF8(bad)) << bad;
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 namespace {
+namespace VOSSA_FILE {
 
 using vossa::testsupport::startWindowOwner;
 
@@ -49,4 +50,5 @@ void BM_RunningApplications(benchmark::State& state) {
 }
 BENCHMARK(BM_RunningApplications)->Unit(benchmark::kMillisecond);
 
+}  // namespace VOSSA_FILE
 }  // namespace

@@ -24,14 +24,16 @@ const std::vector<AppAlias>& appAliases() {
 }
 
 namespace {
+namespace VOSSA_FILE {
 // Application ids are the same when equal after Unicode default lower-casing.
 bool sameAppID(std::string_view a, std::string_view b) { return text::lowercased(a) == text::lowercased(b); }
+}  // namespace VOSSA_FILE
 }  // namespace
 
 std::string appIdentifierForLinuxID(std::string_view linuxID) {
   for (const auto& row : appAliases()) {
     for (auto id : row.linuxIDs) {
-      if (sameAppID(id, linuxID)) return std::string(row.identifier);
+      if (VOSSA_FILE::sameAppID(id, linuxID)) return std::string(row.identifier);
     }
   }
   return std::string(linuxID);
@@ -40,7 +42,7 @@ std::string appIdentifierForLinuxID(std::string_view linuxID) {
 std::vector<std::string> linuxIDsForAppIdentifier(std::string_view identifier) {
   std::vector<std::string> out;
   for (const auto& row : appAliases()) {
-    if (!sameAppID(row.identifier, identifier)) continue;
+    if (!VOSSA_FILE::sameAppID(row.identifier, identifier)) continue;
     for (auto id : row.linuxIDs) out.emplace_back(id);
   }
   out.emplace_back(identifier);

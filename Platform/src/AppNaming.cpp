@@ -5,6 +5,7 @@
 namespace vossa::platform {
 
 namespace {
+namespace VOSSA_FILE {
 
 std::string baseName(std::string_view path) {
   const auto slash = path.rfind('/');
@@ -43,10 +44,11 @@ std::optional<Found> find(const AppEvidence& e, const ApplicationDirectory& dire
   return std::nullopt;
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 std::optional<AppNaming> nameApplication(const AppEvidence& evidence, const ApplicationDirectory& directory) {
-  auto found = find(evidence, directory);
+  auto found = VOSSA_FILE::find(evidence, directory);
   if (!found || found->linuxID.empty() || !text::isValidUTF8(found->linuxID)) return std::nullopt;
   AppNaming naming;
   naming.bundleID = appIdentifierForLinuxID(found->linuxID);

@@ -17,6 +17,7 @@
 namespace vossa::platform {
 
 namespace {
+namespace VOSSA_FILE {
 
 constexpr std::string_view kSuffix = ".desktop";
 // Deeper than any real menu layout; a bound on the walk even where folder identities repeat.
@@ -73,10 +74,11 @@ std::optional<InstalledApplication> describe(const DesktopEntry& entry, std::str
   return app;
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 std::string withoutDesktopSuffix(std::string_view id) {
-  if (id.ends_with(kSuffix)) id.remove_suffix(kSuffix.size());
+  if (id.ends_with(VOSSA_FILE::kSuffix)) id.remove_suffix(VOSSA_FILE::kSuffix.size());
   return std::string(id);
 }
 
@@ -99,14 +101,14 @@ ApplicationDirectory::ApplicationDirectory(std::vector<std::string> folders, std
   std::unordered_set<std::string> claimed;
   for (const auto& folder : folders_) {
     std::set<std::pair<dev_t, ino_t>> visited;  // per data folder: a link into another one is walked
-    std::vector<FoundFile> files;
-    walk(folder, "", 0, visited, files);
+    std::vector<VOSSA_FILE::FoundFile> files;
+    VOSSA_FILE::walk(folder, "", 0, visited, files);
     for (auto& file : files) {
       if (claimed.contains(file.id)) continue;
       auto entry = DesktopEntry::read(file.path);
       if (!entry) continue;  // unreadable or refused: a later file of the id may serve
       claimed.insert(file.id);
-      if (auto app = describe(*entry, std::move(file.id), locale_)) applications_.push_back(std::move(*app));
+      if (auto app = VOSSA_FILE::describe(*entry, std::move(file.id), locale_)) applications_.push_back(std::move(*app));
     }
   }
   for (std::size_t i = 0; i < applications_.size(); ++i) {
@@ -138,7 +140,7 @@ ApplicationDirectory ApplicationDirectory::current() { return ApplicationDirecto
 
 const InstalledApplication* ApplicationDirectory::entry(std::string_view linuxID) const {
   if (linuxID.empty()) return nullptr;
-  return find(byEntryID_, byFoldedEntryID_, withoutDesktopSuffix(linuxID) + std::string(kSuffix));
+  return find(byEntryID_, byFoldedEntryID_, withoutDesktopSuffix(linuxID) + std::string(VOSSA_FILE::kSuffix));
 }
 
 const InstalledApplication* ApplicationDirectory::installed(std::string_view identifier) const {
@@ -172,7 +174,7 @@ std::optional<InstalledApplication> applicationAt(const std::string& path, const
   if (!text::isValidUTF8(id)) return std::nullopt;
   auto entry = DesktopEntry::read(path);
   if (!entry) return std::nullopt;
-  return describe(*entry, std::move(id), locale);
+  return VOSSA_FILE::describe(*entry, std::move(id), locale);
 }
 
 std::string ApplicationDirectory::entryIDForPath(std::string_view path) const {

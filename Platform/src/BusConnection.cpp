@@ -14,7 +14,8 @@
 
 namespace vossa::platform {
 
-namespace bus_connection {
+namespace {
+namespace VOSSA_FILE {
 
 struct Registered {
   std::weak_ptr<BusConnection> connection;
@@ -33,11 +34,12 @@ const Logger& log() {
 
 const char* name(BusConnection::Bus bus) { return bus == BusConnection::Bus::session ? "session" : "system"; }
 
-}  // namespace bus_connection
+}  // namespace VOSSA_FILE
+}  // namespace
 
 Expected<std::shared_ptr<BusConnection>, std::string> BusConnection::shared(Bus kind, MainExecutor& executor) {
   executor.assertMainThread();
-  auto& registered = bus_connection::registry()[kind];
+  auto& registered = VOSSA_FILE::registry()[kind];
   if (auto existing = registered.connection.lock()) {
     if (registered.executor != &executor) fatal("BusConnection: one bus connection serves one executor");
     if (existing->isOpen()) return existing;
@@ -45,7 +47,7 @@ Expected<std::shared_ptr<BusConnection>, std::string> BusConnection::shared(Bus 
   sd_bus* bus = nullptr;
   int r = kind == Bus::session ? sd_bus_open_user(&bus) : sd_bus_open_system(&bus);
   if (r < 0)
-    return unexpected(std::string("cannot connect to the ") + bus_connection::name(kind) + " bus: " + std::strerror(-r));
+    return unexpected(std::string("cannot connect to the ") + VOSSA_FILE::name(kind) + " bus: " + std::strerror(-r));
   auto connection = std::make_shared<BusConnection>(Private{}, kind, bus, executor);
   connection->start();
   registered = {connection, &executor};
@@ -86,7 +88,7 @@ void BusConnection::process() {
   }
   if (r < 0) {
     // The bus went away (or the connection broke): its descriptor would stay readable forever.
-    bus_connection::log().error("The %{public}s bus connection closed: %{public}s", bus_connection::name(kind_),
+    VOSSA_FILE::log().error("The %{public}s bus connection closed: %{public}s", VOSSA_FILE::name(kind_),
                                 std::strerror(-r));
     open_ = false;
     watch_.cancel();

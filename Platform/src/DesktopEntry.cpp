@@ -9,6 +9,7 @@
 namespace vossa::platform {
 
 namespace {
+namespace VOSSA_FILE {
 
 // Reads at most `limit` + 1 bytes of a regular file, so a larger file shows as too large without
 // being read whole. O_NONBLOCK keeps a FIFO planted among the entries from stalling the open.
@@ -104,10 +105,11 @@ constexpr std::string_view kReservedInExec = " \t\n\"'\\><~|&;$*?#()`";
 // nothing is opened.
 constexpr std::string_view kDroppedFieldCodes = "fFuUdDnNvm";
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 Expected<DesktopEntry, DesktopEntry::Refusal> DesktopEntry::read(const std::string& path) {
-  auto text = readCapped(path, maxSize);
+  auto text = VOSSA_FILE::readCapped(path, maxSize);
   if (!text) return unexpected(text.error());
   return parse(*text, path);
 }
@@ -133,9 +135,9 @@ Expected<DesktopEntry, DesktopEntry::Refusal> DesktopEntry::parse(std::string_vi
     if (!inGroup) continue;
     const auto eq = line.find('=');
     if (eq == std::string_view::npos) continue;  // not a key: ignored, as readers do
-    const auto key = trimBlanks(line.substr(0, eq));
+    const auto key = VOSSA_FILE::trimBlanks(line.substr(0, eq));
     // A repeated key: the first one holds.
-    if (!key.empty()) entry.values_.emplace(std::string(key), std::string(trimLeadingBlanks(line.substr(eq + 1))));
+    if (!key.empty()) entry.values_.emplace(std::string(key), std::string(VOSSA_FILE::trimLeadingBlanks(line.substr(eq + 1))));
   }
   if (!sawGroup) return unexpected(Refusal::noDesktopEntryGroup);
   return entry;
@@ -154,7 +156,7 @@ std::optional<std::string> DesktopEntry::string(std::string_view key) const {
 }
 
 std::optional<std::string> DesktopEntry::localizedString(std::string_view key, std::string_view locale) const {
-  const auto parts = localeParts(locale);
+  const auto parts = VOSSA_FILE::localeParts(locale);
   const std::string base(key);
   std::vector<std::string> suffixes;
   if (!parts.lang.empty() && parts.lang != "C" && parts.lang != "POSIX") {
@@ -173,7 +175,7 @@ std::optional<std::string> DesktopEntry::localizedString(std::string_view key, s
 std::vector<std::string> DesktopEntry::strings(std::string_view key) const {
   auto raw = rawValue(key);
   if (!raw) return {};
-  return splitList(*raw);
+  return VOSSA_FILE::splitList(*raw);
 }
 
 bool DesktopEntry::boolean(std::string_view key) const { return rawValue(key) == "true"; }
@@ -241,7 +243,7 @@ Expected<std::vector<std::string>, std::string> execArguments(std::string_view v
       if (code == '%') {
         current += '%';
         started = true;
-      } else if (kDroppedFieldCodes.find(code) != std::string_view::npos) {
+      } else if (VOSSA_FILE::kDroppedFieldCodes.find(code) != std::string_view::npos) {
         // no file is opened
       } else if (code == 'c') {
         current += fields.name;
@@ -278,7 +280,7 @@ Expected<std::string, std::string> execValue(const std::vector<std::string>& arg
     bool quote = arg.empty();
     for (unsigned char c : arg) {
       if (c < 0x20 || c == 0x7f) return unexpected(std::string("an argument holds a control character"));
-      quote = quote || kReservedInExec.find(static_cast<char>(c)) != std::string_view::npos;
+      quote = quote || VOSSA_FILE::kReservedInExec.find(static_cast<char>(c)) != std::string_view::npos;
     }
     if (!out.empty()) out += ' ';
     if (quote) out += '"';

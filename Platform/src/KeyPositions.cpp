@@ -7,6 +7,7 @@
 namespace vossa::platform {
 
 namespace {
+namespace VOSSA_FILE {
 
 // Stored key code -> evdev scancode (linux/input-event-codes.h), by physical position.
 constexpr std::array<std::pair<std::uint32_t, std::uint32_t>, 110> positions = {{
@@ -51,16 +52,17 @@ std::optional<std::uint32_t> modifierNamed(std::string_view name) {
   return std::nullopt;
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 std::optional<std::uint32_t> scancodeForKeyCode(std::uint32_t keyCode) {
-  for (const auto& [code, scancode] : positions)
+  for (const auto& [code, scancode] : VOSSA_FILE::positions)
     if (code == keyCode) return scancode;
   return std::nullopt;
 }
 
 std::optional<std::uint32_t> keyCodeForScancode(std::uint32_t scancode) {
-  for (const auto& [code, s] : positions)
+  for (const auto& [code, s] : VOSSA_FILE::positions)
     if (s == scancode) return code;
   return std::nullopt;
 }
@@ -81,7 +83,7 @@ std::optional<Accelerator> parseAccelerator(std::string_view text) {
   while (!text.empty() && text.front() == '<') {
     auto close = text.find('>');
     if (close == std::string_view::npos) return std::nullopt;
-    auto bit = modifierNamed(text.substr(1, close - 1));
+    auto bit = VOSSA_FILE::modifierNamed(text.substr(1, close - 1));
     if (!bit) return std::nullopt;
     out.modifiers |= *bit;
     text.remove_prefix(close + 1);

@@ -2,7 +2,8 @@
 
 namespace vossa::platform {
 
-namespace script_forms {
+namespace {
+namespace VOSSA_FILE {
 
 // The pieces every form is made of; writing and reading both use them, so the two cannot drift.
 constexpr std::string_view tellApplication = "tell application id \"";
@@ -54,7 +55,8 @@ std::optional<std::string> unescapeLiteral(std::string_view text) {
   return std::nullopt;  // no closing quote
 }
 
-}  // namespace script_forms
+}  // namespace VOSSA_FILE
+}  // namespace
 
 std::string escapeScriptLiteral(std::string_view text) {
   std::string doubled;
@@ -73,7 +75,7 @@ std::string escapeScriptLiteral(std::string_view text) {
 }
 
 std::string scriptText(const ScriptForm& form) {
-  using namespace script_forms;
+  using namespace VOSSA_FILE;
   using Op = ScriptForm::Operation;
   std::string text;
   text.append(tellApplication).append(form.bundleID).append(afterID);
@@ -99,7 +101,7 @@ std::string scriptText(const ScriptForm& form) {
 }
 
 std::optional<ScriptForm> parseScript(std::string_view text) {
-  using namespace script_forms;
+  using namespace VOSSA_FILE;
   using Op = ScriptForm::Operation;
   if (!consume(text, tellApplication)) return std::nullopt;
   const std::size_t idEnd = text.find('"');

@@ -4,7 +4,8 @@
 
 namespace vossa::platform {
 
-namespace script_host {
+namespace {
+namespace VOSSA_FILE {
 
 std::mutex& installedLock() {
   static std::mutex lock;
@@ -16,16 +17,17 @@ std::shared_ptr<ScriptHost>& installed() {
   return host;
 }
 
-}  // namespace script_host
+}  // namespace VOSSA_FILE
+}  // namespace
 
 std::shared_ptr<ScriptHost> installedScriptHost() {
-  std::lock_guard guard(script_host::installedLock());
-  return script_host::installed();
+  std::lock_guard guard(VOSSA_FILE::installedLock());
+  return VOSSA_FILE::installed();
 }
 
 std::shared_ptr<ScriptHost> installScriptHost(std::shared_ptr<ScriptHost> host) {
-  std::lock_guard guard(script_host::installedLock());
-  std::swap(script_host::installed(), host);
+  std::lock_guard guard(VOSSA_FILE::installedLock());
+  std::swap(VOSSA_FILE::installed(), host);
   return host;
 }
 

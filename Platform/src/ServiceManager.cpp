@@ -28,6 +28,7 @@ extern char** environ;
 namespace vossa::platform {
 
 namespace {
+namespace VOSSA_FILE {
 
 constexpr std::string_view switchKeys[] = {"Hidden", "X-GNOME-Autostart-enabled"};
 // How long one call to systemd may take before it counts as failed.
@@ -402,6 +403,7 @@ class LiveServiceManager : public ServiceManager {
   RegistrationFile registrations_;
 };
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 std::string autostartEntryPath(const std::string& configHome) {
@@ -410,7 +412,7 @@ std::string autostartEntryPath(const std::string& configHome) {
 
 Expected<std::string, std::string> autostartEntryText(const std::string& bundlePath,
                                                       const std::optional<std::string>& previous) {
-  auto exec = execValue({applicationExecutable(bundlePath)});
+  auto exec = execValue({VOSSA_FILE::applicationExecutable(bundlePath)});
   if (!exec) return unexpected("The application's path cannot be written into its login item: " + exec.error());
   std::string text =
       "[Desktop Entry]\n"
@@ -422,7 +424,7 @@ Expected<std::string, std::string> autostartEntryText(const std::string& bundleP
   // The user's own switch stays as the user set it.
   if (previous) {
     if (auto entry = DesktopEntry::parse(*previous)) {
-      for (auto key : switchKeys)
+      for (auto key : VOSSA_FILE::switchKeys)
         if (auto raw = entry->rawValue(key)) text += std::string(key) + "=" + *raw + "\n";
     }
   }
@@ -431,8 +433,8 @@ Expected<std::string, std::string> autostartEntryText(const std::string& bundleP
 
 std::unique_ptr<ServiceManager> makeServiceManager(ServiceSetup setup, MainExecutor& executor) {
   if (setup.configHome.empty()) setup.configHome = configDirectory();
-  if (setup.stateHome.empty()) setup.stateHome = stateDirectory();
-  return std::make_unique<LiveServiceManager>(std::move(setup), executor);
+  if (setup.stateHome.empty()) setup.stateHome = VOSSA_FILE::stateDirectory();
+  return std::make_unique<VOSSA_FILE::LiveServiceManager>(std::move(setup), executor);
 }
 
 // ---- FakeServiceManager -----------------------------------------------------------------------

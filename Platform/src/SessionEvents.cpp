@@ -18,7 +18,8 @@
 
 namespace vossa::platform {
 
-namespace session_events {
+namespace {
+namespace VOSSA_FILE {
 
 constexpr const char* login1 = "org.freedesktop.login1";
 constexpr const char* managerPath = "/org/freedesktop/login1";
@@ -91,10 +92,11 @@ bool update(std::optional<bool>& known, bool value, bool announceFirst) {
   return news;
 }
 
-}  // namespace session_events
+}  // namespace VOSSA_FILE
+}  // namespace
 
 SleepClockReading readSleepClocks() {
-  return {session_events::seconds(CLOCK_BOOTTIME), session_events::seconds(CLOCK_MONOTONIC)};
+  return {VOSSA_FILE::seconds(CLOCK_BOOTTIME), VOSSA_FILE::seconds(CLOCK_MONOTONIC)};
 }
 
 WakeGapCheck::WakeGapCheck(MainExecutor& executor, SleepClock clock, std::function<void()> woke)
@@ -115,7 +117,8 @@ void WakeGapCheck::check() {
   woke();
 }
 
-namespace session_events {
+namespace {
+namespace VOSSA_FILE {
 
 // logind on the system bus, or (no bus, no logind) the wake check alone.
 class LogindSessionEvents final : public SessionEvents {
@@ -408,15 +411,16 @@ std::optional<std::string> LogindSessionEvents::sessionState() {
   return state;
 }
 
-}  // namespace session_events
+}  // namespace VOSSA_FILE
+}  // namespace
 
 std::unique_ptr<SessionEvents> openSessionEvents(MainExecutor& executor, SleepClock clock) {
   auto connection = BusConnection::shared(BusConnection::Bus::system, executor);
   if (!connection) {
-    session_events::log().notice("Sleep, lock and session events are not followed: %{public}s", connection.error());
-    return std::make_unique<session_events::LogindSessionEvents>(executor, nullptr, std::move(clock));
+    VOSSA_FILE::log().notice("Sleep, lock and session events are not followed: %{public}s", connection.error());
+    return std::make_unique<VOSSA_FILE::LogindSessionEvents>(executor, nullptr, std::move(clock));
   }
-  return std::make_unique<session_events::LogindSessionEvents>(executor, std::move(*connection), std::move(clock));
+  return std::make_unique<VOSSA_FILE::LogindSessionEvents>(executor, std::move(*connection), std::move(clock));
 }
 
 }  // namespace vossa::platform

@@ -8,7 +8,8 @@
 
 namespace vossa::platform {
 
-namespace settings_link {
+namespace {
+namespace VOSSA_FILE {
 
 constexpr std::array<std::string_view, 6> rawValues = {"accessibility", "automation", "loginItems",
                                                        "notifications", "appearance", "display"};
@@ -44,10 +45,11 @@ bool sameDesktop(std::string_view a, std::string_view b) {
   return true;
 }
 
-}  // namespace settings_link
+}  // namespace VOSSA_FILE
+}  // namespace
 
 std::string_view rawValue(SystemSettingsPane pane) {
-  return settings_link::rawValues[static_cast<std::size_t>(pane)];
+  return VOSSA_FILE::rawValues[static_cast<std::size_t>(pane)];
 }
 
 std::optional<SystemSettingsPane> systemSettingsPane(std::string_view raw) {
@@ -57,7 +59,7 @@ std::optional<SystemSettingsPane> systemSettingsPane(std::string_view raw) {
 }
 
 const SettingsLink& SettingsLink::forTopic(SystemSettingsPane topic) {
-  for (const auto& row : settings_link::table())
+  for (const auto& row : VOSSA_FILE::table())
     if (row.topic == topic) return row;
   fatal("SettingsLink: a topic without a row");
 }
@@ -70,8 +72,8 @@ SettingsTarget SettingsLink::target(std::string_view currentDesktop,
     std::string_view desktop = rest.substr(0, colon);
     rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
     const std::vector<std::string>* panel = nullptr;
-    if (settings_link::sameDesktop(desktop, "GNOME")) panel = &gnome;
-    if (settings_link::sameDesktop(desktop, "KDE")) panel = &kde;
+    if (VOSSA_FILE::sameDesktop(desktop, "GNOME")) panel = &gnome;
+    if (VOSSA_FILE::sameDesktop(desktop, "KDE")) panel = &kde;
     if (!panel) continue;
     // The first desktop of the list that the application knows decides.
     if (!panel->empty() && isOnPath((*panel)[0])) return {*panel, {}};

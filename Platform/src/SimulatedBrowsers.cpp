@@ -4,7 +4,8 @@
 
 namespace vossa::platform {
 
-namespace simulated_browsers {
+namespace {
+namespace VOSSA_FILE {
 
 constexpr int syntaxError = -2741;
 constexpr int invalidIndex = -1719;
@@ -36,7 +37,8 @@ SimulatedBrowsers::Tab* frontTab(SimulatedBrowsers::Browser& browser) {
 
 ScriptHost::Outcome noWindow() { return failure(invalidIndex, "Can't get window 1. Invalid index."); }
 
-}  // namespace simulated_browsers
+}  // namespace VOSSA_FILE
+}  // namespace
 
 void SimulatedBrowsers::Latch::release() {
   std::lock_guard guard(mutex_);
@@ -97,7 +99,7 @@ SimulatedBrowsers::Window SimulatedBrowsers::windowAt(std::string url, std::stri
 }
 
 ScriptHost::Outcome SimulatedBrowsers::execute(const std::string& source) {
-  using namespace simulated_browsers;
+  using namespace VOSSA_FILE;
   std::unique_lock lock(mutex_);
   scripts_.push_back(source);
   const auto form = parseScript(source);
@@ -124,7 +126,7 @@ ScriptHost::Outcome SimulatedBrowsers::execute(const std::string& source) {
 }
 
 ScriptHost::Outcome SimulatedBrowsers::answer(const ScriptForm& form, Browser& browser) {
-  using namespace simulated_browsers;
+  using namespace VOSSA_FILE;
   using Op = ScriptForm::Operation;
   Tab* tab = frontTab(browser);
   switch (form.operation) {
@@ -161,7 +163,7 @@ ScriptHost::Outcome SimulatedBrowsers::answer(const ScriptForm& form, Browser& b
 }
 
 std::int32_t SimulatedBrowsers::consentStatus(const std::string& bundleID, bool prompt) {
-  using namespace simulated_browsers;
+  using namespace VOSSA_FILE;
   std::lock_guard guard(mutex_);
   auto it = browsers_.find(bundleID);
   if (it == browsers_.end()) return processNotFound;

@@ -14,10 +14,12 @@
 namespace vossa::platform {
 
 namespace {
+namespace VOSSA_FILE {
 const Logger& log() {
   static const Logger logger(std::string(identity::identifierPrefix), "WidgetCenter");
   return logger;
 }
+}  // namespace VOSSA_FILE
 }  // namespace
 
 struct BusWidgetCenter::State {
@@ -39,7 +41,7 @@ void BusWidgetCenter::emitSignal(const char* member) {
   if (!s.connection) {
     auto shared = BusConnection::shared(BusConnection::Bus::session, s.executor);
     if (!shared) {
-      if (!s.toldNoBus) log().info("No session bus, so widgets are not reloaded: %{public}s", shared.error());
+      if (!s.toldNoBus) VOSSA_FILE::log().info("No session bus, so widgets are not reloaded: %{public}s", shared.error());
       s.toldNoBus = true;
       return;
     }
@@ -49,7 +51,7 @@ void BusWidgetCenter::emitSignal(const char* member) {
   const int r = sd_bus_emit_signal(s.connection->bus(), widget_center::objectPath, widget_center::interfaceName,
                                    member, nullptr);
   if (r < 0) {
-    log().error("Cannot send %{public}s: %{public}s", member, std::strerror(-r));
+    VOSSA_FILE::log().error("Cannot send %{public}s: %{public}s", member, std::strerror(-r));
     return;
   }
   s.connection->flushSoon();

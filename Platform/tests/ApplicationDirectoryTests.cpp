@@ -17,6 +17,7 @@
 
 namespace vossa::platform {
 namespace {
+namespace VOSSA_FILE {
 
 using testing::EntryFolders;
 using testing::ScopedEnvironment;
@@ -277,5 +278,6 @@ TEST(AppAliases, LinuxIdsMapToTheSystemsIdentifiersAndBack) {
   }
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::platform

@@ -9,6 +9,7 @@
 
 namespace vossa::platform {
 namespace {
+namespace VOSSA_FILE {
 
 using testing::EntryFolders;
 using Argv = std::vector<std::string>;
@@ -204,5 +205,6 @@ TEST(DesktopEntry, StringEscapesRoundTrip) {
   }
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::platform

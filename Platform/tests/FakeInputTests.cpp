@@ -10,6 +10,7 @@
 
 namespace vossa::platform::testing {
 namespace {
+namespace VOSSA_FILE {
 
 struct FakeInputDriver {
   FakeInput fake;
@@ -106,5 +107,6 @@ TEST(WorkspaceSessionFeed, powerSessionAndScreenEventsReachTheWorkspace) {
   EXPECT_EQ(seen.size(), 7u);
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::platform::testing

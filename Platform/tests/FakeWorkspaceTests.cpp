@@ -8,6 +8,7 @@
 using namespace vossa::platform;
 
 namespace {
+namespace VOSSA_FILE {
 
 RunningApp app(std::int32_t pid, const char* id, bool active = false) {
   RunningApp a;
@@ -17,7 +18,6 @@ RunningApp app(std::int32_t pid, const char* id, bool active = false) {
   return a;
 }
 
-}  // namespace
 
 TEST(FakeWorkspaceTests, ScriptedAppsChangeAndNotifyAsOnADesktop) {
   FakeWorkspace workspace;
@@ -58,3 +58,6 @@ TEST(FakeWorkspaceTests, ScriptedAppsChangeAndNotifyAsOnADesktop) {
   EXPECT_EQ(workspace.launched, (std::vector<FakeWorkspace::Launch>{{"com.example.Notes", true}}));
   EXPECT_EQ(workspace.opened, (std::vector<std::string>{"https://vossa.example/"}));
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -9,6 +9,7 @@
 using namespace vossa::platform;
 
 namespace {
+namespace VOSSA_FILE {
 
 struct OfflineDevice {
   OfflineDevice() {
@@ -30,7 +31,6 @@ struct OfflineDevice {
   std::atomic<int> calls = 0;
 };
 
-}  // namespace
 
 TEST(OfflineAudioEngineTests, RendersSegmentsFromTheirStartTimeAndCompletesOnItsOwnThread) {
   OfflineDevice d;
@@ -95,3 +95,6 @@ TEST(OfflineAudioEngineTests, LoopsStartFailuresAndConfigurationChanges) {
   EXPECT_EQ(d.engine.openFile("/nowhere/at/all.m4a").error(), "No such file or directory");
   EXPECT_FALSE(d.engine.readAll(AudioFile{"/x", 11, 1000, 2}, 10)) << "a buffer too small for the file";
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -14,6 +14,7 @@ using vossa::platform::testing::ScopedEnv;
 using vossa::platform::testing::TempFolder;
 
 namespace {
+namespace VOSSA_FILE {
 
 mode_t modeOf(const std::string& path) {
   struct stat st {};
@@ -21,7 +22,6 @@ mode_t modeOf(const std::string& path) {
   return st.st_mode & 07777;
 }
 
-}  // namespace
 
 TEST(RuntimeFolderTests, MakesThePrivateFolderInTheRuntimeDirectory) {
   TempFolder runtime;
@@ -93,3 +93,6 @@ TEST(RuntimeFolderTests, WithoutARuntimeDirectoryUsesAPrivateFolderInTmp) {
     if (!existed) std::filesystem::remove(expected, ec);
   }
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-namespace script_forms_tests {
+namespace {
+namespace VOSSA_FILE {
 
 using namespace vossa::platform;
 using Op = ScriptForm::Operation;
@@ -103,4 +104,5 @@ TEST(ScriptFormsTests, AnythingButAKnownFormIsRefused) {
   }
 }
 
-}  // namespace script_forms_tests
+}  // namespace VOSSA_FILE
+}  // namespace

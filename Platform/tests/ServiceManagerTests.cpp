@@ -24,6 +24,7 @@ using vossa::ManualExecutor;
 using vossa::platform::testing::TempFolder;
 
 namespace {
+namespace VOSSA_FILE {
 
 const Service& loginItem = vossa::platform::testing::loginItemService;
 const Service& agent = vossa::platform::testing::agentService;
@@ -57,7 +58,6 @@ void setEntryKey(const std::string& path, const std::string& line) {
   std::ofstream(path, std::ios::app) << line << "\n";
 }
 
-}  // namespace
 
 TEST(ServiceManagerTests, AutostartEntryNamesAnAwkwardBundlePathExactly) {
   ServiceFixture f;
@@ -149,3 +149,6 @@ TEST(ServiceManagerTests, UnregisteringTheLoginItemRemovesTheEntry) {
   EXPECT_EQ(manager->status(loginItem), ServiceStatus::notRegistered);
   EXPECT_EQ(vossa::platform::testing::unregisterNow(*manager, loginItem), std::nullopt);  // nothing there is no error
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -4,7 +4,8 @@
 
 #include <thread>
 
-namespace simulated_browsers_tests {
+namespace {
+namespace VOSSA_FILE {
 
 using namespace vossa::platform;
 using Op = ScriptForm::Operation;
@@ -166,4 +167,5 @@ TEST(SimulatedBrowsersTests, AHeldScriptWaitsForItsLatchWithoutHoldingUpAnotherB
   EXPECT_TRUE(browsers.execute(chromeScript(Op::activeTabURL)));
 }
 
-}  // namespace simulated_browsers_tests
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -16,13 +16,13 @@ using vossa::platform::testing::ScopedEnv;
 using vossa::platform::testing::TempFolder;
 
 namespace {
+namespace VOSSA_FILE {
 
 bool waitFor(const std::function<bool()>& done) {
   for (int i = 0; i < 3000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   return done();
 }
 
-}  // namespace
 
 TEST(SpawnTests, ArgumentsReachTheProgramVerbatimAndTheChildIsReaped) {
   TempFolder folder;
@@ -57,3 +57,6 @@ TEST(SpawnTests, ProgramsThatCannotStartAreReportedAndPathIsSearchedSafely) {
     EXPECT_FALSE(started);
   }
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -15,6 +15,7 @@ using vossa::platform::SleepClockReading;
 using vossa::platform::WakeGapCheck;
 
 namespace {
+namespace VOSSA_FILE {
 
 // Clocks that move by a script: each reading takes the next gap (boottime - monotonic) of the
 // list, with monotonic time following the executor.
@@ -30,7 +31,6 @@ struct ScriptedClocks {
   }
 };
 
-}  // namespace
 
 TEST(WakeGapCheckTests, AWakeIsAGapThatGrewByMoreThanTwoSecondsSinceTheLastCheck) {
   struct Case {
@@ -81,3 +81,6 @@ TEST(WakeGapCheckTests, TheReceiverOfAWakeMayEndTheCheck) {
   EXPECT_EQ(wakes, 1);
   EXPECT_TRUE(executor.armedTimers().empty());
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -12,6 +12,7 @@
 
 namespace vossa::platform {
 namespace {
+namespace VOSSA_FILE {
 
 using testsupport::ScopedEnv;
 using testsupport::TempFolder;
@@ -33,5 +34,6 @@ TEST(BusWidgetCenterTests, WithoutASessionBusReloadsAreDroppedAndToldOnce) {
       << messages[0];
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::platform

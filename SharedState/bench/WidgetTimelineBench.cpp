@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 namespace {
+namespace VOSSA_FILE {
 
 using namespace vossa;
 using namespace vossa::shared;
@@ -51,4 +52,5 @@ void BM_TimelineDates97Phases(benchmark::State& state) {
 }
 BENCHMARK(BM_TimelineDates97Phases)->Unit(benchmark::kMicrosecond);
 
+}  // namespace VOSSA_FILE
 }  // namespace

@@ -8,7 +8,8 @@
 
 namespace vossa::shared::AppGroup {
 
-namespace app_group {
+namespace {
+namespace VOSSA_FILE {
 
 constexpr const char* groupKey = "VossaAppGroup";
 
@@ -31,15 +32,16 @@ std::optional<std::string> groupContainer(const std::string& applicationSupport,
   return path;
 }
 
-}  // namespace app_group
+}  // namespace VOSSA_FILE
+}  // namespace
 
-std::optional<std::string> identifier(const InfoDictionary& info) { return info.string(app_group::groupKey); }
+std::optional<std::string> identifier(const InfoDictionary& info) { return info.string(VOSSA_FILE::groupKey); }
 
 std::optional<std::string> identifier() { return identifier(InfoDictionary::main()); }
 
 std::string container(const InfoDictionary& info, const std::string& applicationSupport) {
   if (auto group = identifier(info)) {
-    if (auto path = app_group::groupContainer(applicationSupport, *group)) return *path;
+    if (auto path = VOSSA_FILE::groupContainer(applicationSupport, *group)) return *path;
   }
   std::string fallback = joinPath(applicationSupport, noGroupFolder);
   (void)createDirectories(fallback);  // a failure shows up in the writes into it

@@ -7,7 +7,8 @@
 
 namespace vossa::shared::IntentHosting {
 
-namespace intent_hosting {
+namespace {
+namespace VOSSA_FILE {
 
 std::shared_ptr<VossaIntentHost>& storedHost() {
   static std::shared_ptr<VossaIntentHost> h;
@@ -52,16 +53,17 @@ void look(MainExecutor& executor, double deadline, Completion completion) {
   completion(storedHost());
 }
 
-}  // namespace intent_hosting
+}  // namespace VOSSA_FILE
+}  // namespace
 
-std::shared_ptr<VossaIntentHost> host() { return intent_hosting::storedHost(); }
+std::shared_ptr<VossaIntentHost> host() { return VOSSA_FILE::storedHost(); }
 
-void setHost(std::shared_ptr<VossaIntentHost> host) { intent_hosting::storedHost() = std::move(host); }
+void setHost(std::shared_ptr<VossaIntentHost> host) { VOSSA_FILE::storedHost() = std::move(host); }
 
 void registerHost(std::shared_ptr<VossaIntentHost> host) { setHost(std::move(host)); }
 
 std::string mainBundlePath(std::string_view executablePath) {
-  using namespace intent_hosting;
+  using namespace VOSSA_FILE;
   std::string_view folder = parentOf(executablePath);
   if (lastComponent(folder) == "MacOS") {
     std::string_view contents = parentOf(folder);
@@ -74,12 +76,12 @@ std::string mainBundlePath(std::string_view executablePath) {
 }
 
 bool isAppProcess(std::string_view mainBundlePath) {
-  std::string_view name = intent_hosting::lastComponent(mainBundlePath);
+  std::string_view name = VOSSA_FILE::lastComponent(mainBundlePath);
   auto dot = name.rfind('.');
   return dot != std::string_view::npos && dot > 0 && name.substr(dot + 1) == "app";
 }
 
-bool isAppProcess() { return isAppProcess(mainBundlePath(intent_hosting::executablePath())); }
+bool isAppProcess() { return isAppProcess(mainBundlePath(VOSSA_FILE::executablePath())); }
 
 void current(MainExecutor& executor, double seconds, bool inAppProcess, Completion completion) {
   executor.post([&executor, seconds, inAppProcess, completion = std::move(completion)]() mutable {
@@ -88,7 +90,7 @@ void current(MainExecutor& executor, double seconds, bool inAppProcess, Completi
       return;
     }
     double wait = std::isnan(seconds) ? 0 : seconds;
-    intent_hosting::look(executor, executor.now() + wait, std::move(completion));
+    VOSSA_FILE::look(executor, executor.now() + wait, std::move(completion));
   });
 }
 

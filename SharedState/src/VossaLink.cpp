@@ -9,7 +9,8 @@
 
 namespace vossa::shared {
 
-namespace vossa_link {
+namespace {
+namespace VOSSA_FILE {
 
 constexpr std::string_view defaultScheme = "vossa";
 constexpr std::string_view schemeKey = "VossaURLScheme";
@@ -66,10 +67,11 @@ std::map<std::string, std::string> firstQueryItems(const URLComponents& url) {
   return items;
 }
 
-}  // namespace vossa_link
+}  // namespace VOSSA_FILE
+}  // namespace
 
 VossaLink::VossaLink(std::string_view url) : value_(Main{}) {
-  using namespace vossa_link;
+  using namespace VOSSA_FILE;
   auto parts = URLComponents::parse(url);
   if (!parts || !parts->host) return;
   const std::string& host = *parts->host;
@@ -89,12 +91,12 @@ VossaLink::VossaLink(std::string_view url) : value_(Main{}) {
 }
 
 std::string VossaLink::scheme() {
-  auto s = InfoDictionary::main().string(vossa_link::schemeKey);
-  return s ? *s : std::string(vossa_link::defaultScheme);
+  auto s = InfoDictionary::main().string(VOSSA_FILE::schemeKey);
+  return s ? *s : std::string(VOSSA_FILE::defaultScheme);
 }
 
 std::string VossaLink::url(std::string_view scheme) const {
-  using namespace vossa_link;
+  using namespace VOSSA_FILE;
   if (!isValidScheme(scheme)) return "file:///";
   std::string out(scheme);
   out += "://";

@@ -8,7 +8,8 @@
 
 namespace vossa::shared {
 
-namespace widget_snapshot_coding {
+namespace {
+namespace VOSSA_FILE {
 
 constexpr std::array<std::string_view, 6> stateCaseNames{"block",    "focus",           "focusFilter",
                                                          "next",     "nothingScheduled", "noBlocks"};
@@ -18,7 +19,8 @@ void requireObject(const json::Decoder& inner) {
   if (!inner.isObject()) inner.fail("Expected to decode a keyed container (object) but found " + inner.dump());
 }
 
-}  // namespace widget_snapshot_coding
+}  // namespace VOSSA_FILE
+}  // namespace
 
 // ---- Look, Unlock, Running, Upcoming ---------------------------------------------------------------
 
@@ -111,7 +113,7 @@ const widget_snapshot::Running* widget_snapshot::State::running() const {
 }
 
 widget_snapshot::State widget_snapshot::State::fromJSON(const json::Decoder& d) {
-  using namespace widget_snapshot_coding;
+  using namespace VOSSA_FILE;
   auto [index, found, inner] = d.oneCase(stateCaseNames);
   using json::payloadKey;
   if (found == "block") return BlockCase{inner.decode<Running>(payloadKey)};

@@ -12,7 +12,8 @@
 
 namespace vossa::shared {
 
-namespace widget_timeline {
+namespace {
+namespace VOSSA_FILE {
 
 // The last day whose start lies in the calendar day of `date`; an empty day starting at `date`
 // when there is none.
@@ -54,7 +55,8 @@ class EarliestDates {
   std::set<Date> dates_;
 };
 
-}  // namespace widget_timeline
+}  // namespace VOSSA_FILE
+}  // namespace
 
 WidgetSnapshot::State WidgetSnapshot::state(Date date) const {
   for (auto it = phases.rbegin(); it != phases.rend(); ++it)
@@ -64,7 +66,7 @@ WidgetSnapshot::State WidgetSnapshot::state(Date date) const {
 }
 
 WidgetMoment WidgetSnapshot::moment(Date date, const Calendar& calendar) const {
-  using widget_timeline::dayLookup;
+  using VOSSA_FILE::dayLookup;
   WidgetMoment m;
   m.date = date;
   // A date the calendar cannot place keeps itself as its day's start.
@@ -88,7 +90,7 @@ std::vector<Date> WidgetSnapshot::timelineDates(Date from, const Calendar& calen
   if (limit < 0) fatal("WidgetSnapshot::timelineDates: a negative limit");
   if (!isRunning) return {from};
 
-  widget_timeline::EarliestDates collected(static_cast<std::size_t>(limit));
+  VOSSA_FILE::EarliestDates collected(static_cast<std::size_t>(limit));
   collected.add(from);
   const Date end = std::max(horizon, from);
 

@@ -16,6 +16,7 @@ using vossa::testsupport::ScopedInfo;
 using vossa::testsupport::TempFolder;
 
 namespace {
+namespace VOSSA_FILE {
 
 mode_t folderMode(const std::string& path) {
   struct stat st {};
@@ -23,7 +24,6 @@ mode_t folderMode(const std::string& path) {
   return st.st_mode & 07777;
 }
 
-}  // namespace
 
 TEST(AppGroupTests, IdentifierComesFromTheProgramsOwnDictionary) {
   struct Case {
@@ -84,3 +84,6 @@ TEST(AppGroupTests, TheLiveContainerLiesInTheUsersDataFolder) {
   ScopedInfo info(R"({"VossaAppGroup": "Q3R7HX5K8N.app.vossa.Vossa"})");
   EXPECT_EQ(AppGroup::container(), support / "Q3R7HX5K8N.app.vossa.Vossa");
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -11,6 +11,7 @@ using namespace vossa;
 using namespace vossa::shared;
 
 namespace {
+namespace VOSSA_FILE {
 
 struct QuietHost : VossaIntentHost {
   void openBreathe(std::optional<std::string>, std::optional<std::int64_t>) override {}
@@ -19,7 +20,6 @@ struct QuietHost : VossaIntentHost {
   void showToday() override {}
 };
 
-}  // namespace
 
 // A fresh registry on virtual time, and what current() gave back and when.
 class IntentHostingTest : public ::testing::Test {
@@ -112,3 +112,6 @@ TEST(IntentHostingProcessTests, OnlyAnApplicationBundleIsAnAppProcess) {
   // The tests themselves are no application.
   EXPECT_FALSE(IntentHosting::isAppProcess());
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

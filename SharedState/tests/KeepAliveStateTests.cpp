@@ -18,6 +18,7 @@ using vossa::testsupport::ScopedInfo;
 using vossa::testsupport::TempFolder;
 
 namespace {
+namespace VOSSA_FILE {
 
 const Date t0 = Date::fromTimeIntervalSince1970(1767605400);  // 2026-01-05T09:30:00Z
 
@@ -40,7 +41,6 @@ std::optional<KeepAliveState> decoded(const std::string& text) {
   return *r;
 }
 
-}  // namespace
 
 TEST(KeepAliveStateTests, FileForm) {
   auto text = json::encode(running(), json::DateStrategy::iso8601);
@@ -178,3 +178,6 @@ TEST(LaunchReasonTests, TheRelaunchFlagComesFromTheArgumentDomain) {
     EXPECT_EQ(LaunchReason::wasRelaunched(defaults), c.relaunched) << ::testing::PrintToString(c.arguments);
   }
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -29,6 +29,7 @@ using namespace vossa::shared;
 using vossa::testsupport::TempFolder;
 
 namespace {
+namespace VOSSA_FILE {
 
 // A small value with a date, a nested object and a number, written in an order that is not sorted.
 struct Sample {
@@ -107,7 +108,6 @@ void expectDeepNestingReadsAsAbsent(const T& value) {
   EXPECT_EQ(file.read(), value);
 }
 
-}  // namespace
 
 TEST(SharedFileTests, DeepNestingAnywhereReadsAsAbsentLikeAnyUndecodableFile) {
   expectDeepNestingReadsAsAbsent(Sample{"calm", nineThirty, {{"a", 1}}, 0.5});
@@ -277,3 +277,6 @@ TEST(SharedFileTests, AWriterKilledMidWriteNeverLeavesAHalfFile) {
   ASSERT_TRUE(last);
   EXPECT_TRUE(*last == a || *last == b);
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

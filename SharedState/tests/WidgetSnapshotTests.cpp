@@ -11,7 +11,8 @@
 #include <support/Scoped.h>
 #include <support/TempFolder.h>
 
-namespace widget_snapshot_tests {
+namespace {
+namespace VOSSA_FILE {
 
 using namespace vossa;
 using namespace vossa::shared;
@@ -234,4 +235,5 @@ TEST(WidgetSnapshotTests, TheFileIsWidgetsJsonInTheContainerFixedOnFirstUse) {
   EXPECT_EQ(file.read(), std::nullopt);
 }
 
-}  // namespace widget_snapshot_tests
+}  // namespace VOSSA_FILE
+}  // namespace

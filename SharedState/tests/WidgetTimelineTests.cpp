@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-namespace widget_timeline_tests {
+namespace {
+namespace VOSSA_FILE {
 
 using namespace vossa;
 using namespace vossa::shared;
@@ -312,4 +313,5 @@ TEST(WidgetTimelineTests, CountdownTicksAreElapsedMinutesAcrossAClockChange) {
             joined({{text(f)}, minutes(utc("2026-03-29T00:51:00Z"), end), {"2026-03-29T22:00:00Z"}}));
 }
 
-}  // namespace widget_timeline_tests
+}  // namespace VOSSA_FILE
+}  // namespace

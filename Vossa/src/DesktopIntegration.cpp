@@ -12,7 +12,8 @@
 
 namespace vossa::app {
 
-namespace desktop_detail {
+namespace {
+namespace VOSSA_FILE {
 
 constexpr std::string_view defaultsGroup = "[Default Applications]";
 
@@ -42,7 +43,8 @@ std::string keyOf(std::string_view line) {
 
 std::string schemeMimeType() { return "x-scheme-handler/" + shared::VossaLink::scheme(); }
 
-}  // namespace desktop_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 std::string desktopEntryID() { return std::string(identity::appBundleID) + ".desktop"; }
 
@@ -59,13 +61,13 @@ Expected<std::string, std::string> schemeHandlerEntryText(const std::string& exe
           "Terminal=false\n"
           "Categories=Utility;\n"
           "MimeType=" +
-          desktop_detail::schemeMimeType() + ";\n" + "StartupWMClass=" + std::string(windowClass) + "\n";
+          VOSSA_FILE::schemeMimeType() + ";\n" + "StartupWMClass=" + std::string(windowClass) + "\n";
   return text;
 }
 
 std::string withDefaultApplication(std::string_view mimeapps, std::string_view mimeType, std::string_view entryID) {
   const std::string key(mimeType);
-  auto lines = desktop_detail::splitLines(mimeapps);
+  auto lines = VOSSA_FILE::splitLines(mimeapps);
   std::vector<std::string> out(lines.begin(), lines.end());
   auto lineFor = [&](std::string_view previous) {
     // Ours first, then the others as they were, each once.
@@ -73,7 +75,7 @@ std::string withDefaultApplication(std::string_view mimeapps, std::string_view m
     std::string_view rest = previous;
     while (!rest.empty()) {
       auto end = rest.find(';');
-      auto item = desktop_detail::trimmed(rest.substr(0, end));
+      auto item = VOSSA_FILE::trimmed(rest.substr(0, end));
       if (!item.empty() && item != entryID && value.find(";" + item + ";") == std::string::npos &&
           !value.starts_with(item + ";"))
         value += item + ";";
@@ -85,22 +87,22 @@ std::string withDefaultApplication(std::string_view mimeapps, std::string_view m
   // group, made at the end.
   std::optional<std::size_t> groupStart, groupEnd;
   for (std::size_t i = 0; i < out.size(); ++i) {
-    auto line = desktop_detail::trimmed(out[i]);
+    auto line = VOSSA_FILE::trimmed(out[i]);
     if (!line.starts_with('[')) continue;
     if (groupStart && !groupEnd) groupEnd = i;
-    if (line == desktop_detail::defaultsGroup && !groupStart) groupStart = i;
+    if (line == VOSSA_FILE::defaultsGroup && !groupStart) groupStart = i;
   }
   if (groupStart) {
     bool replaced = false;
     for (std::size_t i = *groupStart + 1; i < groupEnd.value_or(out.size()) && !replaced; ++i) {
-      if (desktop_detail::keyOf(out[i]) != key) continue;
+      if (VOSSA_FILE::keyOf(out[i]) != key) continue;
       out[i] = lineFor(std::string_view(out[i]).substr(out[i].find('=') + 1));
       replaced = true;
     }
     if (!replaced) out.insert(out.begin() + static_cast<std::ptrdiff_t>(*groupStart + 1), lineFor({}));
   } else {
-    if (!out.empty() && !desktop_detail::trimmed(out.back()).empty()) out.emplace_back();
-    out.emplace_back(desktop_detail::defaultsGroup);
+    if (!out.empty() && !VOSSA_FILE::trimmed(out.back()).empty()) out.emplace_back();
+    out.emplace_back(VOSSA_FILE::defaultsGroup);
     out.push_back(lineFor({}));
   }
   std::string text;
@@ -132,7 +134,7 @@ Expected<bool, std::string> registerSchemeHandler(const std::string& executable,
   const auto read = readFile(mimeapps, 1024 * 1024);
   if (exists && !read) return unexpected("cannot read " + mimeapps + "; the default handler was not set");
   const std::string before = read.value_or("");
-  const std::string after = withDefaultApplication(before, desktop_detail::schemeMimeType(), desktopEntryID());
+  const std::string after = withDefaultApplication(before, VOSSA_FILE::schemeMimeType(), desktopEntryID());
   if (after != before) {
     if (auto error = createDirectories(places.configHome, 0700))
       return unexpected("cannot make " + places.configHome + ": " + error.message());

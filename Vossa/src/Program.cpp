@@ -18,7 +18,8 @@
 
 namespace vossa::app {
 
-namespace program_detail {
+namespace {
+namespace VOSSA_FILE {
 
 int refuse(const std::string& reason) {
   std::fprintf(stderr, "Vossa: %s\n", reason.c_str());
@@ -41,17 +42,18 @@ void writeDesktopEntry() {
     logger.error("%{public}s", done.error());
 }
 
-}  // namespace program_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 int runApplication(int argc, char** argv, std::string_view infoJSON, const ProgramHooks& hooks) {
   if (auto info = InfoDictionary::parse(infoJSON)) InfoDictionary::setMain(std::move(*info));
   const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
 
   auto folder = platform::runtimeFolder();
-  if (!folder) return program_detail::refuse(folder.error());
+  if (!folder) return VOSSA_FILE::refuse(folder.error());
   auto settled = SingleInstance::settle(*folder, arguments);
   if (std::holds_alternative<SingleInstance::HandedOver>(settled)) return 0;
-  if (auto* failed = std::get_if<SingleInstance::Failed>(&settled)) return program_detail::refuse(failed->reason);
+  if (auto* failed = std::get_if<SingleInstance::Failed>(&settled)) return VOSSA_FILE::refuse(failed->reason);
   auto instance = std::move(std::get<std::unique_ptr<SingleInstance>>(settled));
 
   int qtArgc = 1;
@@ -65,11 +67,11 @@ int runApplication(int argc, char** argv, std::string_view infoJSON, const Progr
   platform::QtExecutor executor;
   UserDefaults defaults(UserDefaults::defaultPath(), arguments);
   AppDelegate delegate(executor, defaults);
-  delegate.hasVisibleWindows = program_detail::anyWindowVisible;
+  delegate.hasVisibleWindows = VOSSA_FILE::anyWindowVisible;
   delegate.singleInstance = instance.get();
   if (hooks.delegateMade) hooks.delegateMade(delegate, executor);
 
-  program_detail::writeDesktopEntry();
+  VOSSA_FILE::writeDesktopEntry();
   instance->serve(executor, [&delegate](std::vector<std::string> handed) { delegate.handOver(handed); });
   executor.post([&delegate, links = LaunchArguments::parse(arguments).links] { delegate.launchingFinished(links); });
   const int status = QApplication::exec();

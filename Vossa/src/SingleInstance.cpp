@@ -19,7 +19,8 @@
 
 namespace vossa::app {
 
-namespace instance_detail {
+namespace {
+namespace VOSSA_FILE {
 
 constexpr std::size_t maxPendingConnections = 8;
 constexpr std::size_t headerSize = 4;
@@ -83,16 +84,17 @@ Delivery deliver(const std::string& path, const std::string& frame, Clock::time_
   }
 }
 
-}  // namespace instance_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 Expected<std::string, std::string> encodeHandOver(const std::vector<std::string>& arguments) {
   auto json = json::encode(arguments, json::DateStrategy::iso8601);
   if (!json) return unexpected("the arguments are not text: " + json.error().message);
   if (json->size() > maxHandOverFrame)
     return unexpected("the arguments are longer than " + std::to_string(maxHandOverFrame / 1024) + " KiB");
-  std::string frame(instance_detail::headerSize, '\0');
+  std::string frame(VOSSA_FILE::headerSize, '\0');
   const auto size = static_cast<std::uint32_t>(json->size());
-  for (std::size_t i = 0; i < instance_detail::headerSize; ++i)
+  for (std::size_t i = 0; i < VOSSA_FILE::headerSize; ++i)
     frame[i] = static_cast<char>((size >> (8 * (3 - i))) & 0xff);
   return frame + *json;
 }
@@ -141,7 +143,7 @@ void HandOverServer::accept() {
       ::close(fd);
       continue;
     }
-    if (connections_.size() >= instance_detail::maxPendingConnections) {
+    if (connections_.size() >= VOSSA_FILE::maxPendingConnections) {
       logger_.error("Refused a hand-over: too many at once");
       ::close(fd);
       continue;
@@ -163,8 +165,8 @@ void HandOverServer::read(int fd) {
   char buffer[16 * 1024];
   for (;;) {
     // Never more than the frame: what follows it is not read.
-    std::size_t want = peer.expected == 0 ? instance_detail::headerSize - peer.received.size()
-                                          : instance_detail::headerSize + peer.expected - peer.received.size();
+    std::size_t want = peer.expected == 0 ? VOSSA_FILE::headerSize - peer.received.size()
+                                          : VOSSA_FILE::headerSize + peer.expected - peer.received.size();
     ssize_t n = ::recv(fd, buffer, std::min(want, sizeof buffer), 0);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) return;
@@ -173,9 +175,9 @@ void HandOverServer::read(int fd) {
       return;
     }
     peer.received.append(buffer, static_cast<std::size_t>(n));
-    if (peer.expected == 0 && peer.received.size() == instance_detail::headerSize) {
+    if (peer.expected == 0 && peer.received.size() == VOSSA_FILE::headerSize) {
       std::uint32_t size = 0;
-      for (std::size_t i = 0; i < instance_detail::headerSize; ++i)
+      for (std::size_t i = 0; i < VOSSA_FILE::headerSize; ++i)
         size = (size << 8) | static_cast<unsigned char>(peer.received[i]);
       if (size == 0 || size > maxHandOverFrame) {
         logger_.error("Refused a hand-over of %d bytes", static_cast<std::int64_t>(size));
@@ -184,9 +186,9 @@ void HandOverServer::read(int fd) {
       }
       peer.expected = size;
     }
-    if (peer.expected != 0 && peer.received.size() == instance_detail::headerSize + peer.expected) break;
+    if (peer.expected != 0 && peer.received.size() == VOSSA_FILE::headerSize + peer.expected) break;
   }
-  auto arguments = decodeHandOver(std::string_view(peer.received).substr(instance_detail::headerSize));
+  auto arguments = decodeHandOver(std::string_view(peer.received).substr(VOSSA_FILE::headerSize));
   if (!arguments) {
     logger_.error("Refused a hand-over that is not a list of texts");
     drop(fd);
@@ -213,7 +215,7 @@ SingleInstance::Settled SingleInstance::settle(const std::string& folder, const 
   auto frame = encodeHandOver(arguments);
   std::unique_ptr<SingleInstance> instance(new SingleInstance(folder));
   const auto deadline =
-      instance_detail::Clock::now() + std::chrono::milliseconds(static_cast<int>(handOverPatience * 1000));
+      VOSSA_FILE::Clock::now() + std::chrono::milliseconds(static_cast<int>(handOverPatience * 1000));
   for (;;) {
     auto locked = instance->tryLock();
     if (!locked) return Failed{locked.error()};
@@ -223,14 +225,14 @@ SingleInstance::Settled SingleInstance::settle(const std::string& folder, const 
     }
     // Another process is the primary: it gets the arguments, or this launch ends with a reason.
     if (!frame) return Failed{"Vossa is already running, and " + frame.error() + "."};
-    switch (instance_detail::deliver(instance->socketPath(), *frame, deadline)) {
-      case instance_detail::Delivery::accepted: return HandedOver{};
-      case instance_detail::Delivery::refused:
+    switch (VOSSA_FILE::deliver(instance->socketPath(), *frame, deadline)) {
+      case VOSSA_FILE::Delivery::accepted: return HandedOver{};
+      case VOSSA_FILE::Delivery::refused:
         return Failed{"Vossa is already running and refused this launch's arguments."};
-      case instance_detail::Delivery::silent: return Failed{"Vossa is already running but did not answer within 2 s."};
-      case instance_detail::Delivery::noListener: break;
+      case VOSSA_FILE::Delivery::silent: return Failed{"Vossa is already running but did not answer within 2 s."};
+      case VOSSA_FILE::Delivery::noListener: break;
     }
-    if (instance_detail::Clock::now() >= deadline)
+    if (VOSSA_FILE::Clock::now() >= deadline)
       return Failed{"Vossa is already running but did not answer within 2 s."};
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -241,12 +243,12 @@ SingleInstance::~SingleInstance() { giveUp(); }
 Expected<bool, std::string> SingleInstance::tryLock() {
   const std::string path = folder_ + "/instance.lock";
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return unexpected("cannot open " + path + ": " + instance_detail::errorText(errno));
+  if (fd < 0) return unexpected("cannot open " + path + ": " + VOSSA_FILE::errorText(errno));
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     int error = errno;
     ::close(fd);
     if (error == EWOULDBLOCK || error == EINTR) return false;
-    return unexpected("cannot lock " + path + ": " + instance_detail::errorText(error));
+    return unexpected("cannot lock " + path + ": " + VOSSA_FILE::errorText(error));
   }
   lockFd_ = fd;
   return true;
@@ -255,20 +257,20 @@ Expected<bool, std::string> SingleInstance::tryLock() {
 Expected<void, std::string> SingleInstance::listen() {
   const std::string path = socketPath();
   sockaddr_un address{};
-  if (!instance_detail::fillAddress(path, address)) return unexpected("the socket path is too long: " + path);
+  if (!VOSSA_FILE::fillAddress(path, address)) return unexpected("the socket path is too long: " + path);
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return unexpected("cannot make a socket: " + instance_detail::errorText(errno));
+  if (fd < 0) return unexpected("cannot make a socket: " + VOSSA_FILE::errorText(errno));
   // Only the lock holder replaces a socket file a primary before it left behind.
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
     int error = errno;
     ::close(fd);
-    return unexpected("cannot remove the old " + path + ": " + instance_detail::errorText(error));
+    return unexpected("cannot remove the old " + path + ": " + VOSSA_FILE::errorText(error));
   }
   if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
       ::chmod(path.c_str(), 0600) != 0 || ::listen(fd, 16) != 0) {
     int error = errno;
     ::close(fd);
-    return unexpected("cannot listen on " + path + ": " + instance_detail::errorText(error));
+    return unexpected("cannot listen on " + path + ": " + VOSSA_FILE::errorText(error));
   }
   listenFd_ = fd;
   return {};

@@ -12,6 +12,7 @@
 
 namespace vossa::app {
 namespace {
+namespace VOSSA_FILE {
 
 using apptest::Process;
 using apptest::Session;
@@ -121,5 +122,6 @@ TEST(DesktopEntryTests, TheDefaultHandlerLineKeepsEverythingElse) {
   }
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::app

@@ -12,6 +12,7 @@
 
 namespace vossa::app {
 namespace {
+namespace VOSSA_FILE {
 
 using appcore::Router;
 
@@ -111,5 +112,6 @@ TEST_F(DelegateTest, ABreatheLinkTakesItsSessionFromWhoeverKnowsIt) {
             Router::Window::breathe(domain::SessionKey{domain::BreathStyle::ground, domain::BreathLength::three}));
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::app

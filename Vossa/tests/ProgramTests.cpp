@@ -17,6 +17,7 @@
 #include <set>
 
 namespace {
+namespace VOSSA_FILE {
 
 using apptest::eventually;
 using apptest::Process;
@@ -222,4 +223,5 @@ TEST_F(ProgramTest, AFrameOfOneMebibyteIsRefusedAndThePrimaryKeepsServing) {
   primary_->terminate();
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace

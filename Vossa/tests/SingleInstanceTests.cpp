@@ -17,6 +17,7 @@
 
 namespace vossa::app {
 namespace {
+namespace VOSSA_FILE {
 
 using apptest::RawClient;
 
@@ -141,5 +142,6 @@ TEST(SingleInstanceTests, OneHolderAtATimeAndTheLockCanBeGivenUpAndTakenBack) {
   EXPECT_TRUE(primary.isPrimary());
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::app

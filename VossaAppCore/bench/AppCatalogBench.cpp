@@ -14,6 +14,7 @@
 #include <string>
 
 namespace {
+namespace VOSSA_FILE {
 
 namespace fs = std::filesystem;
 
@@ -78,4 +79,5 @@ void BM_InstalledAppsRepeated(benchmark::State& state) {
 }
 BENCHMARK(BM_InstalledAppsRepeated)->Unit(benchmark::kMicrosecond);
 
+}  // namespace VOSSA_FILE
 }  // namespace

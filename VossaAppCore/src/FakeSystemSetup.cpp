@@ -10,7 +10,8 @@ namespace vossa::appcore {
 
 using blocking::BlockingHealth;
 
-namespace fake_setup {
+namespace {
+namespace VOSSA_FILE {
 
 std::string flag(bool on) { return on ? "(true)" : "(false)"; }
 
@@ -27,22 +28,23 @@ std::string_view plainName(FakeSystemSetup::Call::Plain plain) {
   return "?";
 }
 
-}  // namespace fake_setup
+}  // namespace VOSSA_FILE
+}  // namespace
 
 std::string FakeSystemSetup::Call::description() const {
   struct Describe {
     std::string operator()(const RequestAutomation& c) const { return "requestAutomation(" + c.bundleID + ")"; }
-    std::string operator()(const LoginItemCase& c) const { return "loginItem" + fake_setup::flag(c.on); }
-    std::string operator()(const KeepAliveAgentCase& c) const { return "keepAliveAgent" + fake_setup::flag(c.on); }
+    std::string operator()(const LoginItemCase& c) const { return "loginItem" + VOSSA_FILE::flag(c.on); }
+    std::string operator()(const KeepAliveAgentCase& c) const { return "keepAliveAgent" + VOSSA_FILE::flag(c.on); }
     std::string operator()(const Open& c) const { return "open(" + std::string(rawValue(c.pane)) + ")"; }
     std::string operator()(const OpenURL& c) const { return "openURL(" + c.url + ")"; }
-    std::string operator()(const GuardApp& c) const { return "guardApp" + fake_setup::flag(c.on); }
+    std::string operator()(const GuardApp& c) const { return "guardApp" + VOSSA_FILE::flag(c.on); }
     std::string operator()(const HelperBegin& c) const {
       return "helperBegin(" + formatLog("%{public}.0f, %{public}.0f", {c.until.timeIntervalSinceReferenceDate(),
                                                                      c.started.timeIntervalSinceReferenceDate()}) +
              ")";
     }
-    std::string operator()(Plain p) const { return std::string(fake_setup::plainName(p)); }
+    std::string operator()(Plain p) const { return std::string(VOSSA_FILE::plainName(p)); }
   };
   return std::visit(Describe{}, value_);
 }

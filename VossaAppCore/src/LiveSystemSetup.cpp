@@ -14,7 +14,8 @@ namespace vossa::appcore {
 
 using blocking::AutomationConsent;
 
-namespace live_setup {
+namespace {
+namespace VOSSA_FILE {
 
 // The helper link of the live application: the helper client, as it is.
 class ClientLink final : public LiveSystemSetup::HelperLink {
@@ -74,7 +75,8 @@ helper::HelperDaemon makeDaemon(platform::ServiceManager& services, const std::o
   return helper::HelperDaemon(services);
 }
 
-}  // namespace live_setup
+}  // namespace VOSSA_FILE
+}  // namespace
 
 struct LiveSystemSetup::Launch {
   std::string bundleID;
@@ -87,10 +89,10 @@ LiveSystemSetup::LiveSystemSetup(std::string bundleID, MainExecutor& executor, P
     : bundleID_(std::move(bundleID)),
       executor_(executor),
       defaults_(ports.appGuard || ports.defaults ? nullptr : std::make_unique<UserDefaults>(UserDefaults::defaultPath())),
-      ports_(live_setup::completed(std::move(ports), executor, defaults_.get())),
+      ports_(VOSSA_FILE::completed(std::move(ports), executor, defaults_.get())),
       loginItem_(*ports_.services),
       agent_(*ports_.services, bundleID_),
-      daemon_(live_setup::makeDaemon(*ports_.services, ports_.info, bundleID_)),
+      daemon_(VOSSA_FILE::makeDaemon(*ports_.services, ports_.info, bundleID_)),
       isAdministrator_(blocking::UserAccount::isAdministrator(*ports_.users)),
       log_(std::string(identity::identifierPrefix), "Helper") {}
 

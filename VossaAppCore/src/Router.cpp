@@ -5,6 +5,7 @@
 namespace vossa::appcore {
 
 namespace {
+namespace VOSSA_FILE {
 
 std::string text(const std::optional<UUID>& id) { return id ? id->uuidString() : std::string(); }
 
@@ -18,6 +19,7 @@ void forward(Observed<T>& field, Signal<>& changed, std::vector<Connection>& out
   out.push_back(field.changed.connect([&changed](const T&) { changed.emit(); }));
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 Router::Sheet Router::Sheet::newBlock(std::optional<domain::BlockTemplate> templ) { return Sheet(NewBlock{templ}); }
@@ -52,9 +54,9 @@ std::string Router::Sheet::id() const {
         else if constexpr (std::is_same_v<C, SafetyCheck>)
           return "safety." + (c.block ? c.block->uuidString() : std::string("focus"));
         else if constexpr (std::is_same_v<C, EndEarly>)
-          return "endEarly." + sourceText(c.block, c.focus);
+          return "endEarly." + VOSSA_FILE::sourceText(c.block, c.focus);
         else if constexpr (std::is_same_v<C, EmergencyExit>)
-          return "emergency." + sourceText(c.block, c.focus);
+          return "emergency." + VOSSA_FILE::sourceText(c.block, c.focus);
         else if constexpr (std::is_same_v<C, NewList>)
           return "newList";
         else
@@ -64,13 +66,13 @@ std::string Router::Sheet::id() const {
 }
 
 Router::Router() {
-  forward(section, changed, forwards_);
-  forward(sheet, changed, forwards_);
-  forward(selectedBlock, changed, forwards_);
-  forward(selectedList, changed, forwards_);
-  forward(listSearch, changed, forwards_);
-  forward(focusListSearch, changed, forwards_);
-  forward(guardSetup, changed, forwards_);
+  VOSSA_FILE::forward(section, changed, forwards_);
+  VOSSA_FILE::forward(sheet, changed, forwards_);
+  VOSSA_FILE::forward(selectedBlock, changed, forwards_);
+  VOSSA_FILE::forward(selectedList, changed, forwards_);
+  VOSSA_FILE::forward(listSearch, changed, forwards_);
+  VOSSA_FILE::forward(focusListSearch, changed, forwards_);
+  VOSSA_FILE::forward(guardSetup, changed, forwards_);
 }
 
 void Router::bringForward(const Window& window) {

@@ -17,6 +17,7 @@
 
 namespace vossa::appcore {
 namespace {
+namespace VOSSA_FILE {
 
 using namespace domain;
 using blocking::BlockingHealth;
@@ -80,9 +81,11 @@ std::vector<BrowserCoverage> browsers(const std::vector<std::pair<const char*, B
   return out;
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
-std::vector<AppList> SeedBuilder::lists() const {
+std::vector<domain::AppList> SeedBuilder::lists() const {
+  using namespace VOSSA_FILE;
   const Date created = now - twoWeeks;
   std::vector<AppList> out;
   const std::array<std::pair<ReadyMadeListID, std::string>, 5> readyMade{{
@@ -99,7 +102,8 @@ std::vector<AppList> SeedBuilder::lists() const {
   return out;
 }
 
-std::vector<Block> SeedBuilder::blocks(const std::vector<AppList>& lists) const {
+std::vector<domain::Block> SeedBuilder::blocks(const std::vector<domain::AppList>& lists) const {
+  using namespace VOSSA_FILE;
   if (seed == Seed::fresh || seed == Seed::empty) return {};
   const Date created = now - twoWeeks;
   std::vector<Block> out;
@@ -120,7 +124,8 @@ std::vector<Block> SeedBuilder::blocks(const std::vector<AppList>& lists) const 
   return out;
 }
 
-std::vector<ActivityEvent> SeedBuilder::events() const {
+std::vector<domain::ActivityEvent> SeedBuilder::events() const {
+  using namespace VOSSA_FILE;
   if (seed == Seed::fresh || seed == Seed::firstDay) return {};
   static constexpr std::array<const char*, 3> rotation{slack, discord, whatsApp};
   std::vector<ActivityEvent> out;
@@ -147,7 +152,8 @@ std::vector<ActivityEvent> SeedBuilder::events() const {
   return out;
 }
 
-std::optional<ScreenTime> SeedBuilder::screenTime() const {
+std::optional<domain::ScreenTime> SeedBuilder::screenTime() const {
+  using namespace VOSSA_FILE;
   if (seed == Seed::fresh) return std::nullopt;
   ScreenTime record;
   if (seed == Seed::firstDay) {
@@ -174,6 +180,7 @@ std::optional<ScreenTime> SeedBuilder::screenTime() const {
 }
 
 std::shared_ptr<data::InMemoryStore> SeedBuilder::store() const {
+  using namespace VOSSA_FILE;
   if (seed == Seed::fresh) return std::make_shared<data::InMemoryStore>();
   std::vector<AppList> madeLists = lists();
   std::vector<Block> madeBlocks = blocks(madeLists);
@@ -201,7 +208,8 @@ std::shared_ptr<data::InMemoryStore> SeedBuilder::store() const {
   return store;
 }
 
-BlockingHealth SeedBuilder::health() const {
+blocking::BlockingHealth SeedBuilder::health() const {
+  using namespace VOSSA_FILE;
   using State = BrowserCoverage::State;
   BlockingHealth health;
   if (seed == Seed::fresh) {
@@ -228,7 +236,8 @@ BlockingHealth SeedBuilder::health() const {
   return health;
 }
 
-std::vector<FakeBlockingService::FakeApp> SeedBuilder::sampleWindows(const std::optional<platform::Screen>& screen) const {
+std::vector<blocking::FakeBlockingService::FakeApp> SeedBuilder::sampleWindows(const std::optional<platform::Screen>& screen) const {
+  using namespace VOSSA_FILE;
   if (!screen) return {};
   const platform::AppKitRect& frame = screen->visibleFrame;
   const platform::AppKitRect slackWindow{frame.minX() + 520, frame.maxY() - 150 - 640, 920, 640};

@@ -16,6 +16,7 @@
 namespace vossa::appcore {
 
 namespace {
+namespace VOSSA_FILE {
 
 constexpr std::string_view kAppSuffix = ".app";
 constexpr std::string_view kEntrySuffix = ".desktop";
@@ -104,6 +105,7 @@ std::optional<AppIcon> entryIcon(const std::string& path) {
   return AppIcon{AppIcon::Kind::themeName, *icon};
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 SystemAppCatalog::SystemAppCatalog(platform::Workspace& workspace, MainExecutor& executor,
@@ -142,14 +144,14 @@ std::vector<std::string> SystemAppCatalog::entryFolders() const {
 
 bool SystemAppCatalog::tryExecFound(const std::string& program) const {
   if (program.empty()) return true;
-  if (program.starts_with('/')) return isExecutableFile(rooted(program));
+  if (program.starts_with('/')) return VOSSA_FILE::isExecutableFile(rooted(program));
   if (program.find('/') != std::string::npos) return false;
   const char* path = std::getenv("PATH");
   std::string_view rest = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
   while (true) {
     const auto colon = rest.find(':');
     const auto folder = rest.substr(0, colon);
-    if (folder.starts_with('/') && isExecutableFile(rooted(joinPath(folder, program)))) return true;
+    if (folder.starts_with('/') && VOSSA_FILE::isExecutableFile(rooted(joinPath(folder, program)))) return true;
     if (colon == std::string_view::npos) return false;
     rest.remove_prefix(colon + 1);
   }
@@ -161,18 +163,18 @@ std::optional<InstalledApp> SystemAppCatalog::fromEntry(const platform::Installe
   if (forMenus && entry.noDisplay) return std::nullopt;
   std::optional<domain::AppCategory> category;
   if (entry.category) category = domain::AppCategory(*entry.category);
-  std::string name = withoutAppText(entry.name);
+  std::string name = VOSSA_FILE::withoutAppText(entry.name);
   return InstalledApp{domain::AppID(entry.id), name.empty() ? entry.id : name, entry.path, std::move(category)};
 }
 
 std::optional<InstalledApp> SystemAppCatalog::appAt(const std::string& url) {
   executor_.assertMainThread();
-  if (isEntryPath(url)) {
+  if (VOSSA_FILE::isEntryPath(url)) {
     // Shown in menus or not, an entry of an installed program names an installed application.
     auto entry = platform::applicationAt(url, entryFolders(), entryLocale_);
     return entry ? fromEntry(*entry, false) : std::nullopt;
   }
-  return readBundle(url);
+  return VOSSA_FILE::readBundle(url);
 }
 
 std::optional<InstalledApp> SystemAppCatalog::app(const domain::AppID& id) {
@@ -193,7 +195,7 @@ std::optional<AppIcon> SystemAppCatalog::icon(const domain::AppID& id) {
   executor_.assertMainThread();
   auto found = app(id);
   if (!found || !found->url) return std::nullopt;
-  return isEntryPath(*found->url) ? entryIcon(*found->url) : bundleIcon(*found->url);
+  return VOSSA_FILE::isEntryPath(*found->url) ? VOSSA_FILE::entryIcon(*found->url) : VOSSA_FILE::bundleIcon(*found->url);
 }
 
 const std::vector<InstalledApp>& SystemAppCatalog::bundles() {
@@ -201,19 +203,19 @@ const std::vector<InstalledApp>& SystemAppCatalog::bundles() {
   std::vector<InstalledApp> out;
   std::unordered_set<domain::AppID> seen;
   auto take = [&](const std::string& path) {
-    auto bundle = readBundle(path);
+    auto bundle = VOSSA_FILE::readBundle(path);
     if (bundle && seen.insert(bundle->id).second) out.push_back(std::move(*bundle));
   };
   for (const auto& root : bundleRoots()) {
-    for (const auto& name : listFolder(root)) {
+    for (const auto& name : VOSSA_FILE::listFolder(root)) {
       const std::string path = joinPath(root, name);
-      if (hasAppExtension(name)) {
+      if (VOSSA_FILE::hasAppExtension(name)) {
         take(path);
         continue;
       }
       // One level down (a "Utilities" folder), never deeper.
-      for (const auto& child : listFolder(path)) {
-        if (hasAppExtension(child)) take(joinPath(path, child));
+      for (const auto& child : VOSSA_FILE::listFolder(path)) {
+        if (VOSSA_FILE::hasAppExtension(child)) take(joinPath(path, child));
       }
     }
   }

@@ -18,7 +18,8 @@
 
 namespace vossa::appcore {
 
-namespace notifier_bus {
+namespace {
+namespace VOSSA_FILE {
 
 constexpr const char* serviceName = "org.freedesktop.Notifications";
 constexpr const char* servicePath = "/org/freedesktop/Notifications";
@@ -45,9 +46,8 @@ struct SlotUnref {
 // A match or a call in flight; dropping it drops its callback.
 using Slot = std::unique_ptr<sd_bus_slot, SlotUnref>;
 
-}  // namespace notifier_bus
-
-using namespace notifier_bus;
+}  // namespace VOSSA_FILE
+}  // namespace
 
 class SystemNotifier::Impl {
  public:
@@ -71,7 +71,7 @@ class SystemNotifier::Impl {
     std::string id;
     std::optional<std::uint32_t> serverID;  // the server's id of the shown notification
     std::string owner;                      // the unique name of the server that gave it
-    Slot call;                              // a Notify in flight
+    VOSSA_FILE::Slot call;                              // a Notify in flight
     std::optional<VossaNotification> next;  // to send once the Notify in flight has answered
     bool closeOnAnswer = false;             // cancelled while its Notify was in flight
   };
@@ -83,7 +83,7 @@ class SystemNotifier::Impl {
   struct PermissionCall {
     Impl* self = nullptr;
     std::function<void(NotificationPermission)> answer;
-    Slot call;
+    VOSSA_FILE::Slot call;
   };
 
   template <void (Impl::*handler)(sd_bus_message*)>
@@ -114,14 +114,14 @@ class SystemNotifier::Impl {
   std::shared_ptr<const Clocks> clocks_;
   std::shared_ptr<platform::BusConnection> connection_;
   bool toldNoBus_ = false;
-  std::vector<Slot> matches_;
+  std::vector<VOSSA_FILE::Slot> matches_;
   std::map<std::string, TimerHandle> waiting_;  // notifications with a future date, by identifier
   std::map<std::string, std::unique_ptr<Delivery>> deliveries_;
   std::deque<Closed> closed_;
   std::list<std::unique_ptr<PermissionCall>> permissionCalls_;
   // Whether the server reads bodies as markup; unknown until it told us.
   std::optional<bool> bodyMarkup_;
-  Slot capabilitiesCall_;
+  VOSSA_FILE::Slot capabilitiesCall_;
   std::vector<VossaNotification> awaitingCapabilities_;
   std::function<void(const std::string&)> tapHandler_;
   LifetimeToken alive_;
@@ -135,16 +135,16 @@ bool SystemNotifier::Impl::connect() {
   connection_.reset();
   auto shared = platform::BusConnection::shared(platform::BusConnection::Bus::session, executor_);
   if (!shared) {
-    if (!toldNoBus_) log().info("No session bus, so no notifications: %{public}s", shared.error());
+    if (!toldNoBus_) VOSSA_FILE::log().info("No session bus, so no notifications: %{public}s", shared.error());
     toldNoBus_ = true;
     return false;
   }
   connection_ = std::move(*shared);
-  const std::string fromServer = std::string("type='signal',path='") + servicePath + "',interface='" + serviceInterface + "',";
+  const std::string fromServer = std::string("type='signal',path='") + VOSSA_FILE::servicePath + "',interface='" + VOSSA_FILE::serviceInterface + "',";
   addMatch(fromServer + "member='ActionInvoked'", &dispatch<&Impl::onActionInvoked>);
   addMatch(fromServer + "member='NotificationClosed'", &dispatch<&Impl::onNotificationClosed>);
-  addMatch(std::string("type='signal',sender='") + busDaemon + "',path='/org/freedesktop/DBus',interface='" + busDaemon +
-               "',member='NameOwnerChanged',arg0='" + serviceName + "'",
+  addMatch(std::string("type='signal',sender='") + VOSSA_FILE::busDaemon + "',path='/org/freedesktop/DBus',interface='" + VOSSA_FILE::busDaemon +
+               "',member='NameOwnerChanged',arg0='" + VOSSA_FILE::serviceName + "'",
            &dispatch<&Impl::onNameOwnerChanged>);
   return true;
 }
@@ -169,7 +169,7 @@ void SystemNotifier::Impl::addMatch(const std::string& rule, sd_bus_message_hand
   sd_bus_slot* slot = nullptr;
   int r = sd_bus_add_match_async(connection_->bus(), &slot, rule.c_str(), handler, nullptr, this);
   if (r < 0) {
-    log().error("Cannot listen to the notification service (%{public}s): %{public}s", rule, std::strerror(-r));
+    VOSSA_FILE::log().error("Cannot listen to the notification service (%{public}s): %{public}s", rule, std::strerror(-r));
     return;
   }
   matches_.emplace_back(slot);
@@ -185,7 +185,7 @@ void SystemNotifier::Impl::permission(std::function<void(NotificationPermission)
   call->self = this;
   call->answer = answer;
   sd_bus_slot* slot = nullptr;
-  if (sd_bus_call_method_async(connection_->bus(), &slot, serviceName, servicePath, serviceInterface,
+  if (sd_bus_call_method_async(connection_->bus(), &slot, VOSSA_FILE::serviceName, VOSSA_FILE::servicePath, VOSSA_FILE::serviceInterface,
                                "GetServerInformation", &Impl::permissionAnswered, call.get(), "") < 0)
     return denied();
   call->call.reset(slot);
@@ -212,7 +212,7 @@ void SystemNotifier::Impl::schedule(const VossaNotification& notification) {
   if (notification.at) {
     const TimeInterval delay = *notification.at - clocks_->now();
     if (!(delay > 0)) return;
-    waiting_[notification.id] = executor_.oneShot(delay, deliveryTolerance, [this, notification] {
+    waiting_[notification.id] = executor_.oneShot(delay, VOSSA_FILE::deliveryTolerance, [this, notification] {
       if (auto it = waiting_.find(notification.id); it != waiting_.end()) {
         it->second.detach();  // this timer is firing: let it finish on its own
         waiting_.erase(it);
@@ -239,7 +239,7 @@ void SystemNotifier::Impl::deliver(const VossaNotification& notification) {
 void SystemNotifier::Impl::askCapabilities() {
   if (capabilitiesCall_) return;
   sd_bus_slot* slot = nullptr;
-  if (sd_bus_call_method_async(connection_->bus(), &slot, serviceName, servicePath, serviceInterface, "GetCapabilities",
+  if (sd_bus_call_method_async(connection_->bus(), &slot, VOSSA_FILE::serviceName, VOSSA_FILE::servicePath, VOSSA_FILE::serviceInterface, "GetCapabilities",
                                &dispatch<&Impl::onCapabilities>, this, "") < 0) {
     awaitingCapabilities_.clear();
     return;
@@ -257,7 +257,7 @@ void SystemNotifier::Impl::onCapabilities(sd_bus_message* reply) {
   if (sd_bus_message_read_strv(reply, &capabilities) < 0) return;
   bool markup = false;
   for (char** c = capabilities; c && *c; ++c) {
-    markup = markup || same(*c, "body-markup");
+    markup = markup || VOSSA_FILE::same(*c, "body-markup");
     std::free(*c);
   }
   std::free(capabilities);
@@ -281,11 +281,11 @@ void SystemNotifier::Impl::send(const VossaNotification& notification) {
   }
   const std::string body = bodyMarkup_.value_or(false) ? escapedMarkup(notification.body) : notification.body;
   sd_bus_message* m = nullptr;
-  int r = sd_bus_message_new_method_call(connection_->bus(), &m, serviceName, servicePath, serviceInterface, "Notify");
+  int r = sd_bus_message_new_method_call(connection_->bus(), &m, VOSSA_FILE::serviceName, VOSSA_FILE::servicePath, VOSSA_FILE::serviceInterface, "Notify");
   if (r >= 0)
-    r = sd_bus_message_append(m, "susss", appName, delivery.serverID.value_or(0), "", notification.title.c_str(),
+    r = sd_bus_message_append(m, "susss", VOSSA_FILE::appName, delivery.serverID.value_or(0), "", notification.title.c_str(),
                               body.c_str());
-  if (r >= 0) r = sd_bus_message_append(m, "as", 2, defaultAction, "");
+  if (r >= 0) r = sd_bus_message_append(m, "as", 2, VOSSA_FILE::defaultAction, "");
   if (r >= 0)
     r = sd_bus_message_append(m, "a{sv}", 2, "desktop-entry", "s", std::string(identity::appBundleID).c_str(),
                               "suppress-sound", "b", 1);
@@ -294,7 +294,7 @@ void SystemNotifier::Impl::send(const VossaNotification& notification) {
   if (r >= 0) r = sd_bus_call_async(connection_->bus(), &call, m, &Impl::notifyAnswered, &delivery, 0);
   sd_bus_message_unref(m);
   if (r < 0) {
-    log().error("Cannot send a notification: %{public}s", std::strerror(-r));
+    VOSSA_FILE::log().error("Cannot send a notification: %{public}s", std::strerror(-r));
     forgetIfIdle(notification.id);
     return;
   }
@@ -359,7 +359,7 @@ void SystemNotifier::Impl::cancel(const std::vector<std::string>& ids) {
 void SystemNotifier::Impl::closeOnServer(const std::string& owner, std::uint32_t serverID) {
   if (!connection_ || !connection_->isOpen()) return;
   // To the server that gave the id: another one that took the name since would close one of its own.
-  if (sd_bus_call_method_async(connection_->bus(), nullptr, owner.c_str(), servicePath, serviceInterface,
+  if (sd_bus_call_method_async(connection_->bus(), nullptr, owner.c_str(), VOSSA_FILE::servicePath, VOSSA_FILE::serviceInterface,
                                "CloseNotification", nullptr, nullptr, "u", serverID) < 0)
     return;
   connection_->flushSoon();
@@ -369,21 +369,21 @@ void SystemNotifier::Impl::closeOnServer(const std::string& owner, std::uint32_t
 
 SystemNotifier::Impl::Delivery* SystemNotifier::Impl::deliveryFor(const char* owner, std::uint32_t serverID) {
   for (auto& [id, delivery] : deliveries_)
-    if (delivery->serverID == serverID && same(delivery->owner.c_str(), owner)) return delivery.get();
+    if (delivery->serverID == serverID && VOSSA_FILE::same(delivery->owner.c_str(), owner)) return delivery.get();
   return nullptr;
 }
 
 void SystemNotifier::Impl::onActionInvoked(sd_bus_message* m) {
   std::uint32_t serverID = 0;
   const char* action = nullptr;
-  if (sd_bus_message_read(m, "us", &serverID, &action) < 0 || !same(action, defaultAction)) return;
+  if (sd_bus_message_read(m, "us", &serverID, &action) < 0 || !VOSSA_FILE::same(action, VOSSA_FILE::defaultAction)) return;
   const char* sender = sd_bus_message_get_sender(m);
   std::optional<std::string> id;
   if (auto* delivery = deliveryFor(sender, serverID)) {
     id = delivery->id;
   } else {
     for (const auto& closed : closed_)
-      if (closed.serverID == serverID && same(closed.owner.c_str(), sender)) id = closed.id;
+      if (closed.serverID == serverID && VOSSA_FILE::same(closed.owner.c_str(), sender)) id = closed.id;
   }
   if (!id || !tapHandler_) return;
   auto handler = tapHandler_;  // the handler may replace itself
@@ -396,18 +396,18 @@ void SystemNotifier::Impl::onNotificationClosed(sd_bus_message* m) {
   auto* delivery = deliveryFor(sd_bus_message_get_sender(m), serverID);
   if (!delivery) return;
   closed_.push_back({serverID, delivery->owner, delivery->id});
-  if (closed_.size() > closedToRemember) closed_.pop_front();
+  if (closed_.size() > VOSSA_FILE::closedToRemember) closed_.pop_front();
   delivery->serverID.reset();
   const std::string id = delivery->id;
   forgetIfIdle(id);
 }
 
 void SystemNotifier::Impl::onNameOwnerChanged(sd_bus_message* m) {
-  if (!same(sd_bus_message_get_sender(m), busDaemon)) return;
+  if (!VOSSA_FILE::same(sd_bus_message_get_sender(m), VOSSA_FILE::busDaemon)) return;
   const char* name = nullptr;
   const char* oldOwner = nullptr;
   const char* newOwner = nullptr;
-  if (sd_bus_message_read(m, "sss", &name, &oldOwner, &newOwner) < 0 || !same(name, serviceName)) return;
+  if (sd_bus_message_read(m, "sss", &name, &oldOwner, &newOwner) < 0 || !VOSSA_FILE::same(name, VOSSA_FILE::serviceName)) return;
   // A new server: it may read bodies differently, and the old one's ids mean nothing to it.
   bodyMarkup_.reset();
   closed_.clear();

@@ -8,7 +8,8 @@
 
 namespace vossa::appcore {
 
-namespace settings_address {
+namespace {
+namespace VOSSA_FILE {
 
 constexpr std::array<std::pair<SystemSettingsPane, std::string_view>, 6> table{{
     {SystemSettingsPane::accessibility,
@@ -40,14 +41,15 @@ bool isURL(std::string_view text) {
   return URLComponents::parse(text).has_value();
 }
 
-}  // namespace settings_address
+}  // namespace VOSSA_FILE
+}  // namespace
 
 std::string url(SystemSettingsPane pane, std::string_view bundleID) {
-  for (const auto& [row, address] : settings_address::table) {
+  for (const auto& [row, address] : VOSSA_FILE::table) {
     if (row != pane) continue;
     std::string text(address);
     if (pane == SystemSettingsPane::notifications) text += bundleID;
-    if (!settings_address::isURL(text)) return std::string(systemSettingsAppURL);
+    if (!VOSSA_FILE::isURL(text)) return std::string(systemSettingsAppURL);
     return text;
   }
   fatal("SystemSettingsPane: a pane without an address");

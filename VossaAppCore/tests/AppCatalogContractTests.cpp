@@ -12,6 +12,7 @@
 
 namespace vossa::appcore {
 namespace {
+namespace VOSSA_FILE {
 
 using domain::AppCategory;
 using domain::AppID;
@@ -147,5 +148,6 @@ INSTANTIATE_TEST_SUITE_P(Catalogs, AppCatalogContract,
                                            })),
                          [](const auto& info) { return info.index == 0 ? "Fake" : "System"; });
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::appcore

@@ -16,6 +16,7 @@
 
 namespace vossa::appcore {
 namespace {
+namespace VOSSA_FILE {
 
 using blocking::BlockingService;
 using blocking::FakeBlockingService;
@@ -89,5 +90,6 @@ TEST(AppEnvironment, GivenServicesAreKeptAndCopiesShareThem) {
   EXPECT_TRUE(copy.alwaysOpen().contains(domain::AppID("app.vossa.Vossa")));
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::appcore

@@ -5,6 +5,7 @@
 
 namespace vossa::appcore {
 namespace {
+namespace VOSSA_FILE {
 
 using data::StoredKey;
 using domain::UnlockGrant;
@@ -257,11 +258,13 @@ TEST(AppModelTimers, PassWithNothingAheadCancelsTheEarlierTimer) {
   EXPECT_TRUE(modeltest::armedTimers(kit.exec, false).empty());
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::appcore
 
 namespace vossa::appcore {
 namespace {
+namespace VOSSA_FILE {
 
 TEST(AppModelObservation, FieldsNotifyOnRealChangesAndTheModelOncePerPassOrAction) {
   modeltest::AppModelKit kit;
@@ -297,5 +300,6 @@ TEST(AppModelObservation, AToastWithTheSameMessageIsShownAgain) {
   EXPECT_EQ(shown, 2);
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::appcore

@@ -9,6 +9,7 @@
 
 namespace vossa::appcore {
 namespace {
+namespace VOSSA_FILE {
 
 using data::StoredKey;
 using domain::ActivityEvent;
@@ -180,5 +181,6 @@ TEST(AppModelStart, StateComesBackFromTheSameDatabaseFile) {
   EXPECT_GT(model->now->trusted, trustedBefore) << "the trusted timeline goes on from the stored checkpoint";
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::appcore

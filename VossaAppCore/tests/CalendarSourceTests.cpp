@@ -8,6 +8,7 @@
 
 namespace vossa::appcore {
 namespace {
+namespace VOSSA_FILE {
 
 // Two readers holding one source see its calendar and locale at each use.
 struct CalendarReader {
@@ -28,5 +29,6 @@ TEST(FixedCalendarSource, GivesItsZoneAndLocaleToEveryReader) {
   }
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::appcore

@@ -6,6 +6,7 @@
 
 namespace vossa::appcore {
 namespace {
+namespace VOSSA_FILE {
 
 // A continuous clock the test moves by hand.
 struct VirtualClock {
@@ -69,5 +70,6 @@ TEST(SystemClocks, ReadTheKernelsBootAndAClockThatNeverGoesBack) {
   EXPECT_LE(now, Date::now());
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::appcore

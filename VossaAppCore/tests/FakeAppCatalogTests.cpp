@@ -5,6 +5,7 @@
 
 namespace vossa::appcore {
 namespace {
+namespace VOSSA_FILE {
 
 using domain::AppID;
 
@@ -45,5 +46,6 @@ TEST(FakeAppCatalog, SortsByCodePointsAndTakesTheFirstOfAKey) {
   EXPECT_EQ(catalog.installedApps().size(), 2u);
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::appcore

@@ -4,6 +4,7 @@
 
 namespace vossa::appcore {
 namespace {
+namespace VOSSA_FILE {
 
 TEST(FakeNotifier, AskingGrantsWhatWasNotAskedYetAndNothingElse) {
   const struct {
@@ -47,5 +48,6 @@ TEST(FakeNotifier, RecordsEveryRequestAndKeepsOnePendingPerIdentifier) {
   EXPECT_EQ(notifier.sent().size(), 3u);
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::appcore

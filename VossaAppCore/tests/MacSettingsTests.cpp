@@ -9,6 +9,7 @@
 
 namespace vossa::appcore {
 namespace {
+namespace VOSSA_FILE {
 
 using nlohmann::json;
 
@@ -129,5 +130,6 @@ TEST(MacSettings, SoundIsOnWithAVoiceOrAnAmbience) {
   EXPECT_TRUE(s.soundOn());
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::appcore

@@ -7,6 +7,7 @@
 
 namespace vossa::appcore {
 namespace {
+namespace VOSSA_FILE {
 
 using Sheet = Router::Sheet;
 using Window = Router::Window;
@@ -133,5 +134,6 @@ TEST(RouterRawValues, UnknownWordsGiveNothing) {
   EXPECT_EQ(domain::fromRawValue<Router::SettingsPane>(""), std::nullopt);
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::appcore

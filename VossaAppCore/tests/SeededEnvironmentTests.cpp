@@ -24,6 +24,7 @@
 
 namespace vossa::appcore {
 namespace {
+namespace VOSSA_FILE {
 
 using namespace domain;
 using blocking::BrowserCoverage;
@@ -504,5 +505,6 @@ TEST(SeededEnvironment, BreathSpeedReachesOnlyTheBreathing) {
   EXPECT_EQ(env.store->loadLists()[0].createdAt, isoDate("2026-01-05T09:30:00Z") - 14 * 86400.0);
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::appcore

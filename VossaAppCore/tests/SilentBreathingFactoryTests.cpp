@@ -4,6 +4,7 @@
 
 namespace vossa::appcore {
 namespace {
+namespace VOSSA_FILE {
 
 TEST(SilentBreathingFactory, MakesAFastClockThatNeverEndsAndNoSound) {
   Date wall(1000);
@@ -39,5 +40,6 @@ TEST(SilentBreathingFactory, MakesAFastClockThatNeverEndsAndNoSound) {
   EXPECT_DOUBLE_EQ(other->elapsed(), 0);
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::appcore

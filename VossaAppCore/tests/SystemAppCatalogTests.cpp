@@ -13,6 +13,7 @@
 
 namespace vossa::appcore {
 namespace {
+namespace VOSSA_FILE {
 
 using domain::AppCategory;
 using domain::AppID;
@@ -273,5 +274,6 @@ TEST(SystemAppCatalog, IconsAreFilesOrThemeNames) {
   for (const auto& c : cases) EXPECT_EQ(catalog.icon(AppID(c.id)), c.icon) << c.id;
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::appcore

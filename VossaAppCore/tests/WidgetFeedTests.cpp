@@ -11,6 +11,7 @@
 
 namespace vossa::appcore {
 namespace {
+namespace VOSSA_FILE {
 
 using shared::WidgetSnapshot;
 using widget_fixtures::sampleSnapshot;
@@ -148,5 +149,6 @@ TEST(WidgetFeed, AFeedThatIsGoneHearsNothingAndBuildsNothing) {
   EXPECT_EQ(f.model->changed.slotCount(), 0u);
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::appcore

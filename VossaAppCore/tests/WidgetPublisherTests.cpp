@@ -14,6 +14,7 @@
 
 namespace vossa::appcore {
 namespace {
+namespace VOSSA_FILE {
 
 using shared::SharedFile;
 using shared::WidgetSnapshot;
@@ -104,5 +105,6 @@ TEST(AppGroupWidgetPublisher, APublisherThatIsGoneReloadsNoMore) {
   EXPECT_EQ(p.reloads, (std::vector<TimeInterval>{0}));
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::appcore

@@ -9,6 +9,7 @@
 
 namespace vossa::appcore {
 namespace {
+namespace VOSSA_FILE {
 
 TEST(ScheduledWait, CancelRunsItsActionOnceAndLaterCallsDoNothing) {
   int calls = 0;
@@ -104,5 +105,6 @@ TEST(TaskWidgetScheduler, RunsOnAnExactOneShotTimerThatCancellingStops) {
   EXPECT_NE(ran.back(), "outlived");
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::appcore

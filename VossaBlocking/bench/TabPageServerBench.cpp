@@ -21,7 +21,8 @@
 using namespace vossa;
 using namespace vossa::blocking;
 
-namespace tab_page_server_bench {
+namespace {
+namespace VOSSA_FILE {
 
 const std::string token = "0123456789abcdef0123456789abcdef";
 
@@ -68,9 +69,6 @@ bool fetch(std::uint16_t port, const std::string& request, std::size_t expected)
   return ok && received == expected;
 }
 
-}  // namespace tab_page_server_bench
-
-using namespace tab_page_server_bench;
 
 static void BM_HeaderBlock64KiBBytewise(benchmark::State& state) {
   std::string bytes = "GET /" + token + "/pause?r=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n";
@@ -134,3 +132,6 @@ static void BM_LoopbackRequests8Clients(benchmark::State& state) {
   state.counters["fd_growth"] = openDescriptors() - before;
 }
 BENCHMARK(BM_LoopbackRequests8Clients)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -8,6 +8,7 @@
 namespace vossa::blocking {
 
 namespace {
+namespace VOSSA_FILE {
 
 using Event = AXWindowObserver::Event;
 
@@ -36,13 +37,14 @@ constexpr std::array<const char*, 4> kApplicationNotifications = {
     platform::ax::created, platform::ax::focusedWindowChanged, platform::ax::applicationHidden,
     platform::ax::applicationShown};
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
-std::string_view AXWindowObserver::rawValue(Event event) { return kRawValues[static_cast<std::size_t>(event)]; }
+std::string_view AXWindowObserver::rawValue(VOSSA_FILE::Event event) { return VOSSA_FILE::kRawValues[static_cast<std::size_t>(event)]; }
 
-std::optional<Event> AXWindowObserver::eventFromRaw(std::string_view raw) {
-  for (std::size_t i = 0; i < kRawValues.size(); ++i)
-    if (kRawValues[i] == raw) return static_cast<Event>(i);
+std::optional<VOSSA_FILE::Event> AXWindowObserver::eventFromRaw(std::string_view raw) {
+  for (std::size_t i = 0; i < VOSSA_FILE::kRawValues.size(); ++i)
+    if (VOSSA_FILE::kRawValues[i] == raw) return static_cast<VOSSA_FILE::Event>(i);
   return std::nullopt;
 }
 
@@ -56,7 +58,7 @@ std::unique_ptr<AXWindowObserver> AXWindowObserver::make(std::int32_t pid, Handl
     if (*target) (*target)->deliver(element, notification);
   });
   if (!observation) return nullptr;
-  for (const char* name : kApplicationNotifications) observation->add(platform::applicationElement, name);
+  for (const char* name : VOSSA_FILE::kApplicationNotifications) observation->add(platform::applicationElement, name);
   std::unique_ptr<AXWindowObserver> observer(new AXWindowObserver(std::move(box), std::move(observation)));
   *target = observer.get();
   observer->target_ = std::move(target);
@@ -73,28 +75,28 @@ AXWindowObserver::~AXWindowObserver() {
 void AXWindowObserver::watch(const AXWindow& window) {
   if (!observation_ || std::find(watched_.begin(), watched_.end(), window) != watched_.end()) return;
   watched_.push_back(window);
-  for (const char* name : kWindowNotifications) observation_->add(window.element, name);
+  for (const char* name : VOSSA_FILE::kWindowNotifications) observation_->add(window.element, name);
 }
 
 void AXWindowObserver::unwatch(const AXWindow& window) {
   auto it = std::find(watched_.begin(), watched_.end(), window);
   if (it == watched_.end()) return;
   if (observation_)
-    for (const char* name : kWindowNotifications) observation_->remove(window.element, name);
+    for (const char* name : VOSSA_FILE::kWindowNotifications) observation_->remove(window.element, name);
   watched_.erase(it);
 }
 
 void AXWindowObserver::invalidate() {
   while (!watched_.empty()) unwatch(watched_.front());
   if (observation_)
-    for (const char* name : kApplicationNotifications) observation_->remove(platform::applicationElement, name);
+    for (const char* name : VOSSA_FILE::kApplicationNotifications) observation_->remove(platform::applicationElement, name);
   observation_.reset();
 }
 
 void AXWindowObserver::deliver(std::uint32_t element, const std::string& notification) {
-  auto match = std::find_if(kNotifications.begin(), kNotifications.end(),
+  auto match = std::find_if(VOSSA_FILE::kNotifications.begin(), VOSSA_FILE::kNotifications.end(),
                             [&](const auto& entry) { return entry.first == notification; });
-  if (match == kNotifications.end()) return;
+  if (match == VOSSA_FILE::kNotifications.end()) return;
   // The handler may invalidate or destroy this observer: it runs on its own copy of the box.
   auto box = box_;
   box->handler(match->second, AXWindow{element});

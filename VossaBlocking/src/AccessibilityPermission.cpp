@@ -7,12 +7,14 @@
 namespace vossa::blocking::AccessibilityPermission {
 
 namespace {
+namespace VOSSA_FILE {
 
 std::optional<bool>& overridden() {
   static std::optional<bool> value;
   return value;
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 bool grantedIn(std::optional<std::string_view> sessionType, bool windowSystemTrusted) {
@@ -21,7 +23,7 @@ bool grantedIn(std::optional<std::string_view> sessionType, bool windowSystemTru
 }
 
 bool isGranted() {
-  if (overridden()) return *overridden();
+  if (VOSSA_FILE::overridden()) return *VOSSA_FILE::overridden();
   const char* session = std::getenv("XDG_SESSION_TYPE");
   std::optional<std::string_view> sessionType;
   if (session) sessionType = session;
@@ -37,6 +39,6 @@ const platform::SettingsLink& settingsURL() {
   return platform::SettingsLink::forTopic(platform::SystemSettingsPane::accessibility);
 }
 
-void setOverride(std::optional<bool> granted) { overridden() = granted; }
+void setOverride(std::optional<bool> granted) { VOSSA_FILE::overridden() = granted; }
 
 }  // namespace vossa::blocking::AccessibilityPermission

@@ -16,7 +16,8 @@
 
 namespace vossa::blocking {
 
-namespace app_bundle_guard {
+namespace {
+namespace VOSSA_FILE {
 
 // The path with ".", ".." and repeated slashes taken out and no trailing slash, as a standardised
 // file URL has it.
@@ -59,14 +60,13 @@ void removeTrashInfo(const std::string& itemPath) {
   ::unlink(info.c_str());
 }
 
-}  // namespace app_bundle_guard
-
-using namespace app_bundle_guard;
+}  // namespace VOSSA_FILE
+}  // namespace
 
 AppBundleGuard::AppBundleGuard(const std::string& bundlePath, TimeInterval deliberateAfter, UserDefaults& defaults,
                                MainExecutor& executor, Clock now)
     : isReleased_(defaults.boolean(releasedKey)),
-      home_(standardised(bundlePath)),
+      home_(VOSSA_FILE::standardised(bundlePath)),
       deliberateAfter_(deliberateAfter),
       defaults_(defaults),
       log_(std::string(identity::identifierPrefix), "AppGuard"),
@@ -81,7 +81,7 @@ AppBundleGuard::~AppBundleGuard() {
   if (reference_ >= 0) ::close(reference_);
 }
 
-bool AppBundleGuard::isInstalled() const { return hasComponent(home_, "Applications") || isInBin(home_); }
+bool AppBundleGuard::isInstalled() const { return VOSSA_FILE::hasComponent(home_, "Applications") || isInBin(home_); }
 
 std::string AppBundleGuard::currentURL() const {
   if (reference_ < 0) return home_;
@@ -93,7 +93,7 @@ std::string AppBundleGuard::currentURL() const {
   // The kernel names a removed item "<old path> (deleted)", and another item may stand at a path
   // it names: only a path that leads to the bundle itself counts.
   struct stat held {}, named {};
-  if (::fstat(reference_, &held) != 0 || ::lstat(path.c_str(), &named) != 0 || !sameFile(held, named)) return home_;
+  if (::fstat(reference_, &held) != 0 || ::lstat(path.c_str(), &named) != 0 || !VOSSA_FILE::sameFile(held, named)) return home_;
   return path;
 }
 
@@ -102,18 +102,18 @@ bool AppBundleGuard::isInTrash() const { return isInBin(currentURL()); }
 bool AppBundleGuard::isAtHome(const std::string& current) const {
   if (current == home_ || reference_ < 0) return true;
   struct stat held {}, atHome {};
-  return ::fstat(reference_, &held) == 0 && ::lstat(home_.c_str(), &atHome) == 0 && sameFile(held, atHome);
+  return ::fstat(reference_, &held) == 0 && ::lstat(home_.c_str(), &atHome) == 0 && VOSSA_FILE::sameFile(held, atHome);
 }
 
 bool AppBundleGuard::isLocked(const std::string& path) {
-  ScopedFd folder{openFolder(path)};
+  VOSSA_FILE::ScopedFd folder{VOSSA_FILE::openFolder(path)};
   struct stat st {};
   if (folder.fd < 0 || ::fstat(folder.fd, &st) != 0) return false;
   return (st.st_mode & S_IWUSR) == 0;
 }
 
 bool AppBundleGuard::setLocked(bool locked, const std::string& path) {
-  ScopedFd folder{openFolder(path)};
+  VOSSA_FILE::ScopedFd folder{VOSSA_FILE::openFolder(path)};
   struct stat st {};
   if (folder.fd < 0 || ::fstat(folder.fd, &st) != 0) return true;
   mode_t mode = st.st_mode & 07777;
@@ -222,7 +222,7 @@ void AppBundleGuard::moveBack(const std::string& from) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, home_.c_str(), RENAME_NOREPLACE) == 0) {
     setLocked(true, home_);
     unlockedAt_.reset();
-    removeTrashInfo(from);
+    VOSSA_FILE::removeTrashInfo(from);
     log_.notice("Vossa was moved to the Bin during Ultra Hard mode and put itself back");
   } else {
     int error = errno;

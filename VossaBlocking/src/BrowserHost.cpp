@@ -18,6 +18,7 @@
 namespace vossa::blocking {
 
 namespace {
+namespace VOSSA_FILE {
 
 namespace messages = browser_messages;
 
@@ -91,6 +92,7 @@ Step relay(int from, int to, messages::FrameReader& reader, const char* side) {
   }
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -106,17 +108,17 @@ bool writeAll(int fd, std::string_view bytes) {
 Expected<std::string, std::string> browserSocketPath() {
   auto folder = platform::runtimeFolder();
   if (!folder) return unexpected(folder.error());
-  return *folder + "/" + std::string(messages::socketName);
+  return *folder + "/" + std::string(browser_messages::socketName);
 }
 
 int runBrowserHost(int browserInput, int browserOutput, const std::string& socketPath) {
   std::signal(SIGPIPE, SIG_IGN);
-  const int socket = connectToApplication(socketPath);
-  if (socket == nobodyListens) return 0;
-  if (socket == mustNotUse) return 1;
+  const int socket = VOSSA_FILE::connectToApplication(socketPath);
+  if (socket == VOSSA_FILE::nobodyListens) return 0;
+  if (socket == VOSSA_FILE::mustNotUse) return 1;
 
-  messages::FrameReader fromBrowser(messages::maxFromBrowser);
-  messages::FrameReader fromApplication(messages::maxToBrowser);
+  browser_messages::FrameReader fromBrowser(browser_messages::maxFromBrowser);
+  browser_messages::FrameReader fromApplication(browser_messages::maxToBrowser);
   int status = 0;
   for (;;) {
     pollfd fds[2] = {{browserInput, POLLIN, 0}, {socket, POLLIN, 0}};
@@ -125,11 +127,11 @@ int runBrowserHost(int browserInput, int browserOutput, const std::string& socke
       status = 1;
       break;
     }
-    Step step = Step::goOn;
-    if (fds[0].revents != 0) step = relay(browserInput, socket, fromBrowser, "browser");
-    if (step == Step::goOn && fds[1].revents != 0) step = relay(socket, browserOutput, fromApplication, "application");
-    if (step != Step::goOn) {
-      status = step == Step::failed ? 1 : 0;
+    VOSSA_FILE::Step step = VOSSA_FILE::Step::goOn;
+    if (fds[0].revents != 0) step = VOSSA_FILE::relay(browserInput, socket, fromBrowser, "browser");
+    if (step == VOSSA_FILE::Step::goOn && fds[1].revents != 0) step = VOSSA_FILE::relay(socket, browserOutput, fromApplication, "application");
+    if (step != VOSSA_FILE::Step::goOn) {
+      status = step == VOSSA_FILE::Step::failed ? 1 : 0;
       break;
     }
   }

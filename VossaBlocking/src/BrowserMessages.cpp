@@ -15,6 +15,7 @@ namespace vossa::blocking::browser_messages {
 extern const char* const extensionKeyText;
 
 namespace {
+namespace VOSSA_FILE {
 
 constexpr auto strategy = json::DateStrategy::secondsSince1970;
 
@@ -49,12 +50,13 @@ std::int64_t decodeID(const json::Decoder& d) {
   return id;
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 Expected<std::string, std::string> encode(const Request& request) {
-  auto text = json::encodeWith(strategy, json::Formatting::compact, [&](json::Encoder& e) {
+  auto text = json::encodeWith(VOSSA_FILE::strategy, json::Formatting::compact, [&](json::Encoder& e) {
     e.encode("id", request.id);
-    e.encodeWith("op", [&](json::Encoder& op) { operationNames().encode(op, request.operation); });
+    e.encodeWith("op", [&](json::Encoder& op) { VOSSA_FILE::operationNames().encode(op, request.operation); });
     if (request.operation == Operation::setActiveTabURL) e.encode("url", request.url);
   });
   if (!text) return unexpected(text.error().description());
@@ -62,10 +64,10 @@ Expected<std::string, std::string> encode(const Request& request) {
 }
 
 Expected<std::string, std::string> encode(const Answer& answer) {
-  auto text = json::encodeWith(strategy, json::Formatting::compact, [&](json::Encoder& e) {
+  auto text = json::encodeWith(VOSSA_FILE::strategy, json::Formatting::compact, [&](json::Encoder& e) {
     e.encode("id", answer.id);
     e.encodeIfPresent("result", answer.result);
-    if (answer.error) e.encodeWith("error", [&](json::Encoder& err) { errorNames().encode(err, *answer.error); });
+    if (answer.error) e.encodeWith("error", [&](json::Encoder& err) { VOSSA_FILE::errorNames().encode(err, *answer.error); });
     e.encodeIfPresent("message", answer.message);
   });
   if (!text) return unexpected(text.error().description());
@@ -74,10 +76,10 @@ Expected<std::string, std::string> encode(const Answer& answer) {
 
 Expected<Request, std::string> decodeRequest(std::string_view text) {
   Request request;
-  auto done = json::decodeWith(text, strategy, [&](const json::Decoder& d) {
-    requireObject(d);
-    request.id = decodeID(d);
-    request.operation = operationNames().decode(d["op"]);
+  auto done = json::decodeWith(text, VOSSA_FILE::strategy, [&](const json::Decoder& d) {
+    VOSSA_FILE::requireObject(d);
+    request.id = VOSSA_FILE::decodeID(d);
+    request.operation = VOSSA_FILE::operationNames().decode(d["op"]);
     if (request.operation == Operation::setActiveTabURL) request.url = d.decode<std::string>("url");
   });
   if (!done) return unexpected(done.error().description());
@@ -86,20 +88,20 @@ Expected<Request, std::string> decodeRequest(std::string_view text) {
 
 Expected<Answer, std::string> decodeAnswer(std::string_view text) {
   Answer answer;
-  auto done = json::decodeWith(text, strategy, [&](const json::Decoder& d) {
-    requireObject(d);
-    answer.id = decodeID(d);
+  auto done = json::decodeWith(text, VOSSA_FILE::strategy, [&](const json::Decoder& d) {
+    VOSSA_FILE::requireObject(d);
+    answer.id = VOSSA_FILE::decodeID(d);
     answer.result = d.decodeIfPresent<std::string>("result");
-    if (auto error = d.ifPresent("error"); error && !error->isNull()) answer.error = errorNames().decode(*error);
+    if (auto error = d.ifPresent("error"); error && !error->isNull()) answer.error = VOSSA_FILE::errorNames().decode(*error);
     answer.message = d.decodeIfPresent<std::string>("message");
-    if (answer.result && answer.error) refuse(d, "An answer holds a result and an error.");
+    if (answer.result && answer.error) VOSSA_FILE::refuse(d, "An answer holds a result and an error.");
   });
   if (!done) return unexpected(done.error().description());
   return answer;
 }
 
 bool isJSONObject(std::string_view text) {
-  return bool(json::decodeWith(text, strategy, [](const json::Decoder& d) { requireObject(d); }));
+  return bool(json::decodeWith(text, VOSSA_FILE::strategy, [](const json::Decoder& d) { VOSSA_FILE::requireObject(d); }));
 }
 
 std::string frame(std::string_view body) {
@@ -167,7 +169,7 @@ std::string extensionOrigin() { return "chrome-extension://" + extensionID() + "
 
 Expected<std::string, std::string> hostManifest(const std::string& hostPath) {
   if (hostPath.empty() || hostPath.front() != '/') return unexpected(std::string("The host's path is not absolute."));
-  auto text = json::encodeWith(strategy, json::Formatting::pretty, [&](json::Encoder& e) {
+  auto text = json::encodeWith(VOSSA_FILE::strategy, json::Formatting::pretty, [&](json::Encoder& e) {
     e.encode("name", std::string(hostName));
     e.encode("description", std::string("Vossa: keeps blocked websites out of this browser"));
     e.encode("path", hostPath);

@@ -18,6 +18,7 @@
 namespace vossa::blocking::browser_peer {
 
 namespace {
+namespace VOSSA_FILE {
 
 class FD {
  public:
@@ -44,6 +45,7 @@ Expected<StatFields, std::string> readStat(pid_t pid) {
   return parseStat(*text);
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 Expected<StatFields, std::string> parseStat(std::string_view text) {
@@ -77,23 +79,23 @@ Expected<Peer, std::string> identify(int socketFD) {
   int pidfd = -1;
   length = sizeof pidfd;
   if (::getsockopt(socketFD, SOL_SOCKET, SO_PEERPIDFD, &pidfd, &length) != 0 || length != sizeof pidfd) pidfd = -1;
-  if (pidfd < 0) pidfd = pidfdOpen(cred.pid);
-  FD peerFD(pidfd);
+  if (pidfd < 0) pidfd = VOSSA_FILE::pidfdOpen(cred.pid);
+  VOSSA_FILE::FD peerFD(pidfd);
   if (peerFD.get() < 0) return unexpected(std::string("the peer is gone"));
 
-  auto stat = readStat(cred.pid);
+  auto stat = VOSSA_FILE::readStat(cred.pid);
   if (!stat) return unexpected(stat.error());
   peer.parentPID = stat->parentPID;
   if (peer.parentPID <= 1) return unexpected(std::string("the peer has no parent of its own"));
-  FD parentFD(pidfdOpen(peer.parentPID));
+  VOSSA_FILE::FD parentFD(VOSSA_FILE::pidfdOpen(peer.parentPID));
   if (parentFD.get() < 0) return unexpected(std::string("the peer's parent is gone"));
-  auto parentStat = readStat(peer.parentPID);
+  auto parentStat = VOSSA_FILE::readStat(peer.parentPID);
   if (!parentStat) return unexpected(parentStat.error());
   peer.parentName = parentStat->name;
 
   // Still the same two processes, and still parent and child: what was read was theirs.
-  auto again = readStat(cred.pid);
-  if (!again || again->parentPID != peer.parentPID || !alive(peerFD.get()) || !alive(parentFD.get()))
+  auto again = VOSSA_FILE::readStat(cred.pid);
+  if (!again || again->parentPID != peer.parentPID || !VOSSA_FILE::alive(peerFD.get()) || !VOSSA_FILE::alive(parentFD.get()))
     return unexpected(std::string("the peer changed while it was read"));
   return peer;
 }

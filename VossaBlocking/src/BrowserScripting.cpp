@@ -2,7 +2,8 @@
 
 namespace vossa::blocking {
 
-namespace browser_scripting {
+namespace {
+namespace VOSSA_FILE {
 
 using Text = std::optional<std::string>;
 
@@ -19,7 +20,8 @@ BrowserScripting::Completion<Text> ignoringText(BrowserScripting::Completion<voi
   };
 }
 
-}  // namespace browser_scripting
+}  // namespace VOSSA_FILE
+}  // namespace
 
 BrowserScripting::Failure BrowserScripting::Failure::forError(const platform::ScriptHost::Error& error) {
   const int number = error.number.value_or(0);
@@ -65,7 +67,7 @@ void BrowserScripting::work() {
 }
 
 std::string BrowserScripting::script(platform::ScriptForm::Operation operation, const std::string& url) const {
-  return platform::scriptText({operation, browser_.bundleID, browser_scripting::scriptFamily(browser_.family), url});
+  return platform::scriptText({operation, browser_.bundleID, VOSSA_FILE::scriptFamily(browser_.family), url});
 }
 
 BrowserScripting::Result<std::optional<std::string>> BrowserScripting::execute(const std::string& source) {
@@ -90,19 +92,19 @@ void BrowserScripting::run(std::string source, Completion<std::optional<std::str
 
 void BrowserScripting::activeTabURL(Completion<std::optional<std::string>> done) {
   run(script(platform::ScriptForm::Operation::activeTabURL),
-      [done = std::move(done)](Result<browser_scripting::Text> result) {
+      [done = std::move(done)](Result<VOSSA_FILE::Text> result) {
         // An empty URL is no URL.
-        if (result && *result && (*result)->empty()) return done(browser_scripting::Text());
+        if (result && *result && (*result)->empty()) return done(VOSSA_FILE::Text());
         done(std::move(result));
       });
 }
 
 void BrowserScripting::setActiveTabURL(const std::string& url, Completion<void> done) {
-  run(script(platform::ScriptForm::Operation::setActiveTabURL, url), browser_scripting::ignoringText(std::move(done)));
+  run(script(platform::ScriptForm::Operation::setActiveTabURL, url), VOSSA_FILE::ignoringText(std::move(done)));
 }
 
 void BrowserScripting::closeActiveTab(Completion<void> done) {
-  run(script(platform::ScriptForm::Operation::closeActiveTab), browser_scripting::ignoringText(std::move(done)));
+  run(script(platform::ScriptForm::Operation::closeActiveTab), VOSSA_FILE::ignoringText(std::move(done)));
 }
 
 bool BrowserScripting::canGoBack() const { return browser_.family == KnownBrowser::Family::chromium; }
@@ -112,7 +114,7 @@ void BrowserScripting::goBack(Completion<void> done) {
     executor_.post(token_, [done = std::move(done)] { done({}); });
     return;
   }
-  run(script(platform::ScriptForm::Operation::goBack), browser_scripting::ignoringText(std::move(done)));
+  run(script(platform::ScriptForm::Operation::goBack), VOSSA_FILE::ignoringText(std::move(done)));
 }
 
 void BrowserScripting::frontWindowPrivacy(Completion<WindowPrivacy> done) {
@@ -121,7 +123,7 @@ void BrowserScripting::frontWindowPrivacy(Completion<WindowPrivacy> done) {
     return;
   }
   run(script(platform::ScriptForm::Operation::frontWindowPrivacy),
-      [done = std::move(done)](Result<browser_scripting::Text> result) {
+      [done = std::move(done)](Result<VOSSA_FILE::Text> result) {
         if (!result) return done(unexpected(result.error()));
         done(*result == "incognito" ? WindowPrivacy::private_ : WindowPrivacy::normal);
       });

@@ -32,7 +32,8 @@ namespace vossa::blocking {
 namespace messages = browser_messages;
 using platform::ScriptHost;
 
-namespace extension_host {
+namespace {
+namespace VOSSA_FILE {
 
 // One answer handed from the main thread to a waiting thread, once.
 template <class T>
@@ -66,12 +67,14 @@ using OutcomeSlot = Slot<ScriptHost::Outcome>;
 // A prompt's answer; none when no answer can come (the host shut down).
 using PromptSlot = Slot<std::optional<ExtensionScriptHost::PromptAnswer>>;
 
-}  // namespace extension_host
+}  // namespace VOSSA_FILE
+}  // namespace
 
-using extension_host::OutcomeSlot;
-using extension_host::PromptSlot;
+using VOSSA_FILE::OutcomeSlot;
+using VOSSA_FILE::PromptSlot;
 
 namespace {
+namespace VOSSA_FILE {
 
 constexpr int syntaxError = -2741;
 constexpr int invalidIndex = -1719;
@@ -116,6 +119,7 @@ const std::map<std::string, std::string, std::less<>>& browserFolders() {
   return folders;
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 // ---- Core: everything that lives on the main thread, plus the state other threads read ---------
@@ -238,7 +242,7 @@ void ExtensionScriptHost::Core::shutDown() {
   while (!connections_.empty()) close(connections_.front().serial, "the host stopped");
   std::lock_guard guard(mutex_);
   closed_ = true;
-  for (const auto& slot : waitingScripts_) slot->fill(noConnection("The script host stopped."));
+  for (const auto& slot : waitingScripts_) slot->fill(VOSSA_FILE::noConnection("The script host stopped."));
   for (const auto& slot : waitingPrompts_) slot->fill(std::nullopt);
 }
 
@@ -336,9 +340,9 @@ void ExtensionScriptHost::Core::readFrom(std::uint64_t serial) {
     }
     connection->pending.erase(answer->id);
     if (answer->error == messages::Answer::Error::noWindow)
-      resolve(answer->id, failure(invalidIndex, "Can't get window 1. Invalid index."));
+      resolve(answer->id, VOSSA_FILE::failure(VOSSA_FILE::invalidIndex, "Can't get window 1. Invalid index."));
     else if (answer->error)
-      resolve(answer->id, failure(generalError, answer->message.value_or("The browser extension failed.")));
+      resolve(answer->id, VOSSA_FILE::failure(VOSSA_FILE::generalError, answer->message.value_or("The browser extension failed.")));
     else
       resolve(answer->id, std::move(answer->result));
   }
@@ -357,7 +361,7 @@ void ExtensionScriptHost::Core::close(std::uint64_t serial, std::string_view why
   }
   const auto pending = std::move(it->pending);
   connections_.erase(it);
-  for (auto id : pending) resolve(id, noConnection("The browser extension's connection ended."));
+  for (auto id : pending) resolve(id, VOSSA_FILE::noConnection("The browser extension's connection ended."));
 }
 
 void ExtensionScriptHost::Core::resolve(std::int64_t id, ScriptHost::Outcome outcome) {
@@ -375,15 +379,15 @@ void ExtensionScriptHost::Core::send(const std::string& bundleID, messages::Requ
     if (it->bundleID == bundleID) connection = &*it;
   if (!connection) {
     if (isRunning(bundleID))
-      slot->fill(noConnection("The browser extension isn't connected."));
+      slot->fill(VOSSA_FILE::noConnection("The browser extension isn't connected."));
     else
-      slot->fill(failure(platform::ScriptHost::processNotFound, "Application isn't running."));
+      slot->fill(VOSSA_FILE::failure(platform::ScriptHost::processNotFound, "Application isn't running."));
     return;
   }
   request.id = nextID_++;
   auto text = messages::encode(request);
   if (!text || text->size() > messages::maxToBrowser) {
-    slot->fill(failure(generalError, "The request cannot be sent to the browser."));
+    slot->fill(VOSSA_FILE::failure(VOSSA_FILE::generalError, "The request cannot be sent to the browser."));
     return;
   }
   const std::string bytes = messages::frame(*text);
@@ -403,41 +407,41 @@ void ExtensionScriptHost::Core::send(const std::string& bundleID, messages::Requ
     if (it == pending_.end()) return;
     it->second.deadline.detach();  // it has fired; resolving must not cancel it from inside its own call
     if (Connection* owner = find(it->second.connection)) owner->pending.erase(id);
-    resolve(id, noConnection("The browser extension didn't answer in time."));
+    resolve(id, VOSSA_FILE::noConnection("The browser extension didn't answer in time."));
   });
 }
 
 ScriptHost::Outcome ExtensionScriptHost::Core::execute(const std::string& source, const std::weak_ptr<Core>& self) {
   const auto form = platform::parseScript(source);
-  if (!form) return failure(syntaxError, "Expected a script form this browser understands.");
+  if (!form) return VOSSA_FILE::failure(VOSSA_FILE::syntaxError, "Expected a script form this browser understands.");
   const auto browser = KnownBrowser::named(form->bundleID);
   if (!browser || browser->family != KnownBrowser::Family::chromium)
-    return failure(platform::ScriptHost::processNotFound, "Application isn't running.");
+    return VOSSA_FILE::failure(platform::ScriptHost::processNotFound, "Application isn't running.");
   if (form->family != platform::ScriptFamily::chromium)
-    return failure(syntaxError, "Expected end of line but found identifier.");
-  if (executor_.isMainThread()) return noConnection("Scripts cannot wait on the main thread.");
+    return VOSSA_FILE::failure(VOSSA_FILE::syntaxError, "Expected end of line but found identifier.");
+  if (executor_.isMainThread()) return VOSSA_FILE::noConnection("Scripts cannot wait on the main thread.");
 
   messages::Request request;
-  request.operation = *operationOf(form->operation);
+  request.operation = *VOSSA_FILE::operationOf(form->operation);
   request.url = form->url;
   auto slot = std::make_shared<OutcomeSlot>();
   {
     std::lock_guard guard(mutex_);
-    if (closed_) return noConnection("The script host stopped.");
+    if (closed_) return VOSSA_FILE::noConnection("The script host stopped.");
     waitingScripts_.insert(slot);
   }
   executor_.post([self, slot, bundleID = browser->bundleID, request = std::move(request)]() mutable {
     if (auto core = self.lock())
       core->send(bundleID, std::move(request), slot);
     else
-      slot->fill(noConnection("The script host stopped."));
+      slot->fill(VOSSA_FILE::noConnection("The script host stopped."));
   });
   auto outcome = slot->wait(options_.realTimeLimit);
   {
     std::lock_guard guard(mutex_);
     waitingScripts_.erase(slot);
   }
-  if (!outcome) return noConnection("The browser extension didn't answer in time.");
+  if (!outcome) return VOSSA_FILE::noConnection("The browser extension didn't answer in time.");
   return std::move(*outcome);
 }
 
@@ -591,8 +595,8 @@ std::vector<std::string> ExtensionScriptHost::connectedBrowsers() const { return
 
 std::optional<std::string> ExtensionScriptHost::nativeMessagingFolder(const std::string& configHome,
                                                                       const KnownBrowser& browser) {
-  auto it = browserFolders().find(browser.bundleID);
-  if (it == browserFolders().end() || configHome.empty()) return std::nullopt;
+  auto it = VOSSA_FILE::browserFolders().find(browser.bundleID);
+  if (it == VOSSA_FILE::browserFolders().end() || configHome.empty()) return std::nullopt;
   return joinPath(joinPath(configHome, it->second), "NativeMessagingHosts");
 }
 

@@ -8,6 +8,7 @@
 namespace vossa::blocking {
 
 namespace {
+namespace VOSSA_FILE {
 
 // The enumeration's case name.
 const char* caseName(RoomReason reason) {
@@ -22,10 +23,11 @@ const char* caseName(RoomReason reason) {
 constexpr double minimumVeilWidth = 560;
 constexpr double minimumVeilHeight = 420;
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 std::string logText(const Reach::Presentation& presentation) {
-  if (auto reason = presentation.roomReason()) return std::string("room(") + caseName(*reason) + ")";
+  if (auto reason = presentation.roomReason()) return std::string("room(") + VOSSA_FILE::caseName(*reason) + ")";
   return presentation.isVeil() ? "veil" : "tabPage";
 }
 
@@ -142,7 +144,7 @@ std::optional<Reach> FakeBlockingService::simulateReach(const std::string& bundl
   const Reach::Presentation presentation =
       !health().accessibility ? Reach::Presentation::room(RoomReason::noAccessibility)
       : app.isFullScreen      ? Reach::Presentation::room(RoomReason::fullScreen)
-      : frame.width < minimumVeilWidth || frame.height < minimumVeilHeight
+      : frame.width < VOSSA_FILE::minimumVeilWidth || frame.height < VOSSA_FILE::minimumVeilHeight
           ? Reach::Presentation::room(RoomReason::smallWindow)
           : Reach::Presentation::veil();
   Reach reach{UUID(), ReachTarget::app(app.identity), presentation, ports_.now()};

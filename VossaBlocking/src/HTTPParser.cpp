@@ -9,7 +9,8 @@
 
 namespace vossa::blocking::HTTPParser {
 
-namespace http_parser {
+namespace {
+namespace VOSSA_FILE {
 
 constexpr std::string_view headerEnd = "\r\n\r\n";
 
@@ -60,10 +61,11 @@ std::optional<TabPageServer::Request> routedRequest(std::string_view target, std
   return request;
 }
 
-}  // namespace http_parser
+}  // namespace VOSSA_FILE
+}  // namespace
 
 std::optional<Parsed> RequestReader::append(std::string_view bytes) {
-  using namespace http_parser;
+  using namespace VOSSA_FILE;
   buffer_.append(bytes);
   if (head_) return complete();
 

@@ -7,7 +7,8 @@
 
 namespace vossa::blocking {
 
-namespace hot_key {
+namespace {
+namespace VOSSA_FILE {
 
 // Each Carbon modifier bit and the flag it stands for.
 constexpr std::array<std::pair<std::uint32_t, ModifierFlags>, 4> modifiers = {{
@@ -17,16 +18,17 @@ constexpr std::array<std::pair<std::uint32_t, ModifierFlags>, 4> modifiers = {{
     {HotKey::controlKey, ModifierFlags::control},
 }};
 
-}  // namespace hot_key
+}  // namespace VOSSA_FILE
+}  // namespace
 
 HotKey::HotKey(std::uint32_t keyCode, ModifierFlags flags) : keyCode(keyCode) {
-  for (const auto& [carbon, flag] : hot_key::modifiers)
+  for (const auto& [carbon, flag] : VOSSA_FILE::modifiers)
     if (contains(flags, flag)) carbonModifiers |= carbon;
 }
 
 ModifierFlags HotKey::modifierFlags() const {
   ModifierFlags flags = ModifierFlags::none;
-  for (const auto& [carbon, flag] : hot_key::modifiers)
+  for (const auto& [carbon, flag] : VOSSA_FILE::modifiers)
     if (carbonModifiers & carbon) flags = flags | flag;
   return flags;
 }

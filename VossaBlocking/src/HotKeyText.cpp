@@ -5,7 +5,8 @@
 
 namespace vossa::blocking {
 
-namespace hot_key_text {
+namespace {
+namespace VOSSA_FILE {
 
 // The stored key codes (ANSI layout positions) of the keys that have a name.
 constexpr std::array<std::pair<std::uint32_t, const char*>, 37> names = {{
@@ -23,18 +24,19 @@ constexpr std::array<std::pair<ModifierFlags, const char*>, 4> glyphs = {{
     {ModifierFlags::command, "\u2318"},
 }};
 
-}  // namespace hot_key_text
+}  // namespace VOSSA_FILE
+}  // namespace
 
 const std::unordered_map<std::uint32_t, std::string>& HotKey::keyNames() {
   // A function-local static: built once, thread-safe.
-  static const std::unordered_map<std::uint32_t, std::string> table(hot_key_text::names.begin(),
-                                                                     hot_key_text::names.end());
+  static const std::unordered_map<std::uint32_t, std::string> table(VOSSA_FILE::names.begin(),
+                                                                     VOSSA_FILE::names.end());
   return table;
 }
 
 std::string modifierGlyphs(ModifierFlags flags) {
   std::string text;
-  for (const auto& [flag, glyph] : hot_key_text::glyphs)
+  for (const auto& [flag, glyph] : VOSSA_FILE::glyphs)
     if (contains(flags, flag)) text += glyph;
   return text;
 }

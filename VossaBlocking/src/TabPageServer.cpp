@@ -25,7 +25,8 @@
 
 namespace vossa::blocking {
 
-namespace tab_page_server {
+namespace {
+namespace VOSSA_FILE {
 
 using Clock = std::chrono::steady_clock;
 
@@ -65,7 +66,8 @@ Clock::duration seconds(double s) {
   return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
 }
 
-}  // namespace tab_page_server
+}  // namespace VOSSA_FILE
+}  // namespace
 
 TabPageServer::Response TabPageServer::Response::notFound() { return {404, "text/plain", "Not found"}; }
 TabPageServer::Response TabPageServer::Response::forbidden() { return {403, "text/plain", "Forbidden"}; }
@@ -88,7 +90,7 @@ std::string TabPageServer::Response::serialized() const {
 
 // What the server's thread and the reply callbacks share. The thread's own state lives in run().
 struct TabPageServer::Core {
-  using Clock = tab_page_server::Clock;
+  using Clock = VOSSA_FILE::Clock;
 
   Handler handler;
   std::string token;
@@ -129,7 +131,8 @@ struct TabPageServer::Core {
   void run(std::weak_ptr<Core> self, std::function<void(Expected<void, StartError>)> report);
 };
 
-namespace tab_page_server {
+namespace {
+namespace VOSSA_FILE {
 
 // The one answer of a connection: the first call wins; when every copy of the callback is gone
 // without a call, the connection is closed without an answer.
@@ -255,7 +258,7 @@ class Loop {
   }
 
   void read(std::uint64_t id, Connection& c) {
-    char buffer[tab_page_server::readSize];
+    char buffer[VOSSA_FILE::readSize];
     ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
     if (n <= 0) return drop(id);  // the peer ended before a whole request, or an error
@@ -304,7 +307,7 @@ class Loop {
   }
 
   void drain(std::uint64_t id, Connection& c) {
-    char buffer[tab_page_server::readSize];
+    char buffer[VOSSA_FILE::readSize];
     ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
     c.drained += n > 0 ? static_cast<std::size_t>(n) : 0;
@@ -349,10 +352,11 @@ class Loop {
   std::optional<Clock::time_point> acceptPausedUntil_;
 };
 
-}  // namespace tab_page_server
+}  // namespace VOSSA_FILE
+}  // namespace
 
 void TabPageServer::Core::run(std::weak_ptr<Core> self, std::function<void(Expected<void, StartError>)> report) {
-  using namespace tab_page_server;
+  using namespace VOSSA_FILE;
   auto fail = [&](const char* what, int error, std::initializer_list<int> fds) {
     for (int fd : fds)
       if (fd >= 0) ::close(fd);
@@ -392,10 +396,10 @@ void TabPageServer::Core::run(std::weak_ptr<Core> self, std::function<void(Expec
 }
 
 TabPageServer::TabPageServer(MainExecutor& executor, Handler handler, double idleDeadline, std::size_t maxConnections)
-    : executor_(executor), token_(tab_page_server::newToken()), core_(std::make_shared<Core>()) {
+    : executor_(executor), token_(VOSSA_FILE::newToken()), core_(std::make_shared<Core>()) {
   core_->handler = std::move(handler);
   core_->token = token_;
-  core_->idleDeadline = tab_page_server::seconds(std::isfinite(idleDeadline) && idleDeadline > 0 ? idleDeadline : 0);
+  core_->idleDeadline = VOSSA_FILE::seconds(std::isfinite(idleDeadline) && idleDeadline > 0 ? idleDeadline : 0);
   core_->maxConnections = maxConnections;
 }
 
@@ -413,7 +417,7 @@ void TabPageServer::start(StartCompletion completion) {
     std::lock_guard lock(core_->replyMutex);
     core_->replies.clear();
     if (core_->wakeFd < 0) core_->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (core_->wakeFd < 0) return report(unexpected(StartError{tab_page_server::errorText("eventfd", errno)}));
+    if (core_->wakeFd < 0) return report(unexpected(StartError{VOSSA_FILE::errorText("eventfd", errno)}));
   }
   core_->stopping = false;
   std::weak_ptr<Core> self = core_;

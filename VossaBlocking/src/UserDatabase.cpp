@@ -11,6 +11,7 @@
 namespace vossa::blocking {
 
 namespace {
+namespace VOSSA_FILE {
 
 // The reentrant look-ups want a buffer for the strings, grown while they answer ERANGE; `copy`
 // takes what the answer points into before the buffer goes.
@@ -41,29 +42,30 @@ UserRecord copyUser(const struct passwd& p) {
   return {p.pw_name ? p.pw_name : "", static_cast<std::uint32_t>(p.pw_uid), static_cast<std::int32_t>(p.pw_gid)};
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 std::optional<GroupRecord> SystemUserDatabase::groupNamed(const std::string& name) {
-  return lookUp<struct group>(
+  return VOSSA_FILE::lookUp<struct group>(
       _SC_GETGR_R_SIZE_MAX,
       [&](struct group* g, char* b, std::size_t n, struct group** r) { return ::getgrnam_r(name.c_str(), g, b, n, r); },
-      copyGroup);
+      VOSSA_FILE::copyGroup);
 }
 
 std::optional<UserRecord> SystemUserDatabase::userNamed(const std::string& name) {
-  return lookUp<struct passwd>(
+  return VOSSA_FILE::lookUp<struct passwd>(
       _SC_GETPW_R_SIZE_MAX,
       [&](struct passwd* p, char* b, std::size_t n, struct passwd** r) { return ::getpwnam_r(name.c_str(), p, b, n, r); },
-      copyUser);
+      VOSSA_FILE::copyUser);
 }
 
 std::optional<UserRecord> SystemUserDatabase::userWithID(std::uint32_t uid) {
-  return lookUp<struct passwd>(
+  return VOSSA_FILE::lookUp<struct passwd>(
       _SC_GETPW_R_SIZE_MAX,
       [&](struct passwd* p, char* b, std::size_t n, struct passwd** r) {
         return ::getpwuid_r(static_cast<uid_t>(uid), p, b, n, r);
       },
-      copyUser);
+      VOSSA_FILE::copyUser);
 }
 
 std::uint32_t SystemUserDatabase::realUserID() { return static_cast<std::uint32_t>(::getuid()); }

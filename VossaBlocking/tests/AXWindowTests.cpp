@@ -12,6 +12,7 @@
 
 namespace vossa::blocking {
 namespace {
+namespace VOSSA_FILE {
 
 using platform::QuartzRect;
 using AXEvent = AXWindowObserver::Event;
@@ -200,5 +201,6 @@ TEST(AccessibilityPermissionTest, WaylandSessionsAreNeverTrusted) {
   EXPECT_EQ(AccessibilityPermission::settingsURL().ownPane, "blocking");
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::blocking

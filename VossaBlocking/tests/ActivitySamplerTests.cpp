@@ -11,6 +11,7 @@
 
 namespace vossa::blocking {
 namespace {
+namespace VOSSA_FILE {
 
 using Event = ActivitySampler::Event;
 
@@ -183,5 +184,6 @@ TEST_F(ActivitySamplerTest, aHandlerMayStopTheSamplerDuringStart) {
   EXPECT_TRUE(executor.armedTimers().empty());
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::blocking

@@ -14,6 +14,7 @@ using vossa::Date;
 using vossa::blocking::AppBundleGuard;
 
 namespace {
+namespace VOSSA_FILE {
 
 using AppBundleGuardTest = GuardFixture;
 
@@ -80,7 +81,7 @@ TEST_F(AppBundleGuardTest, LockingChangesOnlyTheOwnerWriteBit) {
   };
   auto& guard = makeGuard(root + "/Applications/Vossa.app");
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << std::oct << c.before << (c.locked ? " lock" : " unlock"));
+    SCOPED_TRACE(::testing::Message() << std::oct << c.before << (c.locked ? " lock" : " unlock"));
     std::string bundle = makeBundle("Applications/Vossa.app", c.before);
     EXPECT_EQ(modeOf(bundle), c.before);
     EXPECT_TRUE(guard.setLocked(c.locked, bundle));
@@ -225,4 +226,5 @@ TEST_F(AppBundleGuardTest, BundleInstalledInTheBinIsNeverMovedBackOrReleased) {
   EXPECT_TRUE(logs.messages().empty());
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace

@@ -9,6 +9,7 @@ using namespace vossa;
 using namespace vossa::blocking;
 
 namespace {
+namespace VOSSA_FILE {
 
 // A policy that blocks everything and records what it is asked.
 class RecordingPolicy final : public BlockingPolicy {
@@ -46,7 +47,6 @@ class AskingService final : public BlockingService {
   using BlockingService::updateHealth;
 };
 
-}  // namespace
 
 TEST(BlockingServiceTests, APolicyThatIsGoneReadsAsNoneAndIsNeverCalled) {
   std::vector<std::string> log;
@@ -95,3 +95,6 @@ TEST(BlockingServiceTests, HealthChangesAreReportedOnlyWhenTheValueDiffers) {
   service.updateHealth(swapped);
   EXPECT_EQ(replaced, 1);
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -12,6 +12,7 @@ using namespace vossa::blocking;
 using platform::RunningApp;
 
 namespace {
+namespace VOSSA_FILE {
 
 RunningApp running(std::optional<std::string> bundleID, std::optional<std::string> name, std::int32_t pid = 42) {
   RunningApp app;
@@ -23,7 +24,6 @@ RunningApp running(std::optional<std::string> bundleID, std::optional<std::strin
 
 const KnownBrowser& browser(const char* id) { return *std::find_if(KnownBrowser::all().begin(), KnownBrowser::all().end(), [&](const auto& b) { return b.bundleID == id; }); }
 
-}  // namespace
 
 TEST(AppIdentityTests, IsMadeOnlyForApplicationsWithABundleIdentifier) {
   struct Case {
@@ -138,3 +138,6 @@ TEST(BlockingHealthTests, UnknownAndBrowserOrder) {
   EXPECT_NE(inOrder, otherState);
   EXPECT_EQ(inOrder.browsers[1].id(), "com.google.Chrome");
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 
 namespace {
+namespace VOSSA_FILE {
 
 namespace messages = vossa::blocking::browser_messages;
 
@@ -56,4 +57,5 @@ TEST(BrowserExtension, WorkerConnectsToOurHostAndAnswersEveryOperation) {
   }
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace

@@ -16,6 +16,7 @@
 namespace messages = vossa::blocking::browser_messages;
 
 namespace {
+namespace VOSSA_FILE {
 
 TEST(BrowserFrames, CutsAStreamIntoBodiesWhateverPiecesItArrivesIn) {
   const std::string stream = messages::frame("{\"id\":1}") + messages::frame("{}") + messages::frame("[2]");
@@ -169,4 +170,5 @@ TEST(BrowserPeerStat, ReadsTheParentAndANameHoldingSpacesAndParentheses) {
     EXPECT_FALSE(peer::parseStat(bad)) << bad;
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace

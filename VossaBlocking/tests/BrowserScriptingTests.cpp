@@ -8,7 +8,8 @@
 
 #include <thread>
 
-namespace browser_scripting_tests {
+namespace {
+namespace VOSSA_FILE {
 
 using namespace vossa;
 using namespace vossa::blocking;
@@ -271,4 +272,5 @@ TEST_F(AutomationConsentTests, AsksTheInstalledHostWithOrWithoutAPrompt) {
   EXPECT_EQ(AutomationConsent::settingsURL().ownPane, "browsers");
 }
 
-}  // namespace browser_scripting_tests
+}  // namespace VOSSA_FILE
+}  // namespace

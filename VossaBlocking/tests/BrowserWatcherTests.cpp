@@ -9,7 +9,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-namespace browser_watcher_tests {
+namespace {
+namespace VOSSA_FILE {
 
 using namespace browser_watcher_fixture;
 using Op = platform::ScriptForm::Operation;
@@ -343,4 +344,5 @@ TEST(BrowserCoverageStateTests, StoredNamesReadBackExactly) {
   EXPECT_EQ(coverageKey("com.apple.Safari"), "vossa.browser.com.apple.Safari");
 }
 
-}  // namespace browser_watcher_tests
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -18,6 +18,7 @@ using vossa::platform::ScriptFamily;
 using vossa::platform::ScriptForm;
 
 namespace {
+namespace VOSSA_FILE {
 
 std::string script(ScriptForm::Operation operation, const std::string& url = {}) {
   return vossa::platform::scriptText(ScriptForm{operation, chromiumID, ScriptFamily::chromium, url});
@@ -326,4 +327,5 @@ TEST_F(ExtensionConsent, LeavesANativeMessagingFolderThatIsALinkUnwrittenAndMake
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(fresh), std::filesystem::directory_iterator()), 1);
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace

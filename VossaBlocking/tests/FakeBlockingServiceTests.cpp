@@ -11,6 +11,7 @@
 
 namespace vossa::blocking {
 namespace {
+namespace VOSSA_FILE {
 
 using platform::AppKitRect;
 using Resting = BlockDecision::Resting;
@@ -271,5 +272,6 @@ TEST(FakeAppIdentity, PretendPidIsStableAndInRange) {
   }
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::blocking

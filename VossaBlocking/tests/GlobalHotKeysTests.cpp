@@ -10,6 +10,7 @@
 
 namespace vossa::blocking {
 namespace {
+namespace VOSSA_FILE {
 
 using platform::FakeInput;
 using platform::HotKeyEvent;
@@ -163,5 +164,6 @@ TEST_F(GlobalHotKeysTest, anActionMayUnregisterItsOwnID) {
   EXPECT_EQ(ran, std::vector<std::string>{"once"});
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::blocking

@@ -19,7 +19,8 @@ void PrintTo(const Parsed& p, std::ostream* os) {
 }
 }  // namespace vossa::blocking::HTTPParser
 
-namespace http_parser_tests {
+namespace {
+namespace VOSSA_FILE {
 
 using Request = TabPageServer::Request;
 using Response = TabPageServer::Response;
@@ -201,4 +202,5 @@ TEST(HTTPParserTests, ResponsesOnTheWire) {
   for (const auto& [response, wire] : cases) EXPECT_EQ(response.serialized(), wire);
 }
 
-}  // namespace http_parser_tests
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -7,6 +7,7 @@
 
 namespace vossa::blocking {
 namespace {
+namespace VOSSA_FILE {
 
 TEST(HotKeyText, ModifierGlyphsInTheirFixedOrderThenTheKeysName) {
   const struct {
@@ -41,5 +42,6 @@ TEST(HotKeyText, TheNameTableHoldsTheLettersDigitsAndSpaceOnce) {
   EXPECT_EQ(&HotKey::keyNames(), &names) << "built once";
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::blocking

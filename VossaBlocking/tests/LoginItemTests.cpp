@@ -12,6 +12,7 @@ using vossa::platform::FakeServiceManager;
 using vossa::platform::ServiceStatus;
 
 namespace {
+namespace VOSSA_FILE {
 
 const std::string agentName = "app.vossa.Vossa.keepalive.service";
 const std::string itemName = "app.vossa.Vossa.desktop";
@@ -22,7 +23,6 @@ std::optional<std::string> unregister(auto& service) {
   return result;
 }
 
-}  // namespace
 
 TEST(LoginItemTests, EveryStatusMapsToAState) {
   struct Case {
@@ -87,3 +87,6 @@ TEST(LoginItemTests, TheAgentsNameFollowsTheBundleIdentifierOrTheBuiltInOne) {
   EXPECT_EQ(KeepAliveAgent(services, std::nullopt).service().name, agentName);
   EXPECT_EQ(KeepAliveAgent(services, "").service().name, agentName);
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -6,6 +6,7 @@
 
 namespace vossa::blocking {
 namespace {
+namespace VOSSA_FILE {
 
 Screen screen(double x, double y, double width, double height) {
   return {{x, y, width, height}, {x, y, width, height - 30}};
@@ -59,5 +60,6 @@ TEST(ScreenCoordinatesTest, WithoutScreensFallsBackToTheDisplayAndTheMainScreen)
   EXPECT_EQ(ScreenCoordinates::screenContaining({5000, 0, 10, 10}), screen(0, 0, 640, 480));
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::blocking

@@ -10,7 +10,8 @@
 #include <future>
 #include <map>
 
-namespace tab_page_routes_tests {
+namespace {
+namespace VOSSA_FILE {
 
 using namespace browser_watcher_fixture;
 using Fields = std::map<std::string, std::string>;
@@ -267,4 +268,5 @@ TEST_F(TabPageRoutesTests, RequestsOverLoopbackAreAnsweredFromTheMainThread) {
   EXPECT_TRUE(onMainThread);
 }
 
-}  // namespace tab_page_routes_tests
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -24,7 +24,8 @@
 using namespace vossa;
 using namespace vossa::blocking;
 
-namespace tab_page_server_tests {
+namespace {
+namespace VOSSA_FILE {
 
 using Request = TabPageServer::Request;
 using Response = TabPageServer::Response;
@@ -354,4 +355,5 @@ TEST(TabPageDemoTests, PrintsItsAddressAndAnswersWithTheRequestAsJSON) {
   EXPECT_EQ(echo.bodyLength, 2);
 }
 
-}  // namespace tab_page_server_tests
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -11,6 +11,7 @@
 
 namespace vossa::blocking {
 namespace {
+namespace VOSSA_FILE {
 
 constexpr std::int32_t kUsers = 100, kSudo = 27, kAdm = 4, kWheel = 10, kAdmin = 120, kStaff = 50;
 
@@ -128,5 +129,6 @@ TEST(SystemUserDatabase, rootIsAMemberOfRootAndTheCurrentUserOfTheirOwnGroup) {
   EXPECT_EQ(db.realGroupID(), static_cast<std::int32_t>(::getgid()));
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::blocking

@@ -7,6 +7,7 @@
 
 namespace vossa::blocking {
 namespace {
+namespace VOSSA_FILE {
 
 using Route = KeyEquivalentRoute;
 
@@ -95,5 +96,6 @@ TEST(VeilPanel, OrderingAboveAVanishedWindowLeavesThePanelWhereItWas) {
   EXPECT_EQ(panel.level(), VeilPanel::normalLevel);
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::blocking

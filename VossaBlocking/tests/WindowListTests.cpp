@@ -6,6 +6,7 @@
 
 namespace vossa::blocking {
 namespace {
+namespace VOSSA_FILE {
 
 using platform::WindowEntry;
 
@@ -71,5 +72,6 @@ TEST(WindowListTest, OnScreenReadsTheInstalledWindowSystemEachTime) {
   EXPECT_EQ(WindowList::onScreen().size(), 1u);
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::blocking

@@ -15,7 +15,8 @@
 using namespace vossa;
 using vossa::blocking::TabPageServer;
 
-namespace tabpage_demo {
+namespace {
+namespace VOSSA_FILE {
 
 std::string requestJSON(const TabPageServer::Request& request) {
   auto json = json::encodeWith(json::DateStrategy::secondsSince1970, json::Formatting::pretty, [&](json::Encoder& e) {
@@ -28,9 +29,10 @@ std::string requestJSON(const TabPageServer::Request& request) {
   return json ? *json + "\n" : "{}\n";
 }
 
-}  // namespace tabpage_demo
+}  // namespace VOSSA_FILE
+}  // namespace
 
-using tabpage_demo::requestJSON;
+using VOSSA_FILE::requestJSON;
 
 int main() {
   PollExecutor executor;

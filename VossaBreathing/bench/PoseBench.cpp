@@ -15,6 +15,7 @@
 using vossa::bench::allocations;
 
 namespace {
+namespace VOSSA_FILE {
 
 using namespace vossa;
 using namespace vossa::breathing;
@@ -47,4 +48,5 @@ void BM_MillionPoses(benchmark::State& state) {
 }
 BENCHMARK(BM_MillionPoses)->Unit(benchmark::kMillisecond);
 
+}  // namespace VOSSA_FILE
 }  // namespace

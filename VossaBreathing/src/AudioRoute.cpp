@@ -6,6 +6,7 @@
 namespace vossa::breathing::AudioRoute {
 
 namespace {
+namespace VOSSA_FILE {
 
 std::mutex& readerLock() {
   static std::mutex lock;
@@ -17,6 +18,7 @@ std::shared_ptr<const AudioRouteReader>& installedReader() {
   return reader;
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 bool isPrivateListening(const std::optional<OutputDevice>& device) {
@@ -33,15 +35,15 @@ bool isPrivateListening(const std::optional<OutputDevice>& device) {
 bool headphonesConnected() {
   std::shared_ptr<const AudioRouteReader> reader;
   {
-    std::lock_guard guard(readerLock());
-    reader = installedReader();
+    std::lock_guard guard(VOSSA_FILE::readerLock());
+    reader = VOSSA_FILE::installedReader();
   }
   return reader && isPrivateListening(reader->defaultOutputDevice());
 }
 
 void installReader(std::shared_ptr<const AudioRouteReader> reader) {
-  std::lock_guard guard(readerLock());
-  installedReader() = std::move(reader);
+  std::lock_guard guard(VOSSA_FILE::readerLock());
+  VOSSA_FILE::installedReader() = std::move(reader);
 }
 
 }  // namespace vossa::breathing::AudioRoute

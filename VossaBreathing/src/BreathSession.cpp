@@ -9,7 +9,8 @@
 
 namespace vossa::breathing {
 
-namespace breath_session_detail {
+namespace {
+namespace VOSSA_FILE {
 
 // Whole-duration ratio: at most 1, and 1 when the duration is not above 0.
 double fractionOf(double part, double duration) {
@@ -18,7 +19,8 @@ double fractionOf(double part, double duration) {
   return f < 1 ? f : 1;
 }
 
-}  // namespace breath_session_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 BreathSession::BreathSession(MainExecutor& executor, SessionScript script, domain::BreathEntry entry,
                              domain::Voice voice, domain::Ambience ambience, bool soundOn, bool captionsOn,
@@ -271,7 +273,7 @@ BreathSession::CueLevel BreathSession::level(const PhaseMarker& marker) {
   return CueLevel::quieter;
 }
 
-double BreathSession::progress() const { return breath_session_detail::fractionOf(elapsed(), script_.duration()); }
+double BreathSession::progress() const { return VOSSA_FILE::fractionOf(elapsed(), script_.duration()); }
 
 double BreathSession::remaining() const {
   const double left = script_.duration() - elapsed();
@@ -308,7 +310,7 @@ double BreathSession::liveElapsed() const { return state().isRunning() ? clockEl
 OrbPose BreathSession::livePose() const { return state().isRunning() ? script_.pose(liveElapsed()) : pose(); }
 
 double BreathSession::liveProgress() const {
-  return breath_session_detail::fractionOf(liveElapsed(), script_.duration());
+  return VOSSA_FILE::fractionOf(liveElapsed(), script_.duration());
 }
 
 double BreathSession::liveCueOpacity() const {

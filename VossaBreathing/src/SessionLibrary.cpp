@@ -10,14 +10,16 @@
 
 namespace vossa::breathing {
 
-namespace session_library_detail {
+namespace {
+namespace VOSSA_FILE {
 
 bool isRegularFile(const std::string& path) {
   std::error_code ec;
   return std::filesystem::is_regular_file(path, ec);
 }
 
-}  // namespace session_library_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 SessionResources::SessionResources(std::string bundle, std::optional<std::string> language)
     : bundle_(std::move(bundle)), language_(std::move(language)) {}
@@ -27,10 +29,10 @@ std::optional<std::string> SessionResources::resourceURL(std::string_view name, 
   const std::string sessions = joinPath(bundle_, "Sessions");
   if (language_) {
     std::string path = joinPath(joinPath(sessions, *language_), file);
-    if (session_library_detail::isRegularFile(path)) return path;
+    if (VOSSA_FILE::isRegularFile(path)) return path;
   }
   std::string path = joinPath(sessions, file);
-  if (session_library_detail::isRegularFile(path)) return path;
+  if (VOSSA_FILE::isRegularFile(path)) return path;
   return std::nullopt;
 }
 

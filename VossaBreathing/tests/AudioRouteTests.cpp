@@ -9,6 +9,7 @@
 using namespace vossa::breathing;
 
 namespace {
+namespace VOSSA_FILE {
 
 class FixedRoute : public AudioRouteReader {
  public:
@@ -24,7 +25,6 @@ struct ReaderGuard {
   ~ReaderGuard() { AudioRoute::installReader(nullptr); }
 };
 
-}  // namespace
 
 TEST(AudioRouteTests, ClassifiesTheDefaultOutputDevice) {
   using K = OutputPortKind;
@@ -79,3 +79,6 @@ TEST(AudioRouteTests, AsksTheReaderOnEveryReadAndNoReaderMeansSpeakers) {
   EXPECT_FALSE(AudioRoute::headphonesConnected());
   EXPECT_EQ(reader->reads, 2);
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -17,6 +17,7 @@ using State = BreathSession::State;
 using CueLevel = BreathSession::CueLevel;
 
 namespace {
+namespace VOSSA_FILE {
 
 constexpr domain::SessionKey calm1{domain::BreathStyle::calm, domain::BreathLength::one};
 
@@ -73,7 +74,6 @@ struct Rig {
   }
 };
 
-}  // namespace
 
 TEST(WallClockTests, CountsStretchesOfItsNow) {
   double now = 100;
@@ -434,3 +434,6 @@ TEST(BreathSessionTests, TheSessionMayBeDroppedInsideItsCallbacks) {
     EXPECT_TRUE(rig.records.empty());
   }
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

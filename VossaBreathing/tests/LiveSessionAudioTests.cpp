@@ -26,6 +26,7 @@ using platform::OfflineAudioEngine;
 using platform::PlayerNode;
 
 namespace {
+namespace VOSSA_FILE {
 
 constexpr domain::SessionKey liveKey{domain::BreathStyle::calm, domain::BreathLength::three};
 constexpr double voiceRate = 48000;
@@ -112,7 +113,6 @@ struct LiveAudioFixture {
 
 const std::string missingFileText = std::error_code(ENOENT, std::generic_category()).message();
 
-}  // namespace
 
 TEST(LiveSessionAudioTests, StartPlaysVoiceAndTonesTogetherAndFadesTheAmbienceIn) {
   LiveAudioFixture f;
@@ -465,3 +465,6 @@ TEST(LiveSessionAudioTests, DestroyedObjectStopsTheEngineAndDropsLateCalls) {
   EXPECT_TRUE(f.interruptions.empty());
   EXPECT_TRUE(f.executor.armedTimers().empty()) << "the fade was cancelled";
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

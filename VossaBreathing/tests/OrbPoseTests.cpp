@@ -16,6 +16,7 @@ void PrintTo(const OrbPose& p, std::ostream* os) {
 }  // namespace vossa::breathing
 
 namespace {
+namespace VOSSA_FILE {
 
 constexpr domain::SessionKey reset1{domain::BreathStyle::reset, domain::BreathLength::one};
 
@@ -41,7 +42,6 @@ OrbPose withBrightness(OrbPose pose, double brightness) {
   return pose;
 }
 
-}  // namespace
 
 TEST(OrbPoseTests, EaseBreathFollowsItsCurveAndClamps) {
   EXPECT_EQ(EaseBreath::value(0), 0);
@@ -116,3 +116,6 @@ TEST(OrbPoseTests, ScriptsWithoutMovementShowLow) {
   EXPECT_EQ(SessionScript(reset1, 60, {}, {}).pose(30), OrbPose::low);
   EXPECT_EQ(SessionScript().pose(std::numeric_limits<double>::quiet_NaN()), OrbPose::low);
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

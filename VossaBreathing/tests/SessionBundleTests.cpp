@@ -43,6 +43,7 @@ using domain::Voice;
 namespace fs = std::filesystem;
 
 namespace {
+namespace VOSSA_FILE {
 
 const std::string bundle = VOSSA_BUILT_BREATHING_BUNDLE;
 const std::vector<std::optional<std::string>> languages = {std::nullopt, "es", "de", "ja"};
@@ -145,7 +146,6 @@ std::set<std::string> filesIn(const std::string& folder) {
   return names;
 }
 
-}  // namespace
 
 TEST(SessionBundleTests, HoldsExactlyTheFilesTheLibraryNames) {
   for (const auto& language : languages) {
@@ -394,6 +394,7 @@ TEST(SessionBundleTests, JapaneseSpeechHasKanaReadings) {
 }
 
 namespace {
+namespace VOSSA_FILE {
 
 // A folder of stand-ins for the audio tools that only note that they were run, and fail.
 class ToolTraps {
@@ -433,7 +434,6 @@ bool sameTree(const std::string& a, const std::string& b) {
   });
 }
 
-}  // namespace
 
 // The build filled the cache; a run in another place (a fresh clone) only copies from it.
 TEST(SessionBundleMakerTests, AWarmRunCopiesFromTheCacheAndRunsNoAudioTool) {
@@ -478,3 +478,9 @@ TEST(SessionBundleMakerTests, ADamagedCacheEntryIsMadeAgainNotCopied) {
   EXPECT_NE(traps.ran(), "");
   EXPECT_FALSE(fs::exists(out));
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -18,6 +18,7 @@ using domain::SessionKey;
 using domain::Voice;
 
 namespace {
+namespace VOSSA_FILE {
 
 // A small bundle (tests/Fixtures): calm-1 in Sessions and Sessions/de, calm-1-pause only in
 // Sessions, calm-3 holding reset-5's key with only its higher voice and its tones, reset-1 that
@@ -33,7 +34,6 @@ std::string sessionFile(const std::string& relative) { return joinPath(fixtureBu
 
 constexpr SessionKey key(BreathStyle style, BreathLength length) { return SessionKey{style, length}; }
 
-}  // namespace
 
 TEST(SessionLibraryTests, VariantsAndFileNames) {
   EXPECT_EQ(domain::rawValue(SessionVariant::standard), "standard");
@@ -162,3 +162,6 @@ TEST(SessionLibraryTests, TheBundleIsFoundInTheFirstFolderHoldingItOrTheProgramS
   EXPECT_DEATH(SessionLibrary::findBundle({elsewhere, "/nonexistent"}),
                "unable to find bundle named VossaBreathing_VossaBreathing");
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

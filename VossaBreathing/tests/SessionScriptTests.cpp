@@ -11,6 +11,7 @@ using namespace vossa;
 using namespace vossa::breathing;
 
 namespace {
+namespace VOSSA_FILE {
 
 constexpr double nanTime = std::numeric_limits<double>::quiet_NaN();
 constexpr double infTime = std::numeric_limits<double>::infinity();
@@ -34,7 +35,6 @@ nlohmann::json written(const SessionScript& script) {
   return nlohmann::json::parse(text ? *text : "null");
 }
 
-}  // namespace
 
 TEST(BreathPhaseTests, RawValuesAndCues) {
   struct Case {
@@ -223,3 +223,6 @@ TEST(SessionScriptTests, AFaultAnywhereFailsTheWholeScriptAtItsPath) {
     EXPECT_EQ(r.error().path, c.path) << r.error().description();
   }
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

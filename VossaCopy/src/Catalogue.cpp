@@ -13,7 +13,8 @@
 #include <unordered_map>
 
 namespace vossa::copy {
-namespace catalogue_detail {
+namespace {
+namespace VOSSA_FILE {
 
 namespace fs = std::filesystem;
 
@@ -28,7 +29,8 @@ const std::unordered_map<std::string_view, const ManifestText*>& manifestKeys() 
   return keys;
 }
 
-}  // namespace catalogue_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 
 const std::vector<std::string>& Catalogue::languages() {
@@ -43,7 +45,7 @@ std::optional<Catalogue> Catalogue::open(const std::string& resourceBundlePath, 
 
   std::set<std::string> found = {"en"};
   std::error_code ec;
-  for (catalogue_detail::fs::directory_iterator it(resourceBundlePath, ec), end; !ec && it != end; it.increment(ec)) {
+  for (VOSSA_FILE::fs::directory_iterator it(resourceBundlePath, ec), end; !ec && it != end; it.increment(ec)) {
     auto name = it->path().filename().string();
     if (name.size() > 6 && name.ends_with(".lproj") && isDirectory(it->path().string()))
       found.insert(name.substr(0, name.size() - 6));
@@ -101,14 +103,14 @@ TableCheck checkLanguageFolder(const std::string& folder, bool requireAll) {
   TableCheck out;
   std::vector<std::string> files;
   std::error_code ec;
-  for (catalogue_detail::fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+  for (VOSSA_FILE::fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     auto name = it->path().filename().string();
     if (name.ends_with(".json")) files.push_back(name);
   }
   if (ec) out.problems.push_back(folder + ": the folder does not open");
   std::sort(files.begin(), files.end());
 
-  const auto& keys = catalogue_detail::manifestKeys();
+  const auto& keys = VOSSA_FILE::manifestKeys();
   std::map<std::string, std::string> origin;  // key -> the file that gave it
   for (const auto& file : files) {
     const std::string path = joinPath(folder, file);

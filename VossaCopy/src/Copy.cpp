@@ -4,7 +4,8 @@
 #include <VossaIdentity.h>
 
 namespace vossa::copy::Copy {
-namespace copy_website_detail {
+namespace {
+namespace VOSSA_FILE {
 
 bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
@@ -29,7 +30,8 @@ bool isValidURL(std::string_view s) {
   return true;
 }
 
-}  // namespace copy_website_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 const std::vector<std::string>& languages() { return Catalogue::languages(); }
 
@@ -47,7 +49,7 @@ std::string website(std::string_view path) {
   else if (shown == "ja")
     prefix = "ja/";
   std::string joined = std::string(identity::siteRoot) + std::string(prefix) + std::string(path);
-  if (!copy_website_detail::isValidURL(joined)) return "file:///";
+  if (!VOSSA_FILE::isValidURL(joined)) return "file:///";
   return joined;
 }
 

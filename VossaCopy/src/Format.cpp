@@ -11,7 +11,8 @@
 #include <memory>
 
 namespace vossa::copy::Format {
-namespace format_detail {
+namespace {
+namespace VOSSA_FILE {
 
 // Past this, whole seconds would not fit a 64-bit integer; infinite durations end here too.
 constexpr double kMaxSeconds = 9e18;
@@ -41,10 +42,11 @@ struct TimeFormatter {
   std::unique_ptr<icu::DateFormat> format;
 };
 
-}  // namespace format_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 std::string time(vossa::Date date, const vossa::Locale& locale, const vossa::TimeZone& timeZone) {
-  using format_detail::TimeFormatter;
+  using VOSSA_FILE::TimeFormatter;
   if (!date.isFinite()) return {};
   thread_local TimeFormatter cached;
   if (!cached.format || cached.locale != locale.identifier() || cached.zone != timeZone.identifier()) {
@@ -67,28 +69,28 @@ std::string time(vossa::Date date, const vossa::Locale& locale, const vossa::Tim
 
 std::string remaining(double seconds) {
   if (std::isnan(seconds) || seconds < 60) return lookupFormat("under a minute", "under a minute", {});
-  const std::int64_t m = format_detail::minutesRoundedUp(seconds);
-  if (m < 60) return format_detail::minutesText(m);
+  const std::int64_t m = VOSSA_FILE::minutesRoundedUp(seconds);
+  if (m < 60) return VOSSA_FILE::minutesText(m);
   const std::int64_t h = m / 60, r = m % 60;
   if (r == 0) return lookupFormat("%lld h", "%lld h", {Argument(h)});
-  return format_detail::hoursAndMinutesText(h, r);
+  return VOSSA_FILE::hoursAndMinutesText(h, r);
 }
 
 std::string countdown(double seconds) {
   // The fixed numeric form "%d:%02d", written without printf.
-  const auto t = static_cast<std::int64_t>(std::ceil(format_detail::clampedSeconds(seconds)));
+  const auto t = static_cast<std::int64_t>(std::ceil(VOSSA_FILE::clampedSeconds(seconds)));
   const std::int64_t s = t % 60;
   return std::to_string(t / 60) + ":" + static_cast<char>('0' + s / 10) + static_cast<char>('0' + s % 10);
 }
 
 std::string shortMinutes(double seconds) {
-  return lookupFormat("%lldm", "%lldm", {Argument(format_detail::minutesRoundedUp(seconds))});
+  return lookupFormat("%lldm", "%lldm", {Argument(VOSSA_FILE::minutesRoundedUp(seconds))});
 }
 
 std::string screenTime(double seconds) {
-  const auto m = static_cast<std::int64_t>(std::round(format_detail::clampedSeconds(seconds) / 60));
-  if (m >= 60) return format_detail::hoursAndMinutesText(m / 60, m % 60);
-  return format_detail::minutesText(m);
+  const auto m = static_cast<std::int64_t>(std::round(VOSSA_FILE::clampedSeconds(seconds) / 60));
+  if (m >= 60) return VOSSA_FILE::hoursAndMinutesText(m / 60, m % 60);
+  return VOSSA_FILE::minutesText(m);
 }
 
 }  // namespace vossa::copy::Format

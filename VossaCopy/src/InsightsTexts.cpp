@@ -4,7 +4,8 @@
 #include <VossaCopy/Copy.h>
 
 namespace vossa::copy::Copy::Insights {
-namespace insights_texts_detail {
+namespace {
+namespace VOSSA_FILE {
 
 std::string minutesPart(std::int64_t remainder) {
   if (remainder == 1) return lookupFormat("1 minute", "1 minute", {});
@@ -21,10 +22,11 @@ std::string breathsPart(std::int64_t breaths) {
   return lookupFormat("%lld breaths", "%lld breaths", {Argument(breaths)});
 }
 
-}  // namespace insights_texts_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 std::string minutes(std::int64_t minutes) {
-  using namespace insights_texts_detail;
+  using namespace VOSSA_FILE;
   // Minutes breathed are never negative; a negative count reads as none rather than losing its
   // hours in the split below.
   const std::int64_t n = minutes < 0 ? 0 : minutes;
@@ -38,7 +40,7 @@ std::string soFar(std::int64_t breaths, std::int64_t stayedOff) {
   if (breaths == 0 && stayedOff == 0)
     return lookupText("Nothing yet. Your breaths and the times you stay off show up here.",
                       "Nothing yet. Your breaths and the times you stay off show up here.");
-  const std::string part = insights_texts_detail::breathsPart(breaths);
+  const std::string part = VOSSA_FILE::breathsPart(breaths);
   const Argument breathsPart(std::string_view{part});
   if (stayedOff == 1)
     return lookupFormat("So far: %@, and you stayed off once.", "So far: %@, and you stayed off once.", {breathsPart});

@@ -3,7 +3,8 @@
 #include <charconv>
 
 namespace vossa::copy {
-namespace placeholders_detail {
+namespace {
+namespace VOSSA_FILE {
 
 // One piece of a format: literal text, or a placeholder (position 0 when it is a plain one).
 struct Token {
@@ -48,16 +49,17 @@ Token next(std::string_view f, std::size_t& i) {
   return {Token::Type::invalid, "%"};
 }
 
-}  // namespace placeholders_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 std::optional<PlaceholderSignature> placeholderSignature(std::string_view format) {
-  using placeholders_detail::Token;
+  using VOSSA_FILE::Token;
   PlaceholderSignature plain;
   std::vector<std::optional<PlaceholderKind>> positional;
   bool sawPlain = false, sawPositional = false;
   std::size_t i = 0;
   while (i < format.size()) {
-    Token t = placeholders_detail::next(format, i);
+    Token t = VOSSA_FILE::next(format, i);
     if (t.type == Token::Type::invalid) return std::nullopt;
     if (t.type != Token::Type::placeholder) continue;
     if (t.position == 0) {
@@ -82,13 +84,13 @@ std::optional<PlaceholderSignature> placeholderSignature(std::string_view format
 }
 
 std::string fillFormat(std::string_view format, std::span<const Argument> arguments) {
-  using placeholders_detail::Token;
+  using VOSSA_FILE::Token;
   std::string out;
   out.reserve(format.size() + 16);
   std::size_t nextPlain = 0;
   std::size_t i = 0;
   while (i < format.size()) {
-    Token t = placeholders_detail::next(format, i);
+    Token t = VOSSA_FILE::next(format, i);
     if (t.type != Token::Type::placeholder) {
       out += t.text;
       continue;

@@ -7,7 +7,8 @@
 #include <cmath>
 
 namespace vossa::copy::Copy::Popover {
-namespace popover_spoken_detail {
+namespace {
+namespace VOSSA_FILE {
 
 // Past this, whole minutes would still fit 64 bits but seconds would not; infinities end here too.
 constexpr double kMaxSpokenSeconds = 9e18;
@@ -22,10 +23,11 @@ std::string hoursText(std::int64_t hours) {
   return lookupFormat("%lld hours", "%lld hours", {Argument(hours)});
 }
 
-}  // namespace popover_spoken_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 std::string spoken(double seconds) {
-  using namespace popover_spoken_detail;
+  using namespace VOSSA_FILE;
   // NaN and negative durations are under a minute as well.
   if (!(seconds >= 60)) return lookupFormat("under a minute", "under a minute", {});
   const double clamped = seconds > kMaxSpokenSeconds ? kMaxSpokenSeconds : seconds;

@@ -5,7 +5,8 @@
 #include <VossaCopy/Copy.h>
 
 namespace vossa::copy::Copy::Today {
-namespace today_numbers_detail {
+namespace {
+namespace VOSSA_FILE {
 
 std::string breathsPart(std::int64_t breaths) {
   if (breaths == 1) return lookupFormat("1 breath", "1 breath", {});
@@ -25,10 +26,11 @@ std::string stayedOffPart(std::int64_t stayedOff) {
   return lookupFormat("stayed off %lld times", "stayed off %lld times", {Argument(stayedOff)});
 }
 
-}  // namespace today_numbers_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 std::string numbersSentence(std::int64_t breaths, std::int64_t minutes, std::int64_t stayedOff) {
-  using namespace today_numbers_detail;
+  using namespace VOSSA_FILE;
   const std::string b = breathsPart(breaths), m = minutesPart(minutes), s = stayedOffPart(stayedOff);
   return lookupFormat("Today: %@, %@, %@", "Today: %@, %@, %@",
                       {Argument(std::string_view(b)), Argument(std::string_view(m)), Argument(std::string_view(s))});

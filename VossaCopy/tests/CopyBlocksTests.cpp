@@ -16,7 +16,8 @@
 using namespace vossa::copy;
 using copy_test::run;
 
-namespace copy_blocks_test {
+namespace {
+namespace VOSSA_FILE {
 
 // The catalogue of this test program is chosen once per process: make it English whatever the
 // machine's settings.
@@ -47,17 +48,16 @@ const std::map<std::string, int> kMemberRows = {
     {"Copy.Lists", 61},   {"Copy.Pause", 43},         {"Copy.TabPage", 23},
 };
 
-}  // namespace copy_blocks_test
 
-using copy_blocks_test::evaluatedIn;
+using VOSSA_FILE::evaluatedIn;
 
 TEST(BlocksAndPauseTexts, EveryNamespaceListsEachMemberOnce) {
-  auto r = run(copy_blocks_test::kTool, {"members"});
+  auto r = run(VOSSA_FILE::kTool, {"members"});
   ASSERT_EQ(r.status, 0);
   std::map<std::string, int> listed;
   std::istringstream lines(r.output);
   for (std::string line; std::getline(lines, line);) ++listed[line.substr(0, line.find('\t'))];
-  for (const auto& [nameSpace, rows] : copy_blocks_test::kMemberRows) EXPECT_EQ(listed[nameSpace], rows) << nameSpace;
+  for (const auto& [nameSpace, rows] : VOSSA_FILE::kMemberRows) EXPECT_EQ(listed[nameSpace], rows) << nameSpace;
   EXPECT_NE(r.output.find("Copy.Pause\treset\tkeyed\n"), std::string::npos);
   EXPECT_NE(r.output.find("Copy.Blocks\tblocksSummary(apps:websites:readyMade:)\tfunc\n"), std::string::npos);
 }
@@ -206,7 +206,7 @@ TEST(BlocksAndPauseTexts, ColourAndSymbolNames) {
 }
 
 TEST(BlocksAndPauseTexts, SharedAndSeparateKeys) {
-  using copy_blocks_test::member;
+  using VOSSA_FILE::member;
   auto keyOf = [](const ManifestMember* m, std::size_t text = 0) {
     return m && text < m->texts.size() ? std::string(m->texts[text].key) : std::string("(none)");
   };
@@ -241,7 +241,7 @@ TEST(BlocksAndPauseTexts, SharedAndSeparateKeys) {
 TEST(BlocksAndPauseTexts, BreathingStyleAndLengthAreWordedApart) {
   vossa::testsupport::TempFolder folder;
   const std::string tool = vossa::joinPath(folder.path(), "vossa-copy");
-  std::filesystem::copy_file(copy_blocks_test::kTool, tool);
+  std::filesystem::copy_file(VOSSA_FILE::kTool, tool);
   copy_test::writeTable(vossa::joinPath(folder.path(), "VossaKit_VossaCopy.bundle"), "de", "Fixture.json",
                         R"({"Reset": "Stil Reset", "length.reset": "Länge Reset"})");
   auto eval = [&](const std::string& name) {
@@ -272,3 +272,6 @@ TEST(BlocksAndPauseTexts, TranslationsShareKeysAndReorderArguments) {
   EXPECT_EQ(evaluatedIn("ja", {"Copy.Pause.blocked", "Puzzle", "17:00", "仕事"}),
             "Puzzleは仕事により17:00までブロックされています。");
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -19,7 +19,8 @@
 using namespace vossa::copy;
 using copy_test::run;
 
-namespace screen_texts_test {
+namespace {
+namespace VOSSA_FILE {
 
 // The catalogue of this test program is chosen once per process: make it English.
 const bool screenTextsInEnglish = [] {
@@ -34,13 +35,12 @@ std::string eval(const std::string& language, const std::vector<std::string>& ar
   return copy_test::evaluatedIn(language, arguments);
 }
 
-}  // namespace screen_texts_test
 
-using screen_texts_test::eval;
+using VOSSA_FILE::eval;
 
 // As many members of each kind as the rows of the member tables, as vossa-copy lists them.
 TEST(ScreenTexts, EveryNamespaceHasItsMembers) {
-  auto r = run(screen_texts_test::kTool, {"members"});
+  auto r = run(VOSSA_FILE::kTool, {"members"});
   ASSERT_EQ(r.status, 0) << r.output;
   std::map<std::string, std::map<std::string, int>> counted;  // namespace → kind → members
   std::istringstream lines(r.output);
@@ -194,7 +194,7 @@ TEST(ScreenTexts, BuiltMembersUseTranslatedParts) {
   vossa::testsupport::TempFolder folder;
   const std::string tool = vossa::joinPath(folder.path(), "vossa-copy");
   const std::string bundle = vossa::joinPath(folder.path(), "VossaKit_VossaCopy.bundle");
-  std::filesystem::copy_file(screen_texts_test::kTool, tool);
+  std::filesystem::copy_file(VOSSA_FILE::kTool, tool);
   copy_test::writeTable(bundle, "de", "Copy.json", R"({"duration.hoursMinutes": "%2$@ & %1$@"})");
   copy_test::writeTable(bundle, "de", "Copy.Popover.json",
                         R"({"under a minute": "U", "1 minute": "M1", "%lld minutes": "%lld M", "1 hour": "H1",
@@ -228,3 +228,6 @@ TEST(ScreenTexts, PhoneRowShowsTheSiteDomain) {
   root.remove_suffix(1);  // the closing "/"
   EXPECT_EQ(Copy::Popover::phoneSite(), root);
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -13,6 +13,7 @@ using namespace vossa;
 using namespace vossa::copy;
 
 namespace {
+namespace VOSSA_FILE {
 
 // The catalogue of this test program is chosen once per process: make it English whatever the
 // machine's settings.
@@ -30,7 +31,6 @@ struct DurationCase {
   std::string text;
 };
 
-}  // namespace
 
 TEST(Format, Remaining) {
   const DurationCase cases[] = {
@@ -97,3 +97,6 @@ TEST(Copy, OwnMembersInEnglish) {
   EXPECT_EQ(Copy::website("a page"), "file:///");
   EXPECT_EQ(Copy::website("faq#a#b"), "file:///");
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

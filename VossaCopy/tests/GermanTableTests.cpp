@@ -17,7 +17,8 @@
 using namespace vossa::copy;
 using copy_test::run;
 
-namespace german_table_test {
+namespace {
+namespace VOSSA_FILE {
 
 const std::string kNbsp = "\u00A0";
 
@@ -42,15 +43,14 @@ bool standsAlone(const std::string& text, std::size_t at, std::size_t length) {
   return startsWord && endsWord;
 }
 
-}  // namespace german_table_test
 
-using german_table_test::inGerman;
-using german_table_test::kNbsp;
+using VOSSA_FILE::inGerman;
+using VOSSA_FILE::kNbsp;
 
 // "length.reset" names the one-minute length; the plain "Reset" names a breathing style. German
 // words them apart, and each member reads the translation of its own key.
 TEST(GermanTable, LengthResetAndStyleResetReadTheirOwnKeys) {
-  const auto table = german_table_test::germanTable();
+  const auto table = VOSSA_FILE::germanTable();
   ASSERT_TRUE(table.contains("length.reset"));
   ASSERT_TRUE(table.contains("Reset"));
   const std::string length = table.at("length.reset"), style = table.at("Reset");
@@ -66,8 +66,8 @@ TEST(GermanTable, LengthResetAndStyleResetReadTheirOwnKeys) {
 // ellipses, a number kept with its unit, one word for a breath, the modes and the product named as
 // the glossary does, and the user addressed as "du".
 TEST(GermanTable, EveryTextFollowsTheHouseStyle) {
-  using german_table_test::standsAlone;
-  for (const auto& [key, german] : german_table_test::germanTable()) {
+  using VOSSA_FILE::standsAlone;
+  for (const auto& [key, german] : VOSSA_FILE::germanTable()) {
     SCOPED_TRACE(key + " -> " + german);
     EXPECT_EQ(german.find('"'), std::string::npos) << "use „…“";
     EXPECT_EQ(german.find('\''), std::string::npos) << "use ’";
@@ -146,3 +146,6 @@ TEST(GermanTable, KeyTextsReadAsAGermanUserExpects) {
   EXPECT_EQ(inGerman({"Copy.Toasts.emergencyExit", "Arbeit", backAt}),
             "Arbeit ist beendet. Das ist in Ordnung. Weiter geht es morgen um 9:00.");
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

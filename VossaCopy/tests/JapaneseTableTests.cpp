@@ -14,7 +14,8 @@
 
 using copy_test::run;
 
-namespace japanese_table_test {
+namespace {
+namespace VOSSA_FILE {
 
 const std::string kTool = VOSSA_COPY_TOOL;
 
@@ -39,14 +40,13 @@ std::map<std::string, std::string> japaneseTable() {
   return table;
 }
 
-}  // namespace japanese_table_test
 
-using japanese_table_test::japanese;
+using VOSSA_FILE::japanese;
 
 // The three lengths named "Reset" read the keyed text, the breathing style its plain key; the
 // Japanese table words the two apart.
 TEST(JapaneseTable, KeyedResetAndTheStyleResetReadTheirOwnKeys) {
-  const auto table = japanese_table_test::japaneseTable();
+  const auto table = VOSSA_FILE::japaneseTable();
   ASSERT_TRUE(table.contains("length.reset"));
   ASSERT_TRUE(table.contains("Reset"));
   for (const std::string member : {"Copy.BreatheView.lengthOne", "Copy.Pause.reset", "Copy.TabPage.reset"})
@@ -102,3 +102,6 @@ TEST(JapaneseTable, SentencesPlaceCountersAndReorderArguments) {
   // The product name stays as it is.
   EXPECT_EQ(japanese({"Copy.Menus.quit"}), "Vossaを終了");
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -7,12 +7,12 @@
 using namespace vossa::copy;
 
 namespace {
+namespace VOSSA_FILE {
 
 std::string filled(std::string_view format, std::initializer_list<Argument> arguments) {
   return fillFormat(format, std::span<const Argument>(arguments.begin(), arguments.size()));
 }
 
-}  // namespace
 
 TEST(Placeholders, SignaturesOfSoundAndUnsoundFormats) {
   using K = PlaceholderKind;
@@ -63,3 +63,6 @@ TEST(Placeholders, FillingNeverReadsPastTheArguments) {
   EXPECT_EQ(filled("50% %d", {}), "50% %d");
   EXPECT_EQ(filled("ends with %", {}), "ends with %");
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

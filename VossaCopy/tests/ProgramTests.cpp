@@ -10,6 +10,7 @@ using vossa::testsupport::TempFolder;
 using copy_test::writeTable;
 
 namespace {
+namespace VOSSA_FILE {
 
 const std::string kTool = VOSSA_COPY_TOOL;
 
@@ -21,7 +22,6 @@ struct CopiedTool {
   CopiedTool() { std::filesystem::copy_file(kTool, tool); }
 };
 
-}  // namespace
 
 TEST(VossaCopyProgram, ForcedLanguageAndWebsite) {
   auto r = run(kTool, {"lang"}, {{"VOSSA_LANGUAGE", "es-419"}});
@@ -96,3 +96,6 @@ TEST(VossaCopyProgram, MissingResourceBundleStopsTheProgram) {
     EXPECT_NE(r.output.find("unable to find bundle named VossaKit_VossaCopy"), std::string::npos) << r.output;
   }
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

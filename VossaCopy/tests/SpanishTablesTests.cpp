@@ -15,7 +15,8 @@
 
 using copy_test::run;
 
-namespace spanish_tables_test {
+namespace {
+namespace VOSSA_FILE {
 
 
 // One member's text through vossa-copy and the built resource bundle, in a forced language.
@@ -106,4 +107,5 @@ TEST(SpanishTables, ReorderedSentenceAndTypography) {
   }
 }
 
-}  // namespace spanish_tables_test
+}  // namespace VOSSA_FILE
+}  // namespace

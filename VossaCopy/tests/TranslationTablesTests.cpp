@@ -16,6 +16,7 @@ using vossa::testsupport::TempFolder;
 using copy_test::writeTable;
 
 namespace {
+namespace VOSSA_FILE {
 
 std::string sourceBundle() {
   const char* dir = std::getenv("VOSSA_TEST_SOURCE_DIR");
@@ -31,7 +32,6 @@ std::string completeTable(std::string_view except = {}) {
   return vossa::json::encode(table, vossa::json::DateStrategy::secondsSince2001).value();
 }
 
-}  // namespace
 
 // The checker over the tables as they are in the source tree: every language has a sound
 // translation of every key of the manifest and nothing else.
@@ -91,3 +91,6 @@ TEST(TranslationTables, CheckerFindsEachKindOfFault) {
   EXPECT_TRUE(mentions("\"Focus\" is also in"));
   EXPECT_TRUE(mentions("es-419.lproj: the language has no folder"));
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

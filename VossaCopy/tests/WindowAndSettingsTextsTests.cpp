@@ -16,7 +16,8 @@
 using namespace vossa::copy;
 using copy_test::run;
 
-namespace window_settings_texts_test {
+namespace {
+namespace VOSSA_FILE {
 
 // The catalogue of this test program is chosen once per process: make it English whatever the
 // machine's settings.
@@ -41,16 +42,15 @@ const std::map<std::string, int> kMemberRows = {
     {"Copy.Settings", 130}, {"Copy.Shortcuts", 20}, {"Copy.Widgets", 42},     {"Copy.Controls", 7},
 };
 
-}  // namespace window_settings_texts_test
 
-using window_settings_texts_test::evaluated;
-using window_settings_texts_test::kMemberRows;
-using window_settings_texts_test::kNbsp;
+using VOSSA_FILE::evaluated;
+using VOSSA_FILE::kMemberRows;
+using VOSSA_FILE::kNbsp;
 
 TEST(WindowAndSettingsTexts, EveryNamespaceListsEachMemberOnce) {
   std::map<std::string, int> inManifest;
   for (const auto& m : manifest()) ++inManifest[std::string(m.nameSpace)];
-  auto r = run(window_settings_texts_test::kTool, {"members"});
+  auto r = run(VOSSA_FILE::kTool, {"members"});
   ASSERT_EQ(r.status, 0) << r.output;
   std::map<std::string, int> listed;
   std::istringstream lines(r.output);
@@ -214,3 +214,6 @@ TEST(WindowAndSettingsTexts, TranslationsInEachLanguage) {
               evaluated(language, {"Copy.Menus.keyboardShortcuts"}))
         << language;
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

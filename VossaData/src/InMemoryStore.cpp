@@ -6,7 +6,8 @@
 
 namespace vossa::data {
 
-namespace inmemorystore {
+namespace {
+namespace VOSSA_FILE {
 
 // Dates in a total order (a NaN date sorts with the latest), so sorting never meets an
 // inconsistent comparison.
@@ -35,23 +36,24 @@ std::vector<T> byCreatedAt(const std::map<UUID, T>& items) {
   return out;
 }
 
-}  // namespace inmemorystore
+}  // namespace VOSSA_FILE
+}  // namespace
 
 InMemoryStore::InMemoryStore(std::vector<domain::Block> blocks, std::vector<domain::AppList> lists,
                              std::vector<domain::ActivityEvent> events) {
   for (auto& b : blocks) blocks_.insert_or_assign(b.id, std::move(b));
   for (auto& l : lists) lists_.insert_or_assign(l.id, std::move(l));
   log_ = std::move(events);
-  inmemorystore::sortByDate(log_);
+  VOSSA_FILE::sortByDate(log_);
 }
 
-std::vector<domain::Block> InMemoryStore::loadBlocks() { return inmemorystore::byCreatedAt(blocks_); }
+std::vector<domain::Block> InMemoryStore::loadBlocks() { return VOSSA_FILE::byCreatedAt(blocks_); }
 
 void InMemoryStore::save(const domain::Block& block) { blocks_.insert_or_assign(block.id, block); }
 
 void InMemoryStore::deleteBlock(const UUID& id) { blocks_.erase(id); }
 
-std::vector<domain::AppList> InMemoryStore::loadLists() { return inmemorystore::byCreatedAt(lists_); }
+std::vector<domain::AppList> InMemoryStore::loadLists() { return VOSSA_FILE::byCreatedAt(lists_); }
 
 void InMemoryStore::save(const domain::AppList& list) { lists_.insert_or_assign(list.id, list); }
 
@@ -67,7 +69,7 @@ std::vector<domain::ActivityEvent> InMemoryStore::events(Date since) {
 void InMemoryStore::append(const domain::ActivityEvent& event) {
   bool needsSort = !log_.empty() && log_.back().date() > event.date();
   log_.push_back(event);
-  if (needsSort) inmemorystore::sortByDate(log_);
+  if (needsSort) VOSSA_FILE::sortByDate(log_);
 }
 
 void InMemoryStore::updateBreath(const domain::BreathRecord& record) {

@@ -18,7 +18,8 @@
 
 namespace vossa::data {
 
-namespace keychain_store {
+namespace {
+namespace VOSSA_FILE {
 
 // The generic-password schema with the two attributes every item carries. Items are matched by
 // those attributes alone, as the keyring's own tools match them (secret-tool stores no schema
@@ -246,14 +247,15 @@ bool store(const AccountView& keyring, const std::string& name, const std::strin
   return !error && created;
 }
 
-}  // namespace keychain_store
+}  // namespace VOSSA_FILE
+}  // namespace
 
 KeychainStore::KeychainStore(std::string service, std::chrono::milliseconds timeout)
     : service_(std::move(service)), timeout_(timeout), standInFolder_(applicationDataFolder()) {}
 
 template <class Result>
 Result KeychainStore::bounded(Result unavailable, const std::function<Result(GCancellable*)>& operation) {
-  using namespace keychain_store;
+  using namespace VOSSA_FILE;
   // A keyring that let an operation run out of time is given a rest before the next try, so that
   // a read followed by a write is not held back twice.
   const auto now = std::chrono::steady_clock::now();
@@ -266,7 +268,7 @@ Result KeychainStore::bounded(Result unavailable, const std::function<Result(GCa
     expired = deadline.expired();
   }
   if (expired) {
-    keychain_store::keyringLog().error("The keyring did not answer in time; it counts as unavailable for now");
+    VOSSA_FILE::keyringLog().error("The keyring did not answer in time; it counts as unavailable for now");
     restingUntil_ = std::chrono::steady_clock::now() + restAfterTimeout;
     return unavailable;
   }
@@ -285,12 +287,12 @@ std::string KeychainStore::combined(std::string_view account, const std::optiona
 
 bool KeychainStore::keepInStandIn(const std::string& account, const std::string& bytes) {
   if (auto error = standIn().write(account, bytes)) {
-    keychain_store::keyringLog().error("No keyring can keep the secure values, and neither can a private file: " +
+    VOSSA_FILE::keyringLog().error("No keyring can keep the secure values, and neither can a private file: " +
                                        error.message());
     return false;
   }
   if (!keptInStandIn_) {
-    keychain_store::keyringLog().info(
+    VOSSA_FILE::keyringLog().info(
         "No keyring can keep the secure values; they are kept in a private file until one can");
     keptInStandIn_ = true;
   }
@@ -299,12 +301,12 @@ bool KeychainStore::keepInStandIn(const std::string& account, const std::string&
 
 void KeychainStore::standInMoved(const std::string& account) {
   if (standIn().remove(account))
-    keychain_store::keyringLog().info("The secure values kept in a private file are now in the keyring");
+    VOSSA_FILE::keyringLog().info("The secure values kept in a private file are now in the keyring");
   keptInStandIn_ = false;
 }
 
 SecureData KeychainStore::readData(std::string_view accountName) {
-  using namespace keychain_store;
+  using namespace VOSSA_FILE;
   using Kind = AccountView::Kind;
   const std::string account(accountName);
   const SecureData unavailable{SecureReadStatus::unavailable, {}};
@@ -337,7 +339,7 @@ SecureData KeychainStore::readData(std::string_view accountName) {
 }
 
 bool KeychainStore::writeData(std::string_view accountName, const std::optional<std::string>& bytes) {
-  using namespace keychain_store;
+  using namespace VOSSA_FILE;
   using Kind = AccountView::Kind;
   const std::string account(accountName);
   return bounded<bool>(false, [&](GCancellable* cancellable) {
@@ -376,7 +378,7 @@ bool KeychainStore::writeData(std::string_view accountName, const std::optional<
 }
 
 void KeychainStore::eraseAll() {
-  using namespace keychain_store;
+  using namespace VOSSA_FILE;
   bounded<bool>(false, [&](GCancellable* cancellable) {
     Error error;
     auto service = secretService(cancellable, error);

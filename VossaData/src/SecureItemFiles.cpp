@@ -12,7 +12,8 @@
 
 namespace vossa::data {
 
-namespace secure_item_files {
+namespace {
+namespace VOSSA_FILE {
 
 constexpr std::string_view suffix = ".json";
 
@@ -36,13 +37,14 @@ std::string escaped(std::string_view text, bool keepDots) {
   return out;
 }
 
-}  // namespace secure_item_files
+}  // namespace VOSSA_FILE
+}  // namespace
 
 SecureItemFiles::SecureItemFiles(std::string folder, std::string service)
     : folder_(std::move(folder)), service_(std::move(service)) {}
 
 std::string SecureItemFiles::path(std::string_view account) const {
-  using namespace secure_item_files;
+  using namespace VOSSA_FILE;
   return joinPath(folder_, escaped(service_, true) + "." + escaped(account, false) + std::string(suffix));
 }
 
@@ -64,7 +66,7 @@ bool SecureItemFiles::remove(std::string_view account) const {
 }
 
 void SecureItemFiles::removeAll() const {
-  using namespace secure_item_files;
+  using namespace VOSSA_FILE;
   DIR* dir = opendir(folder_.c_str());
   if (!dir) return;
   // The service's files: its prefix, then an account (which never holds a '.'), then the suffix.

@@ -26,7 +26,8 @@ using namespace vossa::data;
 using namespace vossa::domain;
 using namespace storetestvalues;
 
-namespace databasestoretests {
+namespace {
+namespace VOSSA_FILE {
 
 const Date t0(789264000.0);
 
@@ -450,4 +451,5 @@ TEST_F(DatabaseStoreDefaultURL, AFolderThatCannotBeMadeStillGivesTheURL) {
   EXPECT_FALSE(DatabaseStore::open(DatabaseStore::defaultURL()));
 }
 
-}  // namespace databasestoretests
+}  // namespace VOSSA_FILE
+}  // namespace

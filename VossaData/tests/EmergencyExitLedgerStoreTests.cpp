@@ -15,7 +15,8 @@ using namespace vossa;
 using namespace vossa::data;
 using vossa::domain::EmergencyExitLedger;
 
-namespace emergency_exit_ledger_store_tests {
+namespace {
+namespace VOSSA_FILE {
 
 // A secure store whose keyring can be locked, counting the writes that reach it.
 class LockableSecureStore final : public SecureStore {
@@ -58,9 +59,6 @@ const Date eelFeb15 = eelAt("2026-02-15T11:00:00Z");
 const Date eelFeb20 = eelAt("2026-02-20T11:00:00Z");
 const Date eelMarch5 = eelAt("2026-03-05T11:00:00Z");
 
-}  // namespace emergency_exit_ledger_store_tests
-
-using namespace emergency_exit_ledger_store_tests;
 
 TEST(EmergencyExitLedgerStore, AbsentReadsAsEmptyAndAWrittenLedgerReadsBack) {
   MemorySecureStore store;
@@ -113,3 +111,6 @@ TEST(EmergencyExitLedgerStore, AWriteAfterALockedReadMergesInsteadOfOverwriting)
   store.setEmergencyExitLedger(march);
   EXPECT_EQ(store.storedLedger(), (EmergencyExitLedger{{}, eelMarch5}));
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -11,7 +11,8 @@ using namespace vossa::data;
 using namespace vossa::domain;
 using namespace storetestvalues;
 
-namespace inmemorystoretests {
+namespace {
+namespace VOSSA_FILE {
 
 const Date t0(789264000.0);
 
@@ -39,4 +40,5 @@ TEST(InMemoryStore, UpdateBreathMatchesByIdAloneAndDoesNotMoveTheEvent) {
             (std::vector<ActivityEvent>{ActivityEvent::breath(moved), stayedOff(t0 + 60)}));
 }
 
-}  // namespace inmemorystoretests
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -13,7 +13,8 @@
 using namespace vossa;
 using namespace vossa::data;
 
-namespace secure_store_tests {
+namespace {
+namespace VOSSA_FILE {
 
 // A stand-in for a ledger: dates that must never be lost, and the latest one seen.
 struct Tally {
@@ -75,9 +76,6 @@ class FlakySecureStore final : public SecureStore {
 const Date jan5 = Date(789264000);
 const std::string ledger(SecureStore::emergencyExitLedgerAccount);
 
-}  // namespace secure_store_tests
-
-using namespace secure_store_tests;
 
 TEST(MemorySecureStoreTests, ReadsWritesAndDeletes) {
   MemorySecureStore store;
@@ -188,3 +186,6 @@ TEST(SecureStoreProtectionTests, StoredDataThatDoesNotDecodeIsReplacedAndDeletin
   store.write(std::optional<Tally>(), ledger);
   EXPECT_EQ(store.items.count(ledger), 0u);
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

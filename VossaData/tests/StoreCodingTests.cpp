@@ -9,7 +9,8 @@
 using namespace vossa;
 using namespace vossa::data;
 
-namespace storecodingtests {
+namespace {
+namespace VOSSA_FILE {
 
 // Written in a deliberately unsorted key order.
 struct Sample {
@@ -85,4 +86,5 @@ TEST(StoredKey, IdentityIsTheName) {
   EXPECT_EQ(keys.size(), 2u);
 }
 
-}  // namespace storecodingtests
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -15,7 +15,8 @@ using namespace vossa::data;
 using namespace vossa::domain;
 using namespace storetestvalues;
 
-namespace storecontracttests {
+namespace {
+namespace VOSSA_FILE {
 
 struct InMemoryMaker {
   std::unique_ptr<VossaStore> make() { return std::make_unique<InMemoryStore>(); }
@@ -205,4 +206,5 @@ TYPED_TEST(StoreContract, EraseEverythingEmptiesAllFour) {
   EXPECT_EQ(s.events(t0).size(), 1u);
 }
 
-}  // namespace storecontracttests
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 namespace {
+namespace VOSSA_FILE {
 
 using namespace vossa::design;
 
@@ -33,4 +34,5 @@ void BM_OrbPaint280At2x(benchmark::State& state) {
 }
 BENCHMARK(BM_OrbPaint280At2x)->Unit(benchmark::kMillisecond);
 
+}  // namespace VOSSA_FILE
 }  // namespace

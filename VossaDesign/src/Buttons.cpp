@@ -13,7 +13,8 @@
 
 namespace vossa::design {
 
-namespace buttons_detail {
+namespace {
+namespace VOSSA_FILE {
 
 constexpr double rowGap = 8;        // between a label and what follows it
 constexpr double capsuleVertical = 4;
@@ -44,7 +45,8 @@ QSize ceilSize(const QSizeF& s) {
   return QSize(static_cast<int>(std::ceil(s.width())), static_cast<int>(std::ceil(s.height())));
 }
 
-}  // namespace buttons_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 // ---- Sizes
 
@@ -113,7 +115,7 @@ QColor LinkButtonBody::foreground(const EnvironmentValues& e) const {
 // ---- Shortcut glyph
 
 QFont ShortcutGlyph::font(BiggerText bigger, std::optional<double> systemScale) {
-  return buttons_detail::defaultDesignFont(metrics(MacTypeRole::subheadline, bigger, systemScale), FontWeight::medium);
+  return VOSSA_FILE::defaultDesignFont(metrics(MacTypeRole::subheadline, bigger, systemScale), FontWeight::medium);
 }
 
 QSizeF ShortcutGlyph::size(const QString& keys, BiggerText bigger, std::optional<double> systemScale) {
@@ -125,7 +127,7 @@ void ShortcutGlyph::paint(QPainter& painter, const QRectF& rect, const QString& 
                           BiggerText bigger, std::optional<double> systemScale) {
   painter.save();
   painter.setFont(font(bigger, systemScale));
-  painter.setPen(buttons_detail::withOpacity(foreground, 0.6));
+  painter.setPen(VOSSA_FILE::withOpacity(foreground, 0.6));
   painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, keys);
   painter.restore();
 }
@@ -137,7 +139,7 @@ ShortcutGlyph::ShortcutGlyph(const QString& keys, QWidget* parent) : QWidget(par
 
 QSize ShortcutGlyph::sizeHint() const {
   const EnvironmentValues e = environment(this);
-  return buttons_detail::ceilSize(size(keys_, e.vossaBiggerText, e.vossaSystemTextScale));
+  return VOSSA_FILE::ceilSize(size(keys_, e.vossaBiggerText, e.vossaSystemTextScale));
 }
 
 void ShortcutGlyph::paintEvent(QPaintEvent*) {
@@ -149,7 +151,7 @@ void ShortcutGlyph::paintEvent(QPaintEvent*) {
 // ---- Keycap
 
 QFont Keycap::font(BiggerText bigger, std::optional<double> systemScale) {
-  return buttons_detail::defaultDesignFont(metrics(MacTypeRole::subheadline, bigger, systemScale),
+  return VOSSA_FILE::defaultDesignFont(metrics(MacTypeRole::subheadline, bigger, systemScale),
                                            FontWeight::semibold);
 }
 
@@ -164,7 +166,7 @@ QColor Keycap::textColor(Tone tone, const EnvironmentValues& e) {
 }
 
 QColor Keycap::borderColor(Tone tone, const EnvironmentValues& e) {
-  return tone == Tone::accent ? buttons_detail::withOpacity(Palette::accentText.resolve(e), 0.4)
+  return tone == Tone::accent ? VOSSA_FILE::withOpacity(Palette::accentText.resolve(e), 0.4)
                               : Palette::line.resolve(e);
 }
 
@@ -185,7 +187,7 @@ Keycap::Keycap(const QString& key, Tone tone, QWidget* parent) : QWidget(parent)
 
 QSize Keycap::sizeHint() const {
   const EnvironmentValues e = environment(this);
-  return buttons_detail::ceilSize(size(key_, e.vossaBiggerText, e.vossaSystemTextScale));
+  return VOSSA_FILE::ceilSize(size(key_, e.vossaBiggerText, e.vossaSystemTextScale));
 }
 
 void Keycap::paintEvent(QPaintEvent*) {
@@ -220,7 +222,7 @@ CapsuleButtonBody CapsuleButton::body() const {
 }
 
 QSizeF CapsuleButton::layoutSize(const CapsuleButtonBody& b, QSizeF* labelSize) const {
-  using namespace buttons_detail;
+  using namespace VOSSA_FILE;
   const TypeMetrics m = b.labelMetrics();
   const QFont font = m.font(std::nullopt);
   const double padding = CapsuleSizes::horizontalPadding(b.style.size);
@@ -242,14 +244,14 @@ QSizeF CapsuleButton::layoutSize(const CapsuleButtonBody& b, QSizeF* labelSize) 
   return QSizeF(width, height);
 }
 
-QSize CapsuleButton::sizeHint() const { return buttons_detail::ceilSize(layoutSize(body(), nullptr)); }
+QSize CapsuleButton::sizeHint() const { return VOSSA_FILE::ceilSize(layoutSize(body(), nullptr)); }
 
 bool CapsuleButton::hitButton(const QPoint& pos) const {
   return CardShape::capsule().path(QRectF(rect())).contains(QPointF(pos));
 }
 
 void CapsuleButton::paintEvent(QPaintEvent*) {
-  using namespace buttons_detail;
+  using namespace VOSSA_FILE;
   const CapsuleButtonBody b = body();
   const EnvironmentValues e = environment(this);
   QPainter p(this);
@@ -319,10 +321,10 @@ QSize LinkButton::sizeHint() const {
   double h = std::max(fm.height(), metrics(style_.role, this).leading());
   if (style_.keycap) {
     const QSizeF k = Keycap::size(*style_.keycap, e.vossaBiggerText, e.vossaSystemTextScale);
-    w += buttons_detail::rowGap + k.width();
+    w += VOSSA_FILE::rowGap + k.width();
     h = std::max(h, k.height());
   }
-  return buttons_detail::ceilSize(QSizeF(w, h));
+  return VOSSA_FILE::ceilSize(QSizeF(w, h));
 }
 
 void LinkButton::paintEvent(QPaintEvent*) {
@@ -339,7 +341,7 @@ void LinkButton::paintEvent(QPaintEvent*) {
   p.drawText(QRectF(0, 0, labelWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
   if (style_.keycap) {
     const QSizeF k = Keycap::size(*style_.keycap, e.vossaBiggerText, e.vossaSystemTextScale);
-    Keycap::paint(p, QRectF(labelWidth + buttons_detail::rowGap, (height() - k.height()) / 2, k.width(), k.height()),
+    Keycap::paint(p, QRectF(labelWidth + VOSSA_FILE::rowGap, (height() - k.height()) / 2, k.width(), k.height()),
                   *style_.keycap, Keycap::Tone::accent, e);
   }
 }

@@ -12,7 +12,8 @@
 
 namespace vossa::design {
 
-namespace chips_detail {
+namespace {
+namespace VOSSA_FILE {
 
 QFont chipFont(const EnvironmentValues& e) {
   return metrics(MacTypeRole::subheadline, e.vossaBiggerText, e.vossaSystemTextScale).font(std::nullopt);
@@ -23,7 +24,8 @@ double chipSymbolSide(const QFont& font) { return Symbols::side(font, Symbols::I
 
 double finiteSize(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 4096.0) : 0.0; }
 
-}  // namespace chips_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 QColor VossaChip::foreground(Style style, const EnvironmentValues& e) {
   switch (style) {
@@ -51,13 +53,13 @@ QColor VossaChip::border(Style style, const EnvironmentValues& e) {
 
 QSizeF VossaChip::size(const QString& text, Style style, const std::optional<std::string>& symbol,
                        const EnvironmentValues& e) {
-  const QFont font = chips_detail::chipFont(e);
+  const QFont font = VOSSA_FILE::chipFont(e);
   const QFontMetricsF fm(font);
   double width = fm.horizontalAdvance(text);
   double height = fm.height();
   if (style == Style::notice) width += dotSide + itemGap;
   if (symbol) {
-    const double s = chips_detail::chipSymbolSide(font);
+    const double s = VOSSA_FILE::chipSymbolSide(font);
     width += s + itemGap;
     height = std::max(height, s);
   }
@@ -72,7 +74,7 @@ void VossaChip::paint(QPainter& painter, const QRectF& rect, const QString& text
   if (auto f = fill(style, e)) painter.fillPath(capsule.path(rect), *f);
   painter.fillPath(capsule.strokeInside(rect, 1), border(style, e));
 
-  const QFont font = chips_detail::chipFont(e);
+  const QFont font = VOSSA_FILE::chipFont(e);
   const QColor fg = foreground(style, e);
   const double midY = rect.center().y();
   double x = rect.left() + sidePadding;
@@ -83,7 +85,7 @@ void VossaChip::paint(QPainter& painter, const QRectF& rect, const QString& text
     x += dotSide + itemGap;
   }
   if (symbol) {
-    const double s = chips_detail::chipSymbolSide(font);
+    const double s = VOSSA_FILE::chipSymbolSide(font);
     Symbols::paint(painter, QRectF(x, midY - s / 2, s, s), *symbol, fg, FontWeight::semibold);
     x += s + itemGap;
   }
@@ -146,7 +148,7 @@ void BlockSymbolChip::paint(QPainter& painter, const QRectF& rect, const std::st
 }
 
 BlockSymbolChip::BlockSymbolChip(std::string symbol, std::optional<IdentityTone> tone, double size, QWidget* parent)
-    : QWidget(parent), symbol_(std::move(symbol)), tone_(tone), size_(chips_detail::finiteSize(size)) {
+    : QWidget(parent), symbol_(std::move(symbol)), tone_(tone), size_(VOSSA_FILE::finiteSize(size)) {
   setAccessibilityHidden(this);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setFixedSize(sizeHint());

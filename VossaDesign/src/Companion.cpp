@@ -8,13 +8,15 @@
 namespace vossa::design::companion_detail {
 
 namespace {
+namespace VOSSA_FILE {
 constexpr const char* companionProperty = "vossaCompanionOf";
-}
+}  // namespace VOSSA_FILE
+}  // namespace
 
 Companion::Companion(QWidget* target, Stacking stacking, const char* name)
     : QWidget(target->parentWidget() ? target->parentWidget() : target), target_(target), stacking_(stacking) {
   setObjectName(QString::fromLatin1(name));
-  setProperty(companionProperty, QVariant::fromValue<QObject*>(target));
+  setProperty(VOSSA_FILE::companionProperty, QVariant::fromValue<QObject*>(target));
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::NoFocus);

@@ -15,7 +15,8 @@
 
 namespace vossa::design {
 
-namespace environment_detail {
+namespace {
+namespace VOSSA_FILE {
 
 // Overrides by widget; main thread only, like the widgets. An entry is removed when its widget is
 // destroyed.
@@ -26,7 +27,8 @@ std::unordered_map<const QWidget*, EnvironmentOverrides>& overridesByWidget() {
 
 std::atomic<const UserDefaults*> standardDefaults{nullptr};
 
-}  // namespace environment_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 bool EnvironmentOverrides::isEmpty() const { return *this == EnvironmentOverrides{}; }
 
@@ -39,7 +41,8 @@ EnvironmentValues EnvironmentValues::system(const SystemSettings& s) {
   return v;
 }
 
-namespace environment_detail {
+namespace {
+namespace VOSSA_FILE {
 
 // Every window hears of a change of the desktop's settings. Connected when the environment is
 // first read: a widget that never read it has nothing to update.
@@ -51,10 +54,11 @@ void listenToSystemSettings() {
   });
 }
 
-}  // namespace environment_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 EnvironmentValues environment(const QWidget* widget) {
-  using namespace environment_detail;
+  using namespace VOSSA_FILE;
   listenToSystemSettings();
   EnvironmentValues values = EnvironmentValues::system(SystemSettings::current());
   const auto& map = overridesByWidget();
@@ -90,19 +94,19 @@ EnvironmentValues environment(const QWidget* widget) {
 }
 
 EnvironmentOverrides environmentOverrides(const QWidget* widget) {
-  const auto& map = environment_detail::overridesByWidget();
+  const auto& map = VOSSA_FILE::overridesByWidget();
   auto it = map.find(widget);
   return it == map.end() ? EnvironmentOverrides{} : it->second;
 }
 
 void setEnvironmentOverrides(QWidget* widget, const EnvironmentOverrides& overrides) {
   if (!widget) return;
-  auto& map = environment_detail::overridesByWidget();
+  auto& map = VOSSA_FILE::overridesByWidget();
   auto it = map.find(widget);
   if (it == map.end()) {
     if (overrides.isEmpty()) return;
     map.emplace(widget, overrides);
-    QObject::connect(widget, &QObject::destroyed, [widget] { environment_detail::overridesByWidget().erase(widget); });
+    QObject::connect(widget, &QObject::destroyed, [widget] { VOSSA_FILE::overridesByWidget().erase(widget); });
   } else {
     if (it->second == overrides) return;
     it->second = overrides;
@@ -166,7 +170,7 @@ void notifyEnvironmentChanged(QWidget* root) {
   }
 }
 
-void setStandardUserDefaults(const UserDefaults* defaults) { environment_detail::standardDefaults.store(defaults); }
+void setStandardUserDefaults(const UserDefaults* defaults) { VOSSA_FILE::standardDefaults.store(defaults); }
 
 EnvironmentChangeEvent::EnvironmentChangeEvent() : QEvent(eventType()) {}
 

@@ -25,7 +25,8 @@
 #include <system_error>
 
 namespace vossa::design {
-namespace language_type_detail {
+namespace {
+namespace VOSSA_FILE {
 
 namespace fs = std::filesystem;
 
@@ -77,7 +78,8 @@ bool registerFontFile(const std::string& path) {
   return true;
 }
 
-}  // namespace language_type_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 int qtWeight(FontWeight weight) {
   switch (weight) {
@@ -96,10 +98,10 @@ int qtWeight(FontWeight weight) {
 
 namespace LanguageType {
 
-std::span<const std::string_view> languages() { return language_type_detail::knownLanguages; }
+std::span<const std::string_view> languages() { return VOSSA_FILE::knownLanguages; }
 
 std::string languageFor(const LanguageEnvironment& environment) {
-  using namespace language_type_detail;
+  using namespace VOSSA_FILE;
   if (environment.vossaLanguage) {
     for (std::string_view known : knownLanguages)
       if (known == *environment.vossaLanguage) return std::string(known);
@@ -141,18 +143,18 @@ std::string_view minchoName(FontWeight weight) {
   return weight < FontWeight::medium ? "HiraMinProN-W3" : "HiraMinProN-W6";
 }
 
-std::span<const FontFace> japaneseFaces() { return language_type_detail::japaneseRoundedFaces; }
+std::span<const FontFace> japaneseFaces() { return VOSSA_FILE::japaneseRoundedFaces; }
 
 std::optional<FontFace> face(std::string_view name) {
-  for (const auto& f : language_type_detail::japaneseRoundedFaces)
+  for (const auto& f : VOSSA_FILE::japaneseRoundedFaces)
     if (f.postScriptName == name) return f;
-  for (const auto& f : language_type_detail::minchoFaces)
+  for (const auto& f : VOSSA_FILE::minchoFaces)
     if (f.postScriptName == name) return f;
   return std::nullopt;
 }
 
 bool canLoadFace(std::string_view name) {
-  if (!language_type_detail::hasGuiApplication()) return false;
+  if (!VOSSA_FILE::hasGuiApplication()) return false;
   const auto f = face(name);
   if (!f) return false;
   const QString family = QString::fromUtf8(f->family.data(), static_cast<qsizetype>(f->family.size()));
@@ -164,31 +166,31 @@ bool canLoadFace(std::string_view name) {
 }
 
 std::vector<std::string> fontFiles(const std::optional<std::string>& folder) {
-  namespace fs = language_type_detail::fs;
+  namespace fs = VOSSA_FILE::fs;
   std::vector<std::string> out;
   if (!folder) return out;
   std::error_code ec;
   for (fs::directory_iterator it(*folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.starts_with(language_type_detail::fontFilePrefix) && name.ends_with(language_type_detail::fontFileSuffix))
+    if (name.starts_with(VOSSA_FILE::fontFilePrefix) && name.ends_with(VOSSA_FILE::fontFileSuffix))
       out.push_back(it->path().string());
   }
   return out;
 }
 
 void registerFonts(const std::optional<std::string>& folder) {
-  if (!language_type_detail::hasGuiApplication()) return;
-  for (const auto& file : fontFiles(folder)) language_type_detail::registerFontFile(file);
+  if (!VOSSA_FILE::hasGuiApplication()) return;
+  for (const auto& file : fontFiles(folder)) VOSSA_FILE::registerFontFile(file);
 }
 
 void shareFonts(const std::optional<std::string>& from, const std::string& to) {
-  using language_type_detail::attributeSize;
+  using VOSSA_FILE::attributeSize;
   (void)createDirectories(to, 0700);
   for (const auto& source : fontFiles(from)) {
-    const std::string destination = joinPath(to, language_type_detail::fs::path(source).filename().string());
+    const std::string destination = joinPath(to, VOSSA_FILE::fs::path(source).filename().string());
     if (attributeSize(destination) == attributeSize(source)) continue;
     std::error_code ec;
-    language_type_detail::fs::remove(destination, ec);
+    VOSSA_FILE::fs::remove(destination, ec);
     // Written whole under a temporary name and renamed into place, so that the widget host never
     // registers half a font.
     if (auto data = readFile(source)) (void)writeFileAtomically(destination, *data, 0644);
@@ -214,7 +216,7 @@ void registerApplicationFonts() {
 }  // namespace LanguageType
 
 int registerSystemFonts() {
-  using namespace language_type_detail;
+  using namespace VOSSA_FILE;
   if (!hasGuiApplication()) return 0;
   for (const auto& resources : resourceFolderCandidates()) {
     const std::string folder = joinPath(resources, "SystemFonts");

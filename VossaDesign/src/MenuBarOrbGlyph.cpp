@@ -12,7 +12,8 @@
 
 namespace vossa::design {
 
-namespace glyph_detail {
+namespace {
+namespace VOSSA_FILE {
 
 double unit(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; }
 
@@ -87,7 +88,8 @@ void drawState(QPainter& p, const MenuBarOrbState& state, int k) {
   }
 }
 
-}  // namespace glyph_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 int MenuBarOrbGlyph::lineWidth(int scale) { return std::max(1, static_cast<int>(std::round(1.4 * scale))); }
 
@@ -109,7 +111,7 @@ std::optional<QImage> MenuBarOrbGlyph::bitmap(const MenuBarOrbState& state, int 
     QPainter p(&image);
     if (!p.isActive()) return std::nullopt;
     p.setRenderHint(QPainter::Antialiasing, true);
-    glyph_detail::drawState(p, state, scale);
+    VOSSA_FILE::drawState(p, state, scale);
   }
   image.setDevicePixelRatio(scale);
   return image;

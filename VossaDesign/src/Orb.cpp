@@ -17,7 +17,8 @@
 
 namespace vossa::design {
 
-namespace orb_detail {
+namespace {
+namespace VOSSA_FILE {
 
 using companion_detail::Companion;
 
@@ -98,20 +99,21 @@ QMargins poolMargins(double size, double poolScale) {
   return QMargins(m, m, m, m);
 }
 
-}  // namespace orb_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 // ---- Poses
 
 OrbPose OrbPose::mix(const OrbPose& from, const OrbPose& to, double amount) {
-  const double a = orb_detail::unit(amount);
+  const double a = VOSSA_FILE::unit(amount);
   auto f = [a](double x, double y) { return x + (y - x) * a; };
   return OrbPose{f(from.scale, to.scale), f(from.brightness, to.brightness), f(from.poolScale, to.poolScale),
                  f(from.poolOpacity, to.poolOpacity)};
 }
 
 OrbPose OrbPose::breathing(BreathMotion motion, double progress) {
-  const double p = orb_detail::unit(progress);
-  const double e = orb_detail::unit(VossaMotion::breathCurve.value(p));
+  const double p = VOSSA_FILE::unit(progress);
+  const double e = VOSSA_FILE::unit(VossaMotion::breathCurve.value(p));
   switch (motion) {
     case BreathMotion::inhale: return mix(exhaled, inhaled, e);
     case BreathMotion::exhale: return mix(inhaled, exhaled, e);
@@ -139,7 +141,7 @@ OrbLook OrbLook::from(const EnvironmentValues& e) {
 // ---- Disc and pool
 
 std::array<std::pair<double, QColor>, 6> OrbDisc::stops(bool dark, double brightness) {
-  using namespace orb_detail;
+  using namespace VOSSA_FILE;
   const RGBA& rim = pick(Palette::orbRim, dark);
   return {{{0, lit(pick(Palette::orbCore, dark), brightness, pick(Palette::orbCore, dark).alpha, 0)},
            {0.26, lit(pick(Palette::orbBody, dark), brightness, pick(Palette::orbBody, dark).alpha, 0)},
@@ -150,14 +152,14 @@ std::array<std::pair<double, QColor>, 6> OrbDisc::stops(bool dark, double bright
 }
 
 void OrbDisc::paint(QPainter& painter, const QRectF& rect, bool dark, double brightness) {
-  orb_detail::paintDiscWithLift(painter, rect, dark, brightness, 0);
+  VOSSA_FILE::paintDiscWithLift(painter, rect, dark, brightness, 0);
 }
 
 std::array<std::pair<double, QColor>, 3> OrbPool::stops(bool dark) {
-  const RGBA& c = orb_detail::pick(Palette::orbPool, dark);
+  const RGBA& c = VOSSA_FILE::pick(Palette::orbPool, dark);
   auto at = [&](double alpha) {
     return QColor::fromRgbF(static_cast<float>(c.red), static_cast<float>(c.green), static_cast<float>(c.blue),
-                            static_cast<float>(orb_detail::unit(alpha)));
+                            static_cast<float>(VOSSA_FILE::unit(alpha)));
   };
   return {{{0, at(c.alpha)}, {0.34, at(0.4 * c.alpha)}, {0.62, at(0)}}};
 }
@@ -165,7 +167,7 @@ std::array<std::pair<double, QColor>, 3> OrbPool::stops(bool dark) {
 void OrbPool::paint(QPainter& painter, const QRectF& rect, bool dark) {
   const double side = std::min(rect.width(), rect.height());
   if (!(side > 0)) return;
-  const QRectF square = orb_detail::squareAround(rect.center(), side);
+  const QRectF square = VOSSA_FILE::squareAround(rect.center(), side);
   QRadialGradient gradient(square.center(), side * 0.5 * std::sqrt(2.0), square.center());
   for (const auto& [location, color] : stops(dark)) gradient.setColorAt(location, color);
   radial_fill::fillCircle(painter, square, gradient);
@@ -176,19 +178,19 @@ void OrbPool::paint(QPainter& painter, const QRectF& rect, bool dark) {
 void Orb::paintPool(QPainter& painter, const QPointF& center, double size, const OrbPose& pose, bool showsPool,
                     const OrbLook& look) {
   if (!showsPool || look.reduceTransparency) return;
-  const double opacity = orb_detail::unit(pose.poolOpacity);
+  const double opacity = VOSSA_FILE::unit(pose.poolOpacity);
   if (opacity <= 0) return;
-  const double scale = look.reduceMotion ? 1.0 : std::max(0.0, orb_detail::finiteOr(pose.poolScale, 1));
+  const double scale = look.reduceMotion ? 1.0 : std::max(0.0, VOSSA_FILE::finiteOr(pose.poolScale, 1));
   painter.save();
   painter.setOpacity(painter.opacity() * opacity);
-  OrbPool::paint(painter, orb_detail::squareAround(center, OrbDisc::poolRatio * size * scale), look.dark);
+  OrbPool::paint(painter, VOSSA_FILE::squareAround(center, OrbDisc::poolRatio * size * scale), look.dark);
   painter.restore();
 }
 
 void Orb::paintDisc(QPainter& painter, const QPointF& center, double size, const OrbPose& pose, const OrbLook& look,
                     double brightnessLift) {
-  const double scale = look.reduceMotion ? 1.0 : std::max(0.0, orb_detail::finiteOr(pose.scale, 1));
-  orb_detail::paintDiscWithLift(painter, orb_detail::squareAround(center, size * scale), look.dark,
+  const double scale = look.reduceMotion ? 1.0 : std::max(0.0, VOSSA_FILE::finiteOr(pose.scale, 1));
+  VOSSA_FILE::paintDiscWithLift(painter, VOSSA_FILE::squareAround(center, size * scale), look.dark,
                                 pose.brightness, brightnessLift);
 }
 
@@ -199,7 +201,7 @@ void Orb::paint(QPainter& painter, const QPointF& center, double size, const Orb
 }
 
 Orb::Orb(double size, const OrbPose& pose, bool showsPool, QWidget* parent)
-    : QWidget(parent), size_(std::max(0.0, orb_detail::finiteOr(size, 0))), pose_(pose), showsPool_(showsPool) {
+    : QWidget(parent), size_(std::max(0.0, VOSSA_FILE::finiteOr(size, 0))), pose_(pose), showsPool_(showsPool) {
   setObjectName(QStringLiteral("orb"));
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAttribute(Qt::WA_NoSystemBackground);
@@ -210,12 +212,12 @@ Orb::Orb(double size, const OrbPose& pose, bool showsPool, QWidget* parent)
 }
 
 QSize Orb::sizeHint() const {
-  const int s = orb_detail::ceilInt(size_);
+  const int s = VOSSA_FILE::ceilInt(size_);
   return QSize(s, s);
 }
 
 void Orb::setOrbSize(double size) {
-  size_ = std::max(0.0, orb_detail::finiteOr(size, 0));
+  size_ = std::max(0.0, VOSSA_FILE::finiteOr(size, 0));
   setFixedSize(sizeHint());
   updatePool();
   update();
@@ -236,7 +238,7 @@ void Orb::setShowsPool(bool shows) {
 }
 
 void Orb::updatePool() {
-  using orb_detail::Companion;
+  using VOSSA_FILE::Companion;
   if (!parentWidget()) return;  // drawn by the orb itself, within its frame
   if (!pool_ || pool_->parentWidget() != parentWidget()) {
     delete pool_.data();
@@ -246,7 +248,7 @@ void Orb::updatePool() {
     });
     pool_ = c;
   }
-  static_cast<Companion*>(pool_.data())->setMargins(orb_detail::poolMargins(size_, pose_.poolScale));
+  static_cast<Companion*>(pool_.data())->setMargins(VOSSA_FILE::poolMargins(size_, pose_.poolScale));
   pool_->update();
 }
 
@@ -266,9 +268,9 @@ void Orb::paintEvent(QPaintEvent*) {
 // ---- Blooming orb
 
 BloomingOrb::Values BloomingOrb::values(double seconds) {
-  using orb_detail::Keyframe;
-  using orb_detail::trackValue;
-  const double t = orb_detail::finiteOr(seconds, 0);
+  using VOSSA_FILE::Keyframe;
+  using VOSSA_FILE::trackValue;
+  const double t = VOSSA_FILE::finiteOr(seconds, 0);
   static const std::vector<Keyframe> scale{{0.01, 1.0, false}, {1.6, 1.6, true}};
   static const std::vector<Keyframe> opacity{{0.01, 1.0, false}, {1.6, 0.0, true}};
   static const std::vector<Keyframe> brightness{{0.64, 1.2, true}, {1.6, 1.0, true}};
@@ -276,7 +278,7 @@ BloomingOrb::Values BloomingOrb::values(double seconds) {
 }
 
 BloomingOrb::BloomingOrb(double size, int trigger, QWidget* parent)
-    : QWidget(parent), size_(std::max(0.0, orb_detail::finiteOr(size, 0))), trigger_(trigger) {
+    : QWidget(parent), size_(std::max(0.0, VOSSA_FILE::finiteOr(size, 0))), trigger_(trigger) {
   setObjectName(QStringLiteral("bloomingOrb"));
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAttribute(Qt::WA_NoSystemBackground);
@@ -288,18 +290,18 @@ BloomingOrb::BloomingOrb(double size, int trigger, QWidget* parent)
 }
 
 void BloomingOrb::updatePool() {
-  using orb_detail::Companion;
+  using VOSSA_FILE::Companion;
   if (!parentWidget()) return;
   if (pool_ && pool_->parentWidget() == parentWidget()) return;
   delete pool_.data();
   auto* c = new Companion(this, Companion::Stacking::below, "bloomPool");
-  const int m = orb_detail::ceilInt((OrbDisc::poolRatio * size_ * 1.6 - size_) / 2 + 1);
+  const int m = VOSSA_FILE::ceilInt((OrbDisc::poolRatio * size_ * 1.6 - size_) / 2 + 1);
   c->setMargins(QMargins(m, m, m, m));
   c->setPainter([this](QPainter& p, const QRectF& r, const EnvironmentValues& e) {
     const VossaAccessibility& a = e.vossaAccessibility;
     if (a.reduceMotion || a.reduceTransparency || current_.bloomOpacity <= 0) return;
-    p.setOpacity(orb_detail::unit(current_.bloomOpacity));
-    OrbPool::paint(p, orb_detail::squareAround(r.center(), OrbDisc::poolRatio * size_ * current_.bloomScale),
+    p.setOpacity(VOSSA_FILE::unit(current_.bloomOpacity));
+    OrbPool::paint(p, VOSSA_FILE::squareAround(r.center(), OrbDisc::poolRatio * size_ * current_.bloomScale),
                    e.isDark());
   });
   pool_ = c;
@@ -311,7 +313,7 @@ bool BloomingOrb::event(QEvent* e) {
 }
 
 QSize BloomingOrb::sizeHint() const {
-  const int s = orb_detail::ceilInt(size_);
+  const int s = VOSSA_FILE::ceilInt(size_);
   return QSize(s, s);
 }
 
@@ -345,8 +347,8 @@ void BloomingOrb::paint(QPainter& painter, const QPointF& center, double size, c
   const VossaAccessibility& a = environment.vossaAccessibility;
   if (!a.reduceMotion && !a.reduceTransparency && v.bloomOpacity > 0) {
     painter.save();
-    painter.setOpacity(painter.opacity() * orb_detail::unit(v.bloomOpacity));
-    OrbPool::paint(painter, orb_detail::squareAround(center, OrbDisc::poolRatio * size * std::max(0.0, v.bloomScale)),
+    painter.setOpacity(painter.opacity() * VOSSA_FILE::unit(v.bloomOpacity));
+    OrbPool::paint(painter, VOSSA_FILE::squareAround(center, OrbDisc::poolRatio * size * std::max(0.0, v.bloomScale)),
                    environment.isDark());
     painter.restore();
   }
@@ -366,13 +368,13 @@ void BloomingOrb::paintEvent(QPaintEvent*) {
 
 // ---- Progress ring
 
-double ProgressRing::clampedProgress(double progress) { return orb_detail::unit(progress); }
+double ProgressRing::clampedProgress(double progress) { return VOSSA_FILE::unit(progress); }
 
 ProgressRing::ProgressRing(double progress, double diameter, double lineWidth, QWidget* parent)
     : QWidget(parent),
       progress_(progress),
-      diameter_(std::max(0.0, orb_detail::finiteOr(diameter, 0))),
-      lineWidth_(std::max(0.0, orb_detail::finiteOr(lineWidth, 0))) {
+      diameter_(std::max(0.0, VOSSA_FILE::finiteOr(diameter, 0))),
+      lineWidth_(std::max(0.0, VOSSA_FILE::finiteOr(lineWidth, 0))) {
   setObjectName(QStringLiteral("progressRing"));
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAccessibilityHidden(this);
@@ -385,16 +387,16 @@ void ProgressRing::setProgress(double progress) {
 }
 
 QSize ProgressRing::sizeHint() const {
-  const int s = orb_detail::ceilInt(diameter_);
+  const int s = VOSSA_FILE::ceilInt(diameter_);
   return QSize(s, s);
 }
 
 void ProgressRing::paint(QPainter& painter, const QRectF& square, double progress, double lineWidth,
                          const EnvironmentValues& environment) {
-  const double lw = std::max(0.0, orb_detail::finiteOr(lineWidth, 0));
+  const double lw = std::max(0.0, VOSSA_FILE::finiteOr(lineWidth, 0));
   const double side = std::min(square.width(), square.height());
   if (!(side > 0) || lw <= 0) return;
-  const QRectF box = orb_detail::squareAround(square.center(), side);
+  const QRectF box = VOSSA_FILE::squareAround(square.center(), side);
   const QRectF circle = box.adjusted(lw / 2, lw / 2, -lw / 2, -lw / 2);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);

@@ -41,17 +41,19 @@ QColor VossaColor::color(bool dark, bool increaseContrast, bool reduceTransparen
   return toQColor(rgba(dark, increaseContrast, reduceTransparency));
 }
 
-namespace palette_detail {
+namespace {
+namespace VOSSA_FILE {
 bool increaseContrastIn(const EnvironmentValues& env) {
   return env.vossaAccessibility.increaseContrast || env.colorSchemeContrast == ColorSchemeContrast::increased;
 }
 bool reduceTransparencyIn(const EnvironmentValues& env) {
   return env.vossaAccessibility.reduceTransparency || env.accessibilityReduceTransparency;
 }
-}  // namespace palette_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 QColor VossaColor::resolve(const EnvironmentValues& env) const {
-  return color(env.isDark(), palette_detail::increaseContrastIn(env), palette_detail::reduceTransparencyIn(env));
+  return color(env.isDark(), VOSSA_FILE::increaseContrastIn(env), VOSSA_FILE::reduceTransparencyIn(env));
 }
 
 QColor VossaColor::resolve(const QWidget* widget) const { return resolve(environment(widget)); }
@@ -64,6 +66,7 @@ QColor VossaColor::color() const { return nsColor().color(); }
 
 namespace IdentityTones {
 namespace {
+namespace VOSSA_FILE {
 struct ToneEntry {
   IdentityTone tone;
   std::string_view raw;
@@ -85,18 +88,19 @@ const ToneEntry& entry(IdentityTone tone) {
     if (e.tone == tone) return e;
   return toneTable.front();
 }
+}  // namespace VOSSA_FILE
 }  // namespace
 
-std::string_view rawValue(IdentityTone tone) { return entry(tone).raw; }
+std::string_view rawValue(IdentityTone tone) { return VOSSA_FILE::entry(tone).raw; }
 
 std::optional<IdentityTone> fromRawValue(std::string_view raw) {
-  for (const auto& e : toneTable)
+  for (const auto& e : VOSSA_FILE::toneTable)
     if (e.raw == raw) return e.tone;
   return std::nullopt;
 }
 
 VossaColor color(IdentityTone tone) {
-  const auto& e = entry(tone);
+  const auto& e = VOSSA_FILE::entry(tone);
   return VossaColor(*e.pair, e.paletteName);
 }
 }  // namespace IdentityTones
@@ -110,7 +114,7 @@ RGBA PressedCapsuleFill::rgba(bool dark, bool increaseContrast) {
 }
 
 QColor PressedCapsuleFill::resolve(const EnvironmentValues& env) {
-  return toQColor(rgba(env.isDark(), palette_detail::increaseContrastIn(env)));
+  return toQColor(rgba(env.isDark(), VOSSA_FILE::increaseContrastIn(env)));
 }
 
 QColor PressedCapsuleFill::resolve(const QWidget* widget) { return resolve(environment(widget)); }

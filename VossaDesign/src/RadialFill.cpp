@@ -17,6 +17,7 @@
 
 namespace vossa::design::radial_fill {
 namespace {
+namespace VOSSA_FILE {
 
 // As many entries as Qt's own gradient tables, looked up the same way.
 constexpr int tableSize = 1024;
@@ -137,6 +138,7 @@ bool drawsOnThisThread(QPainter& painter, const QRadialGradient& gradient, const
          gradient.interpolationMode() == QGradient::ColorInterpolation;
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 void fillCircleWithBrush(QPainter& painter, const QRectF& square, const QRadialGradient& gradient) {
@@ -150,7 +152,7 @@ void fillCircleWithBrush(QPainter& painter, const QRectF& square, const QRadialG
 
 void fillCircle(QPainter& painter, const QRectF& square, const QRadialGradient& gradient) {
   const QTransform device = painter.deviceTransform();
-  if (!drawsOnThisThread(painter, gradient, device)) return fillCircleWithBrush(painter, square, gradient);
+  if (!VOSSA_FILE::drawsOnThisThread(painter, gradient, device)) return fillCircleWithBrush(painter, square, gradient);
 
   // Everything below is in device pixels.
   const double k = device.m11();
@@ -160,13 +162,13 @@ void fillCircle(QPainter& painter, const QRectF& square, const QRadialGradient& 
   const double gr = k * gradient.radius();
   if (!(r > 0) || !(gr > 0) || !std::isfinite(r + gr + c.x() + c.y() + g.x() + g.y())) return;
 
-  const ColorTable table = colorTable(gradient.stops());
-  int lastVisible = tableSize - 1;
+  const VOSSA_FILE::ColorTable table = VOSSA_FILE::colorTable(gradient.stops());
+  int lastVisible = VOSSA_FILE::tableSize - 1;
   while (lastVisible >= 0 && qAlpha(table[lastVisible]) == 0) --lastVisible;
   if (lastVisible < 0) return;
   // A pixel is looked up at int(t × 1023 + 0.5): beyond this radius around the gradient's centre
   // every pixel is transparent and left out.
-  const double gv = gr * (lastVisible + 0.5) / (tableSize - 1);
+  const double gv = gr * (lastVisible + 0.5) / (VOSSA_FILE::tableSize - 1);
   const double rc = r + 0.75;  // beyond it a pixel has no coverage (half a pixel's diagonal, and more)
 
   const int x0 = static_cast<int>(std::floor(std::max(c.x() - rc, g.x() - gv)));
@@ -174,23 +176,23 @@ void fillCircle(QPainter& painter, const QRectF& square, const QRadialGradient& 
   const int y0 = static_cast<int>(std::floor(std::max(c.y() - rc, g.y() - gv)));
   const int y1 = static_cast<int>(std::ceil(std::min(c.y() + rc, g.y() + gv)));
   if (x1 <= x0 || y1 <= y0) return;
-  if (double(x1 - x0) * double(y1 - y0) > maxScratchPixels) return fillCircleWithBrush(painter, square, gradient);
+  if (double(x1 - x0) * double(y1 - y0) > VOSSA_FILE::maxScratchPixels) return fillCircleWithBrush(painter, square, gradient);
   const int width = x1 - x0, height = y1 - y0;
 
-  const double toIndex = (tableSize - 1) / gr;
+  const double toIndex = (VOSSA_FILE::tableSize - 1) / gr;
   const bool concentric = c == g;
   painter.save();
   // From here on the world transform undoes the rest of the painter's mapping: an image drawn at
   // a point lands one to one on the device's pixels there.
   painter.setWorldTransform(device.inverted() * painter.worldTransform());
-  QImage& buffer = scratch(width, std::min(height, bandRows));
+  QImage& buffer = VOSSA_FILE::scratch(width, std::min(height, VOSSA_FILE::bandRows));
   for (int y = 0; y < height; ++y) {
-    const int band = y % bandRows;
+    const int band = y % VOSSA_FILE::bandRows;
     auto* row = reinterpret_cast<std::uint32_t*>(buffer.scanLine(band));
     const double py = y0 + y + 0.5;
     const double dyc = py - c.y(), dyg = py - g.y();
     // The pixels whose centres may be covered: within both circles' chords.
-    const double hc = halfChord(rc, dyc), hg = halfChord(gv, dyg);
+    const double hc = VOSSA_FILE::halfChord(rc, dyc), hg = VOSSA_FILE::halfChord(gv, dyg);
     int from = width, to = width;
     if (hc >= 0 && hg >= 0) {
       from = std::clamp(static_cast<int>(std::floor(std::max(c.x() - hc, g.x() - hg) - 0.5)) - x0, 0, width);
@@ -198,7 +200,7 @@ void fillCircle(QPainter& painter, const QRectF& square, const QRadialGradient& 
     }
     std::memset(row, 0, sizeof(std::uint32_t) * static_cast<std::size_t>(from));
     // The pixels whose centres are at least 0.75 inside the circle are fully covered.
-    const double hi = halfChord(r - 0.75, dyc);
+    const double hi = VOSSA_FILE::halfChord(r - 0.75, dyc);
     int innerFrom = to, innerTo = to;
     if (hi >= 0) {
       innerFrom = std::clamp(static_cast<int>(std::ceil(c.x() - hi - 0.5)) - x0, from, to);
@@ -212,19 +214,19 @@ void fillCircle(QPainter& painter, const QRectF& square, const QRadialGradient& 
       if (inside <= -0.75 || dc <= 0) return std::uint32_t{0};
       const double dxg = px - g.x();
       const double dg = concentric ? dc : std::sqrt(dxg * dxg + dyg * dyg);
-      const std::uint32_t colour = table[std::min(static_cast<int>(dg * toIndex + 0.5), tableSize - 1)];
+      const std::uint32_t colour = table[std::min(static_cast<int>(dg * toIndex + 0.5), VOSSA_FILE::tableSize - 1)];
       if (inside >= 0.75) return colour;
       // Within a pixel the circle's edge is taken as straight.
-      const double coverage = edgeCoverage(inside, dxc / dc, dyc / dc);
-      return scaled(colour, static_cast<std::uint32_t>(coverage * 256 + 0.5));
+      const double coverage = VOSSA_FILE::edgeCoverage(inside, dxc / dc, dyc / dc);
+      return VOSSA_FILE::scaled(colour, static_cast<std::uint32_t>(coverage * 256 + 0.5));
     };
     for (int x = from; x < innerFrom; ++x) row[x] = edgePixel(x);
-    fillInner(row, innerFrom, innerTo, x0 + 0.5 - g.x(), dyg * dyg, toIndex, table);
+    VOSSA_FILE::fillInner(row, innerFrom, innerTo, x0 + 0.5 - g.x(), dyg * dyg, toIndex, table);
     for (int x = innerTo; x < to; ++x) row[x] = edgePixel(x);
     std::memset(row + to, 0, sizeof(std::uint32_t) * static_cast<std::size_t>(width - to));
     // A full band (or the last rows) is drawn while it is still in the cache: the scratch's
     // corner as an image of exactly the band's size.
-    if (band == bandRows - 1 || y == height - 1) {
+    if (band == VOSSA_FILE::bandRows - 1 || y == height - 1) {
       const QImage fill(buffer.constBits(), width, band + 1, buffer.bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
       painter.drawImage(QPoint(x0, y0 + y - band), fill);
     }

@@ -17,7 +17,8 @@
 
 namespace vossa::design {
 
-namespace surfaces_detail {
+namespace {
+namespace VOSSA_FILE {
 
 using companion_detail::Companion;
 
@@ -116,12 +117,13 @@ void drawCardGroup(QPainter& p, const QRectF& rect, const QBrush& fill, double r
     p.fillPath(shape.strokeInside(rect, 1), Palette::textSecondary.resolve(environment));
 }
 
-}  // namespace surfaces_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 // ---- Card shape
 
 QPainterPath continuousRoundedRect(const QRectF& rect, double radius) {
-  using namespace surfaces_detail;
+  using namespace VOSSA_FILE;
   QPainterPath path;
   const double r = std::max(0.0, finiteOrZero(radius));
   const double half = std::min(rect.width(), rect.height()) / 2;
@@ -147,7 +149,7 @@ QPainterPath continuousRoundedRect(const QRectF& rect, double radius) {
 }
 
 CardShape::Geometry CardShape::geometry(const QRectF& rect) const {
-  using surfaces_detail::finiteOrZero;
+  using VOSSA_FILE::finiteOrZero;
   const double inset = finiteOrZero(inset_);
   QRectF inner = rect.normalized().adjusted(inset, inset, -inset, -inset);
   if (inner.width() < 0 || inner.height() < 0) {
@@ -172,7 +174,7 @@ QPainterPath CardShape::path(const QRectF& rect) const {
 }
 
 QPainterPath CardShape::strokeInside(const QRectF& rect, double lineWidth) const {
-  const double w = std::max(0.0, surfaces_detail::finiteOrZero(lineWidth));
+  const double w = std::max(0.0, VOSSA_FILE::finiteOrZero(lineWidth));
   if (w <= 0) return {};
   QPainterPathStroker stroker;
   stroker.setWidth(w);
@@ -217,7 +219,7 @@ CardLayers CardLayers::forEdge(LitEdge edge, bool dark, bool highContrast) {
 // ---- Drop shadows
 
 QMarginsF DropShadows::reach(std::span<const ShadowLayer> layers) {
-  using surfaces_detail::finiteOrZero;
+  using VOSSA_FILE::finiteOrZero;
   QMarginsF m;
   for (const ShadowLayer& l : layers) {
     const double spread = 3 * std::max(0.0, finiteOrZero(l.blur)) / 2 + 1;
@@ -236,7 +238,7 @@ QImage DropShadows::shadowOf(const QImage& image, double sigmaPixels, const QCol
     const auto* line = reinterpret_cast<const QRgb*>(source.constScanLine(y));
     for (int x = 0; x < w; ++x) alpha[static_cast<std::size_t>(y) * w + x] = qAlpha(line[x]) / 255.0f;
   }
-  surfaces_detail::blurAlpha(alpha, w, h, sigmaPixels);
+  VOSSA_FILE::blurAlpha(alpha, w, h, sigmaPixels);
   QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
   out.setDevicePixelRatio(image.devicePixelRatio());
   const float cr = static_cast<float>(color.redF()), cg = static_cast<float>(color.greenF()),
@@ -258,7 +260,7 @@ void DropShadows::paint(QPainter& painter, const QRectF& bounds, std::span<const
     content(painter);
     return;
   }
-  const double scale = surfaces_detail::deviceScale(painter);
+  const double scale = VOSSA_FILE::deviceScale(painter);
   const QRectF area = bounds.marginsAdded(reach(layers));
   const int w = static_cast<int>(std::ceil(area.width() * scale));
   const int h = static_cast<int>(std::ceil(area.height() * scale));
@@ -276,13 +278,13 @@ void DropShadows::paint(QPainter& painter, const QRectF& bounds, std::span<const
     content(g);
   }
   for (const ShadowLayer& layer : layers) {
-    const double sigma = std::max(0.0, surfaces_detail::finiteOrZero(layer.blur)) / 2 * scale;
+    const double sigma = std::max(0.0, VOSSA_FILE::finiteOrZero(layer.blur)) / 2 * scale;
     const QImage shadow = shadowOf(group, sigma, toQColor(layer.color));
     QImage combined(w, h, QImage::Format_ARGB32_Premultiplied);
     combined.setDevicePixelRatio(scale);
     combined.fill(Qt::transparent);
     QPainter c(&combined);
-    c.drawImage(QPointF(surfaces_detail::finiteOrZero(layer.x), surfaces_detail::finiteOrZero(layer.y)), shadow);
+    c.drawImage(QPointF(VOSSA_FILE::finiteOrZero(layer.x), VOSSA_FILE::finiteOrZero(layer.y)), shadow);
     c.drawImage(QPointF(0, 0), group);
     c.end();
     group = std::move(combined);
@@ -310,7 +312,7 @@ void CardBackground::paint(QPainter& painter, const QRectF& rect, const QBrush& 
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
   DropShadows::paint(painter, rect, parts.dropShadows, [&](QPainter& p) {
-    surfaces_detail::drawCardGroup(p, rect, fill, radius, edge, parts, environment);
+    VOSSA_FILE::drawCardGroup(p, rect, fill, radius, edge, parts, environment);
   });
   painter.restore();
 }
@@ -324,7 +326,8 @@ void paintHairline(QPainter& painter, const QRectF& rect, double radius, const Q
 
 // ---- Modifiers
 
-namespace surfaces_detail {
+namespace {
+namespace VOSSA_FILE {
 Companion* attachCard(QWidget* view, LitEdge edge, Companion::Painter painter) {
   if (!view) return nullptr;
   Companion* c = Companion::find(view, "vossaCard");
@@ -336,24 +339,25 @@ Companion* attachCard(QWidget* view, LitEdge edge, Companion::Painter painter) {
   c->setPainter(std::move(painter));
   return c;
 }
-}  // namespace surfaces_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 QWidget* vossaCard(QWidget* view, const QBrush& fill, double radius, LitEdge edge) {
-  return surfaces_detail::attachCard(view, edge, [fill, radius, edge](QPainter& p, const QRectF& r,
+  return VOSSA_FILE::attachCard(view, edge, [fill, radius, edge](QPainter& p, const QRectF& r,
                                                                       const EnvironmentValues& e) {
     CardBackground::paint(p, r, fill, radius, edge, e);
   });
 }
 
 QWidget* vossaCard(QWidget* view, const VossaColor& fill, double radius, LitEdge edge) {
-  return surfaces_detail::attachCard(view, edge, [fill, radius, edge](QPainter& p, const QRectF& r,
+  return VOSSA_FILE::attachCard(view, edge, [fill, radius, edge](QPainter& p, const QRectF& r,
                                                                       const EnvironmentValues& e) {
     CardBackground::paint(p, r, fill.resolve(e), radius, edge, e);
   });
 }
 
 QWidget* vossaHairline(QWidget* view, double radius, const VossaColor& color) {
-  using surfaces_detail::Companion;
+  using VOSSA_FILE::Companion;
   if (!view) return nullptr;
   Companion* c = Companion::find(view, "vossaHairline");
   if (!c) c = new Companion(view, Companion::Stacking::above, "vossaHairline");

@@ -17,7 +17,8 @@
 
 namespace vossa::design {
 
-namespace symbols_detail {
+namespace {
+namespace VOSSA_FILE {
 
 // The names in the order of the resource manifest; each is the file name of its SVG (plus ".svg").
 constexpr std::array<std::string_view, 55> table{
@@ -73,12 +74,13 @@ std::shared_ptr<QSvgRenderer> renderer(std::string_view name, FontWeight weight)
   return made;
 }
 
-}  // namespace symbols_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
-std::span<const std::string_view> Symbols::names() { return symbols_detail::table; }
+std::span<const std::string_view> Symbols::names() { return VOSSA_FILE::table; }
 
 bool Symbols::isKnown(std::string_view name) {
-  const auto& t = symbols_detail::table;
+  const auto& t = VOSSA_FILE::table;
   return std::find(t.begin(), t.end(), name) != t.end();
 }
 
@@ -126,7 +128,7 @@ double Symbols::side(const QFont& font, ImageScale scale) {
 QImage Symbols::image(std::string_view name, double sidePoints, double devicePixelRatio, const QColor& color,
                       FontWeight weight) {
   if (!(sidePoints > 0) || !(devicePixelRatio > 0) || sidePoints * devicePixelRatio > 4096) return {};
-  auto r = symbols_detail::renderer(name, weight);
+  auto r = VOSSA_FILE::renderer(name, weight);
   if (!r) return {};
   const int px = std::max(1, static_cast<int>(std::lround(sidePoints * devicePixelRatio)));
   QImage img(px, px, QImage::Format_ARGB32_Premultiplied);

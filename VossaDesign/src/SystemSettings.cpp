@@ -11,7 +11,8 @@
 
 namespace vossa::design {
 
-namespace system_settings_detail {
+namespace {
+namespace VOSSA_FILE {
 
 std::string_view trimmed(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\n' || s.front() == '\t' || s.front() == '\r'))
@@ -59,10 +60,11 @@ std::optional<SystemSettings>& currentStorage() {
   return stored;
 }
 
-}  // namespace system_settings_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 SystemSettings SystemSettings::fromDesktop(const SettingQuery& query) {
-  using namespace system_settings_detail;
+  using namespace VOSSA_FILE;
   SystemSettings s;
   constexpr std::string_view interface = "org.gnome.desktop.interface";
   if (auto scheme = query(interface, "color-scheme")) {
@@ -86,7 +88,7 @@ SystemSettings SystemSettings::fromDesktop(const SettingQuery& query) {
 }
 
 SystemSettings SystemSettings::applyingVariables(SystemSettings s, const VariableLookup& lookup) {
-  using namespace system_settings_detail;
+  using namespace VOSSA_FILE;
   if (const char* v = lookup("VOSSA_COLOR_SCHEME")) {
     const std::string_view value = trimmed(v);
     if (value == "dark") s.dark = true;
@@ -122,7 +124,7 @@ std::optional<std::string> SystemSettings::gsettingsQuery(std::string_view schem
 }
 
 SystemSettings SystemSettings::current() {
-  using namespace system_settings_detail;
+  using namespace VOSSA_FILE;
   std::lock_guard lock(currentMutex());
   auto& stored = currentStorage();
   if (!stored) {
@@ -133,7 +135,7 @@ SystemSettings SystemSettings::current() {
 }
 
 void SystemSettings::setCurrent(const SystemSettings& settings) {
-  using namespace system_settings_detail;
+  using namespace VOSSA_FILE;
   {
     std::lock_guard lock(currentMutex());
     auto& stored = currentStorage();

@@ -16,7 +16,8 @@
 #include <mutex>
 
 namespace vossa::design {
-namespace typography_detail {
+namespace {
+namespace VOSSA_FILE {
 
 struct RoleEntry {
   std::string_view name;
@@ -172,7 +173,8 @@ class FontApplier : public QObject {
   std::optional<FontWeight> weight_;
 };
 
-}  // namespace typography_detail
+}  // namespace VOSSA_FILE
+}  // namespace
 
 double standardSize(TextStyle style) {
   switch (style) {
@@ -190,9 +192,9 @@ double standardSize(TextStyle style) {
 
 double preferredSize(TextStyle style) { return standardSize(style) * SystemSettings::current().textScale; }
 
-std::string_view name(MacTypeRole role) { return typography_detail::entry(role).name; }
-TypeSpecValue typeSpec(MacTypeRole role) { return typography_detail::entry(role).typeSpec; }
-TextStyle textStyle(MacTypeRole role) { return typography_detail::entry(role).style; }
+std::string_view name(MacTypeRole role) { return VOSSA_FILE::entry(role).name; }
+TypeSpecValue typeSpec(MacTypeRole role) { return VOSSA_FILE::entry(role).typeSpec; }
+TextStyle textStyle(MacTypeRole role) { return VOSSA_FILE::entry(role).style; }
 bool tabularDigits(MacTypeRole role) { return role == MacTypeRole::numeral || role == MacTypeRole::popoverNumeral; }
 
 LanguageFaces LanguageFaces::current() {
@@ -226,7 +228,7 @@ bool TypeMetrics::usesJapaneseFace(const LanguageFaces& language) const {
 QFont TypeMetrics::font(std::optional<FontWeight> weight) const { return font(weight, LanguageFaces::current()); }
 
 QFont TypeMetrics::font(std::optional<FontWeight> weight, const LanguageFaces& language) const {
-  using namespace typography_detail;
+  using namespace VOSSA_FILE;
   const FontWeight w = weight.value_or(defaultWeight(typeSpec));
   if (usesJapaneseFace(language)) {
     if (auto face = LanguageType::face(LanguageType::postScriptName(w))) return faceFont(*face, size);
@@ -240,7 +242,7 @@ QFont TypeMetrics::font(std::optional<FontWeight> weight, const LanguageFaces& l
 QFont TypeMetrics::nsFont(std::optional<FontWeight> weight) const { return nsFont(weight, LanguageFaces::current()); }
 
 QFont TypeMetrics::nsFont(std::optional<FontWeight> weight, const LanguageFaces& language) const {
-  using namespace typography_detail;
+  using namespace VOSSA_FILE;
   const FontWeight w = weight.value_or(defaultWeight(typeSpec));
   if (usesJapaneseFace(language)) {
     const std::string_view name = LanguageType::postScriptName(toFrameworkWeight(w));
@@ -268,17 +270,17 @@ double TypeMetrics::leading(bool japanese) const {
 void vossaFont(QWidget* widget, MacTypeRole role, std::optional<FontWeight> weight) {
   if (!widget) return;
   for (QObject* child : widget->children()) {
-    if (auto* applier = dynamic_cast<typography_detail::FontApplier*>(child)) {
+    if (auto* applier = dynamic_cast<VOSSA_FILE::FontApplier*>(child)) {
       applier->set(role, weight);
       return;
     }
   }
-  (new typography_detail::FontApplier(widget, role, weight))->apply();
+  (new VOSSA_FILE::FontApplier(widget, role, weight))->apply();
 }
 
 std::optional<double> vossaLineHeight(const QWidget* widget) {
   if (!widget) return std::nullopt;
-  const QVariant v = widget->property(typography_detail::lineHeightProperty);
+  const QVariant v = widget->property(VOSSA_FILE::lineHeightProperty);
   if (!v.isValid()) return std::nullopt;
   return v.toDouble();
 }
@@ -306,9 +308,9 @@ double drawText(QPainter& painter, const QRectF& rect, const QString& text, cons
 
 void setAccessibilityHidden(QWidget* widget) {
   static std::once_flag installed;
-  std::call_once(installed, [] { QAccessible::installFactory(typography_detail::hiddenAccessibleFactory); });
+  std::call_once(installed, [] { QAccessible::installFactory(VOSSA_FILE::hiddenAccessibleFactory); });
   if (!widget) return;
-  widget->setProperty(typography_detail::hiddenProperty, true);
+  widget->setProperty(VOSSA_FILE::hiddenProperty, true);
   widget->setAccessibleName(QString());
 }
 
@@ -324,7 +326,7 @@ double Wordmark::tracking(BiggerText bigger, std::optional<double> systemScale) 
 
 QFont Wordmark::wordmarkFont(BiggerText bigger, std::optional<double> systemScale) {
   const double size = metrics(MacTypeRole::numeral, bigger, systemScale).size;
-  QFont f = typography_detail::systemFont(TypeFamily::rounded, size, FontWeight::light);
+  QFont f = VOSSA_FILE::systemFont(TypeFamily::rounded, size, FontWeight::light);
   f.setLetterSpacing(QFont::AbsoluteSpacing, trackingRatio * size);
   return f;
 }

@@ -14,6 +14,7 @@
 
 namespace vossa::design {
 namespace {
+namespace VOSSA_FILE {
 
 TEST(CapsuleButton, SizesGrowWithTheirLabelType) {
   const CapsuleButtonBody standard{ButtonStyle::vossaCapsule()};
@@ -162,5 +163,6 @@ TEST(Symbols, DrawInTheGivenColourAndUnknownNamesDrawNothing) {
   EXPECT_GT(blue, 200);
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::design

@@ -17,6 +17,7 @@
 using namespace vossa::design;
 
 namespace {
+namespace VOSSA_FILE {
 
 // Counts environment changes and paints, and remembers the colour it last painted with.
 class ProbeWidget : public QWidget {
@@ -37,7 +38,6 @@ class ProbeWidget : public QWidget {
   }
 };
 
-}  // namespace
 
 // Gives every test the same system settings, whatever the desktop says.
 class EnvironmentTests : public testing::Test {
@@ -218,3 +218,6 @@ TEST(SystemSettingsTests, VariablesOverrideTheDesktop) {
   vars = {{"VOSSA_COLOR_SCHEME", "purple"}, {"VOSSA_REDUCE_MOTION", ""}, {"VOSSA_TEXT_SCALE", "-1"}};
   EXPECT_EQ(SystemSettings::applyingVariables(desktop, lookup), desktop);
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

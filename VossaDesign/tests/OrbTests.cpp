@@ -14,6 +14,7 @@
 
 namespace vossa::design {
 namespace {
+namespace VOSSA_FILE {
 
 void expectPose(const OrbPose& actual, const OrbPose& expected) {
   EXPECT_NEAR(actual.scale, expected.scale, 1e-9);
@@ -207,5 +208,6 @@ TEST(MenuBarOrbGlyph, TitleFontFollowsTheDesktopTextScaleLikeTheHeadlineRole) {
   SystemSettings::setCurrent(saved);
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::design

@@ -7,6 +7,7 @@
 using namespace vossa::design;
 
 namespace {
+namespace VOSSA_FILE {
 
 struct VariantCase {
   const char* label;
@@ -24,7 +25,6 @@ void expectNear(const RGBA& actual, const RGBA& expected, double tolerance, cons
   EXPECT_NEAR(actual.alpha, expected.alpha, tolerance) << label;
 }
 
-}  // namespace
 
 TEST(PaletteTests, VariantChoicePerAppearanceAndSettings) {
   const VariantCase cases[] = {
@@ -154,3 +154,6 @@ TEST(PaletteTests, PressedCapsuleFill) {
   env.vossaAccessibility.reduceTransparency = true;  // not consulted
   EXPECT_EQ(PressedCapsuleFill::resolve(env), toQColor(PressedCapsuleFill::rgba(true, false)));
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -15,6 +15,7 @@
 
 namespace vossa::design {
 namespace {
+namespace VOSSA_FILE {
 
 // A gradient with sharp changes, so that a fill misplaced by a pixel or mis-scaled shows.
 QRadialGradient testGradient(const QPointF& centre, double radius) {
@@ -124,5 +125,6 @@ TEST(RadialFill, PaintsTheOrbWithoutOtherThreads) {
   EXPECT_GT(qAlpha(image.pixel(side, side)), 0);
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::design

@@ -10,6 +10,7 @@
 
 namespace vossa::design {
 namespace {
+namespace VOSSA_FILE {
 
 EnvironmentValues appearance(bool dark, bool contrast = false) {
   EnvironmentValues e;
@@ -174,5 +175,6 @@ TEST(RowHighlight, FadesTheHoverFillInAndOut) {
   EXPECT_EQ(h->currentFill(), Palette::selectionFill.resolve(&row));
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::design

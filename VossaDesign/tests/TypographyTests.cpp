@@ -19,6 +19,7 @@
 using namespace vossa::design;
 
 namespace {
+namespace VOSSA_FILE {
 
 constexpr LanguageFaces english{false, false};
 constexpr LanguageFaces japanese{true, true};
@@ -34,7 +35,6 @@ void registerJapaneseFaces() {
 
 double advance(const QFont& font, const QString& text) { return QFontMetricsF(font).horizontalAdvance(text); }
 
-}  // namespace
 
 TEST(TypeRoleTest, EveryRoleHasItsTypeValuesAndTextStyle) {
   struct Row {
@@ -295,3 +295,6 @@ TEST(DrawTextTest, LinesAreLaidAtTheGivenLineHeight) {
   EXPECT_GE(wrapped, 25 * 3);
   EXPECT_DOUBLE_EQ(std::fmod(wrapped, 25), 0);
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -7,7 +7,8 @@
 
 namespace vossa::features::MenuBuilder {
 
-namespace menu_builder {
+namespace {
+namespace VOSSA_FILE {
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
 
@@ -34,7 +35,8 @@ void addEntries(QMenu& menu, const std::vector<MenuEntry>& entries, const Config
   }
 }
 
-}  // namespace menu_builder
+}  // namespace VOSSA_FILE
+}  // namespace
 
 QKeySequence shortcut(const MenuKey& key) {
   using blocking::ModifierFlags;
@@ -60,25 +62,25 @@ QKeySequence shortcut(const MenuKey& key) {
 std::unique_ptr<QMenuBar> menuBar(const std::vector<MenuSpec>& menuSpecs, const Configure& configure) {
   auto bar = std::make_unique<QMenuBar>();
   for (const auto& menuSpec : menuSpecs) {
-    auto* menu = new QMenu(menu_builder::text(menuSpec.title), bar.get());
-    menu_builder::addEntries(*menu, menuSpec.entries, configure);
+    auto* menu = new QMenu(VOSSA_FILE::text(menuSpec.title), bar.get());
+    VOSSA_FILE::addEntries(*menu, menuSpec.entries, configure);
     bar->addMenu(menu);
   }
   return bar;
 }
 
 std::unique_ptr<QMenu> menu(const std::string& title, const std::vector<MenuEntry>& entries, const Configure& configure) {
-  auto menu = std::make_unique<QMenu>(menu_builder::text(title));
-  menu_builder::addEntries(*menu, entries, configure);
+  auto menu = std::make_unique<QMenu>(VOSSA_FILE::text(title));
+  VOSSA_FILE::addEntries(*menu, entries, configure);
   return menu;
 }
 
 std::unique_ptr<QAction> item(const MenuEntry& entry, const Configure& configure) {
   auto action = std::make_unique<QAction>();
   if (const auto* i = entry.as<MenuEntry::Item>()) {
-    menu_builder::makeItem(*action, *i, configure);
+    VOSSA_FILE::makeItem(*action, *i, configure);
   } else if (const auto* s = entry.as<MenuEntry::Submenu>()) {
-    action->setText(menu_builder::text(s->title));
+    action->setText(VOSSA_FILE::text(s->title));
     // The submenu ends with the action that carries it.
     auto* sub = menu(s->title, s->entries, configure).release();
     QObject::connect(action.get(), &QObject::destroyed, [sub] { delete sub; });

@@ -37,17 +37,19 @@ std::optional<domain::SessionKey> MenuCommand::session() const {
 
 // ---- MenuKey -----------------------------------------------------------------------------------
 
-namespace menu_key {
+namespace {
+namespace VOSSA_FILE {
 
 constexpr char backspace = '\b';
 
-}  // namespace menu_key
+}  // namespace VOSSA_FILE
+}  // namespace
 
 std::string MenuKey::display() const {
   std::string text;
   if (blocking::contains(modifiers, functionKey)) text += "fn ";
   text += blocking::modifierGlyphs(modifiers);
-  if (key == std::string(1, menu_key::backspace)) return text + "\u232B";
+  if (key == std::string(1, VOSSA_FILE::backspace)) return text + "\u232B";
   if (key == "-") return text + "\u2212";
   if (key == " ") return text + "Space";
   for (char c : key) text += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -95,7 +97,8 @@ std::optional<std::string> MenuEntry::title() const {
 
 // ---- MenuLayout --------------------------------------------------------------------------------
 
-namespace menu_layout {
+namespace {
+namespace VOSSA_FILE {
 
 MenuKey command(const char* key, ModifierFlags more = ModifierFlags::none) {
   return MenuKey{key, ModifierFlags::command | more};
@@ -173,15 +176,16 @@ MenuSpec breatheMenu(const std::optional<HotKey>& breatheShortcut, const std::op
   return menu;
 }
 
-}  // namespace menu_layout
+}  // namespace VOSSA_FILE
+}  // namespace
 
 namespace MenuLayout {
 
 std::vector<MenuSpec> menus(const std::optional<HotKey>& breatheShortcut, const std::optional<HotKey>& focusShortcut) {
   // Made once, thread-safe, with the catalogue's texts of that moment.
-  static const std::vector<MenuSpec> fixed = menu_layout::fixedMenus();
+  static const std::vector<MenuSpec> fixed = VOSSA_FILE::fixedMenus();
   std::vector<MenuSpec> out(fixed.begin(), fixed.begin() + 4);
-  out.push_back(menu_layout::breatheMenu(breatheShortcut, focusShortcut));
+  out.push_back(VOSSA_FILE::breatheMenu(breatheShortcut, focusShortcut));
   out.insert(out.end(), fixed.begin() + 4, fixed.end());
   return out;
 }

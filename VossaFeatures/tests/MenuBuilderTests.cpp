@@ -11,6 +11,7 @@
 
 namespace vossa::features {
 namespace {
+namespace VOSSA_FILE {
 
 using Section = appcore::Router::Section;
 using Case = MenuCommand::Case;
@@ -81,5 +82,6 @@ TEST(MenuBuilder, SingleItemsAndSubmenus) {
   sub.reset();  // the submenu ends with its action
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::features

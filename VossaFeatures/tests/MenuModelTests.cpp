@@ -8,6 +8,7 @@
 
 namespace vossa::features {
 namespace {
+namespace VOSSA_FILE {
 
 using blocking::HotKey;
 using blocking::ModifierFlags;
@@ -142,5 +143,6 @@ TEST(MenuCommand, EqualAndHashedByCaseAndValue) {
   EXPECT_EQ(MenuCommand(Case::quit).session(), std::nullopt);
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::features

@@ -25,6 +25,7 @@
 #include <vector>
 
 namespace {
+namespace VOSSA_FILE {
 
 namespace fs = std::filesystem;
 using vossa::helper::BundlePeerVerifier;
@@ -131,4 +132,5 @@ void BM_VerifyCachedWithoutPeerPidfd(benchmark::State& state) {
 }
 BENCHMARK(BM_VerifyCachedWithoutPeerPidfd)->Unit(benchmark::kMicrosecond);
 
+}  // namespace VOSSA_FILE
 }  // namespace

@@ -6,7 +6,8 @@
 
 namespace vossa::helper {
 
-namespace admission_queue {
+namespace {
+namespace VOSSA_FILE {
 
 // A checked connection on its way to the main thread; closed when the verdict is dropped
 // (the queue went away first).
@@ -22,7 +23,8 @@ struct Checked {
   Checked& operator=(const Checked&) = delete;
 };
 
-}  // namespace admission_queue
+}  // namespace VOSSA_FILE
+}  // namespace
 
 AdmissionQueue::AdmissionQueue(MainExecutor& executor, std::unique_ptr<PeerVerifier> verifier, std::size_t capacity,
                                std::size_t perProcess, Verdict verdict)
@@ -77,7 +79,7 @@ void AdmissionQueue::work() {
       credentials = waiting_.front();
       waiting_.pop_front();
     }
-    auto checked = std::make_shared<admission_queue::Checked>(credentials.socket, verifier_->admit(credentials));
+    auto checked = std::make_shared<VOSSA_FILE::Checked>(credentials.socket, verifier_->admit(credentials));
     executor_.post(lifetime_, [this, checked, pid = credentials.pid] {
       --pending_;
       if (auto it = pendingByProcess_.find(pid); it != pendingByProcess_.end() && --it->second == 0)

@@ -19,7 +19,8 @@
 
 namespace vossa::helper {
 
-namespace bundle_peer_verifier {
+namespace {
+namespace VOSSA_FILE {
 
 class FileDescriptor {
  public:
@@ -46,7 +47,8 @@ double monotonicSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-}  // namespace bundle_peer_verifier
+}  // namespace VOSSA_FILE
+}  // namespace
 
 BundlePeerVerifier::BundlePeerVerifier(std::string appBundleID, std::vector<TrustedExecutable> trusted)
     : BundlePeerVerifier(std::move(appBundleID), std::move(trusted), Options{}) {}
@@ -57,7 +59,7 @@ BundlePeerVerifier::BundlePeerVerifier(std::string appBundleID, std::vector<Trus
       trusted_(std::move(trusted)),
       options_(std::move(options)),
       cache_(options_.now) {
-  if (!options_.monotonicNow) options_.monotonicNow = bundle_peer_verifier::monotonicSeconds;
+  if (!options_.monotonicNow) options_.monotonicNow = VOSSA_FILE::monotonicSeconds;
 }
 
 std::optional<PinnedProcess> BundlePeerVerifier::pin(const PeerCredentials& credentials) {
@@ -92,7 +94,7 @@ std::optional<Admission> BundlePeerVerifier::admit(const PeerCredentials& creden
 }
 
 std::optional<HelperPeer> BundlePeerVerifier::check(const PeerCredentials& credentials, const PinnedProcess& process) {
-  using namespace bundle_peer_verifier;
+  using namespace VOSSA_FILE;
   const std::string exeLink = process.procPath("exe");
   auto located = bundleOf(process);
   // A deleted executable names nothing that runs.

@@ -10,7 +10,8 @@
 
 namespace vossa::helper {
 
-namespace executable_digest {
+namespace {
+namespace VOSSA_FILE {
 
 struct ContextFree {
   void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
@@ -42,10 +43,11 @@ timespec wallClockNow() {
   return now;
 }
 
-}  // namespace executable_digest
+}  // namespace VOSSA_FILE
+}  // namespace
 
 std::optional<Sha256Digest> sha256OfFile(int fd) {
-  auto context = executable_digest::startSha256();
+  auto context = VOSSA_FILE::startSha256();
   if (!context) return std::nullopt;
   std::vector<unsigned char> buffer(1 << 20);
   off_t offset = 0;
@@ -57,21 +59,21 @@ std::optional<Sha256Digest> sha256OfFile(int fd) {
     if (EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(n)) != 1) return std::nullopt;
     offset += n;
   }
-  return executable_digest::finish(context.get());
+  return VOSSA_FILE::finish(context.get());
 }
 
 std::optional<Sha256Digest> sha256OfBytes(std::string_view bytes) {
-  auto context = executable_digest::startSha256();
+  auto context = VOSSA_FILE::startSha256();
   if (!context || EVP_DigestUpdate(context.get(), bytes.data(), bytes.size()) != 1) return std::nullopt;
-  return executable_digest::finish(context.get());
+  return VOSSA_FILE::finish(context.get());
 }
 
 std::optional<Sha256Digest> sha256FromHex(std::string_view hex) {
   Sha256Digest digest{};
   if (hex.size() != digest.size() * 2) return std::nullopt;
   for (std::size_t i = 0; i < digest.size(); ++i) {
-    int high = executable_digest::hexValue(hex[2 * i]);
-    int low = executable_digest::hexValue(hex[2 * i + 1]);
+    int high = VOSSA_FILE::hexValue(hex[2 * i]);
+    int low = VOSSA_FILE::hexValue(hex[2 * i + 1]);
     if (high < 0 || low < 0) return std::nullopt;
     digest[i] = static_cast<std::uint8_t>(high * 16 + low);
   }
@@ -102,7 +104,7 @@ FileStamp FileStamp::of(const struct stat& st) {
 }
 
 ExecutableDigestCache::ExecutableDigestCache(std::function<timespec()> now)
-    : now_(now ? std::move(now) : std::function<timespec()>(executable_digest::wallClockNow)) {}
+    : now_(now ? std::move(now) : std::function<timespec()>(VOSSA_FILE::wallClockNow)) {}
 
 std::optional<Sha256Digest> ExecutableDigestCache::digest(int fd, const struct stat& st) {
   FileStamp stamp = FileStamp::of(st);

@@ -13,7 +13,8 @@
 
 namespace vossa::helper {
 
-namespace helper_installer {
+namespace {
+namespace VOSSA_FILE {
 
 InstallOutcome failure(std::string what, int error = 0) {
   if (error != 0) what += ": " + std::string(std::strerror(error));
@@ -109,7 +110,8 @@ InstallOutcome removeFile(const std::string& path) {
   return {};
 }
 
-}  // namespace helper_installer
+}  // namespace VOSSA_FILE
+}  // namespace
 
 HelperInstaller::HelperInstaller(Options options) : options_(std::move(options)) {
   while (options_.root.size() > 1 && options_.root.back() == '/') options_.root.pop_back();
@@ -136,21 +138,21 @@ InstallOutcome HelperInstaller::runSystemctl(const std::vector<std::string>& arg
   char* environment[] = {path, nullptr};
   pid_t pid = -1;
   int error = ::posix_spawn(&pid, argv[0].c_str(), nullptr, nullptr, cargs.data(), environment);
-  if (error != 0) return helper_installer::failure(options_.systemctl, error);
+  if (error != 0) return VOSSA_FILE::failure(options_.systemctl, error);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return helper_installer::failure(options_.systemctl, errno);
+    if (errno != EINTR) return VOSSA_FILE::failure(options_.systemctl, errno);
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::string command = "systemctl";
     for (const auto& a : args) command += " " + a;
-    return helper_installer::failure(command + " failed");
+    return VOSSA_FILE::failure(command + " failed");
   }
   return {};
 }
 
 InstallOutcome HelperInstaller::install(const std::string& helperProgram) {
-  using namespace helper_installer;
+  using namespace VOSSA_FILE;
   if (options_.manageSystemd && ::access(options_.systemctl.c_str(), X_OK) != 0)
     return failure(options_.systemctl + " is not available");
 
@@ -202,7 +204,7 @@ InstallOutcome HelperInstaller::install(const std::string& helperProgram) {
 }
 
 InstallOutcome HelperInstaller::uninstall() {
-  using namespace helper_installer;
+  using namespace VOSSA_FILE;
   const auto units = helperUnits();
   bool live = systemdIsRunningHere();
   bool haveSystemctl = options_.manageSystemd && ::access(options_.systemctl.c_str(), X_OK) == 0;

@@ -27,7 +27,8 @@ std::string_view embeddedInfoJSON();
 
 namespace vossa::helper {
 
-namespace helper_program {
+namespace {
+namespace VOSSA_FILE {
 
 // The path of the running program; the first argument when the kernel does not say.
 std::string selfExecutable(int argc, char** argv) {
@@ -37,7 +38,8 @@ std::string selfExecutable(int argc, char** argv) {
   return argc > 0 && argv[0] != nullptr ? std::string(argv[0]) : std::string();
 }
 
-}  // namespace helper_program
+}  // namespace VOSSA_FILE
+}  // namespace
 
 int runHelperProgram(int argc, char** argv) {
   if (argc >= 2 && argv[1] != nullptr && std::string_view(argv[1]) == "--open-as-user") {
@@ -65,7 +67,7 @@ int runDaemon(int argc, char** argv) {
   PollExecutor executor;
   // Only the application built together with this helper may talk to it.
   auto verifier = std::make_unique<BundlePeerVerifier>(identity->appBundleID(), trustedApplications());
-  auto service = std::make_unique<HelperService>(*identity, executor, helper_program::selfExecutable(argc, argv),
+  auto service = std::make_unique<HelperService>(*identity, executor, VOSSA_FILE::selfExecutable(argc, argv),
                                                  std::move(verifier));
   service->start();
   executor.run();

@@ -22,7 +22,8 @@
 
 namespace vossa::helper {
 
-namespace helper_service {
+namespace {
+namespace VOSSA_FILE {
 
 // Bytes read from one connection per wake-up, so one busy client cannot starve the others.
 constexpr std::size_t readChunk = 16 * 1024;
@@ -58,7 +59,8 @@ std::optional<Chunk> receive(int fd, std::vector<char>& buffer) {
   return chunk;
 }
 
-}  // namespace helper_service
+}  // namespace VOSSA_FILE
+}  // namespace
 
 // ---- Connection -------------------------------------------------------------------------------
 
@@ -71,8 +73,8 @@ HelperConnection::~HelperConnection() {
 }
 
 bool HelperConnection::readAndServe() {
-  std::vector<char> buffer(helper_service::readChunk);
-  auto chunk = helper_service::receive(fd_, buffer);
+  std::vector<char> buffer(VOSSA_FILE::readChunk);
+  auto chunk = VOSSA_FILE::receive(fd_, buffer);
   if (!chunk) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
   if (chunk->size == 0) return false;
   // Only the process that was checked may speak on its connection: not a child that inherited
@@ -198,7 +200,7 @@ void HelperService::watchListener() {
 
 void HelperService::acceptConnections() {
   executor_.assertMainThread();
-  for (int i = 0; i < helper_service::acceptBatch && !exitCode_; ++i) {
+  for (int i = 0; i < VOSSA_FILE::acceptBatch && !exitCode_; ++i) {
     int fd = ::accept4(listener_->fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO) continue;

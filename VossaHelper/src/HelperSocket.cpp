@@ -15,7 +15,8 @@
 
 namespace vossa::helper {
 
-namespace helper_socket {
+namespace {
+namespace VOSSA_FILE {
 
 std::string errorText(int error) { return std::string(std::strerror(error)); }
 
@@ -24,7 +25,8 @@ bool setNonBlocking(int fd) {
   return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0 && ::fcntl(fd, F_SETFD, FD_CLOEXEC) == 0;
 }
 
-}  // namespace helper_socket
+}  // namespace VOSSA_FILE
+}  // namespace
 
 bool passCredentials(int fd) {
   int on = 1;
@@ -35,7 +37,7 @@ std::optional<ListeningSocket> activatedSocket() {
   int count = sd_listen_fds(1);
   for (int i = 0; i < count; ++i) {
     int fd = SD_LISTEN_FDS_START + i;
-    if (sd_is_socket_unix(fd, SOCK_STREAM, 1, nullptr, 0) > 0 && helper_socket::setNonBlocking(fd) &&
+    if (sd_is_socket_unix(fd, SOCK_STREAM, 1, nullptr, 0) > 0 && VOSSA_FILE::setNonBlocking(fd) &&
         passCredentials(fd))
       return ListeningSocket{fd, true};
   }
@@ -43,7 +45,7 @@ std::optional<ListeningSocket> activatedSocket() {
 }
 
 BoundSocket bindSocket(const std::string& folder, const std::string& path) {
-  using helper_socket::errorText;
+  using VOSSA_FILE::errorText;
   sockaddr_un address {};
   address.sun_family = AF_UNIX;
   if (path.size() >= sizeof(address.sun_path)) return {std::nullopt, "the socket path is too long"};

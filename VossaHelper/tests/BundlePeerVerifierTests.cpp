@@ -23,7 +23,8 @@
 #include <string>
 #include <vector>
 
-namespace bundlepeertest {
+namespace {
+namespace VOSSA_FILE {
 
 using vossa::helper::BundlePeerVerifier;
 using vossa::helper::HelperPeer;
@@ -311,4 +312,5 @@ TEST(ExecutableDigestTest, KnownDigestsAndHexForms) {
     EXPECT_FALSE(vossa::helper::sha256FromHex(bad).has_value()) << bad;
 }
 
-}  // namespace bundlepeertest
+}  // namespace VOSSA_FILE
+}  // namespace

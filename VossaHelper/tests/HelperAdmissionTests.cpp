@@ -31,7 +31,8 @@ using vossa::helper::FileStamp;
 namespace integrity = vossa::helper::peer_integrity;
 namespace fs = std::filesystem;
 
-namespace helperadmissiontest {
+namespace {
+namespace VOSSA_FILE {
 
 const char* const program = VOSSA_HELPER_PROGRAM;
 const char* const helperctl = VOSSA_HELPERCTL;
@@ -496,4 +497,5 @@ TEST_F(HelperAdmissionTest, AProcessHoardingConnectionsKeepsItsCapAndTheApplicat
   expectHeld("after the hoarder");
 }
 
-}  // namespace helperadmissiontest
+}  // namespace VOSSA_FILE
+}  // namespace

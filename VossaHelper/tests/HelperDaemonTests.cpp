@@ -14,7 +14,8 @@ using vossa::PollExecutor;
 using vossa::helper::HelperClient;
 using vossa::helper::HelperReply;
 
-namespace helperdaemontest {
+namespace {
+namespace VOSSA_FILE {
 
 const char* const program = VOSSA_HELPER_PROGRAM;
 const char* const nineCharacterTeamProgram = VOSSA_HELPER_NINE_CHARACTER_TEAM;
@@ -380,4 +381,5 @@ TEST_F(HelperDaemonTest, TheShippedHelperTrustsOnlyTheApplicationBuiltWithIt) {
   EXPECT_EQ(daemon->waitForExit(60), 0) << daemon->log();
 }
 
-}  // namespace helperdaemontest
+}  // namespace VOSSA_FILE
+}  // namespace

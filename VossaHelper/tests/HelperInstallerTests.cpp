@@ -15,7 +15,8 @@
 using namespace daemontest;
 namespace fs = std::filesystem;
 
-namespace helperinstallertest {
+namespace {
+namespace VOSSA_FILE {
 
 const char* const installerProgram = VOSSA_HELPER_INSTALLER;
 const char* const shippedHelper = VOSSA_HELPER_SHIPPED_PROGRAM;
@@ -184,4 +185,5 @@ TEST_F(HelperInstallerTest, TheInstallerRunsOnlyAsRoot) {
   EXPECT_FALSE(fs::exists(placed("/usr")));
 }
 
-}  // namespace helperinstallertest
+}  // namespace VOSSA_FILE
+}  // namespace

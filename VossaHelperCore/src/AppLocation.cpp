@@ -6,7 +6,8 @@
 
 namespace vossa::helper::AppLocation {
 
-namespace app_location {
+namespace {
+namespace VOSSA_FILE {
 
 bool endsWith(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
@@ -52,10 +53,11 @@ std::string_view lastComponent(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-}  // namespace app_location
+}  // namespace VOSSA_FILE
+}  // namespace
 
 bool isBundlePath(std::string_view path) {
-  using namespace app_location;
+  using namespace VOSSA_FILE;
   if (path.empty() || path.front() != '/') return false;
   if (!endsWith(path, ".app")) return false;
   for (std::string_view bad : {"/../", "/./", "//"})
@@ -66,7 +68,7 @@ bool isBundlePath(std::string_view path) {
 }
 
 bool mayLock(std::string_view path) {
-  using namespace app_location;
+  using namespace VOSSA_FILE;
   if (!isBundlePath(path)) return false;
   if (lastComponent(parentOf(path)) != "Applications") return false;
   struct stat st {};
@@ -75,7 +77,7 @@ bool mayLock(std::string_view path) {
 }
 
 std::optional<std::string> bundlePath(std::string_view executablePath) {
-  using namespace app_location;
+  using namespace VOSSA_FILE;
   std::string_view macOS = parentOf(executablePath);
   if (lastComponent(macOS) != "MacOS") return std::nullopt;
   std::string_view contents = parentOf(macOS);

@@ -13,7 +13,8 @@
 
 namespace vossa::helper {
 
-namespace file_flags {
+namespace {
+namespace VOSSA_FILE {
 
 // What a flag value stands for on Linux.
 struct Meaning {
@@ -85,10 +86,11 @@ bool readInodeFlags(int fd, int& flags) {
 // effects of its own.
 bool isOpenable(mode_t mode) { return S_ISDIR(mode) || S_ISREG(mode); }
 
-}  // namespace file_flags
+}  // namespace VOSSA_FILE
+}  // namespace
 
 LockState ChflagsFileFlags::state(const std::string& path) {
-  using namespace file_flags;
+  using namespace VOSSA_FILE;
   if (hasZeroByte(path)) return LockState::missing;
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0) return LockState::missing;
@@ -113,7 +115,7 @@ LockState ChflagsFileFlags::state(const std::string& path) {
 }
 
 bool ChflagsFileFlags::setLocked(bool locked, const std::string& path) {
-  using namespace file_flags;
+  using namespace VOSSA_FILE;
   if (hasZeroByte(path)) return false;
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0) return false;

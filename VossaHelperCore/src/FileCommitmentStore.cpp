@@ -17,7 +17,8 @@
 
 namespace vossa::helper {
 
-namespace commitment_file {
+namespace {
+namespace VOSSA_FILE {
 
 constexpr json::DateStrategy dateStrategy = json::DateStrategy::secondsSince1970;
 // The record holds a path and a few numbers; anything larger is not one.
@@ -149,7 +150,8 @@ void removeContents(int folderFD) {
   }
 }
 
-}  // namespace commitment_file
+}  // namespace VOSSA_FILE
+}  // namespace
 
 FileCommitmentStore::FileCommitmentStore(std::string folder) : folder_(std::move(folder)) {
   // Without trailing slashes, so that opening or removing the folder never follows a final
@@ -160,15 +162,15 @@ FileCommitmentStore::FileCommitmentStore(std::string folder) : folder_(std::move
 std::string FileCommitmentStore::file() const { return joinPath(folder_, fileName); }
 
 StoredCommitment FileCommitmentStore::load() {
-  auto bytes = readFile(file(), commitment_file::maxFileBytes);
+  auto bytes = readFile(file(), VOSSA_FILE::maxFileBytes);
   if (!bytes) return StoredCommitment::none();
-  auto record = json::decode<HelperCommitment>(*bytes, commitment_file::dateStrategy);
+  auto record = json::decode<HelperCommitment>(*bytes, VOSSA_FILE::dateStrategy);
   if (record) return StoredCommitment::commitment(std::move(*record));
 
   // Salvage the path and the lock flag, so that start-up can clear a flag it may have set.
   std::optional<std::string> appPath;
   bool locked = false;
-  (void)json::decodeWith(*bytes, commitment_file::dateStrategy, [&](const json::Decoder& d) {
+  (void)json::decodeWith(*bytes, VOSSA_FILE::dateStrategy, [&](const json::Decoder& d) {
     if (!d.isObject()) return;
     if (auto path = d.ifPresent("appPath"); path && path->isString()) appPath = path->string();
     if (auto flag = d.ifPresent("locked"); flag && flag->isBoolean()) locked = flag->boolean();
@@ -182,28 +184,28 @@ void FileCommitmentStore::save(const HelperCommitment& commitment) {
     log.error("Couldn't save the state: %{public}s", ec.message());
     return;
   }
-  auto folder = commitment_file::openStateFolder(folder_);
+  auto folder = VOSSA_FILE::openStateFolder(folder_);
   if (folder.fd < 0) {
     log.error("Couldn't save the state: %{public}s", folder.problem);
     return;
   }
-  auto bytes = json::encode(commitment, commitment_file::dateStrategy, json::Formatting::pretty);
+  auto bytes = json::encode(commitment, VOSSA_FILE::dateStrategy, json::Formatting::pretty);
   if (!bytes) {
     log.error("Couldn't save the state: %{public}s", bytes.error().description());
     close(folder.fd);
     return;
   }
-  auto problem = commitment_file::writeReplacing(folder.fd, *bytes);
+  auto problem = VOSSA_FILE::writeReplacing(folder.fd, *bytes);
   close(folder.fd);
   if (!problem.empty()) log.error("Couldn't save the state: %{public}s", problem);
 }
 
 void FileCommitmentStore::remove() {
   // A folder that root may not trust is left alone.
-  auto folder = commitment_file::openStateFolder(folder_);
+  auto folder = VOSSA_FILE::openStateFolder(folder_);
   if (folder.fd < 0) return;
   unlinkat(folder.fd, fileName, 0);
-  commitment_file::removeContents(folder.fd);
+  VOSSA_FILE::removeContents(folder.fd);
   close(folder.fd);
   // rmdir never follows a symbolic link, so a folder swapped since the check is not touched.
   rmdir(folder_.c_str());

@@ -52,7 +52,8 @@ struct HelperClient::Link {
   }
 };
 
-namespace helper_client {
+namespace {
+namespace VOSSA_FILE {
 
 // The folder part of a socket path ("/" for "/x"); empty when there is none.
 std::string folderOf(const std::string& path) {
@@ -121,7 +122,8 @@ std::chrono::nanoseconds waitDuration(TimeInterval seconds) {
   return std::chrono::nanoseconds(static_cast<std::int64_t>(seconds * 1e9));
 }
 
-}  // namespace helper_client
+}  // namespace VOSSA_FILE
+}  // namespace
 
 HelperClient::HelperClient(HelperIdentity identity, TimeInterval timeout, MainExecutor& executor,
                            std::string socketPath)
@@ -147,8 +149,8 @@ std::unique_ptr<HelperClient> HelperClient::forThisApp(MainExecutor& executor) {
 
 std::shared_ptr<HelperClient::LinkState> HelperClient::ensureLink() {
   if (link_) return link_->state;
-  if (!helper_client::isRootOwnedFolder(helper_client::folderOf(socketPath_))) return nullptr;
-  int fd = helper_client::connectToRoot(socketPath_);
+  if (!VOSSA_FILE::isRootOwnedFolder(VOSSA_FILE::folderOf(socketPath_))) return nullptr;
+  int fd = VOSSA_FILE::connectToRoot(socketPath_);
   if (fd < 0) return nullptr;
 
   auto state = std::make_shared<LinkState>(fd);
@@ -243,7 +245,7 @@ void HelperClient::end(Completion completion) {
 void HelperClient::call(Kind kind, std::string requestBody, std::uint64_t id, Completion completion) {
   executor_.assertMainThread();
   auto link = requestBody.empty() ? nullptr : ensureLink();
-  if (link && !helper_client::sendFrame(link->fd, requestBody)) {
+  if (link && !VOSSA_FILE::sendFrame(link->fd, requestBody)) {
     dropLink();
     link = nullptr;
   }
@@ -288,15 +290,17 @@ void HelperClient::postSilent(Completion completion) {
 
 // ---- Blocking calls ---------------------------------------------------------------------------
 
-namespace helper_client {
+namespace {
+namespace VOSSA_FILE {
 
 // Sends the request and waits for its reply on the calling thread.
 std::optional<HelperResponse> exchange(const std::shared_ptr<HelperClient::LinkState>& link,
                                        const HelperRequest& request, TimeInterval wait, bool& sendFailed);
 
-}  // namespace helper_client
+}  // namespace VOSSA_FILE
+}  // namespace
 
-std::optional<HelperResponse> helper_client::exchange(const std::shared_ptr<HelperClient::LinkState>& link,
+std::optional<HelperResponse> VOSSA_FILE::exchange(const std::shared_ptr<HelperClient::LinkState>& link,
                                                       const HelperRequest& request, TimeInterval wait,
                                                       bool& sendFailed) {
   sendFailed = false;
@@ -325,7 +329,7 @@ void HelperClient::sessionEnding() {
   auto link = ensureLink();
   if (!link) return;
   bool sendFailed = false;
-  helper_client::exchange(link, HelperRequest{nextID_++, HelperRequest::Heartbeat{true}}, sessionEndingWait,
+  VOSSA_FILE::exchange(link, HelperRequest{nextID_++, HelperRequest::Heartbeat{true}}, sessionEndingWait,
                           sendFailed);
   if (sendFailed) dropLink();
 }
@@ -338,7 +342,7 @@ HelperReply HelperClient::endNow(TimeInterval wait) {
     return HelperReply::silent;
   }
   bool sendFailed = false;
-  auto response = helper_client::exchange(link, HelperRequest{nextID_++, HelperRequest::End{}}, wait, sendFailed);
+  auto response = VOSSA_FILE::exchange(link, HelperRequest{nextID_++, HelperRequest::End{}}, wait, sendFailed);
   dropLink();
   return response && std::holds_alternative<bool>(response->result) ? HelperReply::notHolding : HelperReply::silent;
 }
@@ -348,7 +352,7 @@ std::optional<HelperStatus> HelperClient::statusNow(TimeInterval wait) {
   auto link = ensureLink();
   if (!link) return std::nullopt;
   bool sendFailed = false;
-  auto response = helper_client::exchange(link, HelperRequest{nextID_++, HelperRequest::Status{}}, wait, sendFailed);
+  auto response = VOSSA_FILE::exchange(link, HelperRequest{nextID_++, HelperRequest::Status{}}, wait, sendFailed);
   if (sendFailed) dropLink();
   if (!response) return std::nullopt;
   if (const auto* status = std::get_if<HelperStatus>(&response->result)) return *status;

@@ -11,7 +11,8 @@
 
 namespace vossa::helper {
 
-namespace helper_engine {
+namespace {
+namespace VOSSA_FILE {
 
 // Seconds as a whole number for the log, truncated toward zero; values beyond the 64-bit range
 // are written as its ends (no real date comes near them, but a bad record must not stop us).
@@ -32,7 +33,8 @@ bool isPlausible(Date date) {
 constexpr double minusInfinity = -std::numeric_limits<double>::infinity();
 double orMinusInfinity(const std::optional<double>& time) { return time.value_or(minusInfinity); }
 
-}  // namespace helper_engine
+}  // namespace VOSSA_FILE
+}  // namespace
 
 std::string_view HelperEngine::name(Lift lift) {
   switch (lift) {
@@ -71,7 +73,7 @@ bool HelperEngine::begin(const std::string& appPath, Date until, Date started, c
   }
   // Dates arrive from another process: keep NaN, infinities and absurd values out of the
   // arithmetic and out of the stored record.
-  if (!helper_engine::isPlausible(until) || !helper_engine::isPlausible(started)) {
+  if (!VOSSA_FILE::isPlausible(until) || !VOSSA_FILE::isPlausible(started)) {
     log_.error("Refused a begin with a date out of range");
     return false;
   }
@@ -129,7 +131,7 @@ bool HelperEngine::begin(const std::string& appPath, Date until, Date started, c
   lastCheckpoint_ = now.sinceBoot;
   lastHeartbeat_ = now.sinceBoot;
   sessionEndingAt_.reset();
-  log_.notice("Holding Ultra Hard mode for %{public}ld s", helper_engine::wholeSeconds(total));
+  log_.notice("Holding Ultra Hard mode for %{public}ld s", VOSSA_FILE::wholeSeconds(total));
   return true;
 }
 
@@ -206,7 +208,7 @@ void HelperEngine::startup() {
   store_->save(r);
   lastCheckpoint_ = now.sinceBoot;
   if (r.locked) relock(r);
-  log_.notice("Holding Ultra Hard mode for another %{public}ld s", helper_engine::wholeSeconds(r.timeLeft(now)));
+  log_.notice("Holding Ultra Hard mode for another %{public}ld s", VOSSA_FILE::wholeSeconds(r.timeLeft(now)));
 }
 
 void HelperEngine::tick() {
@@ -217,7 +219,7 @@ void HelperEngine::tick() {
     letGo(Lift::deadline);
     return;
   }
-  if (now.sinceBoot - helper_engine::orMinusInfinity(lastCheckpoint_) >= Timing::checkpoint) {
+  if (now.sinceBoot - VOSSA_FILE::orMinusInfinity(lastCheckpoint_) >= Timing::checkpoint) {
     commitment_ = c.rebased(now);
     store_->save(*commitment_);
     lastCheckpoint_ = now.sinceBoot;
@@ -233,7 +235,7 @@ void HelperEngine::relock(const HelperCommitment& c) {
 }
 
 void HelperEngine::keepAppRunning(const HelperCommitment& c, double now) {
-  using helper_engine::orMinusInfinity;
+  using VOSSA_FILE::orMinusInfinity;
 
   std::optional<std::uint32_t> user = session_->consoleUser();
   if (user != console_) {

@@ -14,7 +14,8 @@
 
 namespace vossa::helper {
 
-namespace live_opener {
+namespace {
+namespace VOSSA_FILE {
 
 // Waits for the child on a detached thread so it never stays behind as a zombie. When no thread
 // can be made, the child is reaped when the helper exits.
@@ -61,7 +62,8 @@ int spawnClean(const std::vector<std::string>& arguments, pid_t* pid) {
   return rc;
 }
 
-}  // namespace live_opener
+}  // namespace VOSSA_FILE
+}  // namespace
 
 std::vector<std::string> LiveOpener::arguments(const std::string& appPath, std::uint32_t uid, bool afterQuit) const {
   std::vector<std::string> out{helperExecutable, "--open-as-user", std::to_string(uid), appPath};
@@ -75,12 +77,12 @@ void LiveOpener::open(const std::string& appPath, std::uint32_t uid, bool afterQ
   int rc = ENOENT;
   pid_t pid = 0;
   if (!helperExecutable.empty() && helperExecutable.find('\0') == std::string::npos)
-    rc = live_opener::spawnClean(arguments(appPath, uid, afterQuit), &pid);
+    rc = VOSSA_FILE::spawnClean(arguments(appPath, uid, afterQuit), &pid);
   if (rc != 0) {
     detail::helperLog().error("Couldn't open Vossa: %{public}s", std::strerror(rc));
     return;
   }
-  live_opener::reapLater(pid);
+  VOSSA_FILE::reapLater(pid);
 }
 
 }  // namespace vossa::helper

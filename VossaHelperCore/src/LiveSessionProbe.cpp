@@ -15,7 +15,8 @@
 
 namespace vossa::helper {
 
-namespace live_session_probe {
+namespace {
+namespace VOSSA_FILE {
 
 struct FreeDeleter {
   void operator()(char* p) const { std::free(p); }
@@ -80,7 +81,8 @@ std::optional<std::string> executablePath(int procFd, const char* pid) {
   return path;
 }
 
-}  // namespace live_session_probe
+}  // namespace VOSSA_FILE
+}  // namespace
 
 std::optional<std::uint32_t> LiveSessionProbe::consoleUserFrom(std::string_view sessionClass, std::uint32_t uid) {
   if (sessionClass != "user" || uid == 0) return std::nullopt;
@@ -88,7 +90,7 @@ std::optional<std::uint32_t> LiveSessionProbe::consoleUserFrom(std::string_view 
 }
 
 std::optional<std::uint32_t> LiveSessionProbe::consoleUser() {
-  using live_session_probe::CString;
+  using VOSSA_FILE::CString;
   char* rawSession = nullptr;
   uid_t uid = 0;
   if (sd_seat_get_active("seat0", &rawSession, &uid) < 0 || rawSession == nullptr) return std::nullopt;
@@ -119,7 +121,7 @@ std::string LiveSessionProbe::expectedExecutable(const std::string& appPath) {
 }
 
 bool LiveSessionProbe::isAppRunning(const std::string& appPath, std::uint32_t uid) {
-  using namespace live_session_probe;
+  using namespace VOSSA_FILE;
   const std::string expected = expectedExecutable(appPath);
   DIR* dir = opendir("/proc");
   if (dir == nullptr) return false;

@@ -20,7 +20,8 @@
 
 namespace vossa::helper {
 
-namespace open_as_user {
+namespace {
+namespace VOSSA_FILE {
 
 struct FreeDeleter {
   void operator()(char* p) const { std::free(p); }
@@ -100,7 +101,8 @@ std::vector<char*> pointers(const std::vector<std::string>& strings) {
   return out;
 }
 
-}  // namespace open_as_user
+}  // namespace VOSSA_FILE
+}  // namespace
 
 std::optional<std::uint32_t> parseUserIdentifier(std::string_view text) {
   auto value = readInteger(text);
@@ -145,7 +147,7 @@ bool isLocalDisplay(std::string_view display) {
 }
 
 SessionEnvironment sessionEnvironment(std::uint32_t uid, const std::string& home) {
-  using namespace open_as_user;
+  using namespace VOSSA_FILE;
   SessionEnvironment out;
   std::string runtimeDir = "/run/user/" + std::to_string(uid);
   if (isPrivateDirectoryOf(runtimeDir, uid)) out.xdgRuntimeDir = runtimeDir;
@@ -165,7 +167,7 @@ SessionEnvironment sessionEnvironment(std::uint32_t uid, const std::string& home
 }
 
 int runOpenAsUser(const std::vector<std::string>& args, const OpenAsUserOptions& options) {
-  using namespace open_as_user;
+  using namespace VOSSA_FILE;
   if (args.size() < 2) return OpenAsUserExit::usage;
   auto uid = parseUserIdentifier(args[0]);
   if (!uid || *uid == 0) return OpenAsUserExit::usage;

@@ -19,7 +19,8 @@
 
 namespace vossa::helper {
 
-namespace pinned_process {
+namespace {
+namespace VOSSA_FILE {
 
 // Reads at most `limit` bytes; absent when the file holds more or cannot be read.
 std::optional<std::string> readAtMost(int fd, std::size_t limit) {
@@ -113,10 +114,11 @@ std::optional<pid_t> pidOfPidfd(int pidfd) {
 
 constexpr std::string_view deletedMark = " (deleted)";
 
-}  // namespace pinned_process
+}  // namespace VOSSA_FILE
+}  // namespace
 
 std::optional<PinnedProcess> PinnedProcess::open(pid_t pid) {
-  using namespace pinned_process;
+  using namespace VOSSA_FILE;
   if (pid <= 0) return std::nullopt;
   auto before = startTime(pid);
   if (!before) return std::nullopt;
@@ -130,7 +132,7 @@ std::optional<PinnedProcess> PinnedProcess::open(pid_t pid) {
 std::optional<PinnedProcess> PinnedProcess::adopt(int pidfd, pid_t pid) {
   if (pidfd < 0) return std::nullopt;
   PinnedProcess process(pidfd, pid);
-  if (pid <= 0 || pinned_process::pidOfPidfd(pidfd) != pid) return std::nullopt;
+  if (pid <= 0 || VOSSA_FILE::pidOfPidfd(pidfd) != pid) return std::nullopt;
   return process;
 }
 
@@ -157,10 +159,10 @@ bool PinnedProcess::isAlive() const {
   return ::poll(&entry, 1, 0) == 0;
 }
 
-std::string PinnedProcess::procPath(std::string_view entry) const { return pinned_process::procPathOf(pid_, entry); }
+std::string PinnedProcess::procPath(std::string_view entry) const { return VOSSA_FILE::procPathOf(pid_, entry); }
 
 std::optional<std::string> PinnedProcess::readProcFile(std::string_view entry, std::size_t limit) const {
-  return pinned_process::readSmallFile(procPath(entry), limit);
+  return VOSSA_FILE::readSmallFile(procPath(entry), limit);
 }
 
 std::optional<std::string> PinnedProcess::executablePath() const {
@@ -171,7 +173,7 @@ std::optional<std::string> PinnedProcess::executablePath() const {
 }
 
 std::optional<ProcessStatus> PinnedProcess::status() const {
-  using namespace pinned_process;
+  using namespace VOSSA_FILE;
   auto text = readProcFile("status");
   if (!text) return std::nullopt;
   auto state = fieldOf(*text, "State");
@@ -185,7 +187,7 @@ std::optional<ProcessStatus> PinnedProcess::status() const {
 }
 
 std::optional<ProcessBundle> bundleOf(const PinnedProcess& process) {
-  using namespace pinned_process;
+  using namespace VOSSA_FILE;
   auto path = process.executablePath();
   if (!path || !text::isValidUTF8(*path)) return std::nullopt;
   ProcessBundle out;
@@ -201,7 +203,7 @@ std::optional<ProcessBundle> bundleOf(const PinnedProcess& process) {
 }
 
 std::optional<std::string> bundleIdentifierOf(const std::string& bundle) {
-  auto text = pinned_process::readSmallFile(bundle + "/Contents/Info.json", maxInfoBytes);
+  auto text = VOSSA_FILE::readSmallFile(bundle + "/Contents/Info.json", maxInfoBytes);
   if (!text) return std::nullopt;
   auto info = InfoDictionary::parse(*text);
   if (!info) return std::nullopt;

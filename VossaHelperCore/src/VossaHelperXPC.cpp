@@ -6,7 +6,8 @@
 
 namespace vossa::helper {
 
-namespace helper_xpc {
+namespace {
+namespace VOSSA_FILE {
 
 constexpr auto wireDates = json::DateStrategy::secondsSince1970;
 
@@ -17,7 +18,8 @@ struct Overloaded : F... {
 template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 
-}  // namespace helper_xpc
+}  // namespace VOSSA_FILE
+}  // namespace
 
 std::string helperSocketFolder(const HelperIdentity& identity) { return "/run/" + identity.helperBundleID(); }
 
@@ -89,9 +91,9 @@ std::optional<std::string> FrameReader::next() {
 // ---- Requests and replies ---------------------------------------------------------------------
 
 std::optional<std::string> HelperRequest::body() const {
-  auto text = json::encodeWith(helper_xpc::wireDates, json::Formatting::compact, [&](json::Encoder& e) {
+  auto text = json::encodeWith(VOSSA_FILE::wireDates, json::Formatting::compact, [&](json::Encoder& e) {
     e.encode("id", id);
-    std::visit(helper_xpc::Overloaded{
+    std::visit(VOSSA_FILE::Overloaded{
                    [&](const Begin& b) {
                      e.encode("call", std::string("begin"));
                      e.encode("appPath", b.appPath);
@@ -113,7 +115,7 @@ std::optional<std::string> HelperRequest::body() const {
 
 std::optional<HelperRequest> HelperRequest::parse(std::string_view body) {
   std::optional<HelperRequest> out;
-  auto r = json::decodeWith(body, helper_xpc::wireDates, [&](const json::Decoder& d) {
+  auto r = json::decodeWith(body, VOSSA_FILE::wireDates, [&](const json::Decoder& d) {
     if (!d.isObject()) d.fail("Expected an object");
     HelperRequest request;
     request.id = d.decode<std::uint64_t>("id");
@@ -136,7 +138,7 @@ std::optional<HelperRequest> HelperRequest::parse(std::string_view body) {
 }
 
 std::optional<std::string> HelperResponse::body() const {
-  auto text = json::encodeWith(helper_xpc::wireDates, json::Formatting::compact, [&](json::Encoder& e) {
+  auto text = json::encodeWith(VOSSA_FILE::wireDates, json::Formatting::compact, [&](json::Encoder& e) {
     e.encode("id", id);
     if (const bool* b = std::get_if<bool>(&result)) {
       e.encode("reply", *b);
@@ -153,7 +155,7 @@ std::optional<std::string> HelperResponse::body() const {
 
 std::optional<HelperResponse> HelperResponse::parse(std::string_view body) {
   std::optional<HelperResponse> out;
-  auto r = json::decodeWith(body, helper_xpc::wireDates, [&](const json::Decoder& d) {
+  auto r = json::decodeWith(body, VOSSA_FILE::wireDates, [&](const json::Decoder& d) {
     if (!d.isObject()) d.fail("Expected an object");
     HelperResponse response;
     response.id = d.decode<std::uint64_t>("id");
@@ -173,7 +175,7 @@ void serve(VossaHelperXPC& service, const HelperRequest& request,
            const std::function<void(const HelperResponse&)>& reply) {
   std::uint64_t id = request.id;
   auto boolean = [id, reply](bool b) { reply(HelperResponse{id, b}); };
-  std::visit(helper_xpc::Overloaded{
+  std::visit(VOSSA_FILE::Overloaded{
                  [&](const HelperRequest::Begin& b) { service.beginWithAppPath(b.appPath, b.until, b.started, boolean); },
                  [&](const HelperRequest::Heartbeat& h) { service.heartbeatWithSessionEnding(h.sessionEnding, boolean); },
                  [&](const HelperRequest::End&) { service.endWithReply(boolean); },

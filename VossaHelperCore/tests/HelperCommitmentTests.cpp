@@ -10,6 +10,7 @@ using namespace vossa;
 using namespace vossa::helper;
 
 namespace {
+namespace VOSSA_FILE {
 
 const Date start = Date::fromTimeIntervalSince1970(1767225600);  // 2026-01-01T00:00:00Z
 
@@ -23,7 +24,6 @@ ClockReading at(std::string boot, double sinceBoot, double wallOffset) {
   return ClockReading(std::move(boot), sinceBoot, start + wallOffset);
 }
 
-}  // namespace
 
 TEST(HelperCommitmentTests, ElapsedCountsTheMonotonicClockInOneBootAndTheWallClockAcrossARestart) {
   struct Case {
@@ -156,3 +156,6 @@ TEST(HelperCommitmentTests, JSONUsesSecondsSince1970AndRoundTrips) {
   ASSERT_TRUE(back) << back.error().description();
   EXPECT_EQ(*back, c);
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

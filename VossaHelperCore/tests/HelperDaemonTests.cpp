@@ -11,6 +11,7 @@ using platform::FakeServiceManager;
 using platform::ServiceStatus;
 
 namespace {
+namespace VOSSA_FILE {
 
 const std::string socketName = "app.vossa.Vossa.helper.socket";
 
@@ -22,7 +23,6 @@ std::optional<std::string> unregister(HelperDaemon& daemon) {
   return result;
 }
 
-}  // namespace
 
 TEST(HelperDaemonTests, WithoutAnIdentityNothingRunsAndNothingFails) {
   for (auto info : {dictionary("{}"), dictionary(R"({"VossaTeamID":"lowercase1"})"), std::optional<InfoDictionary>()}) {
@@ -69,3 +69,6 @@ TEST(HelperDaemonTests, TheInstallersErrorReachesTheCaller) {
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), "The helper could not be installed.");
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -10,7 +10,8 @@ using vossa::helper::HelperResponse;
 using vossa::helper::HelperStatus;
 namespace frames = vossa::helper::frames;
 
-namespace helperxpctest {
+namespace {
+namespace VOSSA_FILE {
 
 std::string header(std::uint32_t n) {
   return std::string{static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
@@ -102,4 +103,5 @@ TEST(HelperWireForm, RefusesAnythingButAWellFormedMessage) {
   EXPECT_FALSE(request.body().has_value());
 }
 
-}  // namespace helperxpctest
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -8,7 +8,8 @@
 
 namespace vossa::keepalive {
 
-namespace agent_unit {
+namespace {
+namespace VOSSA_FILE {
 
 // What systemd accepts in the path of the program it starts.
 bool isPlainProgramPath(std::string_view path) {
@@ -44,12 +45,13 @@ std::string quotedWord(std::string_view word, bool escapeDollar) {
   return out;
 }
 
-}  // namespace agent_unit
+}  // namespace VOSSA_FILE
+}  // namespace
 
 std::string agentUnitName() { return std::string(identity::keepAliveBundleID) + ".service"; }
 
 std::string execStartOf(std::string_view executable) {
-  using namespace agent_unit;
+  using namespace VOSSA_FILE;
   // The program's path is taken as written (no variables); its arguments have "$" expanded.
   if (isPlainProgramPath(executable)) return quotedWord(executable, false);
   return "/usr/bin/env " + quotedWord(executable, true);

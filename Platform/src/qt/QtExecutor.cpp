@@ -14,7 +14,8 @@
 
 namespace vossa::platform {
 
-namespace qt_executor {
+namespace {
+namespace VOSSA_FILE {
 
 // Longest delay a timer may be armed with (about 100 years); longer ones are cut to it.
 constexpr TimeInterval maximumDelay = 3.2e9;
@@ -32,7 +33,8 @@ TimeInterval bootTime() {
   return static_cast<TimeInterval>(ts.tv_sec) + static_cast<TimeInterval>(ts.tv_nsec) * 1e-9;
 }
 
-}  // namespace qt_executor
+}  // namespace VOSSA_FILE
+}  // namespace
 
 struct QtExecutor::Entry final : TimerControl {
   QtExecutor* owner = nullptr;  // null once the timer is done or the executor is gone
@@ -97,13 +99,13 @@ void QtExecutor::post(Task task) {
 
 TimerHandle QtExecutor::oneShot(TimeInterval delay, TimeInterval tolerance, Task task) {
   assertMainThread();
-  return arm(now() + qt_executor::clampDelay(delay), 0, tolerance, std::move(task));
+  return arm(now() + VOSSA_FILE::clampDelay(delay), 0, tolerance, std::move(task));
 }
 
 TimerHandle QtExecutor::repeating(TimeInterval interval, TimeInterval tolerance, Task task) {
   assertMainThread();
   if (!(interval > 0) || !std::isfinite(interval)) fatal("A repeating timer needs a positive interval");
-  interval = qt_executor::clampDelay(interval);
+  interval = VOSSA_FILE::clampDelay(interval);
   return arm(now() + interval, interval, tolerance, std::move(task));
 }
 
@@ -117,13 +119,13 @@ WatchHandle QtExecutor::watchReadable(int fd, Task task) {
   return WatchHandle(watch);
 }
 
-TimeInterval QtExecutor::now() const { return qt_executor::bootTime(); }
+TimeInterval QtExecutor::now() const { return VOSSA_FILE::bootTime(); }
 
 TimerHandle QtExecutor::arm(TimeInterval due, TimeInterval interval, TimeInterval tolerance, Task task) {
   auto entry = std::make_shared<Entry>();
   entry->owner = this;
   entry->interval = interval;
-  entry->tolerance = qt_executor::clampDelay(tolerance);
+  entry->tolerance = VOSSA_FILE::clampDelay(tolerance);
   entry->task = std::move(task);
   insert(entry, due);
   rearm();
@@ -193,7 +195,7 @@ void QtExecutor::rearm() {
   }
   TimeInterval wait = *wake - now();
   if (!(wait > 0)) wait = 0;
-  if (wait > qt_executor::longestWait) wait = qt_executor::longestWait;
+  if (wait > VOSSA_FILE::longestWait) wait = VOSSA_FILE::longestWait;
   // Rounded up, so the timer never fires before the earliest due time.
   timer_->start(static_cast<int>(std::ceil(wait * 1000)));
 }

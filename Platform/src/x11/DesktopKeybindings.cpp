@@ -8,6 +8,7 @@
 namespace vossa::platform {
 
 namespace {
+namespace VOSSA_FILE {
 
 // The settings that hold the desktop's shortcuts: the window manager's, the shell's and the
 // media keys'.
@@ -40,6 +41,7 @@ void appendBindings(GSettingsSchema* schema, std::vector<std::string>& out) {
   g_object_unref(settings);
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 std::optional<std::vector<std::string>> readDesktopKeybindings() {
@@ -47,11 +49,11 @@ std::optional<std::vector<std::string>> readDesktopKeybindings() {
   if (!source) return std::nullopt;
   bool found = false;
   std::vector<std::string> out;
-  for (const char* id : kKeybindingSchemas) {
+  for (const char* id : VOSSA_FILE::kKeybindingSchemas) {
     GSettingsSchema* schema = g_settings_schema_source_lookup(source, id, TRUE);
     if (!schema) continue;
     found = true;
-    appendBindings(schema, out);
+    VOSSA_FILE::appendBindings(schema, out);
     g_settings_schema_unref(schema);
   }
   if (!found) return std::nullopt;

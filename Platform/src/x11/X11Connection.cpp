@@ -11,6 +11,7 @@
 namespace vossa::platform {
 
 namespace {
+namespace VOSSA_FILE {
 
 template <typename T>
 struct Freed {
@@ -23,6 +24,7 @@ struct Freed {
   explicit operator bool() const { return p != nullptr; }
 };
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 std::optional<std::vector<std::uint32_t>> X11Property::cardinals(xcb_atom_t expected) const {
@@ -108,16 +110,16 @@ Expected<std::unique_ptr<X11Connection>, std::string> X11Connection::open(MainEx
   auto resVersion = xcb_res_query_version(c, 1, 2);
   auto randrVersion = xcb_randr_query_version(c, 1, 2);
   for (std::size_t i = 0; i < cookies.size(); ++i) {
-    Freed reply(xcb_intern_atom_reply(c, cookies[i], nullptr));
+    VOSSA_FILE::Freed reply(xcb_intern_atom_reply(c, cookies[i], nullptr));
     if (!reply) return unexpected(std::string("the X server did not answer"));
     *names[i].first = reply->atom;
   }
   {
-    Freed reply(xcb_res_query_version_reply(c, resVersion, nullptr));
+    VOSSA_FILE::Freed reply(xcb_res_query_version_reply(c, resVersion, nullptr));
     x->hasRes_ = reply && (reply->server_major > 1 || (reply->server_major == 1 && reply->server_minor >= 2));
   }
   {
-    Freed reply(xcb_randr_query_version_reply(c, randrVersion, nullptr));
+    VOSSA_FILE::Freed reply(xcb_randr_query_version_reply(c, randrVersion, nullptr));
     if (reply) {
       const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_randr_id);
       if (ext && ext->present) x->randrEventBase_ = ext->first_event;
@@ -127,7 +129,7 @@ Expected<std::unique_ptr<X11Connection>, std::string> X11Connection::open(MainEx
 }
 
 xcb_atom_t X11Connection::intern(const std::string& name) {
-  Freed reply(xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, name.size(), name.c_str()), nullptr));
+  VOSSA_FILE::Freed reply(xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, name.size(), name.c_str()), nullptr));
   afterReplies();
   return reply ? reply->atom : XCB_ATOM_NONE;
 }
@@ -165,7 +167,7 @@ void X11Connection::checkLost() {
 void X11Connection::readEvents() {
   if (lost_) return;
   while (xcb_generic_event_t* e = xcb_poll_for_event(connection_)) {
-    Freed guard(e);
+    VOSSA_FILE::Freed guard(e);
     // Errors of requests whose replies nobody waited for (a window gone before a change reached
     // it) say nothing the next read would not show; they are dropped.
     if (e->response_type != 0) event.emit(*e);
@@ -181,7 +183,7 @@ xcb_get_property_cookie_t requestProperty(X11Connection& x, xcb_window_t window,
 
 std::optional<X11Property> propertyReply(X11Connection& x, xcb_get_property_cookie_t cookie) {
   xcb_generic_error_t* error = nullptr;
-  Freed reply(xcb_get_property_reply(x.raw(), cookie, &error));
+  VOSSA_FILE::Freed reply(xcb_get_property_reply(x.raw(), cookie, &error));
   std::free(error);
   if (!reply || reply->type == XCB_ATOM_NONE) return std::nullopt;
   X11Property p;
@@ -221,7 +223,7 @@ std::vector<std::int32_t> windowPids(X11Connection& x, const std::vector<xcb_win
     }
     for (std::size_t i = 0; i < cookies.size(); ++i) {
       xcb_generic_error_t* error = nullptr;
-      Freed reply(xcb_res_query_client_ids_reply(x.raw(), cookies[i], &error));
+      VOSSA_FILE::Freed reply(xcb_res_query_client_ids_reply(x.raw(), cookies[i], &error));
       std::free(error);
       if (!reply) continue;
       for (auto it = xcb_res_query_client_ids_ids_iterator(reply.p); it.rem; xcb_res_client_id_value_next(&it)) {
@@ -257,7 +259,7 @@ void addEventMask(X11Connection& x, const std::vector<xcb_window_t>& windows, st
   for (xcb_window_t w : windows) cookies.push_back(xcb_get_window_attributes(x.raw(), w));
   for (std::size_t i = 0; i < cookies.size(); ++i) {
     xcb_generic_error_t* error = nullptr;
-    Freed reply(xcb_get_window_attributes_reply(x.raw(), cookies[i], &error));
+    VOSSA_FILE::Freed reply(xcb_get_window_attributes_reply(x.raw(), cookies[i], &error));
     std::free(error);
     if (!reply) continue;
     if ((reply->your_event_mask & mask) == mask) continue;

@@ -13,6 +13,7 @@
 namespace vossa::platform {
 
 namespace {
+namespace VOSSA_FILE {
 
 // A reply or error of xcb, freed with it (its own name: X11Connection.cpp shares a unity batch).
 template <typename T>
@@ -29,6 +30,7 @@ struct OwnedReply {
 constexpr std::uint16_t kModifierBits = 0xFF;  // Shift, Lock, Control, Mod1..Mod5
 constexpr xcb_keysym_t kAltL = 0xffe9, kAltR = 0xffea, kSuperL = 0xffeb, kSuperR = 0xffec, kNumLock = 0xff7f;
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 // xkbcommon's context and the keyboard device of our connection, set up on first use.
@@ -52,7 +54,7 @@ struct X11Input::Keymap {
 
 X11Input::X11Input(X11Connection& x, KeybindingReader keybindings) : x_(x), keybindings_(std::move(keybindings)) {
   xcb_connection_t* c = x_.raw();
-  OwnedReply version(xcb_screensaver_query_version_reply(c, xcb_screensaver_query_version(c, 1, 1), nullptr));
+  VOSSA_FILE::OwnedReply version(xcb_screensaver_query_version_reply(c, xcb_screensaver_query_version(c, 1, 1), nullptr));
   const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_screensaver_id);
   if (version && ext && ext->present) {
     screenSaverEventBase_ = ext->first_event;
@@ -71,14 +73,14 @@ X11Input::~X11Input() {
 void X11Input::sync() {
   if (x_.isLost()) return;
   xcb_connection_t* c = x_.raw();
-  OwnedReply reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  VOSSA_FILE::OwnedReply reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
   x_.afterReplies();
 }
 
 TimeInterval X11Input::secondsSinceInput() {
   if (!hasScreenSaver() || x_.isLost()) return 0;
   xcb_connection_t* c = x_.raw();
-  OwnedReply info(xcb_screensaver_query_info_reply(c, xcb_screensaver_query_info(c, x_.root()), nullptr));
+  VOSSA_FILE::OwnedReply info(xcb_screensaver_query_info_reply(c, xcb_screensaver_query_info(c, x_.root()), nullptr));
   x_.afterReplies();
   return info ? info->ms_since_user_input / 1000.0 : 0;
 }
@@ -89,8 +91,8 @@ X11Input::ModifierBits X11Input::modifierBits() {
   const xcb_setup_t* setup = xcb_get_setup(c);
   auto mapCookie = xcb_get_modifier_mapping(c);
   auto symsCookie = xcb_get_keyboard_mapping(c, setup->min_keycode, setup->max_keycode - setup->min_keycode + 1);
-  OwnedReply map(xcb_get_modifier_mapping_reply(c, mapCookie, nullptr));
-  OwnedReply syms(xcb_get_keyboard_mapping_reply(c, symsCookie, nullptr));
+  VOSSA_FILE::OwnedReply map(xcb_get_modifier_mapping_reply(c, mapCookie, nullptr));
+  VOSSA_FILE::OwnedReply syms(xcb_get_keyboard_mapping_reply(c, symsCookie, nullptr));
   x_.afterReplies();
   if (map && syms && syms->keysyms_per_keycode > 0) {
     const xcb_keycode_t* keycodes = xcb_get_modifier_mapping_keycodes(map.p);
@@ -106,9 +108,9 @@ X11Input::ModifierBits X11Input::modifierBits() {
         int first = (keycode - setup->min_keycode) * perKey;
         for (int level = 0; level < perKey && first + level < symCount; ++level) {
           xcb_keysym_t sym = keysyms[first + level];
-          if ((sym == kAltL || sym == kAltR) && !bits.alt) bits.alt = bit;
-          if ((sym == kSuperL || sym == kSuperR) && !bits.super) bits.super = bit;
-          if (sym == kNumLock && !bits.numLock) bits.numLock = bit;
+          if ((sym == VOSSA_FILE::kAltL || sym == VOSSA_FILE::kAltR) && !bits.alt) bits.alt = bit;
+          if ((sym == VOSSA_FILE::kSuperL || sym == VOSSA_FILE::kSuperR) && !bits.super) bits.super = bit;
+          if (sym == VOSSA_FILE::kNumLock && !bits.numLock) bits.numLock = bit;
         }
       }
     }
@@ -145,7 +147,7 @@ Input::Registration X11Input::registerHotKey(std::uint32_t keyCode, std::uint32_
   std::int32_t status = input_status::noError;
   for (std::uint16_t mods : variants) {
     auto cookie = xcb_grab_key_checked(c, 1, x_.root(), mods, grab.keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-    OwnedReply error(xcb_request_check(c, cookie));
+    VOSSA_FILE::OwnedReply error(xcb_request_check(c, cookie));
     if (error) {
       status = error->error_code == XCB_ACCESS ? input_status::hotKeyExists : input_status::internalError;
       break;
@@ -188,7 +190,7 @@ void X11Input::onEvent(const xcb_generic_event_t& event) {
   if (type == XCB_KEY_PRESS) {
     const auto& press = reinterpret_cast<const xcb_key_press_event_t&>(event);
     for (const auto& [ref, grab] : grabs_) {
-      std::uint16_t state = press.state & kModifierBits & ~(XCB_MOD_MASK_LOCK | grab.numLock);
+      std::uint16_t state = press.state & VOSSA_FILE::kModifierBits & ~(XCB_MOD_MASK_LOCK | grab.numLock);
       if (press.detail == grab.keycode && state == grab.modifiers) {
         HotKeyEvent pressed{grab.id};
         hotKeyPressed.emit(pressed);  // may unregister: the loop ends here

@@ -9,6 +9,7 @@
 namespace vossa::platform {
 
 namespace {
+namespace VOSSA_FILE {
 
 constexpr std::uint32_t kWmIconic = 3;
 constexpr std::uint32_t kAllDesktops = 0xFFFFFFFF;
@@ -48,6 +49,7 @@ bool contains(const std::vector<std::uint32_t>& items, xcb_atom_t atom) {
   return std::find(items.begin(), items.end(), atom) != items.end();
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 // ---- Reading ----
@@ -81,9 +83,9 @@ std::vector<X11WindowSystem::Client> X11WindowSystem::readClients(const std::vec
   for (std::size_t i = 0; i < windows.size(); ++i) {
     const Cookies& k = cookies[i];
     xcb_generic_error_t* error = nullptr;
-    auto attrs = take(xcb_get_window_attributes_reply(c, k.attributes, &error), &error);
-    auto geometry = take(xcb_get_geometry_reply(c, k.geometry, &error), &error);
-    auto origin = take(xcb_translate_coordinates_reply(c, k.origin, &error), &error);
+    auto attrs = VOSSA_FILE::take(xcb_get_window_attributes_reply(c, k.attributes, &error), &error);
+    auto geometry = VOSSA_FILE::take(xcb_get_geometry_reply(c, k.geometry, &error), &error);
+    auto origin = VOSSA_FILE::take(xcb_translate_coordinates_reply(c, k.origin, &error), &error);
     properties[i] = {propertyReply(x, k.extents), propertyReply(x, k.wmState), propertyReply(x, k.state),
                      propertyReply(x, k.type),    propertyReply(x, k.opacity), propertyReply(x, k.desktop)};
     if (!attrs || !geometry || !origin) continue;
@@ -104,25 +106,25 @@ std::vector<X11WindowSystem::Client> X11WindowSystem::readClients(const std::vec
     if (properties[i].extents)
       if (auto e = properties[i].extents->cardinals(XCB_ATOM_CARDINAL); e && e->size() == 4 &&
                                                            std::all_of(e->begin(), e->end(), [](std::uint32_t v) {
-                                                             return v <= kMaxExtent;
+                                                             return v <= VOSSA_FILE::kMaxExtent;
                                                            })) {
         const double left = (*e)[0], right = (*e)[1], top = (*e)[2], bottom = (*e)[3];
         QuartzRect& f = *client.frame;
         f = {f.x - left, f.y - top, f.width + left + right, f.height + top + bottom};
       }
     if (properties[i].wmState)
-      if (auto s = properties[i].wmState->cardinals(a.wmState); s && !s->empty()) client.iconic = (*s)[0] == kWmIconic;
+      if (auto s = properties[i].wmState->cardinals(a.wmState); s && !s->empty()) client.iconic = (*s)[0] == VOSSA_FILE::kWmIconic;
     if (properties[i].state)
       if (auto s = properties[i].state->cardinals(XCB_ATOM_ATOM)) {
-        client.hidden = contains(*s, a.netWmStateHidden);
-        client.above = contains(*s, a.netWmStateAbove);
-        client.below = contains(*s, a.netWmStateBelow);
-        client.fullScreen = contains(*s, a.netWmStateFullscreen);
+        client.hidden = VOSSA_FILE::contains(*s, a.netWmStateHidden);
+        client.above = VOSSA_FILE::contains(*s, a.netWmStateAbove);
+        client.below = VOSSA_FILE::contains(*s, a.netWmStateBelow);
+        client.fullScreen = VOSSA_FILE::contains(*s, a.netWmStateFullscreen);
       }
     if (properties[i].type)
       if (auto t = properties[i].type->cardinals(XCB_ATOM_ATOM); t && !t->empty()) client.type = (*t)[0];
-    if (auto opacity = single(properties[i].opacity, XCB_ATOM_CARDINAL)) client.alpha = double(*opacity) / 0xFFFFFFFFu;
-    client.desktop = single(properties[i].desktop, XCB_ATOM_CARDINAL);
+    if (auto opacity = VOSSA_FILE::single(properties[i].opacity, XCB_ATOM_CARDINAL)) client.alpha = double(*opacity) / 0xFFFFFFFFu;
+    client.desktop = VOSSA_FILE::single(properties[i].desktop, XCB_ATOM_CARDINAL);
   }
   return out;
 }
@@ -138,7 +140,7 @@ std::vector<xcb_window_t> X11WindowSystem::clientsTopFirst(std::optional<std::ui
   auto clients = windowIDs(propertyReply(x_, clientsCookie));
   auto desktop = propertyReply(x_, desktopCookie);
   x_.afterReplies();
-  if (currentDesktop) *currentDesktop = single(desktop, XCB_ATOM_CARDINAL);
+  if (currentDesktop) *currentDesktop = VOSSA_FILE::single(desktop, XCB_ATOM_CARDINAL);
   // Bottom to top where the window manager gives it; the client list covers the rest.
   std::vector<xcb_window_t> windows(stacking.rbegin(), stacking.rend());
   std::set<xcb_window_t> seen(windows.begin(), windows.end());
@@ -157,7 +159,7 @@ std::vector<WindowEntry> X11WindowSystem::windowList() {
   for (std::size_t i = 0; i < windows.size(); ++i) {
     const Client& client = clients[i];
     if (!client.exists || !client.viewable || client.iconic) continue;
-    if (client.desktop && current && *client.desktop != kAllDesktops && *client.desktop != *current) continue;
+    if (client.desktop && current && *client.desktop != VOSSA_FILE::kAllDesktops && *client.desktop != *current) continue;
     WindowEntry entry;
     entry.number = windows[i];
     if (client.pid > 0) entry.ownerPID = client.pid;
@@ -179,10 +181,10 @@ std::vector<WindowEntry> X11WindowSystem::windowList() {
 bool X11WindowSystem::isTrusted() {
   if (x_.isLost()) return false;
   const xcb_atom_t check = x_.atoms().netSupportingWmCheck;
-  auto onRoot = single(readProperties(x_, {x_.root()}, check)[0], XCB_ATOM_WINDOW);
+  auto onRoot = VOSSA_FILE::single(readProperties(x_, {x_.root()}, check)[0], XCB_ATOM_WINDOW);
   if (!onRoot || *onRoot == XCB_WINDOW_NONE) return false;
   // A manager that exited leaves the root's property behind: its window is gone or names another.
-  auto onChild = single(readProperties(x_, {*onRoot}, check)[0], XCB_ATOM_WINDOW);
+  auto onChild = VOSSA_FILE::single(readProperties(x_, {*onRoot}, check)[0], XCB_ATOM_WINDOW);
   return onChild && *onChild == *onRoot;
 }
 
@@ -199,7 +201,7 @@ std::vector<std::uint32_t> X11WindowSystem::windows(std::int32_t pid) {
 std::optional<std::uint32_t> X11WindowSystem::focusedWindow(std::int32_t pid) {
   auto own = windows(pid);
   if (own.empty()) return std::nullopt;
-  auto active = single(readProperties(x_, {x_.root()}, x_.atoms().netActiveWindow)[0], XCB_ATOM_WINDOW);
+  auto active = VOSSA_FILE::single(readProperties(x_, {x_.root()}, x_.atoms().netActiveWindow)[0], XCB_ATOM_WINDOW);
   if (active && std::find(own.begin(), own.end(), *active) != own.end()) return *active;
   auto clients = readClients(own);
   for (std::size_t i = 0; i < own.size(); ++i)
@@ -236,7 +238,7 @@ bool X11WindowSystem::isFullScreen(std::uint32_t window) {
 std::optional<QuartzRect> X11WindowSystem::displayBounds() {
   if (x_.isLost()) return std::nullopt;
   xcb_generic_error_t* error = nullptr;
-  auto geometry = take(xcb_get_geometry_reply(x_.raw(), xcb_get_geometry(x_.raw(), x_.root()), &error), &error);
+  auto geometry = VOSSA_FILE::take(xcb_get_geometry_reply(x_.raw(), xcb_get_geometry(x_.raw(), x_.root()), &error), &error);
   x_.afterReplies();
   if (!geometry) return std::nullopt;
   return QuartzRect{0, 0, double(geometry->width), double(geometry->height)};
@@ -360,7 +362,7 @@ class X11WindowSystem::Observation final : public WindowObservation {
     xcb_window_t current = window;
     for (int depth = 0; depth < 16; ++depth) {
       xcb_generic_error_t* error = nullptr;
-      auto tree = take(xcb_query_tree_reply(c, xcb_query_tree(c, current), &error), &error);
+      auto tree = VOSSA_FILE::take(xcb_query_tree_reply(c, xcb_query_tree(c, current), &error), &error);
       if (!tree) break;
       if (tree->parent == owner_.x_.root() || tree->parent == XCB_WINDOW_NONE) {
         owner_.x_.afterReplies();

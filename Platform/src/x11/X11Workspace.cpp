@@ -15,6 +15,7 @@
 namespace vossa::platform {
 
 namespace {
+namespace VOSSA_FILE {
 
 constexpr std::uint32_t kIconicState = 3;
 
@@ -25,6 +26,7 @@ std::string executableOf(std::int32_t pid) {
   return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 X11Workspace::X11Workspace(X11Connection& x, MainExecutor& executor, ApplicationDirectory directory)
@@ -81,7 +83,7 @@ std::vector<X11Workspace::Snapshot> X11Workspace::snapshot() const {
     if (pid == 0) continue;
     bool iconic = false;
     if (wmStates[i])
-      if (auto items = wmStates[i]->cardinals(a.wmState); items && !items->empty()) iconic = (*items)[0] == kIconicState;
+      if (auto items = wmStates[i]->cardinals(a.wmState); items && !items->empty()) iconic = (*items)[0] == VOSSA_FILE::kIconicState;
     bool normal = true;
     if (types[i])
       if (auto items = types[i]->cardinals(XCB_ATOM_ATOM); items && !items->empty())
@@ -97,7 +99,7 @@ std::vector<X11Workspace::Snapshot> X11Workspace::snapshot() const {
       s.app.pid = pid;
       s.app.activationPolicy = ActivationPolicy::accessory;
       AppEvidence evidence;
-      evidence.executablePath = executableOf(pid);
+      evidence.executablePath = VOSSA_FILE::executableOf(pid);
       if (gtkIDs[i]) evidence.gtkApplicationID = gtkIDs[i]->text(a.utf8String).value_or("");
       if (kdeFiles[i]) evidence.kdeDesktopFile = kdeFiles[i]->text(a.utf8String).value_or("");
       if (bamfHints[i]) evidence.bamfDesktopFileHint = bamfHints[i]->text(a.utf8String).value_or("");
@@ -173,7 +175,7 @@ void X11Workspace::iconify(xcb_window_t window) {
   message.format = 32;
   message.window = window;
   message.type = x_.atoms().wmChangeState;
-  message.data.data32[0] = kIconicState;
+  message.data.data32[0] = VOSSA_FILE::kIconicState;
   xcb_send_event(x_.raw(), 0, x_.root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                  reinterpret_cast<const char*>(&message));
 }

@@ -18,6 +18,7 @@ using vossa::platform::BusConnection;
 using vossa::testsupport::runUntil;
 
 namespace {
+namespace VOSSA_FILE {
 
 std::string uniqueName(const BusConnection& connection) {
   const char* name = nullptr;
@@ -42,7 +43,6 @@ const sd_bus_vtable echoVtable[] = {
     SD_BUS_VTABLE_END,
 };
 
-}  // namespace
 
 TEST(BusConnectionTests, OneConnectionPerBusWhileAnyoneHoldsIt) {
   ManualExecutor executor;
@@ -137,3 +137,6 @@ TEST(BusConnectionTests, CallsRepliesAndSignalsAreDispatchedOnTheExecutor) {
   sd_bus_slot_unref(match);
   sd_bus_slot_unref(object);
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

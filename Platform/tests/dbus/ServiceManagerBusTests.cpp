@@ -28,6 +28,7 @@ using vossa::ManualExecutor;
 using vossa::platform::testing::TempFolder;
 
 namespace {
+namespace VOSSA_FILE {
 
 const Service& agent = vossa::platform::testing::agentService;
 const Service& daemonSocket = vossa::platform::testing::daemonService;
@@ -182,7 +183,6 @@ struct SystemdFixture {
   }
 };
 
-}  // namespace
 
 TEST(ServiceManagerBusTests, RegisteringTheAgentEnablesAndStartsItsUnit) {
   SystemdFixture f;
@@ -241,3 +241,6 @@ TEST(ServiceManagerBusTests, TheDaemonIsInstalledByItsInstallerUnderPkexec) {
     EXPECT_EQ(f.pkexecLog(), installer + "\n" + installer + " --uninstall\n");
   }
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -34,7 +34,8 @@ using vossa::testsupport::FakeLogin1;
 using vossa::testsupport::runUntil;
 
 // Named, not anonymous: the parameterised fixture's test classes derive from these types.
-namespace session_events_bus_tests {
+namespace {
+namespace VOSSA_FILE {
 
 using Events = std::vector<std::string>;
 
@@ -162,9 +163,6 @@ struct LogindDriver final : Driver {
 
 class SessionEventsContract : public ::testing::TestWithParam<std::function<std::unique_ptr<Driver>()>> {};
 
-}  // namespace session_events_bus_tests
-
-using namespace session_events_bus_tests;
 
 TEST_P(SessionEventsContract, LogindsChangesBecomeEventsAndAnswers) {
   auto driver = GetParam()();
@@ -398,3 +396,6 @@ TEST(SessionEventsBusTests, DroppingTheSourceWithSignalsQueuedDeliversNothing) {
     EXPECT_EQ(f.recorder.events, when == When::beforeDispatch ? Events{} : Events{"willSleep"});
   }
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -22,6 +22,7 @@ using vossa::TimerHandle;
 using vossa::platform::QtExecutor;
 
 namespace {
+namespace VOSSA_FILE {
 
 // Runs the event loop until `done` holds, giving up after a generous safety limit.
 bool runUntil(const std::function<bool()>& done, int limitMs = 5000) {
@@ -36,7 +37,6 @@ bool runUntil(const std::function<bool()>& done, int limitMs = 5000) {
   return done();
 }
 
-}  // namespace
 
 TEST(QtExecutorTests, PostedCallsRunInOrderOnTheMainThread) {
   QtExecutor executor;
@@ -196,3 +196,6 @@ TEST(QtExecutorTests, ReadableDescriptorsRunTheirWatchUntilItEnds) {
   close(fds[0]);
   close(fds[1]);
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

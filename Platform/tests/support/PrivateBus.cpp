@@ -16,7 +16,8 @@
 
 namespace vossa::testsupport {
 
-namespace private_bus {
+namespace {
+namespace VOSSA_FILE {
 
 pid_t daemonPid = -1;
 std::optional<std::string> address;
@@ -29,10 +30,11 @@ void stopDaemon() {
   daemonPid = -1;
 }
 
-}  // namespace private_bus
+}  // namespace VOSSA_FILE
+}  // namespace
 
 Expected<std::string, std::string> startPrivateBus() {
-  using namespace private_bus;
+  using namespace VOSSA_FILE;
   if (address) return *address;
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return unexpected(std::string("pipe: ") + std::strerror(errno));

@@ -20,7 +20,8 @@
 
 namespace vossa::testsupport {
 
-namespace private_display {
+namespace {
+namespace VOSSA_FILE {
 
 pid_t serverPid = -1;
 pid_t managerPid = -1;
@@ -115,10 +116,11 @@ bool managerManages(const std::string& name) {
   return managed;
 }
 
-}  // namespace private_display
+}  // namespace VOSSA_FILE
+}  // namespace
 
 Expected<std::string, std::string> startPrivateDisplay() {
-  using namespace private_display;
+  using namespace VOSSA_FILE;
   if (display) return *display;
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return unexpected(std::string("pipe: ") + std::strerror(errno));

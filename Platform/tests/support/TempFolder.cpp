@@ -17,6 +17,7 @@ namespace vossa::testsupport {
 namespace fs = std::filesystem;
 
 namespace {
+namespace VOSSA_FILE {
 
 constexpr int keepingFlags = FS_IMMUTABLE_FL | FS_APPEND_FL;
 
@@ -53,6 +54,7 @@ void prepareForRemoval(const fs::path& root, bool clearImmutable) {
   }
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 TempFolder::TempFolder(TempFolderOptions options) : clearImmutable_(options.clearImmutable) {
@@ -63,7 +65,7 @@ TempFolder::TempFolder(TempFolderOptions options) : clearImmutable_(options.clea
 }
 
 TempFolder::~TempFolder() {
-  prepareForRemoval(path_, clearImmutable_);
+  VOSSA_FILE::prepareForRemoval(path_, clearImmutable_);
   std::error_code ignored;
   fs::remove_all(path_, ignored);
 }

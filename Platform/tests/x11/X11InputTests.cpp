@@ -18,6 +18,7 @@
 
 namespace vossa::platform::testing {
 namespace {
+namespace VOSSA_FILE {
 
 using testsupport::OtherXClient;
 using testsupport::runProgram;
@@ -170,5 +171,6 @@ TEST_F(X11InputTest, theInstalledGnomeKeybindingsAreRead) {
   EXPECT_NE(std::find(symbolic->begin(), symbolic->end(), closeWindow), symbolic->end());
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::platform::testing

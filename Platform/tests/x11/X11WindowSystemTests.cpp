@@ -17,6 +17,7 @@
 
 namespace vossa::platform {
 namespace {
+namespace VOSSA_FILE {
 
 using testsupport::runUntil;
 
@@ -111,5 +112,6 @@ TEST_F(X11WindowSystemTest, NamesDialogsAndUtilityWindows) {
   EXPECT_EQ(system_->toolbarFrames(typed).size(), 0u);
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::platform

@@ -24,6 +24,7 @@
 
 namespace vossa::platform {
 namespace {
+namespace VOSSA_FILE {
 
 using testing::EntryFolders;
 using testing::ScopedEnvironment;
@@ -223,5 +224,6 @@ TEST_F(X11WorkspaceTest, TakesTheProcessTheServerVouchesFor) {
   x_->flush();
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::platform

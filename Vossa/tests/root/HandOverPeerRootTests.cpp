@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace VOSSA_FILE {
 
 using apptest::eventually;
 using apptest::Process;
@@ -57,4 +58,5 @@ TEST(HandOverPeerAsRoot, RefusesAPeerOfAnotherUser) {
   primary.terminate();
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace

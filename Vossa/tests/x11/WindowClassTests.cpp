@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace VOSSA_FILE {
 
 using apptest::eventually;
 using apptest::Process;
@@ -56,6 +57,7 @@ TEST(PrimaryWindowsOnX11, CarryTheEntrysWindowClassAndAreNamedByTheBundleIdentif
   primary.terminate();
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 int main(int argc, char** argv) { return vossa::testsupport::runTestsOnPrivateDisplay(argc, argv); }

@@ -7,7 +7,8 @@
 
 namespace vossa::appcore::testing {
 
-namespace server_double {
+namespace {
+namespace VOSSA_FILE {
 
 constexpr const char* name = "org.freedesktop.Notifications";
 constexpr const char* path = "/org/freedesktop/Notifications";
@@ -18,16 +19,15 @@ constexpr const char* interface = "org.freedesktop.Notifications";
   std::abort();
 }
 
-}  // namespace server_double
-
-using namespace server_double;
+}  // namespace VOSSA_FILE
+}  // namespace
 
 NotificationServerDouble::NotificationServerDouble(ManualExecutor& executor, Options options) : options_(options) {
   int r = sd_bus_open_user(&bus_);
-  if (r < 0) stop("no session bus", r);
+  if (r < 0) VOSSA_FILE::stop("no session bus", r);
   if (options_.ownName) {
-    if ((r = sd_bus_add_filter(bus_, &filter_, &NotificationServerDouble::filter, this)) < 0) stop("filter", r);
-    if ((r = sd_bus_request_name(bus_, name, 0)) < 0) stop("cannot own the name", r);
+    if ((r = sd_bus_add_filter(bus_, &filter_, &NotificationServerDouble::filter, this)) < 0) VOSSA_FILE::stop("filter", r);
+    if ((r = sd_bus_request_name(bus_, VOSSA_FILE::name, 0)) < 0) VOSSA_FILE::stop("cannot own the name", r);
   }
   const char* unique = nullptr;
   sd_bus_get_unique_name(bus_, &unique);
@@ -52,7 +52,7 @@ int NotificationServerDouble::filter(sd_bus_message* m, void* self, sd_bus_error
 }
 
 int NotificationServerDouble::handle(sd_bus_message* m) {
-  if (!sd_bus_message_is_method_call(m, interface, nullptr)) return 0;
+  if (!sd_bus_message_is_method_call(m, VOSSA_FILE::interface, nullptr)) return 0;
   const std::string member = sd_bus_message_get_member(m);
   calls_.push_back(member);
   if (member == "Notify") return notify(m);
@@ -126,12 +126,12 @@ int NotificationServerDouble::notify(sd_bus_message* m) {
 void NotificationServerDouble::sendSignal(const char* member, const std::string& destination, std::uint32_t id,
                                           const std::string* action) {
   sd_bus_message* s = nullptr;
-  int r = sd_bus_message_new_signal(bus_, &s, path, interface, member);
+  int r = sd_bus_message_new_signal(bus_, &s, VOSSA_FILE::path, VOSSA_FILE::interface, member);
   if (r >= 0) r = sd_bus_message_set_destination(s, destination.c_str());
   if (r >= 0) r = action ? sd_bus_message_append(s, "us", id, action->c_str()) : sd_bus_message_append(s, "uu", id, 2u);
   if (r >= 0) r = sd_bus_send(bus_, s, nullptr);
   sd_bus_message_unref(s);
-  if (r < 0) stop(member, r);
+  if (r < 0) VOSSA_FILE::stop(member, r);
   sd_bus_flush(bus_);
 }
 

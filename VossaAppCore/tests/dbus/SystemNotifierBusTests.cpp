@@ -17,6 +17,7 @@
 
 namespace vossa::appcore {
 namespace {
+namespace VOSSA_FILE {
 
 using testing::NotificationServerDouble;
 using testsupport::runUntil;
@@ -195,5 +196,6 @@ TEST_F(SystemNotifierTest, EveryNotifierAnswersOnceThatItIsAllowed) {
   }
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::appcore

@@ -22,6 +22,7 @@
 
 namespace vossa::appcore {
 namespace {
+namespace VOSSA_FILE {
 
 using testsupport::runUntil;
 using testsupport::TempFolder;
@@ -90,5 +91,6 @@ TEST(WidgetReloadBusTests, APublicationIntoAnUnwritableContainerStillReachesTheW
                                                                 {ours, path, "ReloadAllControls", ""}}));
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::appcore

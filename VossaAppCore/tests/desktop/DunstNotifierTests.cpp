@@ -17,6 +17,7 @@
 
 namespace vossa::appcore {
 namespace {
+namespace VOSSA_FILE {
 
 using testsupport::runUntil;
 
@@ -82,5 +83,6 @@ TEST(DunstNotifier, ShowsReplacesClosesAndReportsClicks) {
   EXPECT_EQ(taps, (std::vector<std::string>{focus}));
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::appcore

@@ -15,6 +15,7 @@
 #include <vector>
 
 namespace {
+namespace VOSSA_FILE {
 
 void BM_OnScreen(benchmark::State& state) {
   auto display = vossa::testsupport::startPrivateDisplay();
@@ -46,5 +47,5 @@ void BM_OnScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_OnScreen)->Unit(benchmark::kMillisecond);
 
+}  // namespace VOSSA_FILE
 }  // namespace
-

@@ -44,6 +44,7 @@
 extern char** environ;
 
 namespace {
+namespace VOSSA_FILE {
 
 using namespace vossa;
 using namespace vossa::blocking;
@@ -260,4 +261,5 @@ TEST_F(ChromiumExtension, TheWatcherDrivesARealTabThroughTheExtension) {
   watcher.stop();
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace

@@ -8,6 +8,7 @@
 
 namespace vossa::blocking {
 namespace {
+namespace VOSSA_FILE {
 
 // Installs Qt's screens for one test.
 struct InstalledQtScreens {
@@ -40,5 +41,6 @@ TEST(QtScreensTest, WithoutScreensTheDisplayBoundsAnswer) {
   EXPECT_EQ(QtScreens().mainDisplayBounds(), std::nullopt);
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::blocking

@@ -16,6 +16,7 @@
 
 namespace vossa::blocking {
 namespace {
+namespace VOSSA_FILE {
 
 // Runs the event loop until `done` holds; waits generously, as the loop may be slow under load.
 template <class F>
@@ -97,5 +98,6 @@ TEST(QtStandInWindows, PlaceholderUnderItsVeilIsSavedForReview) {
   EXPECT_TRUE(image.save("review/stand-in-under-veil.png"));
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::blocking

@@ -17,6 +17,7 @@ using namespace guardtest;
 using vossa::blocking::AppBundleGuard;
 
 namespace {
+namespace VOSSA_FILE {
 
 constexpr uid_t testUser = 4242;
 constexpr uid_t otherTestUser = 4243;
@@ -224,4 +225,5 @@ TEST_F(AppBundleGuardRootTest, TurningOffKeepsBothKeysWhenTheBitCannotBeRestored
   EXPECT_FALSE(defaults->contains(AppBundleGuard::releasedKey));
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace

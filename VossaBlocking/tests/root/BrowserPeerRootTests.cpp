@@ -8,6 +8,7 @@
 using namespace browserhost;
 
 namespace {
+namespace VOSSA_FILE {
 
 constexpr uid_t peerTestUser = 4242;
 
@@ -47,4 +48,5 @@ TEST_F(BrowserPeerAsRoot, LeavesANativeMessagingFolderOfAnotherUserUnwritten) {
   EXPECT_TRUE(std::filesystem::is_empty(hosts));
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace

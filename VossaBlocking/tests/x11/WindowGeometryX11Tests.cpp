@@ -25,6 +25,7 @@
 
 namespace vossa::blocking {
 namespace {
+namespace VOSSA_FILE {
 
 using platform::QuartzRect;
 using testsupport::runUntil;
@@ -232,5 +233,6 @@ TEST_F(WindowGeometryX11Test, AccessibilityNeedsAnX11SessionWithAWindowManager) 
   EXPECT_EQ(system_->displayBounds(), (QuartzRect{0, 0, 1920, 1080}));
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::blocking

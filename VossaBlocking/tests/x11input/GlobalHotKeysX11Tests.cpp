@@ -11,6 +11,7 @@
 
 namespace vossa::blocking {
 namespace {
+namespace VOSSA_FILE {
 
 using testsupport::OtherXClient;
 using testsupport::xdotool;
@@ -110,5 +111,6 @@ TEST_F(GlobalHotKeysX11Test, aRegistryDestroyedEarlyReleasesItsKeys) {
   EXPECT_EQ(input->hotKeyPressed.slotCount(), 0u);
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::blocking

@@ -18,6 +18,7 @@
 using vossa::bench::allocations;
 
 namespace {
+namespace VOSSA_FILE {
 
 using namespace vossa::breathing;
 
@@ -47,4 +48,5 @@ BENCHMARK(BM_MixOnePeriod)->Repetitions(20)->ComputeStatistics("p99", [](const s
   return sorted[static_cast<std::size_t>(0.99 * (sorted.size() - 1))];
 });
 
+}  // namespace VOSSA_FILE
 }  // namespace

@@ -18,6 +18,7 @@ extern "C" {
 namespace vossa::breathing {
 
 namespace {
+namespace VOSSA_FILE {
 
 std::string avError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -25,6 +26,7 @@ std::string avError(int code) {
   return text;
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 struct AudioDecoder::State {
@@ -69,16 +71,16 @@ Expected<std::unique_ptr<AudioDecoder>, std::string> AudioDecoder::open(const st
   (void)quiet;
   auto state = std::make_unique<State>();
   if (const int error = avformat_open_input(&state->format, path.c_str(), nullptr, nullptr); error < 0)
-    return unexpected(avError(error));
+    return unexpected(VOSSA_FILE::avError(error));
   if (const int error = avformat_find_stream_info(state->format, nullptr); error < 0)
-    return unexpected(avError(error));
+    return unexpected(VOSSA_FILE::avError(error));
   const AVCodec* codec = nullptr;
   state->stream = av_find_best_stream(state->format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
   if (state->stream < 0 || !codec) return unexpected(std::string("The file holds no audio"));
   state->codec = avcodec_alloc_context3(codec);
   if (!state->codec) return unexpected(std::string("Out of memory"));
   avcodec_parameters_to_context(state->codec, state->audio()->codecpar);
-  if (const int error = avcodec_open2(state->codec, codec, nullptr); error < 0) return unexpected(avError(error));
+  if (const int error = avcodec_open2(state->codec, codec, nullptr); error < 0) return unexpected(VOSSA_FILE::avError(error));
   if (state->codec->sample_rate <= 0 || state->codec->ch_layout.nb_channels <= 0)
     return unexpected(std::string("The file's audio format is unknown"));
   state->outRate = outRate > 0 ? outRate : state->codec->sample_rate;
@@ -156,7 +158,7 @@ Expected<void, std::string> AudioDecoder::seek(std::int64_t frame) {
   const std::int64_t timestamp = av_rescale_q(frame, AVRational{1, state_->codec->sample_rate}, base);
   int error = av_seek_frame(state_->format, state_->stream, timestamp, AVSEEK_FLAG_BACKWARD);
   if (error < 0) error = avformat_seek_file(state_->format, state_->stream, INT64_MIN, 0, 0, AVSEEK_FLAG_BACKWARD);
-  if (error < 0) return unexpected(avError(error));
+  if (error < 0) return unexpected(VOSSA_FILE::avError(error));
   avcodec_flush_buffers(state_->codec);
   swr_close(state_->resampler);
   swr_init(state_->resampler);

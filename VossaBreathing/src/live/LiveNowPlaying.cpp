@@ -24,6 +24,7 @@
 namespace vossa::breathing {
 
 namespace {
+namespace VOSSA_FILE {
 
 const QString kRootInterface = QStringLiteral("org.mpris.MediaPlayer2");
 const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
@@ -111,6 +112,7 @@ const char* const kIntrospection = R"(  <interface name="org.mpris.MediaPlayer2"
   </interface>
 )";
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 class MprisObject;
@@ -148,7 +150,7 @@ struct LiveNowPlaying::Impl {
   std::uint64_t publication = 0;  // counts publications; names the track and ties commands to one
   NowPlayingInfo info;            // the last update, its numbers made safe
   TimeInterval anchor = 0;        // when it came
-  QString status = kStopped;
+  QString status = VOSSA_FILE::kStopped;
   QVariantMap metadata;
   LifetimeToken alive;
 };
@@ -158,7 +160,7 @@ class MprisObject final : public QDBusVirtualObject {
  public:
   explicit MprisObject(LiveNowPlaying::Impl& owner) : owner_(owner) {}
 
-  QString introspect(const QString&) const override { return QString::fromLatin1(kIntrospection); }
+  QString introspect(const QString&) const override { return QString::fromLatin1(VOSSA_FILE::kIntrospection); }
 
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
     if (message.type() != QDBusMessage::MethodCallMessage) return false;
@@ -177,7 +179,7 @@ class MprisObject final : public QDBusVirtualObject {
                   QStringLiteral("%1 does not take the arguments \"%2\"").arg(member, signature));
     };
 
-    if (interface == kIntrospectableInterface && member == QLatin1String("Introspect")) {
+    if (interface == VOSSA_FILE::kIntrospectableInterface && member == QLatin1String("Introspect")) {
       if (!signature.isEmpty()) return wrongArguments();
       QString xml = QStringLiteral(
           "<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object Introspection 1.0//EN\"\n"
@@ -193,17 +195,17 @@ class MprisObject final : public QDBusVirtualObject {
           "<arg type=\"v\" direction=\"in\"/></method>\n"
           "    <signal name=\"PropertiesChanged\"><arg type=\"s\"/><arg type=\"a{sv}\"/><arg type=\"as\"/></signal>\n"
           "  </interface>\n");
-      xml += QString::fromLatin1(kIntrospection);
+      xml += QString::fromLatin1(VOSSA_FILE::kIntrospection);
       xml += QStringLiteral("</node>\n");
       return answer(message.createReply(xml));
     }
 
-    if (interface == kPropertiesInterface) return properties(message, member, signature, answer, fail, wrongArguments);
+    if (interface == VOSSA_FILE::kPropertiesInterface) return properties(message, member, signature, answer, fail, wrongArguments);
 
     // A call may leave the interface out; the member then names the method.
-    const bool player = interface == kPlayerInterface || (interface.isEmpty() && playerMethods().count(member));
-    const bool root = interface == kRootInterface || (interface.isEmpty() && rootMethods().count(member));
-    const auto& methods = player ? playerMethods() : rootMethods();
+    const bool player = interface == VOSSA_FILE::kPlayerInterface || (interface.isEmpty() && VOSSA_FILE::playerMethods().count(member));
+    const bool root = interface == VOSSA_FILE::kRootInterface || (interface.isEmpty() && VOSSA_FILE::rootMethods().count(member));
+    const auto& methods = player ? VOSSA_FILE::playerMethods() : VOSSA_FILE::rootMethods();
     if (player || root) {
       const auto method = methods.find(member);
       if (method == methods.end()) {
@@ -229,14 +231,14 @@ class MprisObject final : public QDBusVirtualObject {
       if (signature != QLatin1String("ss")) return wrongArguments();
       const QString interface = arguments.at(0).toString();
       const QString name = arguments.at(1).toString();
-      for (const QString& candidate : {kRootInterface, kPlayerInterface}) {
+      for (const QString& candidate : {VOSSA_FILE::kRootInterface, VOSSA_FILE::kPlayerInterface}) {
         if (!interface.isEmpty() && interface != candidate) continue;
         const QVariantMap all = owner_.properties(candidate);
         if (auto it = all.find(name); it != all.end()) {
           return answer(message.createReply(QVariant::fromValue(QDBusVariant(*it))));
         }
       }
-      if (!interface.isEmpty() && interface != kRootInterface && interface != kPlayerInterface) {
+      if (!interface.isEmpty() && interface != VOSSA_FILE::kRootInterface && interface != VOSSA_FILE::kPlayerInterface) {
         return fail(QDBusError::UnknownInterface, QStringLiteral("No interface %1").arg(interface));
       }
       return fail(QDBusError::UnknownProperty, QStringLiteral("No property %1").arg(name));
@@ -244,12 +246,12 @@ class MprisObject final : public QDBusVirtualObject {
     if (member == QLatin1String("GetAll")) {
       if (signature != QLatin1String("s")) return wrongArguments();
       const QString interface = arguments.at(0).toString();
-      if (interface == kRootInterface || interface == kPlayerInterface) {
+      if (interface == VOSSA_FILE::kRootInterface || interface == VOSSA_FILE::kPlayerInterface) {
         return answer(message.createReply(owner_.properties(interface)));
       }
       if (interface.isEmpty()) {
-        QVariantMap all = owner_.properties(kRootInterface);
-        all.insert(owner_.properties(kPlayerInterface));
+        QVariantMap all = owner_.properties(VOSSA_FILE::kRootInterface);
+        all.insert(owner_.properties(VOSSA_FILE::kPlayerInterface));
         return answer(message.createReply(all));
       }
       return fail(QDBusError::UnknownInterface, QStringLiteral("No interface %1").arg(interface));
@@ -258,7 +260,7 @@ class MprisObject final : public QDBusVirtualObject {
       if (signature != QLatin1String("ssv")) return wrongArguments();
       const QString interface = arguments.at(0).toString();
       const QString name = arguments.at(1).toString();
-      for (const QString& candidate : {kRootInterface, kPlayerInterface}) {
+      for (const QString& candidate : {VOSSA_FILE::kRootInterface, VOSSA_FILE::kPlayerInterface}) {
         if (!interface.isEmpty() && interface != candidate) continue;
         if (owner_.properties(candidate).contains(name)) {
           return fail(QDBusError::PropertyReadOnly, QStringLiteral("%1 cannot be set").arg(name));
@@ -266,7 +268,7 @@ class MprisObject final : public QDBusVirtualObject {
       }
       return fail(QDBusError::UnknownProperty, QStringLiteral("No property %1").arg(name));
     }
-    return fail(QDBusError::UnknownMethod, QStringLiteral("No method %1 in %2").arg(member, kPropertiesInterface));
+    return fail(QDBusError::UnknownMethod, QStringLiteral("No method %1 in %2").arg(member, VOSSA_FILE::kPropertiesInterface));
   }
 
   LiveNowPlaying::Impl& owner_;
@@ -278,21 +280,21 @@ bool LiveNowPlaying::Impl::publish() {
     return false;
   }
   object = std::make_unique<MprisObject>(*this);
-  if (!bus.registerVirtualObject(qs(objectPath), object.get(), QDBusConnection::SingleNode)) {
+  if (!bus.registerVirtualObject(VOSSA_FILE::qs(objectPath), object.get(), QDBusConnection::SingleNode)) {
     object.reset();
     logFailureOnce("the object " + std::string(objectPath) + " is taken");
     return false;
   }
   // Never queued for the name and never taking it over: another player keeps what it owns.
-  if (!bus.registerService(qs(serviceName))) {
-    bus.unregisterObject(qs(objectPath));
+  if (!bus.registerService(VOSSA_FILE::qs(serviceName))) {
+    bus.unregisterObject(VOSSA_FILE::qs(objectPath));
     object.reset();
     logFailureOnce("the name " + std::string(serviceName) + " belongs to another program");
     return false;
   }
   published = true;
   ++publication;
-  status = kStopped;
+  status = VOSSA_FILE::kStopped;
   metadata.clear();
   return true;
 }
@@ -300,8 +302,8 @@ bool LiveNowPlaying::Impl::publish() {
 void LiveNowPlaying::Impl::withdraw() {
   if (!published) return;
   published = false;
-  bus.unregisterService(qs(serviceName));
-  bus.unregisterObject(qs(objectPath));
+  bus.unregisterService(VOSSA_FILE::qs(serviceName));
+  bus.unregisterObject(VOSSA_FILE::qs(objectPath));
   object.reset();
 }
 
@@ -313,8 +315,8 @@ void LiveNowPlaying::Impl::logFailureOnce(const std::string& why) {
 
 void LiveNowPlaying::Impl::update(const NowPlayingInfo& given) {
   NowPlayingInfo next = given;
-  next.duration = seconds(given.duration);
-  next.elapsed = seconds(given.elapsed);
+  next.duration = VOSSA_FILE::seconds(given.duration);
+  next.elapsed = VOSSA_FILE::seconds(given.elapsed);
   const bool fresh = !published;
   if (fresh && !publish()) return;
 
@@ -336,8 +338,8 @@ void LiveNowPlaying::Impl::update(const NowPlayingInfo& given) {
   }
   if (!changed.isEmpty()) propertiesChanged(changed);
   if (std::abs(info.elapsed - expected) > seekTolerance) {
-    QDBusMessage seeked = QDBusMessage::createSignal(qs(objectPath), kPlayerInterface, QStringLiteral("Seeked"));
-    seeked << microseconds(positionAt(now));
+    QDBusMessage seeked = QDBusMessage::createSignal(VOSSA_FILE::qs(objectPath), VOSSA_FILE::kPlayerInterface, QStringLiteral("Seeked"));
+    seeked << VOSSA_FILE::microseconds(positionAt(now));
     bus.send(seeked);
   }
 }
@@ -345,9 +347,9 @@ void LiveNowPlaying::Impl::update(const NowPlayingInfo& given) {
 void LiveNowPlaying::Impl::clear() {
   if (!published) return;
   QVariantMap changed;
-  if (status != kStopped) changed.insert(QStringLiteral("PlaybackStatus"), kStopped);
+  if (status != VOSSA_FILE::kStopped) changed.insert(QStringLiteral("PlaybackStatus"), VOSSA_FILE::kStopped);
   if (!metadata.isEmpty()) changed.insert(QStringLiteral("Metadata"), QVariantMap());
-  status = kStopped;
+  status = VOSSA_FILE::kStopped;
   metadata.clear();
   if (!changed.isEmpty()) propertiesChanged(changed);
   withdraw();
@@ -372,7 +374,7 @@ std::optional<QString> LiveNowPlaying::Impl::artworkURL() {
     log.error("Now-playing artwork not written: %{public}s", folder.error());
     return std::nullopt;
   }
-  const QString path = QString::fromStdString(*folder) + QLatin1Char('/') + qs(artworkFileName);
+  const QString path = QString::fromStdString(*folder) + QLatin1Char('/') + VOSSA_FILE::qs(artworkFileName);
   // Written beside and renamed into place, so a player never reads half a picture.
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || !artwork->save(&file, "PNG") || !file.commit()) {
@@ -389,7 +391,7 @@ QVariantMap LiveNowPlaying::Impl::makeMetadata() {
              QVariant::fromValue(QDBusObjectPath(QStringLiteral("/app/vossa/Vossa/NowPlaying/%1").arg(publication))));
   out.insert(QStringLiteral("xesam:title"), QString::fromStdString(info.title));
   out.insert(QStringLiteral("xesam:artist"), QStringList{QString::fromStdString(info.artist)});
-  out.insert(QStringLiteral("mpris:length"), microseconds(info.duration));
+  out.insert(QStringLiteral("mpris:length"), VOSSA_FILE::microseconds(info.duration));
   if (auto url = artworkURL()) out.insert(QStringLiteral("mpris:artUrl"), *url);
   return out;
 }
@@ -403,22 +405,22 @@ double LiveNowPlaying::Impl::positionAt(TimeInterval now) const {
 
 QVariantMap LiveNowPlaying::Impl::properties(const QString& interface) const {
   QVariantMap out;
-  if (interface == kRootInterface) {
+  if (interface == VOSSA_FILE::kRootInterface) {
     out.insert(QStringLiteral("CanQuit"), false);
     out.insert(QStringLiteral("CanRaise"), false);
     out.insert(QStringLiteral("HasTrackList"), false);
     out.insert(QStringLiteral("Identity"), QStringLiteral("Vossa"));
-    out.insert(QStringLiteral("DesktopEntry"), qs(identity::appBundleID));
+    out.insert(QStringLiteral("DesktopEntry"), VOSSA_FILE::qs(identity::appBundleID));
     out.insert(QStringLiteral("SupportedUriSchemes"), QStringList());
     out.insert(QStringLiteral("SupportedMimeTypes"), QStringList());
-  } else if (interface == kPlayerInterface) {
+  } else if (interface == VOSSA_FILE::kPlayerInterface) {
     out.insert(QStringLiteral("PlaybackStatus"), status);
     out.insert(QStringLiteral("Rate"), 1.0);
     out.insert(QStringLiteral("MinimumRate"), 1.0);
     out.insert(QStringLiteral("MaximumRate"), 1.0);
     out.insert(QStringLiteral("Volume"), 1.0);
     out.insert(QStringLiteral("Metadata"), metadata);
-    out.insert(QStringLiteral("Position"), microseconds(positionAt(executor.now())));
+    out.insert(QStringLiteral("Position"), VOSSA_FILE::microseconds(positionAt(executor.now())));
     out.insert(QStringLiteral("CanGoNext"), false);
     out.insert(QStringLiteral("CanGoPrevious"), false);
     out.insert(QStringLiteral("CanPlay"), true);
@@ -431,8 +433,8 @@ QVariantMap LiveNowPlaying::Impl::properties(const QString& interface) const {
 
 void LiveNowPlaying::Impl::propertiesChanged(const QVariantMap& changed) {
   QDBusMessage signal =
-      QDBusMessage::createSignal(qs(objectPath), kPropertiesInterface, QStringLiteral("PropertiesChanged"));
-  signal << kPlayerInterface << changed << QStringList();
+      QDBusMessage::createSignal(VOSSA_FILE::qs(objectPath), VOSSA_FILE::kPropertiesInterface, QStringLiteral("PropertiesChanged"));
+  signal << VOSSA_FILE::kPlayerInterface << changed << QStringList();
   bus.send(signal);
 }
 

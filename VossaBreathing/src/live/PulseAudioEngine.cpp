@@ -47,6 +47,7 @@ void mixLoop(float* out, std::size_t frames, const float* samples, std::size_t s
 }
 
 namespace {
+namespace VOSSA_FILE {
 
 using platform::AudioBuffer;
 using platform::AudioFile;
@@ -595,8 +596,9 @@ class PulseAudioEngine final : public platform::AudioEngine {
   std::thread worker_;
 };
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
-std::shared_ptr<platform::AudioEngine> makePulseAudioEngine() { return std::make_shared<PulseAudioEngine>(); }
+std::shared_ptr<platform::AudioEngine> makePulseAudioEngine() { return std::make_shared<VOSSA_FILE::PulseAudioEngine>(); }
 
 }  // namespace vossa::breathing

@@ -9,6 +9,7 @@
 namespace vossa::breathing {
 
 namespace {
+namespace VOSSA_FILE {
 
 OutputPortKind portKind(const pa_sink_port_info* port) {
   if (!port) return OutputPortKind::unknown;
@@ -103,10 +104,11 @@ struct RouteRead {
 std::mutex makerMutex;
 LiveAudio::EngineMaker installedMaker;
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 std::optional<OutputDevice> PulseRouteReader::defaultOutputDevice() const {
-  RouteRead read;
+  VOSSA_FILE::RouteRead read;
   return read.run();
 }
 
@@ -114,13 +116,13 @@ namespace LiveAudio {
 
 void install() {
   AudioRoute::installReader(std::make_shared<PulseRouteReader>());
-  std::lock_guard lock(makerMutex);
-  installedMaker = [] { return makePulseAudioEngine(); };
+  std::lock_guard lock(VOSSA_FILE::makerMutex);
+  VOSSA_FILE::installedMaker = [] { return makePulseAudioEngine(); };
 }
 
 EngineMaker engineMaker() {
-  std::lock_guard lock(makerMutex);
-  return installedMaker;
+  std::lock_guard lock(VOSSA_FILE::makerMutex);
+  return VOSSA_FILE::installedMaker;
 }
 
 }  // namespace LiveAudio

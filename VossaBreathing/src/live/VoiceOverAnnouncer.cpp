@@ -13,6 +13,7 @@
 namespace vossa::breathing {
 
 namespace {
+namespace VOSSA_FILE {
 
 const QString kA11yService = QStringLiteral("org.a11y.Bus");
 const QString kA11yPath = QStringLiteral("/org/a11y/bus");
@@ -25,6 +26,7 @@ bool screenReaderRuns(const QDBusMessage& reply) {
   return value.metaType() == QMetaType::fromType<bool>() && value.toBool();
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 VoiceOverAnnouncer::VoiceOverAnnouncer(Words words)
@@ -40,16 +42,16 @@ void VoiceOverAnnouncer::announce(BreathCue cue) {
 
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return;
-  QDBusMessage question = QDBusMessage::createMethodCall(kA11yService, kA11yPath,
+  QDBusMessage question = QDBusMessage::createMethodCall(VOSSA_FILE::kA11yService, VOSSA_FILE::kA11yPath,
                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
                                                          QStringLiteral("Get"));
-  question << kStatusInterface << QStringLiteral("ScreenReaderEnabled");
+  question << VOSSA_FILE::kStatusInterface << QStringLiteral("ScreenReaderEnabled");
   // Asking must not start the launcher: no launcher running means no screen reader.
   question.setAutoStartService(false);
   auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(question, statusTimeoutMs), context_.get());
   QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context_.get(), [watcher, text] {
     watcher->deleteLater();
-    if (!screenReaderRuns(watcher->reply())) return;
+    if (!VOSSA_FILE::screenReaderRuns(watcher->reply())) return;
     QObject* application = QCoreApplication::instance();
     if (!application) return;
     AnnouncementEvent event(application, text, AnnouncementPriority::medium);

@@ -27,6 +27,7 @@ using platform::PlayerNode;
 using testsupport::TempFolder;
 
 namespace {
+namespace VOSSA_FILE {
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
@@ -358,4 +359,5 @@ TEST(VossaBreathe, RefusesBadArguments) {
   }
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace

@@ -31,6 +31,7 @@ using vossa::breathing::live_testing::BusClient;
 using vossa::breathing::live_testing::pump;
 
 namespace {
+namespace VOSSA_FILE {
 
 constexpr const char* kName = "org.mpris.MediaPlayer2.vossa";
 constexpr const char* kPlayer = "org.mpris.MediaPlayer2.Player";
@@ -343,4 +344,5 @@ TEST_F(LiveNowPlayingTests, ArtworkIsWrittenOnceIntoTheRuntimeFolder) {
   EXPECT_FALSE(std::filesystem::exists(file));
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace

@@ -37,6 +37,7 @@ using vossa::breathing::live_testing::pump;
 namespace Announce = vossa::copy::Copy::Announce;
 
 namespace {
+namespace VOSSA_FILE {
 
 // What the application shell gives the announcer: the catalogue's words of each cue.
 std::string catalogueWords(BreathCue cue) {
@@ -214,4 +215,5 @@ TEST_F(VoiceOverAnnouncerTests, AnAnswerAfterTheAnnouncerIsGoneIsDropped) {
   EXPECT_EQ(announcements(), (std::vector<Announcement>{polite("Breathe out")}));
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace

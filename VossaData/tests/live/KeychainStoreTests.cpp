@@ -30,7 +30,8 @@ using namespace vossa;
 using namespace vossa::data;
 using vossa::testsupport::ScopedEnv;
 
-namespace keychain_store_tests {
+namespace {
+namespace VOSSA_FILE {
 
 // A stand-in for a ledger: dates that must never be lost.
 struct Tally {
@@ -80,9 +81,6 @@ const Date feb2 = at("2026-02-02T11:00:00Z");
 const Date feb15 = at("2026-02-15T11:00:00Z");
 const Date feb20 = at("2026-02-20T11:00:00Z");
 
-}  // namespace keychain_store_tests
-
-using namespace keychain_store_tests;
 
 // Every test gets a service name of its own and a throw-away data folder, so that no stand-in file
 // is ever written into the user's.
@@ -349,3 +347,6 @@ TEST_F(KeychainStoreTest, AKeyringThatStopsAnsweringIsUnavailableAndNothingIsLos
   EXPECT_EQ(capture.records()[0].message, "The keyring did not answer in time; it counts as unavailable for now");
   EXPECT_EQ(KeychainStore(service).read<Tally>(ledger), stored);
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

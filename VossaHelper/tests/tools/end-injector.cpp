@@ -18,6 +18,7 @@
 extern char** environ;
 
 namespace {
+namespace VOSSA_FILE {
 
 void scrubLoaderVariables() {
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
@@ -54,7 +55,9 @@ __attribute__((constructor)) void inject() {
   ::_exit(0);
 }
 
-}  // namespace
 
 // What the loader asks of an audit library.
 extern "C" unsigned int la_version(unsigned int version) { return version; }
+
+}  // namespace VOSSA_FILE
+}  // namespace

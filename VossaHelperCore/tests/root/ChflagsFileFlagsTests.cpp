@@ -21,6 +21,7 @@ using namespace vossa::helper;
 using helpertest::TempFolder;
 
 namespace {
+namespace VOSSA_FILE {
 
 // lsattr's flag letters for a path, e.g. "----i---------e-------"; empty on failure.
 std::string lsattr(const std::string& path) {
@@ -37,7 +38,6 @@ bool shows(const std::string& flags, char letter) { return flags.find(letter) !=
 
 void run(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
-}  // namespace
 
 class ChflagsFileFlagsTests : public ::testing::Test {
  protected:
@@ -144,3 +144,5 @@ TEST_F(ChflagsFileFlagsTests, TheUserPresetIsTheOwnerWriteBit) {
   EXPECT_EQ(helpertest::permissions(bundle), 0755);
 }
 
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -26,6 +26,7 @@ void PrintTo(const StoredCommitment& s, std::ostream* os) {
 }  // namespace vossa::helper
 
 namespace {
+namespace VOSSA_FILE {
 
 HelperCommitment sampleCommitment() {
   return HelperCommitment("/Applications/Vossa.app", 501, Date::fromTimeIntervalSince1970(1767225600.5), 3600.25,
@@ -50,7 +51,6 @@ std::string recordWith(const std::string& key, const std::string& value) {
   return text.substr(0, valueStart) + value + text.substr(valueEnd);
 }
 
-}  // namespace
 
 class FileCommitmentStoreTests : public ::testing::Test {
  protected:
@@ -259,3 +259,6 @@ TEST_F(FileCommitmentStoreTests, RemoveLeavesAFolderRootMayNotTrust) {
   store.remove();
   EXPECT_TRUE(std::filesystem::exists(store.file()));
 }
+
+}  // namespace VOSSA_FILE
+}  // namespace

@@ -35,7 +35,8 @@ using vossa::helper::HelperRequest;
 using vossa::helper::HelperResponse;
 namespace frames = vossa::helper::frames;
 
-namespace helperclienttest {
+namespace {
+namespace VOSSA_FILE {
 
 using Clock = std::chrono::steady_clock;
 // A client timeout no call here reaches unless the test means it to; calls that must be answered
@@ -278,4 +279,5 @@ TEST_F(HelperClientTest, AClosedConnectionIsSilentAtOnceAndTheBlockingCallsKeepT
   EXPECT_FALSE(c->hasConnection());
 }
 
-}  // namespace helperclienttest
+}  // namespace VOSSA_FILE
+}  // namespace

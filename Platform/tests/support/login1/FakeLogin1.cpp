@@ -17,7 +17,8 @@
 
 namespace vossa::testsupport {
 
-namespace fake_login1 {
+namespace {
+namespace VOSSA_FILE {
 
 constexpr const char* name = "org.freedesktop.login1";
 constexpr const char* managerPath = "/org/freedesktop/login1";
@@ -44,10 +45,11 @@ const sd_bus_vtable sessionVtable[] = {
     SD_BUS_VTABLE_END,
 };
 
-}  // namespace fake_login1
+}  // namespace VOSSA_FILE
+}  // namespace
 
 FakeLogin1::FakeLogin1(Setup setup) : setup_(std::move(setup)) {
-  using namespace fake_login1;
+  using namespace VOSSA_FILE;
   int r = sd_bus_open_system(&bus_);
   if (r < 0) {
     ADD_FAILURE() << "fake login1: no system bus: " << std::strerror(-r);
@@ -217,23 +219,23 @@ int FakeLogin1::filter(sd_bus_message* m, void* userdata, sd_bus_error*) {
 }
 
 void FakeLogin1::prepareForSleep(bool start) {
-  perform([this, start] { sd_bus_emit_signal(bus_, fake_login1::managerPath, fake_login1::managerInterface, "PrepareForSleep", "b", start ? 1 : 0); }, true);
+  perform([this, start] { sd_bus_emit_signal(bus_, VOSSA_FILE::managerPath, VOSSA_FILE::managerInterface, "PrepareForSleep", "b", start ? 1 : 0); }, true);
 }
 
 void FakeLogin1::prepareForShutdown(bool start) {
-  perform([this, start] { sd_bus_emit_signal(bus_, fake_login1::managerPath, fake_login1::managerInterface, "PrepareForShutdown", "b", start ? 1 : 0); }, true);
+  perform([this, start] { sd_bus_emit_signal(bus_, VOSSA_FILE::managerPath, VOSSA_FILE::managerInterface, "PrepareForShutdown", "b", start ? 1 : 0); }, true);
 }
 
 void FakeLogin1::lock(const std::string& session) {
-  perform([this, session] { sd_bus_emit_signal(bus_, pathOf(session).c_str(), fake_login1::sessionInterface, "Lock", nullptr); }, true);
+  perform([this, session] { sd_bus_emit_signal(bus_, pathOf(session).c_str(), VOSSA_FILE::sessionInterface, "Lock", nullptr); }, true);
 }
 
 void FakeLogin1::unlock(const std::string& session) {
-  perform([this, session] { sd_bus_emit_signal(bus_, pathOf(session).c_str(), fake_login1::sessionInterface, "Unlock", nullptr); }, true);
+  perform([this, session] { sd_bus_emit_signal(bus_, pathOf(session).c_str(), VOSSA_FILE::sessionInterface, "Unlock", nullptr); }, true);
 }
 
 void FakeLogin1::emitChanged(const std::string& session, const char* property) {
-  sd_bus_emit_properties_changed(bus_, pathOf(session).c_str(), fake_login1::sessionInterface, property, nullptr);
+  sd_bus_emit_properties_changed(bus_, pathOf(session).c_str(), VOSSA_FILE::sessionInterface, property, nullptr);
 }
 
 void FakeLogin1::setLockedHint(const std::string& id, bool value) {
