@@ -15,10 +15,6 @@
 #include <memory>
 #include <utility>
 
-#ifndef VOSSA_FILE
-#define VOSSA_FILE AppModelHelper_cpp
-#endif
-
 namespace vossa::appcore {
 
 namespace {

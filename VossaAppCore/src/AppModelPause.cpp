@@ -10,11 +10,6 @@
 #include <algorithm>
 #include <cmath>
 
-#ifndef VOSSA_FILE
-#define VOSSA_FILE appModelPauseFile
-#define VOSSA_FILE_DEFINED_HERE
-#endif
-
 namespace vossa::appcore {
 
 namespace {
@@ -116,8 +111,3 @@ bool AppModel::captionsOn() const {
 }
 
 }  // namespace vossa::appcore
-
-#ifdef VOSSA_FILE_DEFINED_HERE
-#undef VOSSA_FILE
-#undef VOSSA_FILE_DEFINED_HERE
-#endif

@@ -5,11 +5,6 @@
 
 #include <DomainModel/Websites.h>
 
-#ifndef VOSSA_FILE
-#define VOSSA_FILE appModelPauseHistoryFile
-#define VOSSA_FILE_DEFINED_HERE
-#endif
-
 namespace vossa::appcore {
 
 namespace {
@@ -74,8 +69,3 @@ std::optional<domain::UnlockGrant> AppModel::unlockJustEnded(const blocking::Rea
 }
 
 }  // namespace vossa::appcore
-
-#ifdef VOSSA_FILE_DEFINED_HERE
-#undef VOSSA_FILE
-#undef VOSSA_FILE_DEFINED_HERE
-#endif

@@ -7,11 +7,6 @@
 
 #include <DomainModel/Websites.h>
 
-#ifndef VOSSA_FILE
-#define VOSSA_FILE appModelPolicyFile
-#define VOSSA_FILE_DEFINED_HERE
-#endif
-
 namespace vossa::appcore {
 
 namespace {
@@ -119,8 +114,3 @@ platform::AnyView AppModel::restingContent(const blocking::AppIdentity& app, con
 }
 
 }  // namespace vossa::appcore
-
-#ifdef VOSSA_FILE_DEFINED_HERE
-#undef VOSSA_FILE
-#undef VOSSA_FILE_DEFINED_HERE
-#endif
