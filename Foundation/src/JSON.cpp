@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -230,8 +231,11 @@ class Document {
   // The member with this key; of several with one key the last, as a whole document keeps it.
   std::uint32_t member(std::uint32_t object, std::string_view key) const {
     std::uint32_t found = none;
-    for (std::uint32_t i = object + 1; i < values_[object].end; i = values_[i].end)
-      if (this->key(values_[i]) == key) found = i;
+    for (std::uint32_t i = object + 1; i < values_[object].end; i = values_[i].end) {
+      const Value& v = values_[i];
+      // Length and first byte first: most keys differ there, and the keys are short.
+      if (v.keyLength == key.size() && (key.empty() || (texts_[v.keyAt] == key[0] && this->key(v) == key))) found = i;
+    }
     return found;
   }
 
@@ -264,8 +268,22 @@ class Document {
     }
   }
 
-  // Reads the text; gives the parser's message when it is not JSON.
+  // Reads plain text straight from its bytes (see PlainReader); false leaves the document empty
+  // and the text to parse().
+  bool parsePlain(std::string_view text);
+  // Reads the text with the parser; gives the parser's message when it is not JSON.
   std::optional<std::string> parse(std::string_view text);
+
+  // Empties the document, keeping its room for the next text unless that room has grown large.
+  void clear() {
+    constexpr std::size_t keptBytes = 64 * 1024;
+    if (texts_.capacity() > keptBytes || values_.capacity() * sizeof(Value) > keptBytes) {
+      values_ = {};
+      texts_ = {};
+    }
+    values_.clear();
+    texts_.clear();
+  }
 
  private:
   friend class DocumentBuilder;
@@ -273,68 +291,46 @@ class Document {
   std::string texts_;
 };
 
-// Fills a document from the parser's events.
+// Fills a document value by value, in document order; both readers below drive it.
 class DocumentBuilder {
  public:
-  using Json = nlohmann::json;
   explicit DocumentBuilder(Document& d) : d_(d) {}
 
-  bool null() { return add(Document::Kind::null); }
-  bool boolean(bool b) {
-    add(Document::Kind::boolean);
-    d_.values_.back().boolean = b;
-    return true;
-  }
-  bool number_integer(Json::number_integer_t i) {
-    add(Document::Kind::integer);
-    d_.values_.back().integer = i;
-    return true;
-  }
-  bool number_unsigned(Json::number_unsigned_t u) {
-    add(Document::Kind::unsignedInteger);
-    d_.values_.back().unsignedInteger = u;
-    return true;
-  }
-  bool number_float(Json::number_float_t f, const Json::string_t&) {
-    add(Document::Kind::floating);
-    d_.values_.back().floating = f;
-    return true;
-  }
-  bool string(Json::string_t& s) {
-    add(Document::Kind::string);
-    auto& v = d_.values_.back();
+  void addNull() { add(Document::Kind::null); }
+  void addBoolean(bool b) { add(Document::Kind::boolean).boolean = b; }
+  void addInteger(std::int64_t i) { add(Document::Kind::integer).integer = i; }
+  void addUnsigned(std::uint64_t u) { add(Document::Kind::unsignedInteger).unsignedInteger = u; }
+  void addFloating(double f) { add(Document::Kind::floating).floating = f; }
+  void addString(std::string_view s) {
+    Document::Value& v = add(Document::Kind::string);
     v.textAt = static_cast<std::uint32_t>(d_.texts_.size());
     v.textLength = static_cast<std::uint32_t>(s.size());
     d_.texts_ += s;
-    return true;
   }
-  bool binary(Json::binary_t&) { return true; }  // never in JSON text
-  bool start_object(std::size_t) { return open(Document::Kind::object); }
-  bool key(Json::string_t& k) {
+  // The key of the member that comes next.
+  void key(std::string_view k) {
     keyAt_ = static_cast<std::uint32_t>(d_.texts_.size());
     keyLength_ = static_cast<std::uint32_t>(k.size());
     d_.texts_ += k;
-    return true;
   }
-  bool end_object() { return close(); }
-  bool start_array(std::size_t) { return open(Document::Kind::array); }
-  bool end_array() { return close(); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
-    error = e.what();
-    return false;
+  void open(Document::Kind kind) {
+    add(kind);
+    open_ = static_cast<std::uint32_t>(d_.values_.size() - 1);
   }
-
-  std::optional<std::string> error;
+  void close() {
+    d_.values_[open_].end = static_cast<std::uint32_t>(d_.values_.size());
+    open_ = d_.values_[open_].parent;
+  }
 
  private:
-  bool add(Document::Kind kind) {
+  Document::Value& add(Document::Kind kind) {
     const auto index = static_cast<std::uint32_t>(d_.values_.size());
     Document::Value& v = d_.values_.emplace_back();
     v.kind = kind;
     v.end = index + 1;
-    if (!open_.empty()) {
-      Document::Value& container = d_.values_[open_.back()];
-      v.parent = open_.back();
+    if (open_ != Document::none) {
+      Document::Value& container = d_.values_[open_];
+      v.parent = open_;
       if (container.kind == Document::Kind::object) {
         v.keyAt = keyAt_;
         v.keyLength = keyLength_;
@@ -343,29 +339,237 @@ class DocumentBuilder {
       }
       ++container.count;
     }
-    return true;
-  }
-  bool open(Document::Kind kind) {
-    add(kind);
-    open_.push_back(static_cast<std::uint32_t>(d_.values_.size() - 1));
-    return true;
-  }
-  bool close() {
-    d_.values_[open_.back()].end = static_cast<std::uint32_t>(d_.values_.size());
-    open_.pop_back();
-    return true;
+    return v;
   }
 
   Document& d_;
-  std::vector<std::uint32_t> open_;
+  std::uint32_t open_ = Document::none;  // the innermost open container
   std::uint32_t keyAt_ = 0, keyLength_ = 0;
 };
 
+// The parser's events, handed to a builder.
+class ParserEvents {
+ public:
+  using Json = nlohmann::json;
+  explicit ParserEvents(DocumentBuilder& b) : b_(b) {}
+
+  bool null() { return b_.addNull(), true; }
+  bool boolean(bool b) { return b_.addBoolean(b), true; }
+  bool number_integer(Json::number_integer_t i) { return b_.addInteger(i), true; }
+  bool number_unsigned(Json::number_unsigned_t u) { return b_.addUnsigned(u), true; }
+  bool number_float(Json::number_float_t f, const Json::string_t&) { return b_.addFloating(f), true; }
+  bool string(Json::string_t& s) { return b_.addString(s), true; }
+  bool binary(Json::binary_t&) { return true; }  // never in JSON text
+  bool start_object(std::size_t) { return b_.open(Document::Kind::object), true; }
+  bool key(Json::string_t& k) { return b_.key(k), true; }
+  bool end_object() { return b_.close(), true; }
+  bool start_array(std::size_t) { return b_.open(Document::Kind::array), true; }
+  bool end_array() { return b_.close(), true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+    error = e.what();
+    return false;
+  }
+
+  std::optional<std::string> error;
+
+ private:
+  DocumentBuilder& b_;
+};
+
+// Reads the plain JSON the coder itself writes straight from its bytes: strings of printable
+// ASCII without escapes, integers of up to 18 digits, finite normal floating-point numbers, and
+// little nesting. It gives up on anything else (an escape, other text, a long or tiny number,
+// deep nesting, any mistake) and leaves that text to the parser, which reads it again from the
+// start; so what is accepted, every value read and every message stay the parser's. Of the texts
+// it reads, each value is the one the parser gives: integers come out signed when written with a
+// minus and unsigned otherwise, and numbers with a fraction or an exponent are rounded to the
+// nearest double as the parser's strtod does.
+class PlainReader {
+ public:
+  PlainReader(std::string_view text, DocumentBuilder& builder)
+      : p_(text.data()), end_(text.data() + text.size()), b_(builder) {}
+
+  bool read() {
+    skipSpace();
+    if (!value(0)) return false;
+    skipSpace();
+    return p_ == end_;
+  }
+
+ private:
+  static constexpr int maxDepth = 32;
+
+  static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+  bool at(char c) const { return p_ != end_ && *p_ == c; }
+  void skipSpace() {
+    if (p_ != end_ && static_cast<unsigned char>(*p_) > ' ') return;
+    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+
+  bool value(int depth) {
+    if (p_ == end_) return false;
+    switch (*p_) {
+      case '{': return object(depth + 1);
+      case '[': return array(depth + 1);
+      case '"': {
+        std::string_view s;
+        if (!string(s)) return false;
+        b_.addString(s);
+        return true;
+      }
+      case 't': return word("true") && (b_.addBoolean(true), true);
+      case 'f': return word("false") && (b_.addBoolean(false), true);
+      case 'n': return word("null") && (b_.addNull(), true);
+      default: return number();
+    }
+  }
+
+  bool word(std::string_view w) {
+    if (static_cast<std::size_t>(end_ - p_) < w.size() || std::string_view(p_, w.size()) != w) return false;
+    p_ += w.size();
+    return true;
+  }
+
+  // At the opening quote; stops after the closing one.
+  bool string(std::string_view& out) {
+    const char* start = ++p_;
+    while (p_ != end_) {
+      const auto c = static_cast<unsigned char>(*p_);
+      if (c == '"') {
+        out = std::string_view(start, static_cast<std::size_t>(p_ - start));
+        ++p_;
+        return true;
+      }
+      if (c == '\\' || c < 0x20 || c >= 0x80) return false;
+      ++p_;
+    }
+    return false;
+  }
+
+  bool object(int depth) {
+    if (depth > maxDepth) return false;
+    ++p_;
+    b_.open(Document::Kind::object);
+    skipSpace();
+    if (at('}')) {
+      ++p_;
+      b_.close();
+      return true;
+    }
+    for (;;) {
+      std::string_view k;
+      if (!at('"') || !string(k)) return false;
+      b_.key(k);
+      skipSpace();
+      if (!at(':')) return false;
+      ++p_;
+      skipSpace();
+      if (!value(depth)) return false;
+      skipSpace();
+      if (at(',')) {
+        ++p_;
+        skipSpace();
+        continue;
+      }
+      if (!at('}')) return false;
+      ++p_;
+      b_.close();
+      return true;
+    }
+  }
+
+  bool array(int depth) {
+    if (depth > maxDepth) return false;
+    ++p_;
+    b_.open(Document::Kind::array);
+    skipSpace();
+    if (at(']')) {
+      ++p_;
+      b_.close();
+      return true;
+    }
+    for (;;) {
+      if (!value(depth)) return false;
+      skipSpace();
+      if (at(',')) {
+        ++p_;
+        skipSpace();
+        continue;
+      }
+      if (!at(']')) return false;
+      ++p_;
+      b_.close();
+      return true;
+    }
+  }
+
+  bool number() {
+    const char* start = p_;
+    const bool negative = at('-');
+    if (negative) ++p_;
+    if (at('0')) {
+      ++p_;
+    } else if (p_ != end_ && *p_ >= '1' && *p_ <= '9') {
+      while (p_ != end_ && isDigit(*p_)) ++p_;
+    } else {
+      return false;
+    }
+    const char* integerEnd = p_;
+    bool whole = true;
+    if (at('.')) {
+      whole = false;
+      ++p_;
+      if (p_ == end_ || !isDigit(*p_)) return false;
+      while (p_ != end_ && isDigit(*p_)) ++p_;
+    }
+    if (at('e') || at('E')) {
+      whole = false;
+      ++p_;
+      if (at('+') || at('-')) ++p_;
+      if (p_ == end_ || !isDigit(*p_)) return false;
+      while (p_ != end_ && isDigit(*p_)) ++p_;
+    }
+    if (whole) {
+      const char* digits = start + (negative ? 1 : 0);
+      if (integerEnd - digits > 18) return false;  // may not fit: the parser decides
+      std::uint64_t v = 0;
+      for (const char* d = digits; d != integerEnd; ++d) v = v * 10 + static_cast<std::uint64_t>(*d - '0');
+      if (negative)
+        b_.addInteger(-static_cast<std::int64_t>(v));
+      else
+        b_.addUnsigned(v);
+      return true;
+    }
+    double f = 0;
+    const auto [stop, failure] = std::from_chars(start, p_, f);
+    // Zero, subnormal, overflowing or out-of-range results are the parser's to judge.
+    if (failure != std::errc() || stop != p_ || !std::isnormal(f)) return false;
+    b_.addFloating(f);
+    return true;
+  }
+
+  const char* p_;
+  const char* end_;
+  DocumentBuilder& b_;
+};
+
+bool Document::parsePlain(std::string_view text) {
+  if (text.size() >= none) return false;
+  texts_.reserve(text.size());
+  values_.reserve(text.size() / 12 + 2);
+  DocumentBuilder builder(*this);
+  if (PlainReader(text, builder).read()) return true;
+  clear();
+  return false;
+}
+
 std::optional<std::string> Document::parse(std::string_view text) {
   if (text.size() >= none) return "The text is too long.";
+  clear();
   DocumentBuilder builder(*this);
-  nlohmann::json::sax_parse(text, &builder);
-  return builder.error;
+  ParserEvents events(builder);
+  nlohmann::json::sax_parse(text, &events);
+  return events.error;
 }
 
 }  // namespace detail
@@ -535,14 +739,18 @@ Date Decoder::date() const {
 OneCase Decoder::oneCase(std::span<const std::string_view> caseNames) const {
   if (!isObject()) failKind("a keyed container (object)");
   std::size_t found = 0;
+  std::uint32_t member = Document::none;
   int count = 0;
   for (std::size_t i = 0; i < caseNames.size(); ++i) {
-    if (document_->member(node_, caseNames[i]) == Document::none) continue;
+    const std::uint32_t m = document_->member(node_, caseNames[i]);
+    if (m == Document::none) continue;
     found = i;
+    member = m;
     ++count;
   }
   if (count != 1) fail("Invalid number of keys found, expected one.");
-  return OneCase{found, caseNames[found], (*this)[caseNames[found]]};
+  if (document_->at(member).kind == Document::Kind::null) (*this)[caseNames[found]];  // fails as missing
+  return OneCase{found, caseNames[found], Decoder(*document_, member, strategy_)};
 }
 
 UUID Coding<UUID>::decode(const Decoder& d) {
@@ -655,15 +863,35 @@ std::string parserMessage(const char* what) {
 
 Expected<void, Error> decodeWith(std::string_view text, DateStrategy strategy,
                                  const std::function<void(const Decoder&)>& body) {
-  if (nestsTooDeep(text))
-    return unexpected(Error{"", "The given data was not valid JSON. Arrays and objects are nested more than " +
-                                    std::to_string(maxNestingDepth) + " levels deep."});
-  Document document;
-  try {
-    if (auto refusal = document.parse(text))
-      return unexpected(Error{"", "The given data was not valid JSON. " + VOSSA_FILE::parserMessage(refusal->c_str())});
-  } catch (const json::exception& e) {
-    return unexpected(Error{"", "The given data was not valid JSON. " + VOSSA_FILE::parserMessage(e.what())});
+  // Each thread keeps one document for the next text to reuse, so reading many small texts does
+  // not allocate a document's buffers every time; a decode inside a decode gets its own.
+  thread_local Document spare;
+  thread_local bool spareInUse = false;
+  Document own;
+  Document& document = spareInUse ? own : spare;
+  struct Release {
+    Document& document;
+    bool& inUse;
+    bool held;
+    ~Release() {
+      if (!held) return;
+      document.clear();
+      inUse = false;
+    }
+  } release{document, spareInUse, !spareInUse};
+  spareInUse = true;
+  // Text the plain reader takes is JSON nested no deeper than the bound, so only the rest needs
+  // the nesting check and the parser.
+  if (!document.parsePlain(text)) {
+    if (nestsTooDeep(text))
+      return unexpected(Error{"", "The given data was not valid JSON. Arrays and objects are nested more than " +
+                                      std::to_string(maxNestingDepth) + " levels deep."});
+    try {
+      if (auto refusal = document.parse(text))
+        return unexpected(Error{"", "The given data was not valid JSON. " + VOSSA_FILE::parserMessage(refusal->c_str())});
+    } catch (const json::exception& e) {
+      return unexpected(Error{"", "The given data was not valid JSON. " + VOSSA_FILE::parserMessage(e.what())});
+    }
   }
   try {
     body(Decoder(document, 0, strategy));

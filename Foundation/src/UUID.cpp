@@ -3,7 +3,9 @@
 
 #include <sys/random.h>
 
+#include <array>
 #include <cerrno>
+#include <cstdint>
 
 namespace vossa {
 
@@ -27,30 +29,31 @@ UUID::UUID() {
 }
 
 namespace {
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-bool isDashPosition(std::size_t i) { return i == 8 || i == 13 || i == 18 || i == 23; }
+
+// The value of each byte as a hexadecimal digit, -1 for every other byte.
+constexpr std::array<std::int8_t, 256> hexDigits = [] {
+  std::array<std::int8_t, 256> t{};
+  t.fill(-1);
+  for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - '0');
+  for (int c = 'a'; c <= 'f'; ++c) t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'a' + 10);
+  for (int c = 'A'; c <= 'F'; ++c) t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'A' + 10);
+  return t;
+}();
+
+// Where each byte's two digits start in "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX".
+constexpr std::array<std::uint8_t, 16> byteOffsets = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
+
 }  // namespace
 
 std::optional<UUID> UUID::parse(std::string_view text) {
-  if (text.size() != 36) return std::nullopt;
+  if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-')
+    return std::nullopt;
   Bytes bytes{};
-  std::size_t b = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    if (isDashPosition(i)) {
-      if (text[i] != '-') return std::nullopt;
-      ++i;
-      continue;
-    }
-    int hi = hexValue(text[i]);
-    int lo = hexValue(text[i + 1]);
-    if (hi < 0 || lo < 0 || isDashPosition(i + 1)) return std::nullopt;
-    bytes[b++] = static_cast<std::uint8_t>(hi * 16 + lo);
-    i += 2;
+  for (std::size_t b = 0; b < bytes.size(); ++b) {
+    const int hi = hexDigits[static_cast<unsigned char>(text[byteOffsets[b]])];
+    const int lo = hexDigits[static_cast<unsigned char>(text[byteOffsets[b] + 1])];
+    if ((hi | lo) < 0) return std::nullopt;
+    bytes[b] = static_cast<std::uint8_t>(hi << 4 | lo);
   }
   return UUID(bytes);
 }

@@ -58,7 +58,9 @@ TEST(UUIDTests, RandomVersion4UpperCaseTextAndStrictParsing) {
   EXPECT_EQ(parsed->uuidString(), "3F2504E0-4F89-11D3-9A0C-0305E82C3301");
   for (const char* bad : {"3f2504e0", "", "3f2504e0-4f89-11d3-9a0c-0305e82c330", "3f2504e0-4f89-11d3-9a0c-0305e82c33011",
                           "3f2504e04f89-11d3-9a0c-0305e82c3301-", "{3f2504e0-4f89-11d3-9a0c-0305e82c3301}",
-                          "3g2504e0-4f89-11d3-9a0c-0305e82c3301", "3f2504e0-4f8-911d3-9a0c-0305e82c3301"}) {
+                          "3g2504e0-4f89-11d3-9a0c-0305e82c3301", "3f2504e0-4f8-911d3-9a0c-0305e82c3301",
+                          "3f2504e0-4f89-11d3-9a0c-0305e82c330g", "3f2504e0-4f89-11d3-9a0c-0305e82c330\xff",
+                          "3f2504e0-4f89-11d3-9a0c-0305e82c-301", "3f2504e0 4f89 11d3 9a0c 0305e82c3301"}) {
     EXPECT_FALSE(UUID::parse(bad)) << bad;
   }
   std::set<UUID> s{*parsed, *parsed};

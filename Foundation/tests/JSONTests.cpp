@@ -234,6 +234,67 @@ TEST(JSONDecoder, NestingIsBoundedAndAMessageNeverHoldsTheValueWhole) {
   EXPECT_EQ(r.error().message, "Expected to decode an integer but found \"" + std::string(57, 'x') + "...");
 }
 
+// A decoded value rebuilt as a whole-document value: members (null ones too), elements, strings
+// whole, and numbers through their rendering, which tells an integer from a floating-point number.
+nlohmann::json rebuilt(const json::Decoder& d) {
+  if (d.isObject()) {
+    auto out = nlohmann::json::object();
+    for (const auto& key : d.keys()) {
+      auto member = d.ifPresent(key);
+      out[key] = member ? rebuilt(*member) : nullptr;
+    }
+    return out;
+  }
+  if (d.isArray()) {
+    auto out = nlohmann::json::array();
+    for (const auto& element : d.elements()) out.push_back(rebuilt(element));
+    return out;
+  }
+  if (d.isString()) return d.string();
+  if (d.isNull()) return nullptr;
+  return nlohmann::json::parse(d.dump());
+}
+
+TEST(JSONDecoder, ReadsEveryTextAsTheWholeDocumentParserDoes) {
+  // Plain texts as the coder writes them, and every way a text can step off that path: spacing,
+  // escapes, other text, numbers at and past each limit, deep nesting, mistakes of every kind.
+  const std::string texts[] = {
+      R"({"reachedFor":{"at":789264000.123,"target":{"app":{"_0":"com.example.App3"}}}})",
+      R"({"breath":{"_0":{"completed":true,"id":"53C7D4A6-8290-4FF2-8BE1-DFBDB01F0E75","mood":null,"n":180}}})",
+      R"({"a":1,"a":2,"b":[],"c":{},"d":[[],{}],"e":false})",
+      " \t\n\r{ \"a\" : [ 1 , 2 ] , \"b\" : \"x\" } \n",
+      R"("a\"b\\c\u00e9\n")", "\"\xc3\xa9 \xe2\x9c\x93\"", "\"\x7f ~\"", "\"\xff\"", "\"\xc3\"", "\"a\x01\"",
+      "\xEF\xBB\xBF{\"a\":1}", "\xEF\xBB{}",
+      "0", "-0", "7", "-7", "123456789012345678", "-123456789012345678", "1234567890123456789",
+      "-9223372036854775808", "-9223372036854775809", "18446744073709551615", "18446744073709551616",
+      "0.1", "-2.5", "1e5", "1E+5", "2.5e-3", "789264000.123", "0.0", "-0.0", "0e0", "1e400", "-1e400", "1e-400",
+      "4.9e-324", "2.2250738585072014e-308", "1.7976931348623157e308", "0.30000000000000004",
+      "01", "1.", ".5", "+1", "-", "1e", "1e+", "-a", "1.5x",
+      "", " ", "{", "}", "[1,]", "[1 2]", "{\"a\" 1}", "{\"a\":1,}", "{1:2}", "{\"a\"}", "\"abc", "tru", "nul", "falsey",
+      "true", "null", "[true,false,null]", "{} x", "[]]", std::string(40, '[') + std::string(40, ']'),
+      std::string(40, '[') + std::string(39, ']'), std::string("[\"a\0b\"]", 7), std::string("[1]\0", 4),
+  };
+  for (const auto& text : texts) {
+    nlohmann::json whole;
+    std::optional<std::string> refusal;
+    try {
+      whole = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+      refusal = e.what();
+    }
+    nlohmann::json read;
+    auto r = json::decodeWith(text, DateStrategy::secondsSince2001, [&](const json::Decoder& d) { read = rebuilt(d); });
+    if (refusal) {
+      ASSERT_FALSE(r) << text;
+      EXPECT_EQ(r.error().path, "") << text;
+      EXPECT_EQ(r.error().message, "The given data was not valid JSON. " + *refusal) << text;
+    } else {
+      ASSERT_TRUE(r) << text << ": " << r.error().description();
+      EXPECT_EQ(read.dump(), whole.dump()) << text;
+    }
+  }
+}
+
 TEST(JSONEnumerations, OneKeyFormAndItsExactError) {
   auto circle = json::decode<Shape>(R"({"circle":{"radius":2}})", DateStrategy::secondsSince2001);
   ASSERT_TRUE(circle);

@@ -1,6 +1,7 @@
 // The database store on a real file: reading a month of activity and appending one event at a time.
 // Reading is also measured beside raw SQLite fetching and copying the same payloads from the same
-// file in this process, so the figure holds whatever else the machine is doing.
+// file in this process, both on the thread's CPU clock, so the figure holds whatever else the
+// machine is doing.
 
 #include <VossaData/DatabaseStore.h>
 #include <VossaData/StoreCoding.h>
@@ -14,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -91,6 +93,17 @@ void BM_EventsSinceOver35Days(benchmark::State& state) {
 }
 BENCHMARK(BM_EventsSinceOver35Days)->Unit(benchmark::kMillisecond);
 
+// The CPU time this thread has used (in the kernel too: SQLite's reads), which other programs on
+// a busy machine do not stretch as they stretch elapsed time.
+struct ThreadCPUClock {
+  using duration = std::chrono::nanoseconds;
+  static duration now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+  }
+};
+
 // The same read and raw SQLite's, taken in turn in every iteration on one file. "speed" is the
 // store's reading speed as a share of raw SQLite's (raw time / store time).
 void BM_EventsSinceBesideRawSQLite(benchmark::State& state) {
@@ -100,7 +113,7 @@ void BM_EventsSinceBesideRawSQLite(benchmark::State& state) {
   auto store = openAt(path);
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) std::abort();
-  using Clock = std::chrono::steady_clock;
+  using Clock = ThreadCPUClock;
   Clock::duration raw{}, decoded{};
   for (auto _ : state) {
     const auto t0 = Clock::now();

@@ -77,6 +77,13 @@ class Statement {
     if (!data || size <= 0) return {};
     return std::string(static_cast<const char*>(data), static_cast<std::size_t>(size));
   }
+  // The same bytes without a copy, valid until the next step.
+  std::string_view bytesViewAt(int column) const {
+    const void* data = sqlite3_column_blob(stmt_, column);
+    int size = sqlite3_column_bytes(stmt_, column);
+    if (!data || size <= 0) return {};
+    return {static_cast<const char*>(data), static_cast<std::size_t>(size)};
+  }
 
  private:
   void note(int rc) {
@@ -180,7 +187,7 @@ struct DatabaseStore::Impl {
     bool ok = fetch(
         sql, [](Statement&) {},
         [&](Statement& s) {
-          auto decoded = StoreCoding::decoder.decode<T>(s.bytesAt(0));
+          auto decoded = StoreCoding::decoder.decode<T>(s.bytesViewAt(0));
           if (decoded)
             out.push_back(std::move(*decoded));
           else
@@ -425,7 +432,7 @@ std::vector<domain::ActivityEvent> DatabaseStore::events(Date since) {
   bool ok = impl_->fetch(
       "SELECT payload FROM StoredEvent WHERE date >= ?1 ORDER BY date, rowid", [&](Statement& s) { s.bind(1, since); },
       [&](Statement& s) {
-        auto decoded = StoreCoding::decoder.decode<domain::ActivityEvent>(s.bytesAt(0));
+        auto decoded = StoreCoding::decoder.decode<domain::ActivityEvent>(s.bytesViewAt(0));
         if (decoded)
           out.push_back(std::move(*decoded));
         else
