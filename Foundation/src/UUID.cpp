@@ -29,6 +29,7 @@ UUID::UUID() {
 }
 
 namespace {
+namespace VOSSA_FILE {
 
 // The value of each byte as a hexadecimal digit, -1 for every other byte.
 constexpr std::array<std::int8_t, 256> hexDigits = [] {
@@ -43,6 +44,7 @@ constexpr std::array<std::int8_t, 256> hexDigits = [] {
 // Where each byte's two digits start in "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX".
 constexpr std::array<std::uint8_t, 16> byteOffsets = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 std::optional<UUID> UUID::parse(std::string_view text) {
@@ -50,8 +52,8 @@ std::optional<UUID> UUID::parse(std::string_view text) {
     return std::nullopt;
   Bytes bytes{};
   for (std::size_t b = 0; b < bytes.size(); ++b) {
-    const int hi = hexDigits[static_cast<unsigned char>(text[byteOffsets[b]])];
-    const int lo = hexDigits[static_cast<unsigned char>(text[byteOffsets[b] + 1])];
+    const int hi = VOSSA_FILE::hexDigits[static_cast<unsigned char>(text[VOSSA_FILE::byteOffsets[b]])];
+    const int lo = VOSSA_FILE::hexDigits[static_cast<unsigned char>(text[VOSSA_FILE::byteOffsets[b] + 1])];
     if ((hi | lo) < 0) return std::nullopt;
     bytes[b] = static_cast<std::uint8_t>(hi << 4 | lo);
   }

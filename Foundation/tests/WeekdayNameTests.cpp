@@ -6,6 +6,7 @@
 
 namespace vossa {
 namespace {
+namespace VOSSA_FILE {
 
 TEST(WeekdayName, NamesTheWeekdayOfTheZoneInTheLocale) {
   // Friday 6 March 2026, 23:30 UTC: already Saturday in Madrid, still Friday in New York.
@@ -34,5 +35,6 @@ TEST(WeekdayName, ADateThatIsNotFiniteHasNoName) {
   EXPECT_EQ(weekdayName(Date(INFINITY), Locale("en_GB"), TimeZone::utc()), "");
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa

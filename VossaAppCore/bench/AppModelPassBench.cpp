@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 namespace {
+namespace VOSSA_FILE {
 
 using namespace vossa;
 using namespace vossa::appcore;
@@ -48,6 +49,7 @@ void BM_ModelPassEveryBlockAllLists(benchmark::State& state) {
   state.SetLabel("target: median under 1000 us");
 }
 
-}  // namespace
-
 BENCHMARK(BM_ModelPassEveryBlockAllLists)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace VOSSA_FILE
+}  // namespace

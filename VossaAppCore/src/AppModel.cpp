@@ -12,6 +12,7 @@
 namespace vossa::appcore {
 
 namespace {
+namespace VOSSA_FILE {
 
 using data::StoredKey;
 
@@ -30,6 +31,7 @@ StoredKey<Date> firstUseKey() { return StoredKey<Date>("firstUse"); }
 StoredKey<Date> bypassNotedKey() { return StoredKey<Date>("ultraHardBypassNoted"); }
 StoredKey<Date> switchNotifiedKey() { return StoredKey<Date>("loginItemsSwitchNotified"); }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 std::string displayName(domain::ReadyMadeListID id) {
@@ -92,22 +94,21 @@ void AppModel::loadStoredState() {
   blocks.value_.set(store.loadBlocks());
   lists.value_.set(store.loadLists());
 
-  focus.value_.set(store.value(StoredKey<domain::FocusSession>::focus()));
-  grants.value_.set(store.value(StoredKey<std::vector<domain::UnlockGrant>>::unlockGrants()).value_or(
-      std::vector<domain::UnlockGrant>{}));
-  endedOccurrences.value_.set(
-      store.value(StoredKey<std::vector<domain::EndedOccurrence>>::endedOccurrences())
-          .value_or(std::vector<domain::EndedOccurrence>{}));
-  runs.value_.set(store.value(StoredKey<std::vector<domain::UltraHardRun>>::ultraHardRuns())
+  focus.value_.set(store.value(data::StoredKey<domain::FocusSession>::focus()));
+  grants.value_.set(store.value(data::StoredKey<std::vector<domain::UnlockGrant>>::unlockGrants())
+                        .value_or(std::vector<domain::UnlockGrant>{}));
+  endedOccurrences.value_.set(store.value(data::StoredKey<std::vector<domain::EndedOccurrence>>::endedOccurrences())
+                                  .value_or(std::vector<domain::EndedOccurrence>{}));
+  runs.value_.set(store.value(data::StoredKey<std::vector<domain::UltraHardRun>>::ultraHardRuns())
                       .value_or(std::vector<domain::UltraHardRun>{}));
-  checkpoint_ = store.value(StoredKey<domain::TrustedCheckpoint>::trustedCheckpoint());
-  screenTime.value_.set(store.value(StoredKey<domain::ScreenTime>::screenTime()).value_or(domain::ScreenTime{}));
+  checkpoint_ = store.value(data::StoredKey<domain::TrustedCheckpoint>::trustedCheckpoint());
+  screenTime.value_.set(store.value(data::StoredKey<domain::ScreenTime>::screenTime()).value_or(domain::ScreenTime{}));
   settings.value_.set(store.value(MacSettings::key()).value_or(MacSettings{}));
-  focusMemory.value_.set(store.value(StoredKey<domain::FocusMemory>::focusMemory())
+  focusMemory.value_.set(store.value(data::StoredKey<domain::FocusMemory>::focusMemory())
                              .value_or(domain::FocusMemory({}, domain::FocusSession::Duration::medium, true)));
-  focusFilter.value_.set(store.value(focusFilterKey()));
+  focusFilter.value_.set(store.value(VOSSA_FILE::focusFilterKey()));
   lastUnlockWindow.value_.set(
-      store.value(StoredKey<domain::UnlockWindow>::lastUnlockWindow()).value_or(domain::UnlockWindow::ten));
+      store.value(data::StoredKey<domain::UnlockWindow>::lastUnlockWindow()).value_or(domain::UnlockWindow::ten));
 }
 
 void AppModel::loadLedger() {
@@ -116,9 +117,9 @@ void AppModel::loadLedger() {
   auto read = env_.secure->readResult<domain::EmergencyExitLedger>(data::SecureStore::emergencyExitLedgerAccount);
   ledger.value_.set(read.value.value_or(domain::EmergencyExitLedger{}));
 
-  firstUse_ = env_.store->value(firstUseKey());
-  bypassNotedAt_ = env_.store->value(bypassNotedKey());
-  switchNotifiedAt_ = env_.store->value(switchNotifiedKey());
+  firstUse_ = env_.store->value(VOSSA_FILE::firstUseKey());
+  bypassNotedAt_ = env_.store->value(VOSSA_FILE::bypassNotedKey());
+  switchNotifiedAt_ = env_.store->value(VOSSA_FILE::switchNotifiedKey());
 }
 
 bool AppModel::wallClockFarAhead(Date wall) const {
@@ -126,17 +127,17 @@ bool AppModel::wallClockFarAhead(Date wall) const {
   domain::MonotonicReading reading = env_.clocks->monotonic();
   if (reading.bootID != checkpoint_->bootID) return false;
   Date expected = checkpoint_->wall + (reading.sinceBoot - checkpoint_->sinceBoot);
-  return wall - expected > pruneClockSlack;
+  return wall - expected > VOSSA_FILE::pruneClockSlack;
 }
 
 void AppModel::pruneAndLoadEvents() {
   Date launch = env_.clocks->now();
   if (!firstUse_) {
     firstUse_ = launch;
-    env_.store->set(firstUseKey(), launch);
+    env_.store->set(VOSSA_FILE::firstUseKey(), launch);
   }
-  if (!wallClockFarAhead(launch)) env_.store->pruneEvents(launch - storeKeepsEvents);
-  events.value_.set(env_.store->events(now->wall - memoryKeepsEvents));
+  if (!wallClockFarAhead(launch)) env_.store->pruneEvents(launch - VOSSA_FILE::storeKeepsEvents);
+  events.value_.set(env_.store->events(now->wall - VOSSA_FILE::memoryKeepsEvents));
 }
 
 void AppModel::registerWithServices() {
@@ -163,7 +164,7 @@ void AppModel::registerWithServices() {
 
 void AppModel::armHeartbeat() {
   std::weak_ptr<const void> alive = alive_.weak();
-  heartbeat_ = executor_.repeating(heartbeatInterval, heartbeatTolerance, [this, alive] {
+  heartbeat_ = executor_.repeating(VOSSA_FILE::heartbeatInterval, VOSSA_FILE::heartbeatTolerance, [this, alive] {
     if (!alive.expired()) tick();
   });
 }

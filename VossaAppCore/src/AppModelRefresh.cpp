@@ -10,6 +10,7 @@
 namespace vossa::appcore {
 
 namespace {
+namespace VOSSA_FILE {
 
 using data::StoredKey;
 
@@ -27,6 +28,7 @@ bool grantIsLive(const domain::UnlockGrant& grant, Date wall) {
   return grant.start <= wall && wall < grant.start + domain::duration(grant.window);
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 void AppModel::tick() {
@@ -61,7 +63,7 @@ domain::TrustedStep AppModel::advanceTrustedTime() {
   Date wall = env_.clocks->now();
   domain::TrustedStep step = domain::TrustedTimeline::advance(checkpoint_, reading, wall);
   checkpoint_ = step.checkpoint;
-  env_.store->set(StoredKey<domain::TrustedCheckpoint>::trustedCheckpoint(), *checkpoint_);
+  env_.store->set(data::StoredKey<domain::TrustedCheckpoint>::trustedCheckpoint(), *checkpoint_);
   now.value_.set(step.now);
   return step;
 }
@@ -70,24 +72,24 @@ void AppModel::tidyCommitments(const domain::BlockPlan& next) {
   Date wall = now->wall;
   if (next.runs() != *runs) {
     runs.value_.set(next.runs());
-    env_.store->set(StoredKey<std::vector<domain::UltraHardRun>>::ultraHardRuns(), *runs);
+    env_.store->set(data::StoredKey<std::vector<domain::UltraHardRun>>::ultraHardRuns(), *runs);
   }
 
-  auto notLive = [wall](const domain::UnlockGrant& g) { return !grantIsLive(g, wall); };
+  auto notLive = [wall](const domain::UnlockGrant& g) { return !VOSSA_FILE::grantIsLive(g, wall); };
   if (std::any_of(grants->begin(), grants->end(), notLive)) {
     grants.value_.modify([&](std::vector<domain::UnlockGrant>& all) { std::erase_if(all, notLive); });
-    env_.store->set(StoredKey<std::vector<domain::UnlockGrant>>::unlockGrants(), *grants);
+    env_.store->set(data::StoredKey<std::vector<domain::UnlockGrant>>::unlockGrants(), *grants);
   }
 
   // Dropped here only; the stored list keeps them until an operation next saves it.
-  auto old = [wall](const domain::EndedOccurrence& e) { return e.endedAt < wall - endedOccurrenceKept; };
+  auto old = [wall](const domain::EndedOccurrence& e) { return e.endedAt < wall - VOSSA_FILE::endedOccurrenceKept; };
   if (std::any_of(endedOccurrences->begin(), endedOccurrences->end(), old)) {
     endedOccurrences.value_.modify([&](std::vector<domain::EndedOccurrence>& all) { std::erase_if(all, old); });
   }
 
-  if (focus->has_value() && (*focus)->end() + finishedFocusKept < wall) {
+  if (focus->has_value() && (*focus)->end() + VOSSA_FILE::finishedFocusKept < wall) {
     focus.value_.set(std::nullopt);
-    env_.store->set(StoredKey<domain::FocusSession>::focus(), std::nullopt);
+    env_.store->set(data::StoredKey<domain::FocusSession>::focus(), std::nullopt);
   }
 }
 
@@ -133,9 +135,9 @@ void AppModel::scheduleNextTick() {
   for (TimeInterval c : candidates) {
     if (c > 0 && (!nearest || c < *nearest)) nearest = c;
   }
-  if (!nearest || *nearest >= boundaryHorizon) return;
+  if (!nearest || *nearest >= VOSSA_FILE::boundaryHorizon) return;
   std::weak_ptr<const void> alive = alive_.weak();
-  timer_ = executor_.oneShot(*nearest + boundaryDelay, boundaryDelay, [this, alive] {
+  timer_ = executor_.oneShot(*nearest + VOSSA_FILE::boundaryDelay, VOSSA_FILE::boundaryDelay, [this, alive] {
     if (!alive.expired()) tick();
   });
 }

@@ -12,6 +12,7 @@
 
 namespace vossa::appcore {
 namespace {
+namespace VOSSA_FILE {
 
 using domain::ActiveSource;
 using domain::BlockPlan;
@@ -416,5 +417,6 @@ TEST(AppModelHelper, SettingUpOpensLoginItemsWhenApprovalIsNeeded) {
   }
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::appcore

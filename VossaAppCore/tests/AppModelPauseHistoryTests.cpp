@@ -8,6 +8,7 @@
 
 namespace vossa::appcore::pausehistorytest {
 namespace {
+namespace VOSSA_FILE {
 
 using domain::ActivityEvent;
 using domain::AppID;
@@ -120,5 +121,6 @@ TEST(AppModelPauseHistory, AWebsiteGrantMatchesReachesForItsSubdomains) {
   EXPECT_EQ(model.unlockJustEnded(reach), std::nullopt) << "the second reach of the domain";
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::appcore::pausehistorytest

@@ -11,6 +11,7 @@
 
 namespace vossa::appcore::pauseflowtest {
 namespace {
+namespace VOSSA_FILE {
 
 using blocking::PauseOutcome;
 using blocking::Reach;
@@ -265,5 +266,6 @@ TEST(AppModelPause, CaptionsFollowTheSettingAndTheRoute) {
   breathing::AudioRoute::installReader(nullptr);
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::appcore::pauseflowtest

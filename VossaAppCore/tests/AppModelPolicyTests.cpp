@@ -6,6 +6,7 @@
 
 namespace vossa::appcore::policytest {
 namespace {
+namespace VOSSA_FILE {
 
 using blocking::AppIdentity;
 using blocking::BlockDecision;
@@ -180,5 +181,6 @@ TEST(AppModelPolicy, TheShellsViewsArePassedThroughOrEmpty) {
   EXPECT_EQ(seen, BlockDecision::Resting::otherWindows);
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::appcore::policytest

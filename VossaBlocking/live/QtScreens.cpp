@@ -11,6 +11,7 @@
 namespace vossa::blocking {
 
 namespace {
+namespace VOSSA_FILE {
 
 QuartzRect quartz(const QRect& r) { return {double(r.x()), double(r.y()), double(r.width()), double(r.height())}; }
 
@@ -31,6 +32,7 @@ Screen appKitScreen(QScreen* screen, double primaryHeight) {
           ScreenCoordinates::appKitRect(quartz(screen->availableGeometry()), primaryHeight)};
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 QtScreens::QtScreens(std::function<std::optional<QuartzRect>()> displayBounds)
@@ -38,20 +40,20 @@ QtScreens::QtScreens(std::function<std::optional<QuartzRect>()> displayBounds)
 
 std::vector<Screen> QtScreens::screens() const {
   std::vector<Screen> out;
-  auto list = orderedScreens();
+  auto list = VOSSA_FILE::orderedScreens();
   if (list.empty()) return out;
   const double height = list.front()->geometry().height();
-  for (QScreen* s : list) out.push_back(appKitScreen(s, height));
+  for (QScreen* s : list) out.push_back(VOSSA_FILE::appKitScreen(s, height));
   return out;
 }
 
 std::optional<Screen> QtScreens::mainScreen() const {
-  auto list = orderedScreens();
+  auto list = VOSSA_FILE::orderedScreens();
   if (list.empty()) return std::nullopt;
   QScreen* main = list.front();
   if (QWidget* active = QApplication::activeWindow())
     if (QScreen* s = active->screen()) main = s;
-  return appKitScreen(main, list.front()->geometry().height());
+  return VOSSA_FILE::appKitScreen(main, list.front()->geometry().height());
 }
 
 std::optional<QuartzRect> QtScreens::mainDisplayBounds() const {

@@ -8,6 +8,7 @@
 namespace vossa::blocking {
 
 namespace {
+namespace VOSSA_FILE {
 
 // An ordinary window of a pretend application: five placeholder lines, 8 points high and 10
 // apart, inset by 24 points, each a capsule as wide as its share of the row.
@@ -54,16 +55,17 @@ class QtStandInWindow final : public StandInWindow {
   StandInWidget widget;
 };
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 std::shared_ptr<StandInWindow> QtStandInWindows::makeWindow(const platform::AppKitRect& frame,
                                                             const std::string& appName) {
-  return std::make_shared<QtStandInWindow>(frame, appName);
+  return std::make_shared<VOSSA_FILE::QtStandInWindow>(frame, appName);
 }
 
 QWidget* QtStandInWindows::widgetOf(const StandInWindow& window) {
-  auto* qt = dynamic_cast<const QtStandInWindow*>(&window);
-  return qt ? const_cast<StandInWidget*>(&qt->widget) : nullptr;
+  auto* qt = dynamic_cast<const VOSSA_FILE::QtStandInWindow*>(&window);
+  return qt ? const_cast<VOSSA_FILE::StandInWidget*>(&qt->widget) : nullptr;
 }
 
 }  // namespace vossa::blocking

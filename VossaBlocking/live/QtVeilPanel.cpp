@@ -33,6 +33,7 @@
 namespace vossa::blocking {
 
 namespace {
+namespace VOSSA_FILE {
 
 // Qt's own X connection, or null off X11.
 xcb_connection_t* x11() {
@@ -135,6 +136,7 @@ bool declaresShortcut(QWidget* root, const QKeySequence& sequence) {
   return false;
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 // The top-level window: paints the fill (clipped to the corners) and holds the content.
@@ -167,7 +169,7 @@ class QtVeilPanel::Window final : public QWidget {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), owner_.radius_, owner_.radius_);
-    painter.fillPath(path, qcolor(fill));
+    painter.fillPath(path, VOSSA_FILE::qcolor(fill));
   }
   void resizeEvent(QResizeEvent* event) override {
     QWidget::resizeEvent(event);
@@ -222,9 +224,9 @@ class QtVeilPanel::StackingWatch final : public QAbstractNativeEventFilter {
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
     const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-    xcb_connection_t* c = x11();
-    if (!c || change->window != rootOf(c) || change->atom != stackingAtom_) return false;
-    const auto stacking = clientStacking(c);
+    xcb_connection_t* c = VOSSA_FILE::x11();
+    if (!c || change->window != VOSSA_FILE::rootOf(c) || change->atom != stackingAtom_) return false;
+    const auto stacking = VOSSA_FILE::clientStacking(c);
     // Putting a panel back may end the watch of it: go through a copy.
     const std::vector<QtVeilPanel*> panels(panels_.begin(), panels_.end());
     for (QtVeilPanel* panel : panels) {
@@ -247,11 +249,11 @@ class QtVeilPanel::StackingWatch final : public QAbstractNativeEventFilter {
  private:
   void install() {
     installed_ = true;
-    xcb_connection_t* c = x11();
+    xcb_connection_t* c = VOSSA_FILE::x11();
     if (!c || !qApp) return;
-    stackingAtom_ = atom(c, "_NET_CLIENT_LIST_STACKING");
+    stackingAtom_ = VOSSA_FILE::atom(c, "_NET_CLIENT_LIST_STACKING");
     // Hear of the root window's property changes, keeping every event Qt selected there.
-    const xcb_window_t root = rootOf(c);
+    const xcb_window_t root = VOSSA_FILE::rootOf(c);
     if (auto* attributes = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root), nullptr)) {
       const std::uint32_t mask = attributes->your_event_mask;
       std::free(attributes);
@@ -280,7 +282,7 @@ QtVeilPanel::~QtVeilPanel() { StackingWatch::shared().remove(this); }
 QWidget& QtVeilPanel::widget() const { return *window_; }
 
 std::uint32_t QtVeilPanel::windowNumber() const {
-  return x11() && window_->testAttribute(Qt::WA_WState_Created) ? std::uint32_t(window_->winId()) : 0;
+  return VOSSA_FILE::x11() && window_->testAttribute(Qt::WA_WState_Created) ? std::uint32_t(window_->winId()) : 0;
 }
 
 void QtVeilPanel::showContent(const platform::AnyView& view) {
@@ -301,7 +303,7 @@ void QtVeilPanel::setCornerRadius(double radius) {
 
 void QtVeilPanel::applyShape() {
   // Without a compositing manager the translucent corners would show black: cut them off.
-  if (radius_ > 0 && !compositing(x11())) {
+  if (radius_ > 0 && !VOSSA_FILE::compositing(VOSSA_FILE::x11())) {
     QPainterPath path;
     path.addRoundedRect(QRectF(window_->rect()), radius_, radius_);
     window_->setMask(QRegion(path.toFillPolygon().toPolygon()));
@@ -324,13 +326,15 @@ void QtVeilPanel::setLevel(int level) {
 }
 
 void QtVeilPanel::applyStates() {
-  xcb_connection_t* c = x11();
+  xcb_connection_t* c = VOSSA_FILE::x11();
   if (!c || !window_->isVisible()) return;
   const auto id = std::uint32_t(window_->winId());
-  tellWindowManager(c, id, "_NET_WM_STATE", netWmStateAdd, atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
-                    atom(c, "_NET_WM_STATE_SKIP_PAGER"), sourcePager);
-  tellWindowManager(c, id, "_NET_WM_STATE", level_ == floatingLevel ? netWmStateAdd : netWmStateRemove,
-                    atom(c, "_NET_WM_STATE_ABOVE"), 0, sourcePager);
+  VOSSA_FILE::tellWindowManager(c, id, "_NET_WM_STATE", VOSSA_FILE::netWmStateAdd,
+                                VOSSA_FILE::atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                VOSSA_FILE::atom(c, "_NET_WM_STATE_SKIP_PAGER"), VOSSA_FILE::sourcePager);
+  VOSSA_FILE::tellWindowManager(c, id, "_NET_WM_STATE",
+                                level_ == floatingLevel ? VOSSA_FILE::netWmStateAdd : VOSSA_FILE::netWmStateRemove,
+                                VOSSA_FILE::atom(c, "_NET_WM_STATE_ABOVE"), 0, VOSSA_FILE::sourcePager);
   xcb_flush(c);
 }
 
@@ -343,7 +347,7 @@ void QtVeilPanel::show() {
 }
 
 void QtVeilPanel::applyStacking() {
-  xcb_connection_t* c = x11();
+  xcb_connection_t* c = VOSSA_FILE::x11();
   if (!c || !window_->isVisible()) return;
   const auto id = std::uint32_t(window_->winId());
   if (sibling_ != XCB_WINDOW_NONE) {
@@ -352,10 +356,12 @@ void QtVeilPanel::applyStacking() {
     // but openbox only raises on it.)
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &sibling_);
     // Lowered, a transient window stops directly above the window it belongs to.
-    tellWindowManager(c, id, "_NET_RESTACK_WINDOW", sourcePager, sibling_, XCB_STACK_MODE_BELOW);
+    VOSSA_FILE::tellWindowManager(c, id, "_NET_RESTACK_WINDOW", VOSSA_FILE::sourcePager, sibling_,
+                                  XCB_STACK_MODE_BELOW);
   } else {
     xcb_delete_property(c, id, XCB_ATOM_WM_TRANSIENT_FOR);
-    tellWindowManager(c, id, "_NET_RESTACK_WINDOW", sourcePager, XCB_WINDOW_NONE, XCB_STACK_MODE_ABOVE);
+    VOSSA_FILE::tellWindowManager(c, id, "_NET_RESTACK_WINDOW", VOSSA_FILE::sourcePager, XCB_WINDOW_NONE,
+                                  XCB_STACK_MODE_ABOVE);
   }
   xcb_flush(c);
 }
@@ -370,8 +376,8 @@ void QtVeilPanel::orderFrontRegardless() {
 }
 
 bool QtVeilPanel::orderAbove(std::uint32_t windowNumber) {
-  xcb_connection_t* c = x11();
-  if (c && !windowExists(c, windowNumber)) return false;
+  xcb_connection_t* c = VOSSA_FILE::x11();
+  if (c && !VOSSA_FILE::windowExists(c, windowNumber)) return false;
   level_ = normalLevel;
   // Mapped afresh, the panel is placed by the window manager directly above its window.
   if (c && window_->isVisible() && sibling_ != windowNumber) window_->hide();
@@ -388,9 +394,10 @@ bool QtVeilPanel::orderAbove(std::uint32_t windowNumber) {
 
 void QtVeilPanel::makeKey() {
   show();
-  if (xcb_connection_t* c = x11()) {
+  if (xcb_connection_t* c = VOSSA_FILE::x11()) {
     // As a pager asks: window managers honour it without focus-stealing rules.
-    tellWindowManager(c, std::uint32_t(window_->winId()), "_NET_ACTIVE_WINDOW", sourcePager, XCB_CURRENT_TIME, 0);
+    VOSSA_FILE::tellWindowManager(c, std::uint32_t(window_->winId()), "_NET_ACTIVE_WINDOW", VOSSA_FILE::sourcePager,
+                                  XCB_CURRENT_TIME, 0);
     xcb_flush(c);
   } else {
     window_->activateWindow();
@@ -453,7 +460,8 @@ bool QtVeilPanel::filterKey(QWidget* receiver, void* rawEvent) {
       break;
   }
   const bool command = event->modifiers().testFlag(Qt::ControlModifier);
-  VeilKeyEvent key{command, event->modifiers().testFlag(Qt::ShiftModifier), charactersIgnoringModifiers(*event), true};
+  VeilKeyEvent key{command, event->modifiers().testFlag(Qt::ShiftModifier),
+                   VOSSA_FILE::charactersIgnoringModifiers(*event), true};
 
   // One key press comes by twice (first as a shortcut override, then as the press, each perhaps
   // passed up to parents): the hook hears it once.
@@ -466,7 +474,8 @@ bool QtVeilPanel::filterKey(QWidget* receiver, void* rawEvent) {
 
   if (event->type() == QEvent::ShortcutOverride) {
     const QKeySequence sequence(QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key())));
-    auto route = routeKeyEquivalent(key, [&](const VeilKeyEvent&) { return declaresShortcut(window_.get(), sequence); });
+    auto route = routeKeyEquivalent(
+        key, [&](const VeilKeyEvent&) { return VOSSA_FILE::declaresShortcut(window_.get(), sequence); });
     switch (route) {
       case KeyEquivalentRoute::application:
       case KeyEquivalentRoute::swallowed:

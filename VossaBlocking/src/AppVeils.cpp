@@ -11,6 +11,7 @@
 namespace vossa::blocking {
 
 namespace {
+namespace VOSSA_FILE {
 
 // The wait for a reached application's windows: the first read at once, then up to 40 more.
 constexpr int lastWaitAttempt = 40;
@@ -27,6 +28,7 @@ void prune(std::vector<TimerHandle>& timers) {
                timers.end());
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 AppVeils::AppVeils(AppIdentity app, BlockDecision decision, VeilStyle style, RestingContent resting,
@@ -75,11 +77,10 @@ void AppVeils::present(Date at, const std::vector<QuartzRect>& frames, Completio
 
 void AppVeils::waitForWindows(Date at, int attempt, const std::shared_ptr<Completion>& completion) {
   auto windows = appWindows();
-  if (windows.empty() && attempt < lastWaitAttempt) {
-    prune(waits_);
-    waits_.push_back(ports_.executor.oneShot(waitInterval, 0, [this, at, attempt, completion] {
-      waitForWindows(at, attempt + 1, completion);
-    }));
+  if (windows.empty() && attempt < VOSSA_FILE::lastWaitAttempt) {
+    VOSSA_FILE::prune(waits_);
+    waits_.push_back(ports_.executor.oneShot(
+        VOSSA_FILE::waitInterval, 0, [this, at, attempt, completion] { waitForWindows(at, attempt + 1, completion); }));
     return;
   }
   auto reach = raise(windows, at);
@@ -308,9 +309,9 @@ void AppVeils::lift(bool animated) {
 
 void AppVeils::makeKey(const std::shared_ptr<VeilPanel>& panel) {
   panel->makeKey();
-  prune(keyAttempts_);
+  VOSSA_FILE::prune(keyAttempts_);
   std::weak_ptr<VeilPanel> weak = panel;
-  for (double delay : keyAttemptDelays)
+  for (double delay : VOSSA_FILE::keyAttemptDelays)
     keyAttempts_.push_back(ports_.executor.oneShot(delay, 0, [weak] {
       auto p = weak.lock();
       if (p && p->isVisible() && !p->isKeyWindow()) p->makeKey();
@@ -363,9 +364,9 @@ void AppVeils::followFrames() {
     settleLooks_ = 0;
     return;
   }
-  if (settle_.isActive() || settleLooks_ >= lastSettleLook) return;
+  if (settle_.isActive() || settleLooks_ >= VOSSA_FILE::lastSettleLook) return;
   ++settleLooks_;
-  settle_ = ports_.executor.oneShot(settleInterval, 0, [this] { followFrames(); });
+  settle_ = ports_.executor.oneShot(VOSSA_FILE::settleInterval, 0, [this] { followFrames(); });
 }
 
 double AppVeils::windowCornerRadius(const AXWindow& window) const {

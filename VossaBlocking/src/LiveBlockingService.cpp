@@ -10,6 +10,7 @@
 namespace vossa::blocking {
 
 namespace {
+namespace VOSSA_FILE {
 
 // AppVeils behind the service's port.
 class RealVeils final : public BlockedAppVeils {
@@ -40,13 +41,14 @@ bool somethingMissing(const BlockingHealth& health) {
   });
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 
 VeilsFactory appVeilsFactory(AppVeils::Ports ports) {
   return [ports](const AppIdentity& app, const BlockDecision& decision, VeilStyle style,
                  AppVeils::RestingContent resting, AppVeils::PauseContent content) -> std::unique_ptr<BlockedAppVeils> {
-    return std::make_unique<RealVeils>(std::make_unique<AppVeils>(app, decision, std::move(style), std::move(resting),
-                                                                  std::move(content), ports));
+    return std::make_unique<VOSSA_FILE::RealVeils>(
+        std::make_unique<AppVeils>(app, decision, std::move(style), std::move(resting), std::move(content), ports));
   };
 }
 
@@ -118,7 +120,7 @@ void LiveBlockingService::stop() {
 }
 
 void LiveBlockingService::healthTick() {
-  if (somethingMissing(health())) recheckHealth();
+  if (VOSSA_FILE::somethingMissing(health())) recheckHealth();
 }
 
 void LiveBlockingService::refresh() {

@@ -38,11 +38,13 @@ void VeilPanel::deliverToHook(const VeilKeyEvent& key) const {
 }
 
 namespace {
+namespace VOSSA_FILE {
 std::string number(double v) {
   std::ostringstream out;
   out << v;
   return out.str();
 }
+}  // namespace VOSSA_FILE
 }  // namespace
 
 void RecordingVeilPanel::showContent(const platform::AnyView& view) {
@@ -58,12 +60,13 @@ void RecordingVeilPanel::setBackdrop(const RGBA& f, bool blur) {
 
 void RecordingVeilPanel::setCornerRadius(double radius) {
   cornerRadius = radius;
-  calls.push_back("setCornerRadius " + number(radius));
+  calls.push_back("setCornerRadius " + VOSSA_FILE::number(radius));
 }
 
 void RecordingVeilPanel::setFrame(const platform::AppKitRect& f) {
   frame_ = f;
-  calls.push_back("setFrame " + number(f.x) + " " + number(f.y) + " " + number(f.width) + " " + number(f.height));
+  calls.push_back("setFrame " + VOSSA_FILE::number(f.x) + " " + VOSSA_FILE::number(f.y) + " " +
+                  VOSSA_FILE::number(f.width) + " " + VOSSA_FILE::number(f.height));
 }
 
 void RecordingVeilPanel::setTitle(const std::string& title) {
@@ -104,17 +107,17 @@ void RecordingVeilPanel::orderOut() {
 
 void RecordingVeilPanel::setAlpha(double a) {
   alpha_ = a;
-  calls.push_back("setAlpha " + number(a));
+  calls.push_back("setAlpha " + VOSSA_FILE::number(a));
 }
 
 void RecordingVeilPanel::animateAlpha(double a, double duration) {
   alpha_ = a;
-  calls.push_back("animateAlpha " + number(a) + " " + number(duration));
+  calls.push_back("animateAlpha " + VOSSA_FILE::number(a) + " " + VOSSA_FILE::number(duration));
 }
 
 void RecordingVeilPanel::fadeInContent(double duration) {
   fadeDuration = duration;
-  calls.push_back("fadeInContent " + number(duration));
+  calls.push_back("fadeInContent " + VOSSA_FILE::number(duration));
 }
 
 std::shared_ptr<VeilPanel> RecordingVeilPanelFactory::makePanel(VeilPanel::Kind kind, bool activating) {

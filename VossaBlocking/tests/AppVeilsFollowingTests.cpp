@@ -6,6 +6,7 @@
 
 namespace vossa::blocking::testing {
 namespace {
+namespace VOSSA_FILE {
 
 using platform::AppKitRect;
 using platform::QuartzRect;
@@ -311,5 +312,6 @@ TEST_F(AppVeilsFollowingTest, VeilsDroppedOrLiftedHearNoMoreEvents) {
   EXPECT_EQ(panels.made.back()->calls, calls);
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::blocking::testing

@@ -5,6 +5,7 @@
 
 namespace vossa::blocking::testing {
 namespace {
+namespace VOSSA_FILE {
 
 using platform::AppKitRect;
 using platform::QuartzRect;
@@ -363,5 +364,6 @@ TEST_F(AppVeilsTest, ASecondLiftFindsNothing) {
   EXPECT_EQ(panels.made.size(), 2u);
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::blocking::testing

@@ -21,6 +21,7 @@
 #include <vector>
 
 namespace {
+namespace VOSSA_FILE {
 
 using namespace vossa;
 using namespace vossa::blocking;
@@ -632,4 +633,5 @@ TEST_F(LiveBlockingServiceTest, VeilIntervalsGoToTheDebugLog) {
                                                  "begin Veil raise 3", "end Veil raise 3"}));
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace

@@ -27,6 +27,7 @@
 
 namespace vossa::blocking {
 namespace {
+namespace VOSSA_FILE {
 
 using platform::QuartzRect;
 using testing::spinUntil;
@@ -271,5 +272,6 @@ TEST_F(AppVeilsX11Test, DroppedVeilsHearNothingMore) {
   EXPECT_EQ(rootGeometry(panel), work->frame);
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::blocking

@@ -27,6 +27,7 @@
 
 namespace vossa::blocking {
 namespace {
+namespace VOSSA_FILE {
 
 using platform::QuartzRect;
 using testing::spinUntil;
@@ -175,5 +176,6 @@ TEST_F(LiveBlockingServiceX11Test, BackgroundRestingVeilsThenAReachThenStayOffTh
   EXPECT_TRUE(spinUntil([&] { return !windowsOf(veiled.pid()).empty() && panelOver(work.frame, before) != nullptr; }));
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::blocking

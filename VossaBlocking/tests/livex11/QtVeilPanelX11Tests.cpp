@@ -30,6 +30,7 @@
 
 namespace vossa::blocking {
 namespace {
+namespace VOSSA_FILE {
 
 using platform::QuartzRect;
 using testing::spinUntil;
@@ -187,5 +188,6 @@ TEST_F(QtVeilPanelX11Test, KeyPanelTakesFocusAndRoutesCtrlKeys) {
   EXPECT_TRUE(panel.isVisible());
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::blocking
