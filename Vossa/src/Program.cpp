@@ -1,6 +1,7 @@
 #include "Program.h"
 
 #include "DesktopIntegration.h"
+#include "LivePlatform.h"
 #include "SingleInstance.h"
 
 #include <Foundation/Bundle.h>
@@ -64,8 +65,15 @@ int runApplication(int argc, char** argv, std::string_view infoJSON, const Progr
 
   platform::QtExecutor executor;
   UserDefaults defaults(UserDefaults::defaultPath(), arguments);
+  // The desktop's parts are opened when the first live environment is made, and kept for the run:
+  // made before the delegate, they outlive whatever holds the environment.
+  std::unique_ptr<LivePlatform> livePlatform;
   AppDelegate delegate(executor, defaults);
   delegate.hasVisibleWindows = program_detail::anyWindowVisible;
+  delegate.makeEnvironment = [&](const LaunchOptions& options) {
+    if (!livePlatform) livePlatform = std::make_unique<LivePlatform>(executor, defaults);
+    return options.makeEnvironment(*livePlatform);
+  };
   delegate.singleInstance = instance.get();
   if (hooks.delegateMade) hooks.delegateMade(delegate, executor);
 
