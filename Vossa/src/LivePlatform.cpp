@@ -10,12 +10,47 @@
 #include <Platform/X11Input.h>
 #include <Platform/X11WindowSystem.h>
 #include <Platform/X11Workspace.h>
+#include <Platform/ScriptHost.h>
+#include <VossaBlocking/ExtensionScriptHost.h>
 #include <VossaBlocking/QtScreens.h>
 #include <VossaBlocking/QtVeilPanel.h>
 
 #include <VossaIdentity.h>
 
+#include <utility>
+
 namespace vossa::app {
+
+namespace {
+namespace live_platform {
+
+const Logger& browsersLog() {
+  static const Logger logger(std::string(identity::appBundleID), "Browsers");
+  return logger;
+}
+
+// The extension's host, listening; none (logged) when the runtime folder or the socket fails.
+std::shared_ptr<blocking::ExtensionScriptHost> startScriptHost(MainExecutor& executor, platform::Workspace& workspace) {
+  auto options = blocking::ExtensionScriptHost::standardOptions();
+  if (!options) {
+    browsersLog().error("Browser scripting is off: %{public}s", options.error());
+    return nullptr;
+  }
+  auto prompt = [](const blocking::KnownBrowser& browser, std::function<void(blocking::ExtensionScriptHost::PromptAnswer)>) {
+    static bool logged = false;
+    if (std::exchange(logged, true)) return;
+    browsersLog().info("%{public}s needs the browser extension; the question to add it isn't shown yet", browser.name);
+  };
+  auto host = std::make_shared<blocking::ExtensionScriptHost>(executor, workspace, std::move(*options), prompt);
+  if (auto started = host->start(); !started) {
+    browsersLog().error("Browser scripting is off: %{public}s", started.error());
+    return nullptr;
+  }
+  return host;
+}
+
+}  // namespace live_platform
+}  // namespace
 
 LivePlatform::LivePlatform(MainExecutor& executor, UserDefaults& defaults) : executor(executor), defaults(defaults) {
   executor.assertMainThread();
@@ -32,6 +67,10 @@ LivePlatform::LivePlatform(MainExecutor& executor, UserDefaults& defaults) : exe
     workspace_ = std::make_shared<platform::FakeWorkspace>();
     input_ = std::make_unique<platform::FakeInput>();
   }
+  if (auto host = live_platform::startScriptHost(executor, *workspace_)) {
+    previousScriptHost_ = platform::installScriptHost(std::move(host));
+    scriptHostInstalled_ = true;
+  }
   previousScreens_ = platform::installScreens(std::make_shared<blocking::QtScreens>());
   session_ = platform::openSessionEvents(executor);
   services_ = platform::makeServiceManager(platform::ServiceSetup{.bundlePath = bundlePlacesOf(executablePath()).bundle},
@@ -43,6 +82,7 @@ LivePlatform::LivePlatform(MainExecutor& executor, UserDefaults& defaults) : exe
 }
 
 LivePlatform::~LivePlatform() {
+  if (scriptHostInstalled_) platform::installScriptHost(previousScriptHost_);
   platform::installScreens(previousScreens_);
   platform::installWindowSystem(previousWindowSystem_);
 }

@@ -5,6 +5,11 @@
 // the widget host's signals. The X11 window system and Qt's screens are installed for the
 // process while it lives.
 //
+// Browser scripting is installed as the process's script host before any service starts: the
+// extension's host, listening on the runtime folder's browsers.sock. Until the application has
+// words for its question to the user, a browser that would need the question is logged once in
+// category "Browsers" and stays unanswered.
+//
 // Without an X display (a Wayland session without XWayland, an offscreen run) the workspace and
 // the input are the in-process stand-ins: nothing is running, nothing can be veiled, no key is
 // held; this is logged once in category "Desktop".
@@ -25,6 +30,7 @@
 #include <memory>
 
 namespace vossa::platform {
+class ScriptHost;
 class Screens;
 class WindowSystem;
 }  // namespace vossa::platform
@@ -56,6 +62,8 @@ class LivePlatform {
   std::unique_ptr<platform::X11Connection> x11_;
   std::shared_ptr<platform::WindowSystem> previousWindowSystem_;
   std::shared_ptr<platform::Screens> previousScreens_;
+  std::shared_ptr<platform::ScriptHost> previousScriptHost_;
+  bool scriptHostInstalled_ = false;
   std::shared_ptr<platform::Workspace> workspace_;
   std::unique_ptr<platform::Input> input_;
   std::unique_ptr<platform::SessionEvents> session_;

@@ -6,6 +6,8 @@
 #include "LivePlatform.h"
 
 #include <Foundation/Logger.h>
+#include <Platform/ScriptHost.h>
+#include <VossaBlocking/ExtensionScriptHost.h>
 #include <Foundation/ManualExecutor.h>
 #include <VossaAppCore/AppEnvironment.h>
 #include <VossaAppCore/LiveBreathingFactory.h>
@@ -24,6 +26,8 @@
 #include <support/TempFolder.h>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -83,6 +87,18 @@ TEST_F(LiveEnvironmentTest, EveryFieldHoldsItsLiveService) {
   ASSERT_NE(setup, nullptr);
   EXPECT_EQ(setup->bundleID(), "app.vossa.Vossa");
   EXPECT_NE(std::dynamic_pointer_cast<appcore::AppGroupWidgetPublisher>(env.widgets), nullptr);
+}
+
+TEST_F(LiveEnvironmentTest, BrowserScriptingListensOnTheRuntimeFoldersSocketForTheRun) {
+  const auto before = platform::installedScriptHost();
+  make();
+  EXPECT_NE(std::dynamic_pointer_cast<blocking::ExtensionScriptHost>(platform::installedScriptHost()), nullptr);
+  struct stat st {};
+  ASSERT_EQ(::lstat((home_ / "app.vossa.Vossa/browsers.sock").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  // The process's host before the run comes back when the desktop's parts go.
+  platform_.reset();
+  EXPECT_EQ(platform::installedScriptHost(), before);
 }
 
 TEST_F(LiveEnvironmentTest, WithoutAnIdentityInTheBundleTheBuiltInOneNamesTheKeychain) {
