@@ -9,6 +9,7 @@
 #include <Foundation/Logger.h>
 #include <Platform/QtExecutor.h>
 #include <Platform/RuntimeFolder.h>
+#include <VossaBreathing/LiveAudio.h>
 
 #include <VossaIdentity.h>
 
@@ -64,6 +65,8 @@ int runApplication(int argc, char** argv, std::string_view infoJSON, const Progr
   QApplication::setQuitOnLastWindowClosed(false);
 
   platform::QtExecutor executor;
+  // Breaths play on the sound server's engine and read its output route.
+  breathing::LiveAudio::install();
   UserDefaults defaults(UserDefaults::defaultPath(), arguments);
   // The desktop's parts are opened when the first live environment is made, and kept for the run:
   // made before the delegate, they outlive whatever holds the environment.
