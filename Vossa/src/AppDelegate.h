@@ -15,6 +15,7 @@
 #include <Foundation/MainExecutor.h>
 #include <Foundation/UserDefaults.h>
 #include <SharedState/VossaLink.h>
+#include <VossaAppCore/AppEnvironment.h>
 #include <VossaAppCore/Router.h>
 
 #include <functional>
@@ -36,6 +37,9 @@ class AppDelegate {
   // application started from elsewhere is to take over, taken back when that copy did not start.
   SingleInstance* singleInstance = nullptr;
 
+  // Makes the run's environment from the launch options when the start-up asks for it: the live
+  // one in a normal run (set by the entry); tests and demonstration runs give their own.
+  std::function<appcore::AppEnvironment(const LaunchOptions&)> makeEnvironment;
   // The start-up, run once when launching finishes, right after the launch options were read.
   std::function<void(AppDelegate&)> startUp;
   // The session a breathe link asks for: the intent services' answer once they exist, else the

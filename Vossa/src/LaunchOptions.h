@@ -13,7 +13,13 @@
 #include <string>
 #include <vector>
 
+namespace vossa::appcore {
+struct AppEnvironment;
+}
+
 namespace vossa::app {
+
+class LivePlatform;
 
 struct LaunchOptions {
   std::optional<appcore::Seed> seed;
@@ -32,6 +38,12 @@ struct LaunchOptions {
 
   // The options of a normal launch: the defaults, with the relaunch flag read from `defaults`.
   static LaunchOptions atLaunch(const UserDefaults& defaults);
+
+  // The live environment of a normal run, every service in its live form over `platform` (which
+  // must outlive it); no option changes it. A store that cannot be opened leaves its file as it is
+  // and the run keeps its data in memory (logged once, category "Store"). Main thread; needs the
+  // QApplication.
+  appcore::AppEnvironment makeEnvironment(LivePlatform& platform) const;
 
   bool operator==(const LaunchOptions&) const = default;
 };

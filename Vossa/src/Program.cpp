@@ -1,6 +1,7 @@
 #include "Program.h"
 
 #include "DesktopIntegration.h"
+#include "LivePlatform.h"
 #include "SingleInstance.h"
 
 #include <Foundation/Bundle.h>
@@ -8,6 +9,7 @@
 #include <Foundation/Logger.h>
 #include <Platform/QtExecutor.h>
 #include <Platform/RuntimeFolder.h>
+#include <VossaBreathing/LiveAudio.h>
 
 #include <VossaIdentity.h>
 
@@ -65,9 +67,18 @@ int runApplication(int argc, char** argv, std::string_view infoJSON, const Progr
   QApplication::setQuitOnLastWindowClosed(false);
 
   platform::QtExecutor executor;
+  // Breaths play on the sound server's engine and read its output route.
+  breathing::LiveAudio::install();
   UserDefaults defaults(UserDefaults::defaultPath(), arguments);
+  // The desktop's parts are opened when the first live environment is made, and kept for the run:
+  // made before the delegate, they outlive whatever holds the environment.
+  std::unique_ptr<LivePlatform> livePlatform;
   AppDelegate delegate(executor, defaults);
   delegate.hasVisibleWindows = VOSSA_FILE::anyWindowVisible;
+  delegate.makeEnvironment = [&](const LaunchOptions& options) {
+    if (!livePlatform) livePlatform = std::make_unique<LivePlatform>(executor, defaults);
+    return options.makeEnvironment(*livePlatform);
+  };
   delegate.singleInstance = instance.get();
   if (hooks.delegateMade) hooks.delegateMade(delegate, executor);
 

@@ -4,6 +4,9 @@
 #include <VossaAppCore/FakeSystemSetup.h>
 #include <VossaBlocking/FakeBlockingService.h>
 
+#include <Foundation/InfoDictionary.h>
+#include <VossaIdentity.h>
+
 namespace vossa::appcore {
 
 AppEnvironment::AppEnvironment(std::shared_ptr<Clocks> clocks, std::shared_ptr<const CalendarSource> calendarSource,
@@ -33,6 +36,12 @@ AppEnvironment::AppEnvironment(std::shared_ptr<Clocks> clocks, std::shared_ptr<c
         std::dynamic_pointer_cast<blocking::FakeBlockingService>(this->blocking), /*accessibilityTrusted=*/true);
   }
   if (!this->widgets) this->widgets = std::make_shared<FakeWidgetPublisher>();
+}
+
+std::string AppEnvironment::mainBundleID() {
+  auto identifier = InfoDictionary::main().string("CFBundleIdentifier");
+  if (identifier && !identifier->empty()) return *identifier;
+  return std::string(identity::appBundleID);
 }
 
 std::set<domain::AppID> AppEnvironment::alwaysOpen() const { return appcore::alwaysOpen(ownBundleID); }

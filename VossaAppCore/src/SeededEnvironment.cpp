@@ -12,17 +12,6 @@
 #include <VossaIdentity.h>
 
 namespace vossa::appcore {
-namespace {
-namespace VOSSA_FILE {
-
-std::string programBundleID() {
-  if (auto identifier = InfoDictionary::main().string("CFBundleIdentifier")) return *identifier;
-  return std::string(identity::appBundleID);
-}
-
-}  // namespace VOSSA_FILE
-}  // namespace
-
 AppEnvironment AppEnvironment::seeded(Seed seed, std::optional<Date> now, double breathSpeed) {
   return seeded(seed, now, breathSpeed, SeededPorts{});
 }
@@ -58,7 +47,7 @@ AppEnvironment AppEnvironment::seeded(Seed seed, std::optional<Date> now, double
       std::make_shared<FakeNotifier>(seed == Seed::fresh ? NotificationPermission::notAsked
                                                          : NotificationPermission::allowed),
       std::make_shared<SilentBreathingFactory>(breathSpeed), /*sampler=*/nullptr, breathSpeed, /*isSeeded=*/true,
-      VOSSA_FILE::programBundleID(), setup, std::make_shared<FakeWidgetPublisher>());
+      AppEnvironment::mainBundleID(), setup, std::make_shared<FakeWidgetPublisher>());
 }
 
 }  // namespace vossa::appcore

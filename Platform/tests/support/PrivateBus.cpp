@@ -73,6 +73,10 @@ Expected<std::string, std::string> startPrivateBus() {
 }
 
 int runTestsOnPrivateBus(int argc, char** argv) {
+  return runTestsOnPrivateBus(argc, argv, [] { return RUN_ALL_TESTS(); });
+}
+
+int runTestsOnPrivateBus(int argc, char** argv, const std::function<int()>& run) {
   ::testing::InitGoogleTest(&argc, argv);
   // Listing the tests (ctest's discovery) needs no bus.
   if (!::testing::GTEST_FLAG(list_tests)) {
@@ -82,7 +86,7 @@ int runTestsOnPrivateBus(int argc, char** argv) {
       return 1;
     }
   }
-  return RUN_ALL_TESTS();
+  return run();
 }
 
 }  // namespace vossa::testsupport

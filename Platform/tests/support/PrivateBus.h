@@ -8,6 +8,7 @@
 
 #include <Foundation/Expected.h>
 
+#include <functional>
 #include <string>
 
 namespace vossa::testsupport {
@@ -19,7 +20,8 @@ namespace vossa::testsupport {
 Expected<std::string, std::string> startPrivateBus();
 
 // main() of a bus test executable: starts the private bus (failing the run when it cannot),
-// then runs every test.
+// then runs every test, or calls `run` to do it (making, say, the application object first).
 int runTestsOnPrivateBus(int argc, char** argv);
+int runTestsOnPrivateBus(int argc, char** argv, const std::function<int()>& run);
 
 }  // namespace vossa::testsupport

@@ -53,6 +53,9 @@ struct AppEnvironment {
   // read from the source at each use (a live source follows the machine's time zone).
   Calendar calendar() const { return calendarSource->calendar(); }
   Locale locale() const { return calendarSource->locale(); }
+  // The running program's bundle identifier, or the application's built-in one when its
+  // information dictionary names none.
+  static std::string mainBundleID();
   // The applications that are never blocked, this one among them.
   std::set<domain::AppID> alwaysOpen() const;
 

@@ -7,20 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  // Listing the tests (ctest's discovery) needs no bus.
-  if (!testing::GTEST_FLAG(list_tests)) {
-    auto bus = vossa::testsupport::startPrivateBus();
-    if (!bus) {
-      std::fprintf(stderr, "private bus: %s\n", bus.error().c_str());
-      return 1;
-    }
-  }
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QGuiApplication app(argc, argv);
-  return RUN_ALL_TESTS();
+  return vossa::testsupport::runTestsOnPrivateBus(argc, argv, [&] {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+  });
 }

@@ -1,0 +1,112 @@
+// LaunchOptions::makeEnvironment(): the live services, made one after the other in a fixed order.
+
+#include "LaunchOptions.h"
+#include "LivePlatform.h"
+#include "VeilAppearance.h"
+
+#include <Foundation/Bundle.h>
+#include <Foundation/Fatal.h>
+#include <Foundation/InfoDictionary.h>
+#include <Foundation/Logger.h>
+#include <SharedState/WidgetSnapshot.h>
+#include <VossaAppCore/AppEnvironment.h>
+#include <VossaAppCore/Clocks.h>
+#include <VossaAppCore/LiveBreathingFactory.h>
+#include <VossaAppCore/LiveCalendarSource.h>
+#include <VossaAppCore/LiveSystemSetup.h>
+#include <VossaAppCore/SystemAppCatalog.h>
+#include <VossaAppCore/SystemNotifier.h>
+#include <VossaAppCore/WidgetPublishing.h>
+#include <VossaAppCore/WidgetScheduler.h>
+#include <VossaBlocking/ActivitySampler.h>
+#include <VossaBlocking/QtLiveBlocking.h>
+#include <VossaData/DatabaseStore.h>
+#include <VossaData/InMemoryStore.h>
+#include <VossaData/KeychainStore.h>
+
+#include <VossaIdentity.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+
+namespace vossa::app {
+
+namespace {
+namespace live_environment {
+
+// The side of the artwork the application's icon is drawn at.
+constexpr int artworkSide = 256;
+
+std::shared_ptr<data::VossaStore> openStore() {
+  auto opened = data::DatabaseStore::open(data::DatabaseStore::defaultURL());
+  if (opened) return std::shared_ptr<data::VossaStore>(std::move(*opened));
+  // The file is left exactly as it was (open never makes, empties or migrates over a file it
+  // refused); the user is not troubled, but the reason is kept.
+  static const Logger logger(std::string(identity::identifierPrefix), "Store");
+  logger.error("The store could not be opened, so this run keeps its data in memory only: %{public}s",
+               opened.error().description);
+  return std::make_shared<data::InMemoryStore>();
+}
+
+// The application's icon from the bundle's resources; none when the bundle has none.
+std::optional<QImage> applicationIcon() {
+  const auto file = bundleIconFile(bundlePlacesOf(executablePath()).bundle,
+                                   InfoDictionary::main().string("CFBundleIconFile"));
+  if (!file) return std::nullopt;
+  QImageReader reader(QString::fromStdString(*file));
+  if (reader.format() == "svg") reader.setScaledSize(QSize(artworkSide, artworkSide));
+  QImage image = reader.read();
+  if (image.isNull()) return std::nullopt;
+  return image;
+}
+
+}  // namespace live_environment
+}  // namespace
+
+appcore::AppEnvironment LaunchOptions::makeEnvironment(LivePlatform& platform) const {
+  platform.executor.assertMainThread();
+  if (!QGuiApplication::instance()) fatal("The live environment needs the application object");
+  MainExecutor& executor = platform.executor;
+  const std::string bundleID = appcore::AppEnvironment::mainBundleID();
+
+  // 1. Store.
+  auto store = live_environment::openStore();
+  // 2. Blocking, its veils following the appearance each time they are made.
+  std::shared_ptr<blocking::LiveBlockingService> blocking = blocking::makeQtLiveBlockingService(
+      executor, platform.workspace(), platform.defaults, *platform.services(), platform.panels());
+  blocking->veilFill = VeilAppearance::fill;
+  blocking->veilBlurred = VeilAppearance::blurred;
+  // 3. Clocks.
+  auto clocks = std::make_shared<appcore::SystemClocks>();
+  // 4. Keychain.
+  auto secure = std::make_shared<data::KeychainStore>(bundleID + ".secure");
+  // 5. Catalogue.
+  auto catalog = std::make_shared<appcore::SystemAppCatalog>(platform.workspace(), executor);
+  // 6. Breathing.
+  auto breathing = std::make_shared<appcore::LiveBreathingFactory>(
+      executor, appcore::LiveBreathingFactory::catalogueAnnouncement, live_environment::applicationIcon());
+  // 7. Activity sampler.
+  auto sampler = std::make_shared<blocking::ActivitySampler>(30.0, executor, platform.workspace(), platform.session(),
+                                                             platform.input());
+  // 8. System setup.
+  appcore::LiveSystemSetup::Ports setupPorts;
+  setupPorts.workspace = platform.sharedWorkspace();
+  setupPorts.services = platform.services();
+  setupPorts.defaults = &platform.defaults;
+  auto setup = std::make_shared<appcore::LiveSystemSetup>(bundleID, executor, std::move(setupPorts));
+  // 9. Widgets.
+  auto widgets = std::make_shared<appcore::AppGroupWidgetPublisher>(
+      shared::WidgetSnapshot::file(), 5.0, std::make_shared<appcore::TaskWidgetScheduler>(executor),
+      [center = platform.widgetCenter()] { appcore::AppGroupWidgetPublisher::reloadSystem(*center); });
+  // 10. Calendar and locale.
+  auto calendar = std::make_shared<appcore::LiveCalendarSource>(executor);
+  // 11. Notifier.
+  auto notifier = std::make_shared<appcore::SystemNotifier>(executor);
+  // 12. The environment.
+  return appcore::AppEnvironment(std::move(clocks), std::move(calendar), std::move(store), std::move(secure),
+                                 std::move(blocking), std::move(catalog), std::move(notifier), std::move(breathing),
+                                 std::move(sampler), 1.0, false, bundleID, std::move(setup), std::move(widgets));
+}
+
+}  // namespace vossa::app

@@ -1,0 +1,90 @@
+#include "LivePlatform.h"
+
+#include <Foundation/Bundle.h>
+#include <Foundation/Logger.h>
+#include <Platform/ApplicationDirectory.h>
+#include <Platform/FakeInput.h>
+#include <Platform/FakeWorkspace.h>
+#include <Platform/Screens.h>
+#include <Platform/WindowSystem.h>
+#include <Platform/X11Input.h>
+#include <Platform/X11WindowSystem.h>
+#include <Platform/X11Workspace.h>
+#include <Platform/ScriptHost.h>
+#include <VossaBlocking/ExtensionScriptHost.h>
+#include <VossaBlocking/QtScreens.h>
+#include <VossaBlocking/QtVeilPanel.h>
+
+#include <VossaIdentity.h>
+
+#include <utility>
+
+namespace vossa::app {
+
+namespace {
+namespace live_platform {
+
+const Logger& browsersLog() {
+  static const Logger logger(std::string(identity::appBundleID), "Browsers");
+  return logger;
+}
+
+// The extension's host, listening; none (logged) when the runtime folder or the socket fails.
+std::shared_ptr<blocking::ExtensionScriptHost> startScriptHost(MainExecutor& executor, platform::Workspace& workspace) {
+  auto options = blocking::ExtensionScriptHost::standardOptions();
+  if (!options) {
+    browsersLog().error("Browser scripting is off: %{public}s", options.error());
+    return nullptr;
+  }
+  auto prompt = [](const blocking::KnownBrowser& browser, std::function<void(blocking::ExtensionScriptHost::PromptAnswer)>) {
+    static bool logged = false;
+    if (std::exchange(logged, true)) return;
+    browsersLog().info("%{public}s needs the browser extension; the question to add it isn't shown yet", browser.name);
+  };
+  auto host = std::make_shared<blocking::ExtensionScriptHost>(executor, workspace, std::move(*options), prompt);
+  if (auto started = host->start(); !started) {
+    browsersLog().error("Browser scripting is off: %{public}s", started.error());
+    return nullptr;
+  }
+  return host;
+}
+
+}  // namespace live_platform
+}  // namespace
+
+LivePlatform::LivePlatform(MainExecutor& executor, UserDefaults& defaults) : executor(executor), defaults(defaults) {
+  executor.assertMainThread();
+  if (auto connection = platform::X11Connection::open(executor)) {
+    x11_ = std::move(*connection);
+    previousWindowSystem_ = platform::installWindowSystem(std::make_shared<platform::X11WindowSystem>(*x11_));
+    workspace_ = std::make_shared<platform::X11Workspace>(*x11_, executor, platform::ApplicationDirectory::current());
+    input_ = std::make_unique<platform::X11Input>(*x11_);
+  } else {
+    static const Logger logger(std::string(identity::appBundleID), "Desktop");
+    logger.error("No X display (%{public}s): applications are neither seen nor veiled, and no hot key is held",
+                 connection.error());
+    previousWindowSystem_ = platform::installWindowSystem(nullptr);
+    workspace_ = std::make_shared<platform::FakeWorkspace>();
+    input_ = std::make_unique<platform::FakeInput>();
+  }
+  if (auto host = live_platform::startScriptHost(executor, *workspace_)) {
+    previousScriptHost_ = platform::installScriptHost(std::move(host));
+    scriptHostInstalled_ = true;
+  }
+  previousScreens_ = platform::installScreens(std::make_shared<blocking::QtScreens>());
+  session_ = platform::openSessionEvents(executor);
+  services_ = platform::makeServiceManager(platform::ServiceSetup{.bundlePath = bundlePlacesOf(executablePath()).bundle},
+                                           executor);
+  panels_ = std::make_unique<blocking::QtVeilPanelFactory>([this] {
+    if (quitRequested) quitRequested();
+  });
+  widgetCenter_ = std::make_shared<platform::BusWidgetCenter>(executor);
+}
+
+LivePlatform::~LivePlatform() {
+  if (scriptHostInstalled_) platform::installScriptHost(previousScriptHost_);
+  platform::installScreens(previousScreens_);
+  platform::installWindowSystem(previousWindowSystem_);
+}
+
+}  // namespace vossa::app

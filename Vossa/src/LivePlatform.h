@@ -1,0 +1,75 @@
+#pragma once
+// The desktop parts the live services work through, made once by the program before its
+// environment and kept for the whole run: the X display (when there is one), the workspace, the
+// keyboard and idle input, the login session's events, the service manager, the veil panels and
+// the widget host's signals. The X11 window system and Qt's screens are installed for the
+// process while it lives.
+//
+// Browser scripting is installed as the process's script host before any service starts: the
+// extension's host, listening on the runtime folder's browsers.sock. Until the application has
+// words for its question to the user, a browser that would need the question is logged once in
+// category "Browsers" and stays unanswered.
+//
+// Without an X display (a Wayland session without XWayland, an offscreen run) the workspace and
+// the input are the in-process stand-ins: nothing is running, nothing can be veiled, no key is
+// held; this is logged once in category "Desktop".
+//
+// Made after the QApplication, on the main thread; it must outlive every environment made over it.
+
+#include <Foundation/MainExecutor.h>
+#include <Foundation/UserDefaults.h>
+#include <Platform/Input.h>
+#include <Platform/ServiceManager.h>
+#include <Platform/SessionEvents.h>
+#include <Platform/WidgetCenter.h>
+#include <Platform/Workspace.h>
+#include <Platform/X11Connection.h>
+#include <VossaBlocking/VeilPanel.h>
+
+#include <functional>
+#include <memory>
+
+namespace vossa::platform {
+class ScriptHost;
+class Screens;
+class WindowSystem;
+}  // namespace vossa::platform
+
+namespace vossa::app {
+
+class LivePlatform {
+ public:
+  LivePlatform(MainExecutor& executor, UserDefaults& defaults);
+  ~LivePlatform();
+  LivePlatform(const LivePlatform&) = delete;
+  LivePlatform& operator=(const LivePlatform&) = delete;
+
+  MainExecutor& executor;
+  UserDefaults& defaults;
+  // The veil panels' Ctrl+Q: the application's quit action once the shell sets it.
+  std::function<void()> quitRequested;
+
+  bool hasDisplay() const { return x11_ != nullptr; }
+  platform::Workspace& workspace() { return *workspace_; }
+  const std::shared_ptr<platform::Workspace>& sharedWorkspace() const { return workspace_; }
+  platform::Input& input() { return *input_; }
+  platform::SessionEvents& session() { return *session_; }
+  const std::shared_ptr<platform::ServiceManager>& services() const { return services_; }
+  blocking::VeilPanelFactory& panels() { return *panels_; }
+  const std::shared_ptr<platform::WidgetCenter>& widgetCenter() const { return widgetCenter_; }
+
+ private:
+  std::unique_ptr<platform::X11Connection> x11_;
+  std::shared_ptr<platform::WindowSystem> previousWindowSystem_;
+  std::shared_ptr<platform::Screens> previousScreens_;
+  std::shared_ptr<platform::ScriptHost> previousScriptHost_;
+  bool scriptHostInstalled_ = false;
+  std::shared_ptr<platform::Workspace> workspace_;
+  std::unique_ptr<platform::Input> input_;
+  std::unique_ptr<platform::SessionEvents> session_;
+  std::shared_ptr<platform::ServiceManager> services_;
+  std::unique_ptr<blocking::VeilPanelFactory> panels_;
+  std::shared_ptr<platform::WidgetCenter> widgetCenter_;
+};
+
+}  // namespace vossa::app

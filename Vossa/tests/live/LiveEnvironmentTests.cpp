@@ -1,0 +1,184 @@
+// The live environment made in the test process on temporary XDG folders: which service each
+// field holds, the built-in identity, the veils following reduce transparency, and a store that
+// cannot be opened.
+
+#include "LaunchOptions.h"
+#include "LivePlatform.h"
+
+#include <Foundation/Logger.h>
+#include <Platform/ScriptHost.h>
+#include <VossaBlocking/ExtensionScriptHost.h>
+#include <Foundation/ManualExecutor.h>
+#include <VossaAppCore/AppEnvironment.h>
+#include <VossaAppCore/LiveBreathingFactory.h>
+#include <VossaAppCore/LiveCalendarSource.h>
+#include <VossaAppCore/LiveSystemSetup.h>
+#include <VossaAppCore/SystemAppCatalog.h>
+#include <VossaAppCore/SystemNotifier.h>
+#include <VossaAppCore/WidgetPublishing.h>
+#include <VossaBlocking/LiveBlockingService.h>
+#include <VossaData/DatabaseStore.h>
+#include <VossaData/InMemoryStore.h>
+#include <VossaData/KeychainStore.h>
+#include <VossaDesign/Palette.h>
+#include <VossaDesign/SystemSettings.h>
+#include <support/Scoped.h>
+#include <support/TempFolder.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace vossa::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class LiveEnvironmentTest : public ::testing::Test {
+ protected:
+  std::string storePath() const { return home_ / "data/app.vossa.Vossa/Vossa.store"; }
+
+  appcore::AppEnvironment make() {
+    if (!platform_) platform_ = std::make_unique<LivePlatform>(executor_, defaults_);
+    return LaunchOptions{}.makeEnvironment(*platform_);
+  }
+
+  testsupport::TempFolder home_;
+  testsupport::ScopedEnv data_{"XDG_DATA_HOME", home_ / "data"};
+  testsupport::ScopedEnv config_{"XDG_CONFIG_HOME", home_ / "config"};
+  testsupport::ScopedEnv state_{"XDG_STATE_HOME", home_ / "state"};
+  testsupport::ScopedEnv runtime_{"XDG_RUNTIME_DIR", home_.path()};
+  testsupport::ScopedInfo info_{R"({"CFBundleIdentifier": "app.vossa.Vossa"})"};
+  ManualExecutor executor_;
+  UserDefaults defaults_{home_ / "config/defaults.json", {}};
+  std::unique_ptr<LivePlatform> platform_;
+};
+
+TEST_F(LiveEnvironmentTest, EveryFieldHoldsItsLiveService) {
+  auto env = make();
+  EXPECT_FALSE(env.isSeeded);
+  EXPECT_EQ(env.breathSpeed, 1.0);
+  EXPECT_EQ(env.ownBundleID, "app.vossa.Vossa");
+  EXPECT_NE(std::dynamic_pointer_cast<appcore::SystemClocks>(env.clocks), nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<const appcore::LiveCalendarSource>(env.calendarSource), nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<data::DatabaseStore>(env.store), nullptr);
+  EXPECT_TRUE(fs::is_regular_file(storePath()));
+  auto secure = std::dynamic_pointer_cast<data::KeychainStore>(env.secure);
+  ASSERT_NE(secure, nullptr);
+  EXPECT_EQ(secure->service(), "app.vossa.Vossa.secure");
+  EXPECT_NE(std::dynamic_pointer_cast<blocking::LiveBlockingService>(env.blocking), nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<appcore::SystemAppCatalog>(env.catalog), nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<appcore::SystemNotifier>(env.notifier), nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<appcore::LiveBreathingFactory>(env.breathing), nullptr);
+  EXPECT_NE(env.sampler, nullptr);
+  auto setup = std::dynamic_pointer_cast<appcore::LiveSystemSetup>(env.setup);
+  ASSERT_NE(setup, nullptr);
+  EXPECT_EQ(setup->bundleID(), "app.vossa.Vossa");
+  EXPECT_NE(std::dynamic_pointer_cast<appcore::AppGroupWidgetPublisher>(env.widgets), nullptr);
+}
+
+TEST_F(LiveEnvironmentTest, BrowserScriptingListensOnTheRuntimeFoldersSocketForTheRun) {
+  const auto before = platform::installedScriptHost();
+  make();
+  EXPECT_NE(std::dynamic_pointer_cast<blocking::ExtensionScriptHost>(platform::installedScriptHost()), nullptr);
+  struct stat st {};
+  ASSERT_EQ(::lstat((home_ / "app.vossa.Vossa/browsers.sock").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  // The process's host before the run comes back when the desktop's parts go.
+  platform_.reset();
+  EXPECT_EQ(platform::installedScriptHost(), before);
+}
+
+TEST_F(LiveEnvironmentTest, WithoutAnIdentityInTheBundleTheBuiltInOneNamesTheKeychain) {
+  const struct {
+    const char* info;
+    const char* bundleID;
+  } cases[] = {{"{}", "app.vossa.Vossa"},
+               {R"({"CFBundleIdentifier": ""})", "app.vossa.Vossa"},
+               {R"({"CFBundleIdentifier": "app.vossa.Other"})", "app.vossa.Other"}};
+  for (const auto& c : cases) {
+    testsupport::ScopedInfo info(c.info);
+    auto env = make();
+    EXPECT_EQ(env.ownBundleID, c.bundleID) << c.info;
+    EXPECT_EQ(std::dynamic_pointer_cast<data::KeychainStore>(env.secure)->service(),
+              std::string(c.bundleID) + ".secure")
+        << c.info;
+  }
+}
+
+TEST_F(LiveEnvironmentTest, VeilsFollowReduceTransparencyEachTimeTheyAreMade) {
+  auto env = make();
+  auto service = std::dynamic_pointer_cast<blocking::LiveBlockingService>(env.blocking);
+  ASSERT_NE(service, nullptr);
+  const auto before = design::SystemSettings::current();
+  for (bool dark : {false, true}) {
+    for (bool reduce : {false, true}) {
+      auto settings = before;
+      settings.dark = dark;
+      settings.increaseContrast = false;
+      settings.reduceTransparency = reduce;
+      design::SystemSettings::setCurrent(settings);
+      const auto expected = (reduce ? design::Palette::veil.solid() : design::Palette::veil.nsColor())
+                                .rgba(design::SystemAppearance{dark, false});
+      EXPECT_EQ(service->veilFill(), expected) << dark << reduce;
+      EXPECT_EQ(service->veilBlurred(), !reduce) << dark << reduce;
+    }
+  }
+  // The solid variant differs from the translucent one, so the switch is seen.
+  EXPECT_NE(design::Palette::veil.solid().rgba(design::SystemAppearance{}),
+            design::Palette::veil.nsColor().rgba(design::SystemAppearance{}));
+  design::SystemSettings::setCurrent(before);
+}
+
+TEST_F(LiveEnvironmentTest, AStoreThatCannotBeOpenedIsLeftAloneAndTheRunKeepsItsDataInMemory) {
+  std::mt19937 random(77);
+  std::string noise(4096, '\0');
+  for (auto& byte : noise) byte = static_cast<char>(random());
+  const struct {
+    const char* name;
+    bool directory;
+  } cases[] = {{"a directory at the store's path", true}, {"a file of random bytes", false}};
+  for (const auto& c : cases) {
+    fs::remove_all(home_ / "data");
+    fs::create_directories(fs::path(storePath()).parent_path());
+    if (c.directory) {
+      fs::create_directory(storePath());
+    } else {
+      std::ofstream(storePath(), std::ios::binary) << noise;
+    }
+    LogCapture log;
+    auto env = make();
+
+    auto memory = std::dynamic_pointer_cast<data::InMemoryStore>(env.store);
+    ASSERT_NE(memory, nullptr) << c.name;
+    EXPECT_TRUE(env.store->loadBlocks().empty()) << c.name;
+    EXPECT_TRUE(env.store->loadLists().empty()) << c.name;
+    if (c.directory) {
+      EXPECT_TRUE(fs::is_directory(storePath())) << c.name;
+      EXPECT_TRUE(fs::is_empty(storePath())) << c.name;
+    } else {
+      EXPECT_EQ(contents(storePath()), noise) << c.name;
+    }
+    // No journal or other side file was made beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(storePath()).parent_path()), fs::directory_iterator()), 1)
+        << c.name;
+    int storeLines = 0;
+    for (const auto& record : log.records()) storeLines += record.category == "Store";
+    EXPECT_EQ(storeLines, 1) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace vossa::app
