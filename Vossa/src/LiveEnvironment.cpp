@@ -33,7 +33,7 @@
 namespace vossa::app {
 
 namespace {
-namespace live_environment {
+namespace VOSSA_FILE {
 
 // The side of the artwork the application's icon is drawn at.
 constexpr int artworkSide = 256;
@@ -61,7 +61,7 @@ std::optional<QImage> applicationIcon() {
   return image;
 }
 
-}  // namespace live_environment
+}  // namespace VOSSA_FILE
 }  // namespace
 
 appcore::AppEnvironment LaunchOptions::makeEnvironment(LivePlatform& platform) const {
@@ -71,7 +71,7 @@ appcore::AppEnvironment LaunchOptions::makeEnvironment(LivePlatform& platform) c
   const std::string bundleID = appcore::AppEnvironment::mainBundleID();
 
   // 1. Store.
-  auto store = live_environment::openStore();
+  auto store = VOSSA_FILE::openStore();
   // 2. Blocking, its veils following the appearance each time they are made.
   std::shared_ptr<blocking::LiveBlockingService> blocking = blocking::makeQtLiveBlockingService(
       executor, platform.workspace(), platform.defaults, *platform.services(), platform.panels());
@@ -85,7 +85,7 @@ appcore::AppEnvironment LaunchOptions::makeEnvironment(LivePlatform& platform) c
   auto catalog = std::make_shared<appcore::SystemAppCatalog>(platform.workspace(), executor);
   // 6. Breathing.
   auto breathing = std::make_shared<appcore::LiveBreathingFactory>(
-      executor, appcore::LiveBreathingFactory::catalogueAnnouncement, live_environment::applicationIcon());
+      executor, appcore::LiveBreathingFactory::catalogueAnnouncement, VOSSA_FILE::applicationIcon());
   // 7. Activity sampler.
   auto sampler = std::make_shared<blocking::ActivitySampler>(30.0, executor, platform.workspace(), platform.session(),
                                                              platform.input());

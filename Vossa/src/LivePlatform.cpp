@@ -22,7 +22,7 @@
 namespace vossa::app {
 
 namespace {
-namespace live_platform {
+namespace VOSSA_FILE {
 
 const Logger& browsersLog() {
   static const Logger logger(std::string(identity::appBundleID), "Browsers");
@@ -49,7 +49,7 @@ std::shared_ptr<blocking::ExtensionScriptHost> startScriptHost(MainExecutor& exe
   return host;
 }
 
-}  // namespace live_platform
+}  // namespace VOSSA_FILE
 }  // namespace
 
 LivePlatform::LivePlatform(MainExecutor& executor, UserDefaults& defaults) : executor(executor), defaults(defaults) {
@@ -67,7 +67,7 @@ LivePlatform::LivePlatform(MainExecutor& executor, UserDefaults& defaults) : exe
     workspace_ = std::make_shared<platform::FakeWorkspace>();
     input_ = std::make_unique<platform::FakeInput>();
   }
-  if (auto host = live_platform::startScriptHost(executor, *workspace_)) {
+  if (auto host = VOSSA_FILE::startScriptHost(executor, *workspace_)) {
     previousScriptHost_ = platform::installScriptHost(std::move(host));
     scriptHostInstalled_ = true;
   }

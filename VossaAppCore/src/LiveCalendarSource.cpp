@@ -14,7 +14,7 @@
 namespace vossa::appcore {
 
 namespace {
-namespace live_calendar_source {
+namespace VOSSA_FILE {
 
 // The machine's zone: TZ when it names a known zone, else the zone file's, else ICU's detection
 // (a file copied rather than linked), else UTC.
@@ -36,7 +36,7 @@ Calendar calendarIn(TimeZone zone, const Locale& locale) {
   return calendar;
 }
 
-}  // namespace live_calendar_source
+}  // namespace VOSSA_FILE
 }  // namespace
 
 LiveCalendarSource::LiveCalendarSource(MainExecutor& executor, std::string zoneFile)
@@ -44,7 +44,7 @@ LiveCalendarSource::LiveCalendarSource(MainExecutor& executor, std::string zoneF
       zoneFile_(std::move(zoneFile)),
       zoneFileName_(std::filesystem::path(zoneFile_).filename().string()),
       locale_(Locale::current()),
-      calendar_(live_calendar_source::calendarIn(live_calendar_source::machineZone(zoneFile_), locale_)) {
+      calendar_(VOSSA_FILE::calendarIn(VOSSA_FILE::machineZone(zoneFile_), locale_)) {
   // The file is usually replaced (a new link renamed over it), so its folder is watched and the
   // events are filtered by name.
   inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -102,9 +102,9 @@ void LiveCalendarSource::drainEvents() {
 }
 
 void LiveCalendarSource::reread() {
-  TimeZone zone = live_calendar_source::machineZone(zoneFile_);
+  TimeZone zone = VOSSA_FILE::machineZone(zoneFile_);
   if (zone == calendar_.timeZone()) return;
-  calendar_ = live_calendar_source::calendarIn(std::move(zone), locale_);
+  calendar_ = VOSSA_FILE::calendarIn(std::move(zone), locale_);
   zoneChanged.emit();
 }
 

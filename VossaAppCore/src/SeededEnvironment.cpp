@@ -6,10 +6,8 @@
 #include <VossaAppCore/SeedBuilder.h>
 #include <VossaAppCore/SilentBreathingFactory.h>
 
-#include <Foundation/InfoDictionary.h>
 #include <VossaBlocking/RecordingVeilPanel.h>
 #include <VossaData/MemorySecureStore.h>
-#include <VossaIdentity.h>
 
 namespace vossa::appcore {
 AppEnvironment AppEnvironment::seeded(Seed seed, std::optional<Date> now, double breathSpeed) {

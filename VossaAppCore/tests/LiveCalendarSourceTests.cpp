@@ -18,6 +18,7 @@
 
 namespace vossa::appcore {
 namespace {
+namespace VOSSA_FILE {
 
 namespace fs = std::filesystem;
 
@@ -100,5 +101,6 @@ TEST(LiveCalendarSource, AZoneInTheEnvironmentOverridesTheFile) {
   EXPECT_EQ(source.calendar().timeZone().identifier(), "Asia/Tokyo");
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::appcore

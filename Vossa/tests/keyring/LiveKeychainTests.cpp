@@ -25,6 +25,7 @@
 
 namespace vossa::app {
 namespace {
+namespace VOSSA_FILE {
 
 // What a fixed command prints.
 std::string commandOutput(const char* command) {
@@ -60,6 +61,7 @@ TEST(LiveKeychain, ALedgerWrittenThroughTheEnvironmentIsFoundUnderTheApplication
   data::KeychainStore("app.vossa.Vossa.secure").eraseAll();
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::app
 

@@ -38,6 +38,7 @@
 
 namespace vossa::app {
 namespace {
+namespace VOSSA_FILE {
 
 namespace fs = std::filesystem;
 
@@ -180,5 +181,6 @@ TEST_F(LiveEnvironmentTest, AStoreThatCannotBeOpenedIsLeftAloneAndTheRunKeepsIts
   }
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::app

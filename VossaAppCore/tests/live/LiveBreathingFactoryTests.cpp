@@ -24,6 +24,7 @@
 
 namespace vossa::appcore {
 namespace {
+namespace VOSSA_FILE {
 
 using breathing::BreathCue;
 
@@ -93,5 +94,6 @@ TEST(LiveBreathingFactory, NowPlayingEntriesShowTheFactorysArtwork) {
   entry->clear();
 }
 
+}  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::appcore
