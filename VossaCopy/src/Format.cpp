@@ -1,11 +1,9 @@
 #include <VossaCopy/Catalogue.h>
 #include <VossaCopy/Format.h>
 
+#include <Foundation/ICUDateFormat.h>
+
 #include <unicode/datefmt.h>
-#include <unicode/gregocal.h>
-#include <unicode/locid.h>
-#include <unicode/timezone.h>
-#include <unicode/unistr.h>
 
 #include <cmath>
 #include <memory>
@@ -36,35 +34,13 @@ std::string minutesText(std::int64_t minutes) {
   return lookupFormat("%lld m", "%lld m", {Argument(minutes)});
 }
 
-// A short-style time formatter for one locale and zone, kept per thread for the last pair asked.
-struct TimeFormatter {
-  std::string locale, zone;
-  std::unique_ptr<icu::DateFormat> format;
-};
-
 }  // namespace VOSSA_FILE
 }  // namespace
 
 std::string time(vossa::Date date, const vossa::Locale& locale, const vossa::TimeZone& timeZone) {
-  using VOSSA_FILE::TimeFormatter;
-  if (!date.isFinite()) return {};
-  thread_local TimeFormatter cached;
-  if (!cached.format || cached.locale != locale.identifier() || cached.zone != timeZone.identifier()) {
-    icu::Locale icuLocale(locale.identifier().c_str());
-    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, icuLocale));
-    if (!format) return {};
-    // The user's calendar is the Gregorian one; only the locale and the zone change.
-    UErrorCode status = U_ZERO_ERROR;
-    auto calendar = std::make_unique<icu::GregorianCalendar>(icuLocale, status);
-    if (U_SUCCESS(status)) format->adoptCalendar(calendar.release());
-    format->adoptTimeZone(timeZone.makeICUZone());
-    cached = {locale.identifier(), timeZone.identifier(), std::move(format)};
-  }
-  icu::UnicodeString text;
-  cached.format->format(date.timeIntervalSince1970() * 1000.0, text);
-  std::string out;
-  text.toUTF8String(out);
-  return out;
+  return vossa::formatDate(date, locale, timeZone, "short time", [](const icu::Locale& icuLocale) {
+    return std::unique_ptr<icu::DateFormat>(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, icuLocale));
+  });
 }
 
 std::string remaining(double seconds) {
