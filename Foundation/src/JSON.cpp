@@ -409,8 +409,8 @@ class PlainReader {
   bool value(int depth) {
     if (p_ == end_) return false;
     switch (*p_) {
-      case '{': return object(depth + 1);
-      case '[': return array(depth + 1);
+      case '{': return container(depth + 1, Document::Kind::object);
+      case '[': return container(depth + 1, Document::Kind::array);
       case '"': {
         std::string_view s;
         if (!string(s)) return false;
@@ -446,24 +446,29 @@ class PlainReader {
     return false;
   }
 
-  bool object(int depth) {
+  // An object or an array: at its opening bracket; stops after the closing one.
+  bool container(int depth, Document::Kind kind) {
     if (depth > maxDepth) return false;
+    const bool keyed = kind == Document::Kind::object;
+    const char closer = keyed ? '}' : ']';
     ++p_;
-    b_.open(Document::Kind::object);
+    b_.open(kind);
     skipSpace();
-    if (at('}')) {
+    if (at(closer)) {
       ++p_;
       b_.close();
       return true;
     }
     for (;;) {
-      std::string_view k;
-      if (!at('"') || !string(k)) return false;
-      b_.key(k);
-      skipSpace();
-      if (!at(':')) return false;
-      ++p_;
-      skipSpace();
+      if (keyed) {
+        std::string_view k;
+        if (!at('"') || !string(k)) return false;
+        b_.key(k);
+        skipSpace();
+        if (!at(':')) return false;
+        ++p_;
+        skipSpace();
+      }
       if (!value(depth)) return false;
       skipSpace();
       if (at(',')) {
@@ -471,32 +476,7 @@ class PlainReader {
         skipSpace();
         continue;
       }
-      if (!at('}')) return false;
-      ++p_;
-      b_.close();
-      return true;
-    }
-  }
-
-  bool array(int depth) {
-    if (depth > maxDepth) return false;
-    ++p_;
-    b_.open(Document::Kind::array);
-    skipSpace();
-    if (at(']')) {
-      ++p_;
-      b_.close();
-      return true;
-    }
-    for (;;) {
-      if (!value(depth)) return false;
-      skipSpace();
-      if (at(',')) {
-        ++p_;
-        skipSpace();
-        continue;
-      }
-      if (!at(']')) return false;
+      if (!at(closer)) return false;
       ++p_;
       b_.close();
       return true;
