@@ -204,6 +204,16 @@ class AppModel final : public blocking::BlockingPolicy {
   // The planned notifications this run last handed the notifier, by identifier.
   const std::map<std::string, VossaNotification>& scheduledNotifications() const { return scheduledNotifications_; }
 
+  // The quit refusal in words (AppModelFocusFilter.cpp): the Focus filter's open-ended text, else
+  // the holding source's name and end time; none while quitting is allowed.
+  std::optional<std::string> quitRefusalText() const;
+  // The launch check on the previous run's keep-alive state, and one look at the login items and
+  // the helper (AppModelLoginItems.cpp). The shell calls them at start-up and on becoming active.
+  void noticeHowLastRunEnded(const std::optional<shared::KeepAliveState>& previous, bool relaunchedByAgent);
+  void lookAtLoginItems();
+  // Keeps the hot keys' registration outcomes when they differ (AppModelSetup.cpp).
+  void noteShortcutRegistrations(const ShortcutRegistrations& registrations);
+
   // Observed fields, in declaration order.
   ModelValue<std::vector<domain::Block>> blocks{{}};
   ModelValue<std::vector<domain::AppList>> lists{{}};
@@ -258,7 +268,6 @@ class AppModel final : public blocking::BlockingPolicy {
   // Steps owned by other operations of the model, each in its own source file.
   void writeKeepAlive(bool clean);                    // AppModelKeepAlive.cpp
   void announceRelaunch();                            // AppModelKeepAlive.cpp
-  void lookAtLoginItems();                            // AppModelLoginItems.cpp
   void noteBypassUnlessNoted();                       // AppModelLoginItems.cpp
   void planNotifications();                           // AppModelNotifications.cpp
   void recordScreenTime(const std::optional<domain::ScreenTimeEvent>& event);  // AppModelScreenTime.cpp
