@@ -24,6 +24,11 @@ configure_file(${CMAKE_SOURCE_DIR}/cmake/VossaIdentity.h.in ${VOSSA_GENERATED_DI
 add_library(VossaIdentity INTERFACE)
 target_include_directories(VossaIdentity INTERFACE ${VOSSA_GENERATED_DIR})
 
+# The update-signing public key: none unless configured.
+include(${CMAKE_CURRENT_LIST_DIR}/UpdateKey.cmake)
+set(VOSSA_UPDATE_PUBLIC_KEY "" CACHE STRING "Base64 public key that verifies update feeds; empty: no updates offered")
+vossa_update_key_entry(VOSSA_UPDATE_KEY_ENTRY "${VOSSA_UPDATE_PUBLIC_KEY}")
+
 # The application's own information dictionary, also written to Contents/Info.json.
 configure_file(${CMAKE_SOURCE_DIR}/cmake/AppInfo.json.in ${VOSSA_BUNDLE_CONTENTS}/Info.json @ONLY)
 

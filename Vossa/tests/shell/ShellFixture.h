@@ -1,0 +1,33 @@
+#pragma once
+// A model on virtual time and a router whose window requests are written down, for the shell's
+// controllers.
+
+#include <VossaAppCore/Router.h>
+
+#include <support/AppModelKit.h>
+
+#include <memory>
+#include <vector>
+
+namespace vossa::app::shelltest {
+
+struct ShellFixture {
+  ShellFixture() {
+    router.openWindow = [this](const appcore::Router::Window& window) { opened.push_back(window); };
+  }
+
+  // Replaces the model's settings as a settings edit would.
+  template <class Change>
+  void changeSettings(Change change) {
+    auto settings = *model->settings;
+    change(settings);
+    appcore::AppModelTestAccess::assign(model->settings, settings);
+  }
+
+  appcore::modeltest::AppModelKit kit;
+  std::unique_ptr<appcore::AppModel> model = kit.makeModel();
+  appcore::Router router;
+  std::vector<appcore::Router::Window> opened;
+};
+
+}  // namespace vossa::app::shelltest
