@@ -1,6 +1,8 @@
 // The app model's construction, start, quit and derived views.
 #include <VossaAppCore/AppModel.h>
 
+#include "AppModelKeys.h"
+
 #include <VossaCopy/Copy.h>
 #include <VossaData/StoredKey.h>
 
@@ -28,8 +30,6 @@ constexpr TimeInterval heartbeatTolerance = 5;
 
 StoredKey<domain::FocusFilter> focusFilterKey() { return StoredKey<domain::FocusFilter>("focusFilter"); }
 StoredKey<Date> firstUseKey() { return StoredKey<Date>("firstUse"); }
-StoredKey<Date> bypassNotedKey() { return StoredKey<Date>("ultraHardBypassNoted"); }
-StoredKey<Date> switchNotifiedKey() { return StoredKey<Date>("loginItemsSwitchNotified"); }
 
 }  // namespace VOSSA_FILE
 }  // namespace
@@ -118,8 +118,8 @@ void AppModel::loadLedger() {
   ledger.value_.set(read.value.value_or(domain::EmergencyExitLedger{}));
 
   firstUse_ = env_.store->value(VOSSA_FILE::firstUseKey());
-  bypassNotedAt_ = env_.store->value(VOSSA_FILE::bypassNotedKey());
-  switchNotifiedAt_ = env_.store->value(VOSSA_FILE::switchNotifiedKey());
+  bypassNotedAt_ = env_.store->value(modelkeys::bypassNoted());
+  switchNotifiedAt_ = env_.store->value(modelkeys::switchNotified());
 }
 
 bool AppModel::wallClockFarAhead(Date wall) const {

@@ -214,6 +214,21 @@ class AppModel final : public blocking::BlockingPolicy {
   // Keeps the hot keys' registration outcomes when they differ (AppModelSetup.cpp).
   void noteShortcutRegistrations(const ShortcutRegistrations& registrations);
 
+  // The keep-alive record, the relaunch notice and the login-items watch (AppModelKeepAlive.cpp,
+  // AppModelLoginItems.cpp). noticeHowLastRunEnded(relaunchedByAgent:) is the one-argument overload,
+  // notedForCurrentHold(_:) takes an optional date.
+  static constexpr std::string_view relaunchNotification = "relaunch";
+  static constexpr std::string_view switchedOffNotification = "loginItems.switchedOff";
+  // The launch check on the state the shared keep-alive file holds; nothing in seeded runs.
+  void noticeHowLastRunEnded(bool relaunchedByAgent);
+  // The helper was seen enabled during the hold and now waits for approval.
+  bool helperSwitchedOff() const;
+  // Opens the login-items pane of the system settings.
+  void turnBackOnInLoginItems();
+  // A date at or after the start of the wanted hold, or within the last day when none is wanted.
+  bool notedForCurrentHold(std::optional<Date> date) const;
+  const SwitchWatch& switchWatch() const { return switchWatch_; }
+
   // Observed fields, in declaration order.
   ModelValue<std::vector<domain::Block>> blocks{{}};
   ModelValue<std::vector<domain::AppList>> lists{{}};
@@ -300,6 +315,20 @@ class AppModel final : public blocking::BlockingPolicy {
   // Notifications, screen time and the breathe-break reminder.
   void startScreenTime();                                        // AppModelScreenTime.cpp
   std::vector<VossaNotification> wantedNotifications() const;    // AppModelNotifications.cpp
+
+  // The keep-alive record and the login-items watch (AppModelKeepAlive.cpp, AppModelLoginItems.cpp).
+  // The refused quit in the words of one catalogue pair: `openEnded` while only the Focus filter
+  // holds, else `timed` with the holding source's name, its Ultra Hard flag and its end as a short
+  // time; none while quitting is allowed.
+  using TimedRefusalWords = std::function<std::string(const std::string&, bool, const std::string&)>;
+  std::optional<std::string> refusalWords(const std::function<std::string()>& openEnded,
+                                          const TimedRefusalWords& timed) const;
+  void armSwitchWatch();
+  BackgroundItems readBackgroundItems(bool noteHelper);
+  void switchedOffWhileRunning();
+  void switchedBackOn();
+  std::string switchedOffSubject() const;
+  void noteUltraHardBypass();
 
   AppEnvironment env_;
   MainExecutor& executor_;

@@ -19,7 +19,9 @@
 #include <Foundation/ManualExecutor.h>
 
 #include <support/Calendars.h>
+#include <support/TempFolder.h>
 
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <type_traits>
@@ -296,5 +298,21 @@ struct AppModelKit {
   // The wall clock now.
   Date wall() const { return clocks->now(); }
 };
+
+// Every process that includes the kit keeps its data folder, and with it the shared container, in
+// a temporary folder of its own: a model that is not seeded writes "keepalive.json" there, never
+// into the user's own. Made before main, so the container's path, worked out once per process on
+// first use, lies inside it; removed when the process ends.
+class TemporaryDataHome {
+ public:
+  TemporaryDataHome() : folder_(testsupport::TempFolderOptions{.prefix = "vossa-appmodel"}) {
+    ::setenv("XDG_DATA_HOME", folder_.path().c_str(), 1);
+  }
+  const std::string& path() const { return folder_.path(); }
+
+ private:
+  testsupport::TempFolder folder_;
+};
+inline const TemporaryDataHome temporaryDataHome;
 
 }  // namespace vossa::appcore::modeltest
