@@ -21,6 +21,7 @@
 #include <VossaAppCore/EditRefusal.h>
 #include <VossaAppCore/MacSettings.h>
 #include <VossaAppCore/Notifier.h>
+#include <VossaAppCore/WidgetFeed.h>
 
 #include <SharedState/KeepAliveState.h>
 #include <VossaBlocking/BlockingHealth.h>
@@ -83,7 +84,7 @@ class ModelValue {
   Observed<T> value_;
 };
 
-class AppModel final : public blocking::BlockingPolicy {
+class AppModel final : public blocking::BlockingPolicy, public WidgetSnapshotSource {
  public:
   // What the shell shows over a reach, and inside a resting veil.
   using PauseContent = std::function<platform::AnyView(const blocking::Reach&)>;
@@ -214,7 +215,7 @@ class AppModel final : public blocking::BlockingPolicy {
   // Keeps the hot keys' registration outcomes when they differ (AppModelSetup.cpp).
   void noteShortcutRegistrations(const ShortcutRegistrations& registrations);
 
-  // Main-window figures and operations (AppModelFigures.cpp).
+  // Main-window figures and operations (AppModelFigures.cpp) and the widget snapshot (AppModelWidget.cpp).
   // screenTime(on:) is screenTimeOn; add(list:to:), add(app:to:) and add(website:to:) are add().
   std::optional<Date> firstUseDate() const { return firstUse_; }
   bool isLoaded() const { return firstUse_.has_value(); }
@@ -255,6 +256,15 @@ class AppModel final : public blocking::BlockingPolicy {
   bool checkAccessibility();
   // Asks for consent to script the browser, re-checks the health, then answers the state.
   void allow(const KnownBrowser& browser, std::function<void(BrowserCoverage::State)> done);
+  // How far ahead the widget snapshot's phases reach.
+  static constexpr TimeInterval widgetHorizon = 86'400;
+  // The snapshot the widgets read; the planner is stepped on copies, so no field changes.
+  shared::WidgetSnapshot widgetSnapshot(bool isRunning) override;
+  Signal<>& modelChanged() override { return changed; }
+  // What the status widget shows for a plan made at a moment.
+  shared::WidgetSnapshot::State widgetState(const domain::BlockPlan& plan, const domain::Moment& moment) const;
+  // The seven days ending today, oldest first.
+  std::vector<shared::WidgetSnapshot::Day> widgetDays() const;
 
   // Observed fields, in declaration order.
   ModelValue<std::vector<domain::Block>> blocks{{}};
