@@ -3,13 +3,7 @@
 // grants, over the in-memory store and the recording services of the model's tests. The pass
 // plans, saves what changed, tells the blocking service and arms its timer.
 
-#include "../tests/support/AppModelKit.h"
-
-#include <VossaData/StoredKey.h>
-
-#include <DomainModel/BlockPlanner.h>
-
-#include "../../DomainModel/bench/support/MaximalInput.h"
+#include "support/MaximalModel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,19 +17,9 @@ void BM_ModelPassEveryBlockAllLists(benchmark::State& state) {
   modeltest::AppModelKit kit;
   // The planner's input moved to the kit's launch time, so the same Blocks run and the same
   // grants are open; the model makes its own Ultra Hard runs in its first pass.
-  domain::BlockInput input = domain::benchinput::maximalInput(20, false);
-  // The kit launches at 08:59:30 on a Monday; at 10:00 every Block has begun.
-  const TimeInterval untilTen = 3630;
-  const TimeInterval shift = kit.origin + untilTen - domain::benchinput::benchNow;
-  for (const auto& list : input.lists) kit.store->save(list);
-  for (const auto& block : input.blocks) kit.store->save(block);
-  for (auto& grant : input.grants) grant.start = grant.start + shift;
+  domain::BlockInput input = benchmodel::storeMaximalInput(kit);
   kit.store->set(data::StoredKey<std::vector<domain::UnlockGrant>>::unlockGrants(), input.grants);
-  input.focus->startedAt = input.focus->startedAt + shift;
-  kit.store->set(data::StoredKey<domain::FocusSession>::focus(), *input.focus);
-  input.focusFilter->startedAt = input.focusFilter->startedAt + shift;
-  kit.store->set(data::StoredKey<domain::FocusFilter>("focusFilter"), *input.focusFilter);
-  kit.exec.advance(untilTen);
+  kit.exec.advance(benchmodel::untilTen);
 
   auto model = kit.makeModel();
   model->start(false);

@@ -21,6 +21,7 @@
 #include <VossaAppCore/EditRefusal.h>
 #include <VossaAppCore/MacSettings.h>
 #include <VossaAppCore/Notifier.h>
+#include <VossaAppCore/WidgetFeed.h>
 
 #include <SharedState/KeepAliveState.h>
 #include <VossaBlocking/BlockingHealth.h>
@@ -83,7 +84,7 @@ class ModelValue {
   Observed<T> value_;
 };
 
-class AppModel final : public blocking::BlockingPolicy {
+class AppModel final : public blocking::BlockingPolicy, public WidgetSnapshotSource {
  public:
   // What the shell shows over a reach, and inside a resting veil.
   using PauseContent = std::function<platform::AnyView(const blocking::Reach&)>;
@@ -228,6 +229,57 @@ class AppModel final : public blocking::BlockingPolicy {
   // A date at or after the start of the wanted hold, or within the last day when none is wanted.
   bool notedForCurrentHold(std::optional<Date> date) const;
   const SwitchWatch& switchWatch() const { return switchWatch_; }
+
+  // Main-window figures and operations (AppModelFigures.cpp) and the widget snapshot (AppModelWidget.cpp).
+  // screenTime(on:) is screenTimeOn; add(list:to:), add(app:to:) and add(website:to:) are add().
+  std::optional<Date> firstUseDate() const { return firstUse_; }
+  bool isLoaded() const { return firstUse_.has_value(); }
+  // Calendar days from the day of first use to today, both counted; 0 before the first use.
+  int daysOfUse() const;
+  bool isFirstDay() const { return daysOfUse() == 1; }
+  // The last 7 or 30 calendar days, today included: from midnight six (or 29) days ago to the
+  // next midnight.
+  DateInterval rollingInterval(domain::InsightsRange range) const;
+  // The summary of the events in the rolling interval, with only its last 7 or 30 days.
+  domain::InsightsSummary rollingInsights(domain::InsightsRange range) const;
+  // The plan's first source of the Block when one is given, else of the focus session.
+  std::optional<domain::ActiveSource> runningSource(const std::optional<UUID>& blockID,
+                                                    const std::optional<UUID>& focusID) const;
+  // When the used emergency exits are forgotten: the end of the ledger's current month.
+  Date emergencyExitsReset() const;
+  // When a running Block starts again after its current occurrence; none for other sources.
+  std::optional<std::string> nextStartPhrase(const domain::ActiveSource& source) const;
+  // Seconds of screen time on the date's day; none when that day was not measured.
+  std::optional<double> screenTimeOn(Date date) const;
+  std::vector<domain::AppTime> screenTimeAppsToday() const;
+  // The mean over the measured days among the seven before today; none when none was measured.
+  std::optional<double> screenTimeRecentAverage() const;
+  const std::vector<BrowserCoverage>& browsers() const { return health->browsers; }
+  bool isAccessibilityTrusted() const;
+  // Success with nothing changed when the Block or list is missing or already holds the item.
+  EditResult add(const UUID& listID, const UUID& blockID);
+  EditResult add(const domain::AppRef& app, const UUID& listID);
+  // The text is cleaned to a domain first; text that gives none changes nothing. A list already
+  // holding Websites::cap websites refuses another with tooManyWebsites.
+  EditResult add(const std::string& website, const UUID& listID);
+  // Restarts the blocking service, re-checks its health and runs a pass.
+  void retryBlocking();
+  // Registers the login item again, opening the Login Items settings when that does not enable it.
+  void turnLoginItemBackOn();
+  void askForAccessibility();
+  // The current trust; asks for a health re-check when it differs from the health's.
+  bool checkAccessibility();
+  // Asks for consent to script the browser, re-checks the health, then answers the state.
+  void allow(const KnownBrowser& browser, std::function<void(BrowserCoverage::State)> done);
+  // How far ahead the widget snapshot's phases reach.
+  static constexpr TimeInterval widgetHorizon = 86'400;
+  // The snapshot the widgets read; the planner is stepped on copies, so no field changes.
+  shared::WidgetSnapshot widgetSnapshot(bool isRunning) override;
+  Signal<>& modelChanged() override { return changed; }
+  // What the status widget shows for a plan made at a moment.
+  shared::WidgetSnapshot::State widgetState(const domain::BlockPlan& plan, const domain::Moment& moment) const;
+  // The seven days ending today, oldest first.
+  std::vector<shared::WidgetSnapshot::Day> widgetDays() const;
 
   // Observed fields, in declaration order.
   ModelValue<std::vector<domain::Block>> blocks{{}};
