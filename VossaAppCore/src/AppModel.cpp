@@ -50,6 +50,10 @@ bool UltraHardHold::matches(const UltraHardHold& other) const {
   return std::abs(until - other.until) < 2.0 && std::abs(started - other.started) < 2.0;
 }
 
+data::StoredKey<domain::FocusFilter> AppModel::focusFilterKey() { return VOSSA_FILE::focusFilterKey(); }
+
+data::StoredKey<Date> AppModel::firstUseKey() { return VOSSA_FILE::firstUseKey(); }
+
 AppModel::AppModel(AppEnvironment env, MainExecutor& executor)
     : now(domain::Moment{env.clocks->now(), domain::TrustedInstant::zero}),
       health(env.blocking->health()),
