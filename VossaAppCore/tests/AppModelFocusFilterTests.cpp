@@ -11,18 +11,9 @@ using domain::AppList;
 using domain::Block;
 using domain::FocusFilter;
 using domain::Mode;
-using domain::TimeOfDay;
 using modeltest::AppModelKit;
-
-AppList siteList(std::string name, std::string site) {
-  return AppList(UUID(), std::move(name), domain::Look{}, std::nullopt, {}, {}, {std::move(site)}, Date(0));
-}
-
-Block work(Mode mode, bool ultraHard = false) {
-  return Block(UUID(), "Work", domain::Look{}, {}, {}, {"news.example"},
-               domain::Schedule::range(domain::Weekdays::everyDay(), TimeOfDay(9, 0), TimeOfDay(17, 0)), mode,
-               ultraHard, std::nullopt, true, std::nullopt, Date(0));
-}
+using modeltest::siteList;
+using modeltest::workBlock;
 
 std::optional<FocusFilter> storedFilter(AppModelKit& kit) {
   return kit.store->value(data::StoredKey<FocusFilter>("focusFilter"));
@@ -31,9 +22,9 @@ std::optional<FocusFilter> storedFilter(AppModelKit& kit) {
 // A started model over three lists A, B and C.
 struct FilterFixture {
   AppModelKit kit;
-  AppList a = siteList("A", "a.example");
-  AppList b = siteList("B", "b.example");
-  AppList c = siteList("C", "c.example");
+  AppList a = siteList("A", {"a.example"});
+  AppList b = siteList("B", {"b.example"});
+  AppList c = siteList("C", {"c.example"});
   std::unique_ptr<AppModel> model;
 
   FilterFixture() {
@@ -123,16 +114,16 @@ TEST(AppModelQuitRefusalText, NamesWhatHoldsTheApplicationOpen) {
   const Case cases[] = {
       {"a firm filter alone", Mode::firm, std::nullopt,
        "Your Focus is Firm while it’s on. Vossa has to keep running to block."},
-      {"a firm Block beside a firm filter", Mode::firm, work(Mode::firm),
+      {"a firm Block beside a firm filter", Mode::firm, workBlock(Mode::firm),
        "Work is Firm until 17:00. Vossa has to keep running to block."},
-      {"an Ultra Hard Block", std::nullopt, work(Mode::firm, true),
+      {"an Ultra Hard Block", std::nullopt, workBlock(Mode::firm, true),
        "Work is in Ultra Hard mode until 17:00. Vossa has to keep running to block."},
-      {"a gentle filter and a gentle Block", Mode::gentle, work(Mode::gentle), std::nullopt},
+      {"a gentle filter and a gentle Block", Mode::gentle, workBlock(Mode::gentle), std::nullopt},
       {"nothing", std::nullopt, std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
     AppModelKit kit;
-    const AppList list = siteList("A", "a.example");
+    const AppList list = siteList("A", {"a.example"});
     kit.store->save(list);
     if (c.block) kit.store->save(*c.block);
     kit.clocks->advance(60);  // 09:00:30, inside the Block's hours

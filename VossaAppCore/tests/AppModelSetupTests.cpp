@@ -14,17 +14,10 @@ using domain::ActiveSource;
 using domain::Block;
 using domain::Mode;
 using domain::Strictness;
-using domain::TimeOfDay;
 using modeltest::AppModelKit;
+using modeltest::workBlock;
 
 constexpr double hour = 3600;
-
-// "Work", every day 09:00 to 17:00; the kit's origin is 08:59:30, so a minute on it runs.
-Block work(Mode mode) {
-  return Block(UUID(), "Work", domain::Look{}, {}, {}, {"news.example"},
-               domain::Schedule::range(domain::Weekdays::everyDay(), TimeOfDay(9, 0), TimeOfDay(17, 0)), mode, false,
-               std::nullopt, true, std::nullopt, Date(0));
-}
 
 TEST(AppModelSetup, UncoveredBrowsersAreThoseNotCoveredYetInTheHealthsOrder) {
   AppModelKit kit;
@@ -58,7 +51,7 @@ TEST(AppModelSetup, TheLoginItemStaysWhileQuittingIsRefused) {
   };
   for (const Case& c : cases) {
     AppModelKit kit;
-    if (c.block) kit.store->save(work(*c.block));
+    if (c.block) kit.store->save(workBlock(*c.block));
     kit.clocks->advance(60);
     auto model = kit.makeModel();
     model->start(false);
@@ -175,11 +168,10 @@ TEST(AppModelSetup, TheSameHotKeyOutcomeTwiceNotifiesOnce) {
 struct ResetFixture {
   AppModelKit kit;
   Block block;
-  domain::AppList list =
-      domain::AppList(UUID(), "Quiet", domain::Look{}, std::nullopt, {}, {}, {"video.example"}, Date(0));
+  domain::AppList list = modeltest::siteList("Quiet", {"video.example"});
   std::unique_ptr<AppModel> model;
 
-  ResetFixture(Mode mode, double fromOrigin) : block(work(mode)) {
+  ResetFixture(Mode mode, double fromOrigin) : block(workBlock(mode)) {
     kit.store->save(block);
     kit.store->save(list);
     kit.secure->setEmergencyExitLedger(domain::EmergencyExitLedger{{kit.origin - hour}, kit.origin});

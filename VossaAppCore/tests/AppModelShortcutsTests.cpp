@@ -15,19 +15,10 @@ using domain::FocusSession;
 using domain::Mode;
 using domain::TimeOfDay;
 using modeltest::AppModelKit;
+using modeltest::siteList;
+using modeltest::workBlock;
 
 constexpr double minute = 60;
-
-AppList siteList(std::string name, std::vector<std::string> sites) {
-  return AppList(UUID(), std::move(name), domain::Look{}, std::nullopt, {}, {}, std::move(sites), Date(0));
-}
-
-// "Work", every day 09:00 to 17:00, blocking one website of its own.
-Block work(Mode mode, bool ultraHard = false, bool enabled = true) {
-  return Block(UUID(), "Work", domain::Look{}, {}, {}, {"news.example"},
-               domain::Schedule::range(domain::Weekdays::everyDay(), TimeOfDay(9, 0), TimeOfDay(17, 0)), mode,
-               ultraHard, std::nullopt, enabled, std::nullopt, Date(0));
-}
 
 std::string toastText(const AppModel& model) { return model.toast.get() ? model.toast.get()->message : ""; }
 
@@ -208,24 +199,24 @@ TEST(AppModelShortcuts, TurningABlockOnOrOffFromAShortcut) {
     bool refused;
     bool enabledAfter;
   };
-  Block nothingLeft = work(Mode::gentle, false, false);
+  Block nothingLeft = workBlock(Mode::gentle, false, false);
   nothingLeft.extraWebsites.clear();
   const Case cases[] = {
-      {"firm, outside its hours", work(Mode::firm), false, 0, false,
+      {"firm, outside its hours", workBlock(Mode::firm), false, 0, false,
        "Work is Firm, so a shortcut can’t turn it off. You can turn it off in Vossa.", true, true},
-      {"firm, inside its hours", work(Mode::firm), false, 60, false,
+      {"firm, inside its hours", workBlock(Mode::firm), false, 60, false,
        "Work is Firm until 17:00, so a shortcut can’t turn it off. Ending early takes a 3-minute breath in Vossa.",
        true, true},
-      {"Ultra Hard, outside its hours", work(Mode::firm, true), false, 0, false,
+      {"Ultra Hard, outside its hours", workBlock(Mode::firm, true), false, 0, false,
        "Work is in Ultra Hard mode, so a shortcut can’t turn it off. You can turn Ultra Hard mode off in Vossa, "
        "outside its hours.",
        true, true},
-      {"Ultra Hard, inside its hours", work(Mode::firm, true), false, 60, false,
+      {"Ultra Hard, inside its hours", workBlock(Mode::firm, true), false, 60, false,
        "Work is in Ultra Hard mode until 17:00, so a shortcut can’t turn it off. Nothing ends it early.", true, true},
-      {"gentle and running", work(Mode::gentle), false, 60, false, "Work is off.", false, false},
-      {"a firm Block turned on", work(Mode::firm, false, false), false, 60, true, "Work is on.", false, true},
-      {"already on", work(Mode::firm), false, 60, true, "Work was already on.", false, true},
-      {"already off", work(Mode::gentle, false, false), false, 60, false, "Work was already off.", false, false},
+      {"gentle and running", workBlock(Mode::gentle), false, 60, false, "Work is off.", false, false},
+      {"a firm Block turned on", workBlock(Mode::firm, false, false), false, 60, true, "Work is on.", false, true},
+      {"already on", workBlock(Mode::firm), false, 60, true, "Work was already on.", false, true},
+      {"already off", workBlock(Mode::gentle, false, false), false, 60, false, "Work was already off.", false, false},
       {"nothing left to block", nothingLeft, true, 60, true, "Pick at least one List.", true, false},
   };
   for (const Case& c : cases) {
@@ -256,8 +247,8 @@ TEST(AppModelShortcuts, TurningABlockOnOrOffFromAShortcut) {
 
 TEST(AppModelShortcuts, RunningLinesCountOnlyBlocks) {
   FocusFixture f(60);  // 09:00:30
-  const Block running = work(Mode::gentle);
-  Block later = work(Mode::firm);
+  const Block running = workBlock(Mode::gentle);
+  Block later = workBlock(Mode::firm);
   later.name = "Evening";
   later.schedule = domain::Schedule::range(domain::Weekdays::everyDay(), TimeOfDay(18, 0), TimeOfDay(21, 0));
   f.kit.store->save(running);
