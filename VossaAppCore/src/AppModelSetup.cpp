@@ -3,8 +3,6 @@
 // commitment puts on the settings, the end of the first run, and erasing all data.
 #include <VossaAppCore/AppModel.h>
 
-#include <algorithm>
-
 namespace vossa::appcore {
 
 std::vector<blocking::KnownBrowser> AppModel::uncoveredBrowsers() const {
