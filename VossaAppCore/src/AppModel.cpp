@@ -28,9 +28,6 @@ constexpr TimeInterval pruneClockSlack = 86'400;
 constexpr TimeInterval heartbeatInterval = 60;
 constexpr TimeInterval heartbeatTolerance = 5;
 
-StoredKey<domain::FocusFilter> focusFilterKey() { return StoredKey<domain::FocusFilter>("focusFilter"); }
-StoredKey<Date> firstUseKey() { return StoredKey<Date>("firstUse"); }
-
 }  // namespace VOSSA_FILE
 }  // namespace
 
@@ -106,7 +103,7 @@ void AppModel::loadStoredState() {
   settings.value_.set(store.value(MacSettings::key()).value_or(MacSettings{}));
   focusMemory.value_.set(store.value(data::StoredKey<domain::FocusMemory>::focusMemory())
                              .value_or(domain::FocusMemory({}, domain::FocusSession::Duration::medium, true)));
-  focusFilter.value_.set(store.value(VOSSA_FILE::focusFilterKey()));
+  focusFilter.value_.set(store.value(modelkeys::focusFilter()));
   lastUnlockWindow.value_.set(
       store.value(data::StoredKey<domain::UnlockWindow>::lastUnlockWindow()).value_or(domain::UnlockWindow::ten));
 }
@@ -117,7 +114,7 @@ void AppModel::loadLedger() {
   auto read = env_.secure->readResult<domain::EmergencyExitLedger>(data::SecureStore::emergencyExitLedgerAccount);
   ledger.value_.set(read.value.value_or(domain::EmergencyExitLedger{}));
 
-  firstUse_ = env_.store->value(VOSSA_FILE::firstUseKey());
+  firstUse_ = env_.store->value(modelkeys::firstUse());
   bypassNotedAt_ = env_.store->value(modelkeys::bypassNoted());
   switchNotifiedAt_ = env_.store->value(modelkeys::switchNotified());
 }
@@ -134,7 +131,7 @@ void AppModel::pruneAndLoadEvents() {
   Date launch = env_.clocks->now();
   if (!firstUse_) {
     firstUse_ = launch;
-    env_.store->set(VOSSA_FILE::firstUseKey(), launch);
+    env_.store->set(modelkeys::firstUse(), launch);
   }
   if (!wallClockFarAhead(launch)) env_.store->pruneEvents(launch - VOSSA_FILE::storeKeepsEvents);
   events.value_.set(env_.store->events(now->wall - VOSSA_FILE::memoryKeepsEvents));

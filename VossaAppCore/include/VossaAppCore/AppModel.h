@@ -21,6 +21,7 @@
 #include <VossaAppCore/EditRefusal.h>
 #include <VossaAppCore/MacSettings.h>
 #include <VossaAppCore/Notifier.h>
+#include <VossaAppCore/ShortcutRefusal.h>
 #include <VossaAppCore/WidgetFeed.h>
 
 #include <SharedState/KeepAliveState.h>
@@ -280,6 +281,47 @@ class AppModel final : public blocking::BlockingPolicy, public WidgetSnapshotSou
   shared::WidgetSnapshot::State widgetState(const domain::BlockPlan& plan, const domain::Moment& moment) const;
   // The seven days ending today, oldest first.
   std::vector<shared::WidgetSnapshot::Day> widgetDays() const;
+
+  // The Focus filter, intents and setup (AppModelFocusFilter.cpp, AppModelShortcuts.cpp,
+  // AppModelSetup.cpp). Names: setFocusFilter(listIDs:mode:) is setFocusFilter(ids, mode);
+  // focusDuration(minutes:) is focusDuration(n); startFocusFromShortcut(minutes:listIDs:mode:),
+  // endFocus(from:) and setBlockFromShortcut(_:on:) take their arguments in order. The asynchronous
+  // setup operations answer once, on the main thread, and not at all once the model is gone.
+  // Keeps the lists that exist; a firm filter keeps its lists and mode, and any filter its start.
+  void setFocusFilter(const std::vector<UUID>& listIDs, domain::Mode mode);
+  void clearFocusFilter();
+  // The focus session the plan runs now; a stored session the plan no longer runs is none.
+  std::optional<domain::FocusSession> runningFocus() const;
+  // The session length nearest to the minutes; a tie goes to the shorter.
+  static domain::FocusSession::Duration focusDuration(std::int64_t minutes);
+  Expected<domain::FocusSession, ShortcutRefusal> startFocusFromShortcut(std::int64_t minutes,
+                                                                        const std::vector<UUID>& listIDs,
+                                                                        domain::Mode mode);
+  // True when a gentle focus was ended, false when none ran; a firm one is refused.
+  Expected<bool, ShortcutRefusal> endFocus(ShortcutSurface from);
+  // endFocus from Control Center; a refusal is also shown as a toast, and its message answered.
+  std::optional<std::string> focusControlOff();
+  // The sentence to say, or why the Block stays as it is.
+  Expected<std::string, ShortcutRefusal> setBlockFromShortcut(const UUID& id, bool on);
+  // Whether that Block (with none, any Block) is running; focus and the Focus filter never count.
+  bool isBlockRunning(const std::optional<UUID>& id) const;
+  std::string blockRunningLine(const std::optional<UUID>& id) const;
+  std::string todaysNumbersLine() const;
+  // The known browsers of the health whose tabs are not watched yet, in the health's order.
+  std::vector<blocking::KnownBrowser> uncoveredBrowsers() const;
+  bool opensAtLogin() const;
+  // Switching off is left undone while quitting is refused; either way the health is re-checked.
+  void setOpenAtLogin(bool on, std::function<void()> done = {});
+  void askForNotifications(std::function<void(NotificationPermission)> done = {});
+  void recheckNotifications(std::function<void()> done = {});
+  void openSystemSettings(SystemSettingsPane pane);
+  void openLink(const std::string& url);
+  // The strictest firm or Ultra Hard source running, the later end among equals; it locks the
+  // settings that could loosen a commitment.
+  std::optional<domain::ActiveSource> settingsLock() const;
+  void completeFirstRun();
+  // Erases the user's data and settings; false, with nothing changed, while settingsLock is set.
+  bool resetAllData();
 
   // Observed fields, in declaration order.
   ModelValue<std::vector<domain::Block>> blocks{{}};

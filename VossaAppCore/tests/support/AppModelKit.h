@@ -316,3 +316,21 @@ class TemporaryDataHome {
 inline const TemporaryDataHome temporaryDataHome;
 
 }  // namespace vossa::appcore::modeltest
+
+// Small data of the focus, intent and setup tests.
+namespace vossa::appcore::modeltest {
+
+// A list of websites only.
+inline domain::AppList siteList(std::string name, std::vector<std::string> sites) {
+  return domain::AppList(UUID(), std::move(name), domain::Look{}, std::nullopt, {}, {}, std::move(sites), Date(0));
+}
+
+// "Work", every day 09:00 to 17:00, blocking one website of its own; the kit's origin is 08:59:30.
+inline domain::Block workBlock(domain::Mode mode, bool ultraHard = false, bool enabled = true) {
+  return domain::Block(UUID(), "Work", domain::Look{}, {}, {}, {"news.example"},
+                       domain::Schedule::range(domain::Weekdays::everyDay(), domain::TimeOfDay(9, 0),
+                                               domain::TimeOfDay(17, 0)),
+                       mode, ultraHard, std::nullopt, enabled, std::nullopt, Date(0));
+}
+
+}  // namespace vossa::appcore::modeltest
