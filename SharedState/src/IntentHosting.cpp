@@ -15,6 +15,8 @@ std::shared_ptr<VossaIntentHost>& storedHost() {
   return h;
 }
 
+bool storedHostIsSet() { return storedHost() != nullptr; }
+
 std::string_view parentOf(std::string_view path) {
   auto slash = path.rfind('/');
   if (slash == std::string_view::npos) return {};
@@ -32,25 +34,6 @@ std::string executablePath() {
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return {};
   return std::string(buf, static_cast<std::size_t>(n));
-}
-
-// One look at the host; arms the next look while the deadline lies ahead.
-void look(MainExecutor& executor, double deadline, Completion completion) {
-  if (auto h = storedHost()) {
-    completion(std::move(h));
-    return;
-  }
-  if (executor.now() < deadline) {
-    // Nobody cancels a look: the timer owns the completion until it fires.
-    executor
-        .oneShot(lookInterval, 0,
-                 [&executor, deadline, completion = std::move(completion)]() mutable {
-                   look(executor, deadline, std::move(completion));
-                 })
-        .detach();
-    return;
-  }
-  completion(storedHost());
 }
 
 }  // namespace VOSSA_FILE
@@ -83,15 +66,46 @@ bool isAppProcess(std::string_view mainBundlePath) {
 
 bool isAppProcess() { return isAppProcess(mainBundlePath(VOSSA_FILE::executablePath())); }
 
+void Looking::start(double seconds) {
+  if (ended_) return;
+  deadline_ = executor_.now() + (std::isnan(seconds) ? 0 : seconds);
+  look();
+}
+
+void Looking::look() {
+  if (ended_) return;
+  if (found_()) {
+    finish(LookOutcome::found);
+  } else if (executor_.now() < deadline_) {
+    // Nobody cancels a look: the timer keeps the wait until it fires, and a cancelled wait's last
+    // look does nothing.
+    executor_.oneShot(lookInterval, 0, [self = shared_from_this()] { self->look(); }).detach();
+  } else {
+    finish(LookOutcome::timedOut);
+  }
+}
+
+void Looking::finish(LookOutcome outcome) {
+  if (ended_) return;
+  ended_ = true;
+  found_ = nullptr;
+  Done done = std::move(done_);
+  done(outcome);
+}
+
+std::shared_ptr<Looking> lookFor(MainExecutor& executor, double seconds, Looking::Found found, Looking::Done done) {
+  auto looking = std::make_shared<Looking>(executor, std::move(found), std::move(done));
+  executor.post([looking, seconds] { looking->start(seconds); });
+  return looking;
+}
+
 void current(MainExecutor& executor, double seconds, bool inAppProcess, Completion completion) {
-  executor.post([&executor, seconds, inAppProcess, completion = std::move(completion)]() mutable {
-    if (!inAppProcess) {
-      completion(nullptr);
-      return;
-    }
-    double wait = std::isnan(seconds) ? 0 : seconds;
-    VOSSA_FILE::look(executor, executor.now() + wait, std::move(completion));
-  });
+  if (!inAppProcess) {
+    executor.post([completion = std::move(completion)] { completion(nullptr); });
+    return;
+  }
+  lookFor(executor, seconds, [] { return VOSSA_FILE::storedHostIsSet(); },
+          [completion = std::move(completion)](LookOutcome) { completion(host()); });
 }
 
 void current(MainExecutor& executor, double seconds, Completion completion) {

@@ -67,6 +67,45 @@ void current(MainExecutor& executor, double seconds, bool inAppProcess, Completi
 // The pause between two looks, in seconds.
 inline constexpr double lookInterval = 0.05;
 
+// How a wait started by lookFor ended.
+enum class LookOutcome { found, timedOut, cancelled };
+
+// One wait started by lookFor. Whoever keeps it may cancel the wait; nobody needs to keep it for
+// the wait to go on. Main thread only.
+class Looking : public std::enable_shared_from_this<Looking> {
+ public:
+  using Found = std::function<bool()>;
+  using Done = std::function<void(LookOutcome)>;
+
+  Looking(MainExecutor& executor, Found found, Done done)
+      : executor_(executor), found_(std::move(found)), done_(std::move(done)) {}
+  Looking(const Looking&) = delete;
+  Looking& operator=(const Looking&) = delete;
+
+  // Ends the wait at once with `cancelled`, unless it has ended already.
+  void cancel() { finish(LookOutcome::cancelled); }
+  bool hasEnded() const { return ended_; }
+
+ private:
+  friend std::shared_ptr<Looking> lookFor(MainExecutor&, double, Found, Done);
+  void start(double seconds);
+  void look();
+  void finish(LookOutcome outcome);
+
+  MainExecutor& executor_;
+  Found found_;
+  Done done_;
+  double deadline_ = 0;
+  bool ended_ = false;
+};
+
+// The wait behind current(), for anything that appears on the main thread: continues on the main
+// thread, then asks `found` at once and every lookInterval until it answers true or `seconds` have
+// passed on the executor's monotonic clock (a wall clock set back cannot stretch the wait), and
+// tells `done` how the wait ended, exactly once, on the main thread. A wait of zero, less or NaN
+// asks once.
+std::shared_ptr<Looking> lookFor(MainExecutor& executor, double seconds, Looking::Found found, Looking::Done done);
+
 }  // namespace IntentHosting
 
 }  // namespace vossa::shared
