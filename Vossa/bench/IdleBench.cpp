@@ -1,8 +1,8 @@
 // The idle application: the program started as a user starts it, on a private X server with a
 // window manager and a private bus, with the live environment on temporary XDG folders. Once its
 // start-up has settled it is left alone and measured: the processor time it takes per 60 s and its
-// resident memory, split by what the pages hold (font files, ICU, heap and other anonymous memory,
-// everything else).
+// resident memory, split by what the pages hold: font files, ICU's code and data, anonymous memory
+// (the heap, stacks and the libraries' written data) and the other files' pages.
 //
 // VOSSA_IDLE_SECONDS sets the measured stretch (300 s unless given).
 
@@ -70,17 +70,22 @@ Resident resident(pid_t pid) {
       std::getline(header >> std::ws, mapping);
       continue;
     }
-    if (!line.starts_with("Rss:")) continue;
-    const double kB = std::stod(line.substr(4));
+    const bool rss = line.starts_with("Rss:"), anonymous = line.starts_with("Anonymous:");
+    if (!rss && !anonymous) continue;
+    const double kB = std::stod(line.substr(line.find(':') + 1));
     auto has = [&](const char* part) { return mapping.find(part) != std::string::npos; };
-    if (has(".ttf") || has(".otf") || has(".ttc") || has("/fonts/") || has("/Fonts/") || has("fontconfig")) {
-      out.fonts += kB;
-    } else if (has("libicu") || has("icudt")) {
-      out.icu += kB;
-    } else if (mapping.empty() || mapping == "[heap]" || mapping.starts_with("[anon")) {
-      out.heap += kB;
+    double& kind = has(".ttf") || has(".otf") || has(".ttc") || has("/fonts/") || has("/Fonts/") || has("fontconfig")
+                       ? out.fonts
+                   : has("libicu") || has("icudt") ? out.icu
+                   : mapping.empty() || mapping == "[heap]" || mapping.starts_with("[anon") ? out.heap
+                                                                                            : out.other;
+    // A mapping's anonymous pages (written copies of a library's data, malloc's arenas, stacks)
+    // are heap, whatever file the mapping names; the rest of it stays with its file.
+    if (rss) {
+      kind += kB;
     } else {
-      out.other += kB;
+      kind -= kB;
+      out.heap += kB;
     }
   }
   return out;
@@ -92,6 +97,16 @@ double idleSeconds() {
 }
 
 void idleApplication(benchmark::State& state) {
+  // The folders come first, so the bus and the services it starts (the keyring, the notification
+  // server) keep their files there too, and none of the user's.
+  vossa::testsupport::TempFolder home;
+  const std::string runtime = home / "run";
+  std::filesystem::create_directories(runtime);
+  ::chmod(runtime.c_str(), 0700);
+  for (const auto& [name, folder] : {std::pair{"XDG_RUNTIME_DIR", runtime}, {"XDG_DATA_HOME", home / "data"},
+                                     {"XDG_CONFIG_HOME", home / "config"}, {"XDG_STATE_HOME", home / "state"},
+                                     {"XDG_CACHE_HOME", home / "cache"}, {"HOME", home.path()}})
+    ::setenv(name, folder.c_str(), 1);
   if (auto display = vossa::testsupport::startPrivateDisplay(); !display) {
     state.SkipWithError(("no private X server: " + display.error()).c_str());
     return;
@@ -100,26 +115,11 @@ void idleApplication(benchmark::State& state) {
     state.SkipWithError(("no private bus: " + bus.error()).c_str());
     return;
   }
-  vossa::testsupport::TempFolder home;
-  const std::string runtime = home / "run";
-  std::filesystem::create_directories(runtime);
-  ::chmod(runtime.c_str(), 0700);
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    std::string entry(*e);
-    if (!entry.starts_with("XDG_") && !entry.starts_with("HOME=")) env.push_back(entry);
-  }
-  for (const auto& [name, folder] : {std::pair{"XDG_RUNTIME_DIR", runtime}, {"XDG_DATA_HOME", home / "data"},
-                                     {"XDG_CONFIG_HOME", home / "config"}, {"XDG_STATE_HOME", home / "state"},
-                                     {"XDG_CACHE_HOME", home / "cache"}, {"HOME", home.path()}})
-    env.push_back(std::string(name) + "=" + folder);
-  std::vector<char*> envp, argv{const_cast<char*>(VOSSA_APP_PROGRAM), nullptr};
-  for (auto& entry : env) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  std::vector<char*> argv{const_cast<char*>(VOSSA_APP_PROGRAM), nullptr};
 
   for (auto _ : state) {
     pid_t pid = -1;
-    if (::posix_spawn(&pid, VOSSA_APP_PROGRAM, nullptr, nullptr, argv.data(), envp.data()) != 0) {
+    if (::posix_spawn(&pid, VOSSA_APP_PROGRAM, nullptr, nullptr, argv.data(), environ) != 0) {
       state.SkipWithError("the application did not start");
       return;
     }
