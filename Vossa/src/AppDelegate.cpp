@@ -1,17 +1,168 @@
 #include "AppDelegate.h"
 
+#include "VeilAppearance.h"
+
+#include <DomainModel/RawValue.h>
+#include <Foundation/Fatal.h>
+#include <Foundation/Logger.h>
+#include <SharedState/KeepAliveState.h>
+#include <VossaAppCore/AppModel.h>
+#include <VossaAppCore/WidgetFeed.h>
+#include <VossaBlocking/FakeBlockingService.h>
+#include <VossaDesign/LanguageType.h>
+
+#include <VossaIdentity.h>
+
+#include <QGuiApplication>
+#include <QObject>
+
 namespace vossa::app {
+
+namespace {
+namespace VOSSA_FILE {
+
+const Logger& startUpLog() {
+  static const Logger logger(std::string(identity::appBundleID), "StartUp");
+  return logger;
+}
+
+// One line per step of the start-up, so a run (or a test) can see what was made and in which order.
+void step(int number, std::string_view what) { startUpLog().debug("Step %d: %{public}s", number, what); }
+
+}  // namespace VOSSA_FILE
+}  // namespace
 
 AppDelegate::AppDelegate(MainExecutor& executor, const UserDefaults& defaults)
     : executor_(executor), defaults_(defaults) {}
+
+AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::launchingFinished(const std::vector<std::string>& ownLinks) {
   executor_.assertMainThread();
   if (launchOptions_) return;
   launchOptions_ = LaunchOptions::atLaunch(defaults_);
-  if (startUp) startUp(*this);
+  if (startUp) {
+    startUp(*this);
+  } else {
+    runStartUp();
+  }
   openURLs(ownLinks);
   for (const auto& arguments : std::exchange(earlyHandOvers_, {})) handOver(arguments);
+}
+
+void AppDelegate::runStartUp() {
+  using VOSSA_FILE::step;
+  executor_.assertMainThread();
+  if (model_) return;
+  if (!launchOptions_) launchOptions_ = LaunchOptions::atLaunch(defaults_);
+  const bool relaunched = launchOptions_->relaunchedAfterQuit;
+
+  // 1. The bundle's fonts for this process (and for the widgets when the language is Japanese),
+  //    and the system design faces.
+  design::LanguageType::registerApplicationFonts();
+  design::registerSystemFonts();
+  step(1, "fonts");
+  // 2. The launch options were read when launching finished.
+  step(2, relaunched ? "launch options, relaunched after quit" : "launch options");
+  // 3. The environment.
+  if (!makeEnvironment) fatal("AppDelegate: the start-up has no environment maker");
+  appcore::AppEnvironment env = makeEnvironment(*launchOptions_);
+  step(3, env.isSeeded ? "seeded environment" : "environment");
+  // 4. The fake blocking service's veils look like the live ones, as the desktop is now.
+  if (auto fake = std::dynamic_pointer_cast<blocking::FakeBlockingService>(env.blocking)) {
+    fake->fill = VeilAppearance::fill();
+    fake->blurred = VeilAppearance::blurred();
+    step(4, "fake veils");
+  } else {
+    step(4, "fake veils skipped (live blocking)");
+  }
+  // 5. The model. The pause and resting views it hands the veils come with the views' module;
+  //    until then the veils show the model's own default content.
+  model_ = std::make_shared<appcore::AppModel>(std::move(env), executor_);
+  step(5, "model");
+  // 6. The tab-page controller, with the live blocking service, once the tab page's views exist.
+  step(6, "tab pages skipped (no tab-page controller)");
+  // 7. Updates: offered only outside seeded runs.
+  updatesEnabled_ = !model_->env().isSeeded;
+  step(7, *updatesEnabled_ ? "updates skipped (no updater), enabled" : "updates skipped (no updater), disabled");
+  // 8 to 13: the window coordinator, the presence controller, the status item, the main menu, the
+  //    hot keys and the notification taps, each made here once its type exists.
+  step(8, "windows skipped (no window coordinator)");
+  step(9, "presence skipped (no presence controller)");
+  step(10, "status item skipped (no status item controller)");
+  step(11, "main menu skipped (no main menu controller)");
+  step(12, "hot keys skipped (no hot-key controller)");
+  step(13, "notification taps skipped (no notification taps)");
+  // 14. The shell follows every pass of the model.
+  model_->onRefresh = [this, alive = alive_.weak()] {
+    if (!alive.expired()) refresh();
+  };
+  step(14, "refresh callback");
+  // 15. The power-off observer, made here once it exists.
+  step(15, "power off skipped (no power-off observer)");
+  // 16. Becoming active: the login items and the helper are looked at again.
+  if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    observers_ = std::make_unique<QObject>();
+    QObject::connect(application, &QGuiApplication::applicationStateChanged, observers_.get(),
+                     [this, model = std::weak_ptr<appcore::AppModel>(model_)](Qt::ApplicationState state) {
+                       executor_.assertMainThread();
+                       if (state != Qt::ApplicationActive) return;
+                       if (auto target = model.lock()) target->lookAtLoginItems();
+                     });
+    step(16, "becoming active");
+  } else {
+    step(16, "becoming active skipped (no application object)");
+  }
+  // 17. The keep-alive check on the previous run's state; not in seeded runs.
+  if (!model_->env().isSeeded) {
+    model_->noticeHowLastRunEnded(shared::KeepAliveState::file().read(), relaunched);
+    step(17, relaunched ? "keep-alive check, relaunched by the agent" : "keep-alive check");
+  } else {
+    step(17, "keep-alive check skipped (seeded)");
+  }
+  // 18. The model starts.
+  model_->start(relaunched);
+  step(18, relaunched ? "model start, relaunched after quit" : "model start");
+  // 19. The intent services, made here once they exist; until then breathe links take the
+  //     settings record's session (open()).
+  step(19, "intent services skipped (no intent services)");
+  // 20. The widget feed, made here once the model is its snapshot source.
+  step(20, "widget feed skipped (the model gives no widget snapshot)");
+  // 21.
+  refresh();
+  step(21, "refresh");
+  // 22. The first run, or the offer to move into an Applications folder.
+  if (model_->settings->firstRunCompleted) {
+    if (moveToApplicationsIfNeeded) {
+      moveToApplicationsIfNeeded();
+      step(22, "move check");
+    } else {
+      step(22, "move check skipped (no move offer)");
+    }
+  } else {
+    model_->lookAtLoginItems();
+    // The window coordinator opens the first-run window, activates the application, brings the
+    // window to the front and reports the new visibility.
+    router.show(appcore::Router::Window::firstRun());
+    step(22, "first run");
+  }
+}
+
+void AppDelegate::refresh() {
+  executor_.assertMainThread();
+  // The status item, the main menu, the hot keys and the activation policy, in that order, are
+  // brought in line here once their objects exist.
+}
+
+void AppDelegate::didWake() {
+  executor_.assertMainThread();
+  if (fireDueTimers) fireDueTimers();
+  if (model_) model_->refresh();
+}
+
+void AppDelegate::showSettingsPane(const std::string& pane) {
+  executor_.assertMainThread();
+  router.show(appcore::Router::Window::settings(domain::fromRawValue<appcore::Router::SettingsPane>(pane)));
 }
 
 void AppDelegate::openURLs(const std::vector<std::string>& urls) {
@@ -20,6 +171,7 @@ void AppDelegate::openURLs(const std::vector<std::string>& urls) {
 }
 
 void AppDelegate::open(const shared::VossaLink& link) {
+  executor_.assertMainThread();
   using Router = appcore::Router;
   std::visit(
       [&](const auto& value) {
@@ -33,7 +185,13 @@ void AppDelegate::open(const shared::VossaLink& link) {
         } else if constexpr (std::is_same_v<Case, shared::VossaLink::Main>) {
           router.show(Router::Window::main());
         } else {
-          router.show(Router::Window::breathe(breatheSession ? breatheSession(value) : std::nullopt));
+          std::optional<domain::SessionKey> session;
+          if (breatheSession) {
+            session = breatheSession(value);
+          } else if (model_) {
+            session = model_->settings->session();
+          }
+          router.show(Router::Window::breathe(session));
         }
       },
       link.value());

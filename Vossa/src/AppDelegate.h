@@ -1,12 +1,19 @@
 #pragma once
 // The application's delegate: made by the entry with the router and nothing else; when launching
-// finishes (the first turn of the event loop) it reads the launch options and runs the start-up;
-// from then on it routes the application's deep links, reopen requests and the arguments later
-// launches hand over.
+// finishes (the first turn of the event loop) it reads the launch options and runs the start-up,
+// which makes every other object of the application in a fixed order; from then on it keeps the
+// shell in step with the model, routes the application's deep links, reopen requests and the
+// arguments later launches hand over, and brings the timers and the model up to date after the
+// machine wakes.
 //
-// Main thread only. Names of the platform's delegate methods: applicationDidFinishLaunching: is
-// launchingFinished(), application:openURLs: is openURLs(), applicationShouldHandleReopen:
-// hasVisibleWindows: is shouldHandleReopen(), AppDelegate.open(_:) is open().
+// The start-up writes one debug line per step (category "StartUp", "Step <n>: ..."), naming the
+// steps it skips because their object does not exist in this build.
+//
+// Main thread only: every entry point asserts it. Callbacks the delegate hands out hold it and the
+// model weakly and do nothing once they are gone. Names of the platform's delegate methods:
+// applicationDidFinishLaunching: is launchingFinished(), application:openURLs: is openURLs(),
+// applicationShouldHandleReopen:hasVisibleWindows: is shouldHandleReopen(), AppDelegate.open(_:)
+// is open().
 
 #include "LaunchOptions.h"
 #include "SingleInstance.h"
@@ -19,15 +26,24 @@
 #include <VossaAppCore/Router.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+class QObject;
+
+namespace vossa::appcore {
+class AppModel;
+class WidgetFeed;
+}  // namespace vossa::appcore
 
 namespace vossa::app {
 
 class AppDelegate {
  public:
   AppDelegate(MainExecutor& executor, const UserDefaults& defaults);
+  ~AppDelegate();
   AppDelegate(const AppDelegate&) = delete;
   AppDelegate& operator=(const AppDelegate&) = delete;
 
@@ -40,13 +56,19 @@ class AppDelegate {
   // Makes the run's environment from the launch options when the start-up asks for it: the live
   // one in a normal run (set by the entry); tests and demonstration runs give their own.
   std::function<appcore::AppEnvironment(const LaunchOptions&)> makeEnvironment;
-  // The start-up, run once when launching finishes, right after the launch options were read.
+  // Replaces the start-up (runStartUp()) when set: the recording test build runs only this.
   std::function<void(AppDelegate&)> startUp;
-  // The session a breathe link asks for: the intent services' answer once they exist, else the
-  // style and length of the model's settings record; unset (no model yet), no session.
+  // The session a breathe link asks for, set by the intent services once they exist. Unset, the
+  // link gets the style and length of the model's settings record, and without a model no session.
   std::function<std::optional<domain::SessionKey>(const shared::VossaLink::Breathe&)> breatheSession;
   // Whether any window of the application is visible (for reopen); unset, none is.
   std::function<bool()> hasVisibleWindows;
+  // Runs at once the timers that fell due while the machine slept (the Qt executor's
+  // fireDueTimers(), set by the entry); unset, a wake only runs a model pass.
+  std::function<void()> fireDueTimers;
+  // The offer to move the bundle into an Applications folder, run at the end of every start-up
+  // after the first run was completed; unset, there is no offer.
+  std::function<void()> moveToApplicationsIfNeeded;
 
   // Runs once: reads the launch options, runs the start-up, then opens `ownLinks` (the links this
   // process was started with) in order, then the hand-overs that came meanwhile.
@@ -54,6 +76,25 @@ class AppDelegate {
   bool hasFinishedLaunching() const { return launchOptions_.has_value(); }
   // Absent until launching finishes.
   const std::optional<LaunchOptions>& launchOptions() const { return launchOptions_; }
+
+  // The start-up, in its fixed order (launchingFinished() runs it once). Needs `makeEnvironment`.
+  void runStartUp();
+  // Brings the shell in line with the model: the status item, the main menu, the hot keys and the
+  // activation policy, in that order, each skipped while its object is absent. Installed as the
+  // model's onRefresh and run once at the end of the start-up.
+  void refresh();
+  // The machine woke from sleep: the timers that fell due meanwhile run now, then one model pass.
+  void didWake();
+  // A settings link that opens in the application's own Settings window: the router shows that
+  // window on the pane of the raw value ("general", "blocking", ...); an unknown name opens it on
+  // no particular pane.
+  void showSettingsPane(const std::string& pane);
+
+  // The app model; absent until the start-up made it.
+  const std::shared_ptr<appcore::AppModel>& model() const { return model_; }
+  // Whether the start-up offers updates in this run: only when the environment is not seeded.
+  // Absent until the start-up ran.
+  std::optional<bool> updatesEnabled() const { return updatesEnabled_; }
 
   // Opens each URL, in the order given.
   void openURLs(const std::vector<std::string>& urls);
@@ -72,6 +113,13 @@ class AppDelegate {
   const UserDefaults& defaults_;
   std::optional<LaunchOptions> launchOptions_;
   std::vector<std::vector<std::string>> earlyHandOvers_;
+  // Made by the start-up, in its order; absent before it ran.
+  std::shared_ptr<appcore::AppModel> model_;
+  std::optional<bool> updatesEnabled_;
+  std::unique_ptr<appcore::WidgetFeed> widgetFeed_;
+  // The receiver of the application-state observer; the observer ends with it.
+  std::unique_ptr<QObject> observers_;
+  LifetimeToken alive_;
 };
 
 }  // namespace vossa::app

@@ -94,6 +94,7 @@ appcore::AppEnvironment LaunchOptions::makeEnvironment(LivePlatform& platform) c
   setupPorts.workspace = platform.sharedWorkspace();
   setupPorts.services = platform.services();
   setupPorts.defaults = &platform.defaults;
+  setupPorts.openSettings = [&platform](appcore::SystemSettingsPane topic) { platform.openSettings(topic); };
   auto setup = std::make_shared<appcore::LiveSystemSetup>(bundleID, executor, std::move(setupPorts));
   // 9. Widgets.
   auto widgets = std::make_shared<appcore::AppGroupWidgetPublisher>(

@@ -54,6 +54,9 @@ std::shared_ptr<blocking::ExtensionScriptHost> startScriptHost(MainExecutor& exe
 
 LivePlatform::LivePlatform(MainExecutor& executor, UserDefaults& defaults) : executor(executor), defaults(defaults) {
   executor.assertMainThread();
+  settingsOpener_ = std::make_unique<platform::SettingsOpener>([this](const std::string& pane) {
+    if (showOwnSettingsPane) showOwnSettingsPane(pane);
+  });
   if (auto connection = platform::X11Connection::open(executor)) {
     x11_ = std::move(*connection);
     previousWindowSystem_ = platform::installWindowSystem(std::make_shared<platform::X11WindowSystem>(*x11_));
@@ -73,12 +76,19 @@ LivePlatform::LivePlatform(MainExecutor& executor, UserDefaults& defaults) : exe
   }
   previousScreens_ = platform::installScreens(std::make_shared<blocking::QtScreens>());
   session_ = platform::openSessionEvents(executor);
-  services_ = platform::makeServiceManager(platform::ServiceSetup{.bundlePath = bundlePlacesOf(executablePath()).bundle},
-                                           executor);
+  services_ = platform::makeServiceManager(
+      platform::ServiceSetup{.bundlePath = bundlePlacesOf(executablePath()).bundle,
+                             .openSettings = [this] { openSettings(platform::SystemSettingsPane::loginItems); }},
+      executor);
   panels_ = std::make_unique<blocking::QtVeilPanelFactory>([this] {
     if (quitRequested) quitRequested();
   });
   widgetCenter_ = std::make_shared<platform::BusWidgetCenter>(executor);
+}
+
+void LivePlatform::openSettings(platform::SystemSettingsPane topic) {
+  executor.assertMainThread();
+  settingsOpener_->open(topic);
 }
 
 LivePlatform::~LivePlatform() {

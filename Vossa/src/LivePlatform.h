@@ -14,6 +14,10 @@
 // the input are the in-process stand-ins: nothing is running, nothing can be veiled, no key is
 // held; this is logged once in category "Desktop".
 //
+// Settings links open the desktop's own panel where it has one, else the matching pane of the
+// application's own Settings window through `showOwnSettingsPane`; the login items' settings of
+// the service manager go the same way.
+//
 // Made after the QApplication, on the main thread; it must outlive every environment made over it.
 
 #include <Foundation/MainExecutor.h>
@@ -21,6 +25,7 @@
 #include <Platform/Input.h>
 #include <Platform/ServiceManager.h>
 #include <Platform/SessionEvents.h>
+#include <Platform/SettingsLink.h>
 #include <Platform/WidgetCenter.h>
 #include <Platform/Workspace.h>
 #include <Platform/X11Connection.h>
@@ -48,6 +53,12 @@ class LivePlatform {
   UserDefaults& defaults;
   // The veil panels' Ctrl+Q: the application's quit action once the shell sets it.
   std::function<void()> quitRequested;
+  // Shows the application's own Settings window on a pane, named by its raw value; set by the
+  // program once its router exists. Unset, a link that needs the own pane opens nothing.
+  std::function<void(const std::string& pane)> showOwnSettingsPane;
+
+  // Opens a settings topic for the user (the live system setup's and the service manager's way).
+  void openSettings(platform::SystemSettingsPane topic);
 
   bool hasDisplay() const { return x11_ != nullptr; }
   platform::Workspace& workspace() { return *workspace_; }
@@ -59,6 +70,7 @@ class LivePlatform {
   const std::shared_ptr<platform::WidgetCenter>& widgetCenter() const { return widgetCenter_; }
 
  private:
+  std::unique_ptr<platform::SettingsOpener> settingsOpener_;
   std::unique_ptr<platform::X11Connection> x11_;
   std::shared_ptr<platform::WindowSystem> previousWindowSystem_;
   std::shared_ptr<platform::Screens> previousScreens_;

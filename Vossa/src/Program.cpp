@@ -74,9 +74,16 @@ int runApplication(int argc, char** argv, std::string_view infoJSON, const Progr
   // made before the delegate, they outlive whatever holds the environment.
   std::unique_ptr<LivePlatform> livePlatform;
   AppDelegate delegate(executor, defaults);
+  // After a wake the timers that slept run at once (Qt's timers do not count time asleep).
+  Connection wake;
   delegate.hasVisibleWindows = VOSSA_FILE::anyWindowVisible;
+  delegate.fireDueTimers = [&executor] { executor.fireDueTimers(); };
   delegate.makeEnvironment = [&](const LaunchOptions& options) {
-    if (!livePlatform) livePlatform = std::make_unique<LivePlatform>(executor, defaults);
+    if (!livePlatform) {
+      livePlatform = std::make_unique<LivePlatform>(executor, defaults);
+      livePlatform->showOwnSettingsPane = [&delegate](const std::string& pane) { delegate.showSettingsPane(pane); };
+      wake = livePlatform->session().didWake.connect([&delegate] { delegate.didWake(); });
+    }
     return options.makeEnvironment(*livePlatform);
   };
   delegate.singleInstance = instance.get();

@@ -215,7 +215,9 @@ SingleInstance::Settled SingleInstance::settle(const std::string& folder, const 
   auto frame = encodeHandOver(arguments);
   std::unique_ptr<SingleInstance> instance(new SingleInstance(folder));
   const auto deadline =
-      VOSSA_FILE::Clock::now() + std::chrono::milliseconds(static_cast<int>(handOverPatience * 1000));
+      VOSSA_FILE::Clock::now() + std::chrono::milliseconds(static_cast<int>(launchPatience * 1000));
+  const std::string silent =
+      "Vossa is already running but did not answer within " + std::to_string(static_cast<int>(launchPatience)) + " s.";
   for (;;) {
     auto locked = instance->tryLock();
     if (!locked) return Failed{locked.error()};
@@ -229,11 +231,10 @@ SingleInstance::Settled SingleInstance::settle(const std::string& folder, const 
       case VOSSA_FILE::Delivery::accepted: return HandedOver{};
       case VOSSA_FILE::Delivery::refused:
         return Failed{"Vossa is already running and refused this launch's arguments."};
-      case VOSSA_FILE::Delivery::silent: return Failed{"Vossa is already running but did not answer within 2 s."};
+      case VOSSA_FILE::Delivery::silent: return Failed{silent};
       case VOSSA_FILE::Delivery::noListener: break;
     }
-    if (VOSSA_FILE::Clock::now() >= deadline)
-      return Failed{"Vossa is already running but did not answer within 2 s."};
+    if (VOSSA_FILE::Clock::now() >= deadline) return Failed{silent};
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }

@@ -26,8 +26,12 @@
 namespace vossa::app {
 
 inline constexpr std::size_t maxHandOverFrame = 64 * 1024;
-// How long a sender may take over its frame, and how long a launch waits for the primary.
+// How long a sender may take over its frame.
 inline constexpr double handOverPatience = 2.0;
+// How long a later launch waits for the primary to take its arguments. The primary answers between
+// turns of its event loop, and its start-up builds every service in one turn, so a launch that
+// meets a primary still starting may wait that long.
+inline constexpr double launchPatience = 15.0;
 inline constexpr char handOverAccepted = 1;
 
 // The frame for the arguments; refused when their JSON is larger than maxHandOverFrame (or is not
@@ -77,7 +81,7 @@ class SingleInstance {
 
   // Takes the lock in `folder` and listens (this process is the primary), or hands `arguments` to
   // the process that holds it. A holder that is still starting, or that lets go meanwhile, is
-  // waited for up to handOverPatience seconds.
+  // waited for up to launchPatience seconds.
   static Settled settle(const std::string& folder, const std::vector<std::string>& arguments);
 
   ~SingleInstance();

@@ -127,9 +127,10 @@ class Process {
     }
     return status_;
   }
-  // Waits for the end; none when it still runs after 20 s.
+  // Waits for the end; none when it still runs after a minute (a launch may wait up to
+  // launchPatience for a primary that is still starting).
   std::optional<int> wait() {
-    eventually([&] { return status().has_value(); });
+    for (int round = 0; round < 3 && !status(); ++round) eventually([&] { return status().has_value(); });
     return status();
   }
   void terminate() {

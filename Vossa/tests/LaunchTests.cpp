@@ -51,6 +51,7 @@ class DelegateTest : public ::testing::Test {
  protected:
   DelegateTest() {
     delegate.router.openWindow = [this](const Router::Window& window) { opened.push_back(window); };
+    delegate.startUp = [](AppDelegate&) {};  // links and reopen without a model
   }
   testsupport::TempFolder folder;
   ManualExecutor executor;

@@ -69,7 +69,7 @@ class ProgramTest : public ::testing::Test {
   std::unique_ptr<Process> primary_;
 };
 
-TEST_F(ProgramTest, TwoLaunchesAtOnceLeaveExactlyOnePrimaryAndNoStore) {
+TEST_F(ProgramTest, TwoLaunchesAtOnceLeaveExactlyOnePrimary) {
   Process first(session.root, {VOSSA_APP_PROGRAM}, session.environment());
   Process second(session.root, {VOSSA_APP_PROGRAM}, session.environment());
   ASSERT_TRUE(eventually([&] { return first.status() || second.status(); }));
@@ -80,11 +80,16 @@ TEST_F(ProgramTest, TwoLaunchesAtOnceLeaveExactlyOnePrimaryAndNoStore) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_FALSE(running.status()) << running.standardError();
 
-  // The primary wrote its desktop entry and its handler line; nothing else, no store.
+  // The primary wrote its desktop entry and its handler line, and its start-up made the store in
+  // the application's folder and the shared container; nothing else.
   EXPECT_TRUE(eventually([&] { return filesBelow(session.config) == std::set<std::string>{"mimeapps.list"}; }));
+  EXPECT_TRUE(eventually([&] { return filesBelow(session.data).contains("app.vossa.Vossa/Vossa.store"); }));
   const auto data = filesBelow(session.data);
   EXPECT_TRUE(data.contains("applications/app.vossa.Vossa.desktop"));
-  for (const auto& file : data) EXPECT_TRUE(file.starts_with("applications")) << file;
+  for (const auto& file : data)
+    EXPECT_TRUE(file.starts_with("applications") || file.starts_with("app.vossa.Vossa") ||
+                file.starts_with("Q3R7HX5K8N.app.vossa.Vossa"))
+        << file;
   // The bundle's icon.
   auto entry = vossa::platform::DesktopEntry::read(session.data + "/applications/app.vossa.Vossa.desktop");
   ASSERT_TRUE(entry);

@@ -3,6 +3,7 @@
 // cannot be opened.
 
 #include "LaunchOptions.h"
+#include "LiveFolders.h"
 #include "LivePlatform.h"
 
 #include <Foundation/Logger.h>
@@ -22,8 +23,11 @@
 #include <VossaData/KeychainStore.h>
 #include <VossaDesign/Palette.h>
 #include <VossaDesign/SystemSettings.h>
+#include <support/RunUntil.h>
 #include <support/Scoped.h>
 #include <support/TempFolder.h>
+
+#include "AppProcesses.h"
 
 #include <gtest/gtest.h>
 
@@ -49,19 +53,15 @@ std::string contents(const std::string& path) {
 
 class LiveEnvironmentTest : public ::testing::Test {
  protected:
-  std::string storePath() const { return home_ / "data/app.vossa.Vossa/Vossa.store"; }
+  std::string storePath() const { return folders_.storePath(); }
 
   appcore::AppEnvironment make() {
     if (!platform_) platform_ = std::make_unique<LivePlatform>(executor_, defaults_);
     return LaunchOptions{}.makeEnvironment(*platform_);
   }
 
-  testsupport::TempFolder home_;
-  testsupport::ScopedEnv data_{"XDG_DATA_HOME", home_ / "data"};
-  testsupport::ScopedEnv config_{"XDG_CONFIG_HOME", home_ / "config"};
-  testsupport::ScopedEnv state_{"XDG_STATE_HOME", home_ / "state"};
-  testsupport::ScopedEnv runtime_{"XDG_RUNTIME_DIR", home_.path()};
-  testsupport::ScopedInfo info_{R"({"CFBundleIdentifier": "app.vossa.Vossa"})"};
+  livetest::LiveFolders folders_;
+  testsupport::TempFolder& home_ = folders_.home;
   ManualExecutor executor_;
   UserDefaults defaults_{home_ / "config/defaults.json", {}};
   std::unique_ptr<LivePlatform> platform_;
@@ -100,6 +100,32 @@ TEST_F(LiveEnvironmentTest, BrowserScriptingListensOnTheRuntimeFoldersSocketForT
   // The process's host before the run comes back when the desktop's parts go.
   platform_.reset();
   EXPECT_EQ(platform::installedScriptHost(), before);
+}
+
+TEST_F(LiveEnvironmentTest, AHostStartedByAChromiumFamilyBrowserIsAcceptedOnTheSocket) {
+  // The test's browser is a program named "chromium", installed as a desktop application.
+  fs::create_directories(home_ / "data/applications");
+  std::ofstream(home_ / "data/applications/chromium.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Chromium\nExec=chromium %U\n";
+  make();
+  auto host = std::dynamic_pointer_cast<blocking::ExtensionScriptHost>(platform::installedScriptHost());
+  ASSERT_NE(host, nullptr);
+
+  const std::string state = home_ / "browser-state.json";
+  std::ofstream(state) << R"({"windows":[{"url":"https://a.example/"}],"answers":"normal"})";
+  std::vector<std::string> environment;
+  for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
+  // The browser starts the real host program as its child; the host finds the socket through
+  // XDG_RUNTIME_DIR, as the application made it.
+  apptest::Process browser(home_, {VOSSA_FAKE_BROWSER, "--host", VOSSA_BROWSER_HOST, "--state", state}, environment);
+  ASSERT_TRUE(testsupport::runUntil(executor_, [&] { return !host->connectedBrowsers().empty(); }))
+      << "the host under the browser was not accepted";
+  EXPECT_EQ(host->connectedBrowsers(), std::vector<std::string>{"org.chromium.Chromium"});
+  EXPECT_FALSE(browser.status()) << "the browser's host ended";
+  // The application going away ends the host, and the browser with it.
+  host.reset();
+  platform_.reset();
+  EXPECT_TRUE(testsupport::runUntil(executor_, [&] { return browser.status().has_value(); }));
 }
 
 TEST_F(LiveEnvironmentTest, WithoutAnIdentityInTheBundleTheBuiltInOneNamesTheKeychain) {

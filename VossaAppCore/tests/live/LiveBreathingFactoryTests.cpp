@@ -3,6 +3,8 @@
 
 #include <VossaAppCore/LiveBreathingFactory.h>
 
+#include "A11yBusDouble.h"
+
 #include <VossaBreathing/LiveNowPlaying.h>
 #include <VossaBreathing/LiveSessionAudio.h>
 #include <VossaBreathing/VoiceOverAnnouncer.h>
@@ -13,7 +15,12 @@
 #include <support/Scoped.h>
 #include <support/TempFolder.h>
 
+#include <QAccessible>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +82,51 @@ TEST(LiveBreathingFactory, TheCatalogueGivesTheWordsOfEachCue) {
   for (const auto& c : cases) EXPECT_EQ(LiveBreathingFactory::catalogueAnnouncement(c.cue), c.words);
   EXPECT_EQ(Announce::inhale(), "Breathe in");
   EXPECT_EQ(Announce::exhale(), "Breathe out");
+}
+
+std::vector<std::string>& spoken() {
+  static std::vector<std::string> words;
+  return words;
+}
+
+void catchAnnouncements(QAccessibleEvent* event) {
+  if (auto* announcement = dynamic_cast<breathing::AnnouncementEvent*>(event))
+    spoken().push_back(announcement->message().toStdString());
+}
+
+TEST(LiveBreathingFactory, ItsAnnouncersSpeakTheFactorysWordsForEachCue) {
+  // A screen reader runs: the launcher says so, and Qt's accessibility is on as its bridge would
+  // switch it on.
+  ManualExecutor executor;
+  breathing::live_testing::BusClient client(executor);
+  breathing::live_testing::FakeA11yBus a11y(client);
+  a11y.serve();
+  a11y.screenReader = true;
+  QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
+  spoken().clear();
+  QAccessible::installUpdateHandler(catchAnnouncements);
+
+  auto words = [](BreathCue cue) -> std::string {
+    switch (cue) {
+      case BreathCue::inhale: return "in, slowly";
+      case BreathCue::hold: return "stay";
+      case BreathCue::exhale: return "out, slowly";
+      case BreathCue::none: return "nothing";
+    }
+    return {};
+  };
+  LiveBreathingFactory factory(executor, words, std::nullopt, {});
+  // Two breaths, each with its own announcer.
+  for (int breath = 0; breath < 2; ++breath) {
+    auto announcer = factory.makeAnnouncer();
+    for (BreathCue cue : {BreathCue::none, BreathCue::inhale, BreathCue::hold, BreathCue::exhale})
+      announcer->announce(cue);
+    const std::size_t expected = 3 * static_cast<std::size_t>(breath + 1);
+    EXPECT_TRUE(breathing::live_testing::pump(executor, [&] { return spoken().size() >= expected; }));
+  }
+  QAccessible::installUpdateHandler(nullptr);
+  EXPECT_EQ(spoken(), (std::vector<std::string>{"in, slowly", "stay", "out, slowly", "in, slowly", "stay",
+                                                "out, slowly"}));
 }
 
 TEST(LiveBreathingFactory, NowPlayingEntriesShowTheFactorysArtwork) {

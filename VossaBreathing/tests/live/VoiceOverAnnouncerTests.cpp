@@ -2,6 +2,7 @@
 // with Qt's accessibility switched on as a running screen reader switches it on, and the
 // announcements caught by Qt's update handler.
 
+#include "A11yBusDouble.h"
 #include "LiveBusTesting.h"
 
 #include <VossaBreathing/VoiceOverAnnouncer.h>
@@ -33,6 +34,7 @@ using vossa::breathing::AnnouncementPriority;
 using vossa::breathing::BreathCue;
 using vossa::breathing::VoiceOverAnnouncer;
 using vossa::breathing::live_testing::BusClient;
+using vossa::breathing::live_testing::FakeA11yBus;
 using vossa::breathing::live_testing::pump;
 namespace Announce = vossa::copy::Copy::Announce;
 
@@ -72,61 +74,6 @@ void catchAnnouncements(QAccessibleEvent* event) {
 
 Announcement polite(const std::string& words) {
   return {words, AnnouncementPriority::medium, QAccessible::Alert, true};
-}
-
-// The accessibility bus launcher's status: the flag a screen reader sets, of the type given.
-class FakeA11yBus {
- public:
-  explicit FakeA11yBus(BusClient& client) : client_(client) {}
-  ~FakeA11yBus() { sd_bus_slot_unref(slot_); }
-
-  // Serves the status with the flag as a Boolean (or, to test a wrong answer, as text).
-  void serve(bool asText = false);
-
-  bool screenReader = false;
-  int questions = 0;
-
- private:
-  BusClient& client_;
-  sd_bus_slot* slot_ = nullptr;
-  bool owned_ = false;
-};
-
-int flagAsBoolean(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void* data, sd_bus_error*) {
-  auto* self = static_cast<FakeA11yBus*>(data);
-  ++self->questions;
-  return sd_bus_message_append(reply, "b", self->screenReader ? 1 : 0);
-}
-
-int flagAsText(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void* data, sd_bus_error*) {
-  auto* self = static_cast<FakeA11yBus*>(data);
-  ++self->questions;
-  return sd_bus_message_append(reply, "s", self->screenReader ? "true" : "false");
-}
-
-const sd_bus_vtable booleanStatus[] = {
-    SD_BUS_VTABLE_START(0),
-    SD_BUS_PROPERTY("ScreenReaderEnabled", "b", flagAsBoolean, 0, 0),
-    SD_BUS_PROPERTY("IsEnabled", "b", flagAsBoolean, 0, 0),
-    SD_BUS_VTABLE_END,
-};
-
-const sd_bus_vtable textStatus[] = {
-    SD_BUS_VTABLE_START(0),
-    SD_BUS_PROPERTY("ScreenReaderEnabled", "s", flagAsText, 0, 0),
-    SD_BUS_VTABLE_END,
-};
-
-void FakeA11yBus::serve(bool asText) {
-  sd_bus_slot_unref(slot_);
-  slot_ = nullptr;
-  ASSERT_GE(sd_bus_add_object_vtable(client_.bus(), &slot_, "/org/a11y/bus", "org.a11y.Status",
-                                     asText ? textStatus : booleanStatus, this),
-            0);
-  if (!owned_) {
-    owned_ = client_.own("org.a11y.Bus");
-    ASSERT_TRUE(owned_);
-  }
 }
 
 class VoiceOverAnnouncerTests : public testing::Test {
