@@ -1,5 +1,14 @@
 #include "AppDelegate.h"
 
+#include <Foundation/Fatal.h>
+#include <VossaBlocking/SessionEnd.h>
+#include <VossaCopy/Copy.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWidget>
+
 namespace vossa::app {
 
 AppDelegate::AppDelegate(MainExecutor& executor, const UserDefaults& defaults)
@@ -57,6 +66,71 @@ void AppDelegate::handOver(const std::vector<std::string>& arguments) {
   } else if (!launch.relaunchedAfterQuit) {
     shouldHandleReopen(hasVisibleWindows && hasVisibleWindows());
   }
+}
+
+// ---- Quitting --------------------------------------------------------------------------------
+
+AppDelegate::TerminateReply AppDelegate::handleTerminate(
+    const std::function<void(const std::string& refusal)>& refused) {
+  executor_.assertMainThread();
+  if (!model) return TerminateReply::now;
+  const bool ending = sessionEnding || (sessionEvents_ && blocking::SessionEnd::currentQuitIsSessionEnding(*sessionEvents_));
+  if (ending) {
+    model->sessionIsEnding();
+  } else if (model->quitDecision().isRefused()) {
+    if (refused) refused(model->quitRefusalText().value_or(""));
+    return TerminateReply::cancel;
+  }
+  model->prepareToQuit();
+  if (widgetFeed) widgetFeed->publishQuit();
+  return TerminateReply::now;
+}
+
+AppDelegate::TerminateReply AppDelegate::handleTerminate() {
+  return handleTerminate([this](const std::string& refusal) { showQuitRefusal(refusal); });
+}
+
+void AppDelegate::showQuitRefusal(const std::string& text) {
+  executor_.assertMainThread();
+  if (!qApp) fatal("the refusal alert needs the application object");
+  // One alert at a time: a second quit request while it is up is refused quietly.
+  if (showingQuitRefusal_) return;
+  showingQuitRefusal_ = true;
+  // The application comes forward, so the alert is seen over its own windows.
+  QWidget* front = nullptr;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (!window->isVisible() || window->isMinimized()) continue;
+    window->raise();
+    if (!front || window == QApplication::activeWindow()) front = window;
+  }
+  if (front) front->activateWindow();
+
+  QMessageBox alert(front);
+  alert.setObjectName(QStringLiteral("quitRefusal"));
+  alert.setIcon(QMessageBox::NoIcon);
+  alert.setWindowTitle(QString::fromStdString(copy::Copy::Menus::vossa()));
+  alert.setText(QString::fromStdString(copy::Copy::Shell::quitRefusalTitle()));
+  alert.setInformativeText(QString::fromStdString(text));
+  QPushButton* ok = alert.addButton(QString::fromStdString(copy::Copy::Shell::ok()), QMessageBox::AcceptRole);
+  alert.setDefaultButton(ok);
+  alert.setEscapeButton(ok);
+  alert.setWindowModality(Qt::ApplicationModal);
+  alert.exec();
+  showingQuitRefusal_ = false;
+}
+
+void AppDelegate::observePowerOff(platform::Workspace& workspace, platform::SessionEvents& session) {
+  executor_.assertMainThread();
+  sessionEvents_ = &session;
+  powerOff_ = workspace.willPowerOff.connect([this] {
+    executor_.assertMainThread();
+    sessionEnding = true;
+  });
+  // Logind called the power off off: quitting is the model's decision again.
+  shutdownCancelled_ = session.shutdownCancelled.connect([this] {
+    executor_.assertMainThread();
+    sessionEnding = false;
+  });
 }
 
 }  // namespace vossa::app

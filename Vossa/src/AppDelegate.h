@@ -13,12 +13,18 @@
 
 #include <DomainModel/Breathing.h>
 #include <Foundation/MainExecutor.h>
+#include <Foundation/Signal.h>
 #include <Foundation/UserDefaults.h>
+#include <Platform/SessionEvents.h>
+#include <Platform/Workspace.h>
 #include <SharedState/VossaLink.h>
 #include <VossaAppCore/AppEnvironment.h>
+#include <VossaAppCore/AppModel.h>
 #include <VossaAppCore/Router.h>
+#include <VossaAppCore/WidgetFeed.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,11 +73,45 @@ class AppDelegate {
   // asks for nothing (the running application stays as it is).
   void handOver(const std::vector<std::string>& arguments);
 
+  // ---- Quitting (applicationShouldTerminate: is handleTerminate()) ---------------------------
+  // The start-up's model and widget feed, which the quit path reads; absent until launching
+  // finishes.
+  std::shared_ptr<appcore::AppModel> model;
+  std::shared_ptr<appcore::WidgetFeed> widgetFeed;
+  // Set when the workspace announces a power off (logind's PrepareForShutdown(true)); cleared
+  // when logind calls that power off off again, so a later quit is asked of the model again.
+  bool sessionEnding = false;
+
+  enum class TerminateReply { now, cancel };
+  // The answer to every quit request. Without a model: now. When the session ends (the power-off
+  // announcement, or logind saying so for this quit): the model hears that the session ends, then
+  // the quit path below, now. Otherwise the model's quit decision: allowed, the quit path and
+  // now; refused, `refused` gets the refusal text (empty when the model gives none) and the
+  // answer is cancel, with nothing else changed. The quit path: the model prepares to quit, then
+  // the widget feed publishes that the application quit. The caller ends the event loop on now.
+  TerminateReply handleTerminate(const std::function<void(const std::string& refusal)>& refused);
+  // The same, with the refusal alert for a refusal.
+  TerminateReply handleTerminate();
+  // The refusal alert: the application's windows come forward, then a modal alert "Vossa keeps
+  // running for now" with the refusal as its informative text and one "OK". A quit request
+  // that comes while it is shown is answered cancel without a second alert.
+  void showQuitRefusal(const std::string& text);
+  // Start-up step 15: the workspace's power-off signal sets `sessionEnding`; the session events'
+  // shutdownCancelled clears it, and they are asked whether a quit comes from the session's end.
+  // Both must outlive the delegate.
+  void observePowerOff(platform::Workspace& workspace, platform::SessionEvents& session);
+
  private:
   MainExecutor& executor_;
   const UserDefaults& defaults_;
   std::optional<LaunchOptions> launchOptions_;
   std::vector<std::vector<std::string>> earlyHandOvers_;
+
+  // Quitting.
+  platform::SessionEvents* sessionEvents_ = nullptr;
+  Connection powerOff_;
+  Connection shutdownCancelled_;
+  bool showingQuitRefusal_ = false;
 };
 
 }  // namespace vossa::app

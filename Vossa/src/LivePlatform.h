@@ -46,7 +46,8 @@ class LivePlatform {
 
   MainExecutor& executor;
   UserDefaults& defaults;
-  // The veil panels' Ctrl+Q: the application's quit action once the shell sets it.
+  // The veil panels' Ctrl+Q: the application's quit action (QCoreApplication::quit) unless set
+  // otherwise.
   std::function<void()> quitRequested;
 
   bool hasDisplay() const { return x11_ != nullptr; }
