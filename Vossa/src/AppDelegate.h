@@ -9,6 +9,7 @@
 // hasVisibleWindows: is shouldHandleReopen(), AppDelegate.open(_:) is open().
 
 #include "LaunchOptions.h"
+#include "NotificationTaps.h"
 #include "SingleInstance.h"
 
 #include <DomainModel/Breathing.h>
@@ -78,6 +79,8 @@ class AppDelegate {
   // finishes.
   std::shared_ptr<appcore::AppModel> model;
   std::shared_ptr<appcore::WidgetFeed> widgetFeed;
+  // Where a tapped notification leads; made by the start-up with the model and the router.
+  std::unique_ptr<NotificationTaps> notificationTaps;
   // Set when the workspace announces a power off (logind's PrepareForShutdown(true)); cleared
   // when logind calls that power off off again, so a later quit is asked of the model again.
   bool sessionEnding = false;
@@ -96,9 +99,9 @@ class AppDelegate {
   // running for now" with the refusal as its informative text and one "OK". A quit request
   // that comes while it is shown is answered cancel without a second alert.
   void showQuitRefusal(const std::string& text);
-  // Start-up step 15: the workspace's power-off signal sets `sessionEnding`; the session events'
-  // shutdownCancelled clears it, and they are asked whether a quit comes from the session's end.
-  // Both must outlive the delegate.
+  // The start-up's power-off observer: the workspace's power-off signal sets `sessionEnding`; the
+  // session events' shutdownCancelled clears it, and they are asked whether a quit comes from the
+  // session's end. Both must outlive the delegate.
   void observePowerOff(platform::Workspace& workspace, platform::SessionEvents& session);
 
  private:
