@@ -2,6 +2,7 @@
 
 #include <Platform/BusConnection.h>
 #include <Platform/DesktopEntry.h>
+#include <Platform/Spawn.h>
 
 #include <Foundation/Bundle.h>
 #include <Foundation/Files.h>
@@ -105,9 +106,14 @@ Expected<std::pair<int, std::string>, std::string> runAndWait(const std::vector<
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  // The application blocks its quit signals; pkexec and the installer start without that block.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  setCleanSignals(attributes);
   pid_t pid = 0;
-  int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  int spawned = posix_spawn(&pid, args[0], &actions, &attributes, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   ::close(pipeFds[1]);
   if (spawned != 0) {
     ::close(pipeFds[0]);

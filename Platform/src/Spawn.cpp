@@ -16,6 +16,15 @@ extern char** environ;
 
 namespace vossa::platform {
 
+void setCleanSignals(posix_spawnattr_t& attributes, short flags) {
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setflags(&attributes, static_cast<short>(flags | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
+}
+
 Expected<std::int32_t, std::string> spawnDetached(const std::vector<std::string>& argv) {
   if (argv.empty() || argv[0].empty()) return unexpected(std::string("no program to start"));
   std::vector<char*> args;
@@ -27,13 +36,7 @@ Expected<std::int32_t, std::string> spawnDetached(const std::vector<std::string>
   posix_spawn_file_actions_t actions;
   posix_spawnattr_init(&attr);
   posix_spawn_file_actions_init(&actions);
-  // The parent may block signals for its own signalfd watches; the child starts clean.
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  setCleanSignals(attr, POSIX_SPAWN_SETSID);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
 
   pid_t pid = -1;

@@ -9,12 +9,18 @@
 #include <VossaAppCore/AppModel.h>
 #include <VossaAppCore/WidgetFeed.h>
 #include <VossaBlocking/FakeBlockingService.h>
+#include <VossaBlocking/SessionEnd.h>
+#include <VossaCopy/Copy.h>
 #include <VossaDesign/LanguageType.h>
 
 #include <VossaIdentity.h>
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QObject>
+#include <QPushButton>
+#include <QWidget>
 
 namespace vossa::app {
 
@@ -53,7 +59,7 @@ void AppDelegate::launchingFinished(const std::vector<std::string>& ownLinks) {
 void AppDelegate::runStartUp() {
   using VOSSA_FILE::step;
   executor_.assertMainThread();
-  if (model_) return;
+  if (model) return;
   if (!launchOptions_) launchOptions_ = LaunchOptions::atLaunch(defaults_);
   const bool relaunched = launchOptions_->relaunchedAfterQuit;
 
@@ -78,12 +84,12 @@ void AppDelegate::runStartUp() {
   }
   // 5. The model. The pause and resting views it hands the veils come with the views' module;
   //    until then the veils show the model's own default content.
-  model_ = std::make_shared<appcore::AppModel>(std::move(env), executor_);
+  model = std::make_shared<appcore::AppModel>(std::move(env), executor_);
   step(5, "model");
   // 6. The tab-page controller, with the live blocking service, once the tab page's views exist.
   step(6, "tab pages skipped (no tab-page controller)");
   // 7. Updates: offered only outside seeded runs.
-  updatesEnabled_ = !model_->env().isSeeded;
+  updatesEnabled_ = !model->env().isSeeded;
   step(7, *updatesEnabled_ ? "updates skipped (no updater), enabled" : "updates skipped (no updater), disabled");
   // 8 to 13: the window coordinator, the presence controller, the status item, the main menu, the
   //    hot keys and the notification taps, each made here once its type exists.
@@ -94,7 +100,7 @@ void AppDelegate::runStartUp() {
   step(12, "hot keys skipped (no hot-key controller)");
   step(13, "notification taps skipped (no notification taps)");
   // 14. The shell follows every pass of the model.
-  model_->onRefresh = [this, alive = alive_.weak()] {
+  model->onRefresh = [this, alive = alive_.weak()] {
     if (!alive.expired()) refresh();
   };
   step(14, "refresh callback");
@@ -104,7 +110,7 @@ void AppDelegate::runStartUp() {
   if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     observers_ = std::make_unique<QObject>();
     QObject::connect(application, &QGuiApplication::applicationStateChanged, observers_.get(),
-                     [this, model = std::weak_ptr<appcore::AppModel>(model_)](Qt::ApplicationState state) {
+                     [this, model = std::weak_ptr<appcore::AppModel>(model)](Qt::ApplicationState state) {
                        executor_.assertMainThread();
                        if (state != Qt::ApplicationActive) return;
                        if (auto target = model.lock()) target->lookAtLoginItems();
@@ -114,14 +120,14 @@ void AppDelegate::runStartUp() {
     step(16, "becoming active skipped (no application object)");
   }
   // 17. The keep-alive check on the previous run's state; not in seeded runs.
-  if (!model_->env().isSeeded) {
-    model_->noticeHowLastRunEnded(shared::KeepAliveState::file().read(), relaunched);
+  if (!model->env().isSeeded) {
+    model->noticeHowLastRunEnded(shared::KeepAliveState::file().read(), relaunched);
     step(17, relaunched ? "keep-alive check, relaunched by the agent" : "keep-alive check");
   } else {
     step(17, "keep-alive check skipped (seeded)");
   }
   // 18. The model starts.
-  model_->start(relaunched);
+  model->start(relaunched);
   step(18, relaunched ? "model start, relaunched after quit" : "model start");
   // 19. The intent services, made here once they exist; until then breathe links take the
   //     settings record's session (open()).
@@ -132,7 +138,7 @@ void AppDelegate::runStartUp() {
   refresh();
   step(21, "refresh");
   // 22. The first run, or the offer to move into an Applications folder.
-  if (model_->settings->firstRunCompleted) {
+  if (model->settings->firstRunCompleted) {
     if (moveToApplicationsIfNeeded) {
       moveToApplicationsIfNeeded();
       step(22, "move check");
@@ -140,7 +146,7 @@ void AppDelegate::runStartUp() {
       step(22, "move check skipped (no move offer)");
     }
   } else {
-    model_->lookAtLoginItems();
+    model->lookAtLoginItems();
     // The window coordinator opens the first-run window, activates the application, brings the
     // window to the front and reports the new visibility.
     router.show(appcore::Router::Window::firstRun());
@@ -157,7 +163,7 @@ void AppDelegate::refresh() {
 void AppDelegate::didWake() {
   executor_.assertMainThread();
   if (fireDueTimers) fireDueTimers();
-  if (model_) model_->refresh();
+  if (model) model->refresh();
 }
 
 void AppDelegate::showSettingsPane(const std::string& pane) {
@@ -188,8 +194,8 @@ void AppDelegate::open(const shared::VossaLink& link) {
           std::optional<domain::SessionKey> session;
           if (breatheSession) {
             session = breatheSession(value);
-          } else if (model_) {
-            session = model_->settings->session();
+          } else if (model) {
+            session = model->settings->session();
           }
           router.show(Router::Window::breathe(session));
         }
@@ -215,6 +221,71 @@ void AppDelegate::handOver(const std::vector<std::string>& arguments) {
   } else if (!launch.relaunchedAfterQuit) {
     shouldHandleReopen(hasVisibleWindows && hasVisibleWindows());
   }
+}
+
+// ---- Quitting --------------------------------------------------------------------------------
+
+AppDelegate::TerminateReply AppDelegate::handleTerminate(
+    const std::function<void(const std::string& refusal)>& refused) {
+  executor_.assertMainThread();
+  if (!model) return TerminateReply::now;
+  const bool ending = sessionEnding || (sessionEvents_ && blocking::SessionEnd::currentQuitIsSessionEnding(*sessionEvents_));
+  if (ending) {
+    model->sessionIsEnding();
+  } else if (model->quitDecision().isRefused()) {
+    if (refused) refused(model->quitRefusalText().value_or(""));
+    return TerminateReply::cancel;
+  }
+  model->prepareToQuit();
+  if (widgetFeed) widgetFeed->publishQuit();
+  return TerminateReply::now;
+}
+
+AppDelegate::TerminateReply AppDelegate::handleTerminate() {
+  return handleTerminate([this](const std::string& refusal) { showQuitRefusal(refusal); });
+}
+
+void AppDelegate::showQuitRefusal(const std::string& text) {
+  executor_.assertMainThread();
+  if (!qApp) fatal("the refusal alert needs the application object");
+  // One alert at a time: a second quit request while it is up is refused quietly.
+  if (showingQuitRefusal_) return;
+  showingQuitRefusal_ = true;
+  // The application comes forward, so the alert is seen over its own windows.
+  QWidget* front = nullptr;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (!window->isVisible() || window->isMinimized()) continue;
+    window->raise();
+    if (!front || window == QApplication::activeWindow()) front = window;
+  }
+  if (front) front->activateWindow();
+
+  QMessageBox alert(front);
+  alert.setObjectName(QStringLiteral("quitRefusal"));
+  alert.setIcon(QMessageBox::NoIcon);
+  alert.setWindowTitle(QString::fromStdString(copy::Copy::Menus::vossa()));
+  alert.setText(QString::fromStdString(copy::Copy::Shell::quitRefusalTitle()));
+  alert.setInformativeText(QString::fromStdString(text));
+  QPushButton* ok = alert.addButton(QString::fromStdString(copy::Copy::Shell::ok()), QMessageBox::AcceptRole);
+  alert.setDefaultButton(ok);
+  alert.setEscapeButton(ok);
+  alert.setWindowModality(Qt::ApplicationModal);
+  alert.exec();
+  showingQuitRefusal_ = false;
+}
+
+void AppDelegate::observePowerOff(platform::Workspace& workspace, platform::SessionEvents& session) {
+  executor_.assertMainThread();
+  sessionEvents_ = &session;
+  powerOff_ = workspace.willPowerOff.connect([this] {
+    executor_.assertMainThread();
+    sessionEnding = true;
+  });
+  // Logind called the power off off: quitting is the model's decision again.
+  shutdownCancelled_ = session.shutdownCancelled.connect([this] {
+    executor_.assertMainThread();
+    sessionEnding = false;
+  });
 }
 
 }  // namespace vossa::app

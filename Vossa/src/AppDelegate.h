@@ -16,14 +16,20 @@
 // is open().
 
 #include "LaunchOptions.h"
+#include "NotificationTaps.h"
 #include "SingleInstance.h"
 
 #include <DomainModel/Breathing.h>
 #include <Foundation/MainExecutor.h>
+#include <Foundation/Signal.h>
 #include <Foundation/UserDefaults.h>
+#include <Platform/SessionEvents.h>
+#include <Platform/Workspace.h>
 #include <SharedState/VossaLink.h>
 #include <VossaAppCore/AppEnvironment.h>
+#include <VossaAppCore/AppModel.h>
 #include <VossaAppCore/Router.h>
+#include <VossaAppCore/WidgetFeed.h>
 
 #include <functional>
 #include <memory>
@@ -90,8 +96,6 @@ class AppDelegate {
   // no particular pane.
   void showSettingsPane(const std::string& pane);
 
-  // The app model; absent until the start-up made it.
-  const std::shared_ptr<appcore::AppModel>& model() const { return model_; }
   // Whether the start-up offers updates in this run: only when the environment is not seeded.
   // Absent until the start-up ran.
   std::optional<bool> updatesEnabled() const { return updatesEnabled_; }
@@ -108,17 +112,51 @@ class AppDelegate {
   // asks for nothing (the running application stays as it is).
   void handOver(const std::vector<std::string>& arguments);
 
+  // ---- Quitting (applicationShouldTerminate: is handleTerminate()) ---------------------------
+  // The start-up's model and widget feed (the quit path reads them too); absent until launching
+  // finishes.
+  std::shared_ptr<appcore::AppModel> model;
+  std::shared_ptr<appcore::WidgetFeed> widgetFeed;
+  // Where a tapped notification leads; made by the start-up with the model and the router.
+  std::unique_ptr<NotificationTaps> notificationTaps;
+  // Set when the workspace announces a power off (logind's PrepareForShutdown(true)); cleared
+  // when logind calls that power off off again, so a later quit is asked of the model again.
+  bool sessionEnding = false;
+
+  enum class TerminateReply { now, cancel };
+  // The answer to every quit request. Without a model: now. When the session ends (the power-off
+  // announcement, or logind saying so for this quit): the model hears that the session ends, then
+  // the quit path below, now. Otherwise the model's quit decision: allowed, the quit path and
+  // now; refused, `refused` gets the refusal text (empty when the model gives none) and the
+  // answer is cancel, with nothing else changed. The quit path: the model prepares to quit, then
+  // the widget feed publishes that the application quit. The caller ends the event loop on now.
+  TerminateReply handleTerminate(const std::function<void(const std::string& refusal)>& refused);
+  // The same, with the refusal alert for a refusal.
+  TerminateReply handleTerminate();
+  // The refusal alert: the application's windows come forward, then a modal alert "Vossa keeps
+  // running for now" with the refusal as its informative text and one "OK". A quit request
+  // that comes while it is shown is answered cancel without a second alert.
+  void showQuitRefusal(const std::string& text);
+  // The start-up's power-off observer: the workspace's power-off signal sets `sessionEnding`; the
+  // session events' shutdownCancelled clears it, and they are asked whether a quit comes from the
+  // session's end. Both must outlive the delegate.
+  void observePowerOff(platform::Workspace& workspace, platform::SessionEvents& session);
+
  private:
   MainExecutor& executor_;
   const UserDefaults& defaults_;
   std::optional<LaunchOptions> launchOptions_;
   std::vector<std::vector<std::string>> earlyHandOvers_;
   // Made by the start-up, in its order; absent before it ran.
-  std::shared_ptr<appcore::AppModel> model_;
   std::optional<bool> updatesEnabled_;
-  std::unique_ptr<appcore::WidgetFeed> widgetFeed_;
   // The receiver of the application-state observer; the observer ends with it.
   std::unique_ptr<QObject> observers_;
+
+  // Quitting.
+  platform::SessionEvents* sessionEvents_ = nullptr;
+  Connection powerOff_;
+  Connection shutdownCancelled_;
+  bool showingQuitRefusal_ = false;
   LifetimeToken alive_;
 };
 

@@ -17,6 +17,8 @@
 
 #include <VossaIdentity.h>
 
+#include <QCoreApplication>
+
 #include <utility>
 
 namespace vossa::app {
@@ -83,6 +85,8 @@ LivePlatform::LivePlatform(MainExecutor& executor, UserDefaults& defaults) : exe
   panels_ = std::make_unique<blocking::QtVeilPanelFactory>([this] {
     if (quitRequested) quitRequested();
   });
+  // The application's quit action, which the delegate's quit path answers.
+  quitRequested = [] { QCoreApplication::quit(); };
   widgetCenter_ = std::make_shared<platform::BusWidgetCenter>(executor);
 }
 

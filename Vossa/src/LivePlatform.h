@@ -51,7 +51,8 @@ class LivePlatform {
 
   MainExecutor& executor;
   UserDefaults& defaults;
-  // The veil panels' Ctrl+Q: the application's quit action once the shell sets it.
+  // The veil panels' Ctrl+Q: the application's quit action (QCoreApplication::quit) unless set
+  // otherwise.
   std::function<void()> quitRequested;
   // Shows the application's own Settings window on a pane, named by its raw value; set by the
   // program once its router exists. Unset, a link that needs the own pane opens nothing.

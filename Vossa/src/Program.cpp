@@ -2,6 +2,7 @@
 
 #include "DesktopIntegration.h"
 #include "LivePlatform.h"
+#include "QuitRequests.h"
 #include "SingleInstance.h"
 
 #include <Foundation/Bundle.h>
@@ -88,6 +89,8 @@ int runApplication(int argc, char** argv, std::string_view infoJSON, const Progr
   };
   delegate.singleInstance = instance.get();
   if (hooks.delegateMade) hooks.delegateMade(delegate, executor);
+  // Quit requests, from the application's quit action and from signals, go through the delegate.
+  QuitRequests quitRequests(delegate, executor);
 
   VOSSA_FILE::writeDesktopEntry();
   instance->serve(executor, [&delegate](std::vector<std::string> handed) { delegate.handOver(handed); });

@@ -3,6 +3,8 @@
 
 #include <Foundation/Expected.h>
 
+#include <spawn.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,6 +18,11 @@ namespace vossa::platform {
 // lingers as a zombie. Gives the child's process id, or why it could not start (a program that
 // is missing or not executable included).
 Expected<std::int32_t, std::string> spawnDetached(const std::vector<std::string>& argv);
+
+// Makes a child started with `attributes` begin with an empty signal mask and every signal at its
+// default action, whatever this process blocks (the application blocks its quit signals for its
+// signalfd) or handles; `flags` are further POSIX_SPAWN_* flags to set.
+void setCleanSignals(posix_spawnattr_t& attributes, short flags = 0);
 
 // Whether `program` (a bare name) is an executable file in a folder of PATH.
 bool isOnPath(std::string_view program);

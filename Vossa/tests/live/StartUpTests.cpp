@@ -104,7 +104,7 @@ TEST_F(StartUpTest, RunsItsStepsInOrderOnceAndLeavesOutWhatASeededRunMustNotDo) 
     for (int n = 1; n <= 22; ++n) expected.push_back(n);
     EXPECT_EQ(numbers, expected);
 
-    const auto& model = run->delegate.model();
+    const auto& model = run->delegate.model;
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->env().isSeeded, seeded);
     EXPECT_TRUE(model->onRefresh);
@@ -134,7 +134,7 @@ TEST_F(StartUpTest, TheRelaunchFlagReachesTheKeepAliveCheckAndTheModelsStart) {
     EXPECT_EQ(run->delegate.launchOptions()->relaunchedAfterQuit, c.relaunched);
     EXPECT_EQ(stepText(log, 17), c.relaunched ? "keep-alive check, relaunched by the agent" : "keep-alive check");
     EXPECT_EQ(stepText(log, 18), c.relaunched ? "model start, relaunched after quit" : "model start");
-    EXPECT_EQ(run->delegate.model()->relaunchedAfterQuit.get(), c.relaunched);
+    EXPECT_EQ(run->delegate.model->relaunchedAfterQuit.get(), c.relaunched);
   }
 }
 
@@ -147,7 +147,7 @@ TEST_F(StartUpTest, AFirstLaunchAsksForTheFirstRunWindowAndALaterOneRunsTheMoveC
     EXPECT_EQ(first->windows, std::vector<Router::Window>{Router::Window::firstRun()});
     EXPECT_EQ(moveChecks, 0) << "no move is offered before the first run is completed";
     // The first run completes; the settings record keeps it in the store.
-    first->delegate.model()->update([](appcore::MacSettings& s) { s.firstRunCompleted = true; });
+    first->delegate.model->update([](appcore::MacSettings& s) { s.firstRunCompleted = true; });
   }
   auto later = launch(Kind::live);
   later->delegate.moveToApplicationsIfNeeded = [&] { ++moveChecks; };
@@ -161,7 +161,7 @@ TEST_F(StartUpTest, WithoutIntentServicesABreatheLinkTakesTheSettingsSession) {
   const std::string link = "vossa://breathe?style=reset&minutes=5";
   run->delegate.open(shared::VossaLink(link));  // no model yet: no session
   run->delegate.launchingFinished({});
-  run->delegate.model()->update([](appcore::MacSettings& s) {
+  run->delegate.model->update([](appcore::MacSettings& s) {
     s.style = domain::BreathStyle::ground;
     s.length = domain::BreathLength::three;
   });
@@ -178,7 +178,7 @@ TEST_F(StartUpTest, SettingsThatOpenInTheApplicationGoToItsOwnPane) {
   run->delegate.launchingFinished({});
   platform_->showOwnSettingsPane = [&](const std::string& pane) { run->delegate.showSettingsPane(pane); };
   run->windows.clear();
-  const auto& env = run->delegate.model()->env();
+  const auto& env = run->delegate.model->env();
   env.setup->open(appcore::SystemSettingsPane::accessibility);
   env.setup->open(appcore::SystemSettingsPane::notifications);
   platform_->services()->openSettings();  // the login items
@@ -208,7 +208,7 @@ TEST(StartUpWake, AWakeRunsTheOverdueTimersAtOnceAndOneModelPass) {
   TimerHandle overdue = executor.oneShot(0.05, 0, [&] { fired = true; });
   std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the event loop does not run
   int passes = 0;
-  auto counting = delegate.model()->changed.connect([&] { ++passes; });
+  auto counting = delegate.model->changed.connect([&] { ++passes; });
   session.wake();
   EXPECT_TRUE(fired);
   EXPECT_EQ(passes, 1);
