@@ -1,5 +1,7 @@
 #include "WindowContents.h"
 
+#include "SettingsTabsController.h"
+
 #include <DomainModel/RawValue.h>
 #include <VossaCopy/Copy.h>
 
@@ -54,8 +56,10 @@ WindowContents WindowContents::placeholders() {
   };
   c.mainView = [](appcore::AppModel&, appcore::Router&) { return VOSSA_FILE::placeholder("Vossa", "main"); };
   c.settingsPane = [](appcore::Router::SettingsPane pane, appcore::AppModel&, appcore::Router&, UpdatesControl*) {
-    const std::string id(domain::rawValue(pane));
-    return VOSSA_FILE::placeholder(id, "settings." + id);
+    std::string label;
+    for (const auto& tab : SettingsTabsController::tabs())
+      if (tab.pane == pane) label = tab.label;
+    return VOSSA_FILE::placeholder(label, "settings." + std::string(domain::rawValue(pane)));
   };
   c.breatheView = [](BreatheWindowControl&, appcore::AppModel&, appcore::Router&) {
     return VOSSA_FILE::placeholder(copy::Copy::BreatheWindow::windowTitle(), "breathe");

@@ -26,6 +26,17 @@ using appcore::Router;
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
+// Owns a window model; a child of the window's content made after the view, so it is destroyed
+// after the view and with the content.
+template <class T>
+class Keeper final : public QObject {
+ public:
+  Keeper(std::unique_ptr<T> value, QObject* parent) : QObject(parent), value_(std::move(value)) {}
+
+ private:
+  std::unique_ptr<T> value_;
+};
+
 constexpr Qt::WindowFlags kDocumentWindow = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                             Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
 constexpr Qt::WindowFlags kPlainWindow =
@@ -237,8 +248,9 @@ QWidget* WindowCoordinator::makeKeyboardShortcutsWindow() {
 
 QWidget* WindowCoordinator::showFirstRun() {
   if (firstRun_) return firstRun_.get();
-  firstRunModel_ = contents_.firstRunModel ? contents_.firstRunModel(model_) : nullptr;
-  if (!firstRunModel_) fatal("WindowCoordinator: the window contents make no first-run model");
+  auto made = contents_.firstRunModel ? contents_.firstRunModel(model_) : nullptr;
+  if (!made) fatal("WindowCoordinator: the window contents make no first-run model");
+  firstRunModel_ = made.get();
   firstRunClosable_ = firstRunModel_->canClose();
   auto onFinish = weakly([](WindowCoordinator& c) {
     c.firstRunClosable_ = true;
@@ -247,6 +259,7 @@ QWidget* WindowCoordinator::showFirstRun() {
   QWidget* view =
       contents_.firstRunView ? contents_.firstRunView(*firstRunModel_, model_, router_, std::move(onFinish)) : nullptr;
   firstRun_ = makeWindow(view, "firstRun", copy::Copy::FirstRun::windowLabel(), VOSSA_FILE::kPlainWindow);
+  new VOSSA_FILE::Keeper<FirstRunControl>(std::move(made), firstRun_->content());
   applyFirstRunClosable();
   firstRun_->resize(firstRunSize);
   centre(firstRun_.get());
@@ -313,10 +326,12 @@ void WindowCoordinator::openBreathe(std::optional<domain::SessionKey> key) {
 QWidget* WindowCoordinator::makeBreatheWindow(std::optional<domain::SessionKey> key) {
   if (breathe_ && !key && breathe_->content()) return breathe_.get();
   closeBreatheWindow();
-  breatheModel_ = contents_.breatheModel ? contents_.breatheModel(model_, key) : nullptr;
-  if (!breatheModel_) fatal("WindowCoordinator: the window contents make no breathe model");
+  auto made = contents_.breatheModel ? contents_.breatheModel(model_, key) : nullptr;
+  if (!made) fatal("WindowCoordinator: the window contents make no breathe model");
+  breatheModel_ = made.get();
   QWidget* view = contents_.breatheView ? contents_.breatheView(*breatheModel_, model_, router_) : nullptr;
   breathe_ = makeWindow(view, "breathe", copy::Copy::BreatheWindow::windowTitle(), VOSSA_FILE::kDocumentWindow);
+  new VOSSA_FILE::Keeper<BreatheWindowControl>(std::move(made), breathe_->content());
   breathe_->setMinimumSize(breatheMinimumSize);
   breathe_->resize(breatheSize);
   centre(breathe_.get());
@@ -366,7 +381,7 @@ void WindowCoordinator::expandBreatheWindow() {
 void WindowCoordinator::closeBreatheWindow() {
   if (breatheModel_) {
     breatheModel_->windowClosed();
-    breatheModel_.reset();
+    breatheModel_ = nullptr;
   }
   if (floatingOrb_) {
     // The content belongs to the breathe window: it goes with it.
@@ -390,7 +405,7 @@ void WindowCoordinator::windowWillClose(QWidget* window) {
   if (breathe_ && window == breathe_.get()) {
     if (breatheModel_) {
       breatheModel_->windowClosed();
-      breatheModel_.reset();
+      breatheModel_ = nullptr;
     }
     if (floatingOrb_) floatingOrb_->hide();
     breathe_->delegate = nullptr;
@@ -399,7 +414,7 @@ void WindowCoordinator::windowWillClose(QWidget* window) {
     if (firstRunModel_) {
       firstRunModel_->windowClosed();
       firstRunModel_->finish();
-      firstRunModel_.reset();
+      firstRunModel_ = nullptr;
     }
     firstRun_->delegate = nullptr;
     firstRun_.reset();

@@ -115,11 +115,11 @@ class WindowCoordinator {
   QWidget* settingsWindow() const { return settings_.get(); }
   SettingsTabsController* settingsTabs() const { return settingsTabs_; }
   CoordinatedWindow* breatheWindow() const { return breathe_.get(); }
-  BreatheWindowControl* breatheModel() const { return breatheModel_.get(); }
+  BreatheWindowControl* breatheModel() const { return breatheModel_; }
   QWidget* floatingOrb() const { return floatingOrb_.get(); }
   QWidget* firstRunWindow() const { return firstRun_.get(); }
   QWidget* keyboardShortcutsWindow() const { return keyboardShortcuts_.get(); }
-  FirstRunControl* firstRunModel() const { return firstRunModel_.get(); }
+  FirstRunControl* firstRunModel() const { return firstRunModel_; }
   bool firstRunClosable() const { return firstRunClosable_; }
 
  private:
@@ -153,11 +153,13 @@ class WindowCoordinator {
   WindowPtr settings_;
   SettingsTabsController* settingsTabs_ = nullptr;  // owned by the settings window
   WindowPtr breathe_;
-  std::unique_ptr<BreatheWindowControl> breatheModel_;
+  // The window models live as long as their window's content (which owns them), so a view that
+  // closes its own window can still use its model while its handler returns.
+  BreatheWindowControl* breatheModel_ = nullptr;
   WindowPtr floatingOrb_;
   WindowPtr firstRun_;
   WindowPtr keyboardShortcuts_;
-  std::unique_ptr<FirstRunControl> firstRunModel_;
+  FirstRunControl* firstRunModel_ = nullptr;
   bool firstRunClosable_ = false;
   // The receiver of the deferred visibility calls: gone with the coordinator, so they drop.
   std::unique_ptr<QObject> deferred_;

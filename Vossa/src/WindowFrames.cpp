@@ -3,6 +3,8 @@
 #include <Foundation/Numbers.h>
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include <array>
@@ -60,6 +62,11 @@ FrameAutosave::FrameAutosave(QWidget* window, UserDefaults& defaults, std::strin
 bool FrameAutosave::restore() {
   const auto frame = savedFrame(defaults_, name_);
   if (!frame) return false;
+  // A frame on a screen that is no longer there would open the window out of reach.
+  bool onAScreen = false;
+  for (const QScreen* screen : QGuiApplication::screens())
+    onAScreen = onAScreen || screen->geometry().intersects(*frame);
+  if (!onAScreen) return false;
   window_->setGeometry(*frame);
   return true;
 }

@@ -30,7 +30,8 @@ class FrameAutosave final : public QObject {
  public:
   FrameAutosave(QWidget* window, UserDefaults& defaults, std::string name);
 
-  // Moves the window to its saved frame; false, changing nothing, when none is saved.
+  // Moves the window to its saved frame; false, changing nothing, when none is saved or the frame
+  // lies on no screen.
   bool restore();
   void save();
 

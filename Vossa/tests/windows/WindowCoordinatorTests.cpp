@@ -12,6 +12,7 @@
 #include <VossaDesign/Environment.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -81,11 +82,15 @@ TEST_F(WindowCoordinatorTest, theKeyboardShortcutsWindowFirstOpensCentredAtItsCo
   EXPECT_TRUE(coordinator->isKey(Window::keyboardShortcuts()));
 }
 
-TEST_F(WindowCoordinatorTest, aSavedFrameThatCannotBeReadFallsBackToTheContentSize) {
-  defaults.set(WindowCoordinator::mainAutosaveName, "10 20 0 400");
-  router.show(Window::main());
-  EXPECT_EQ(coordinator->mainWindow()->size(), QSize(1100, 740));
-  EXPECT_EQ(coordinator->mainWindow()->frameGeometry().center(), screenCentre());
+TEST_F(WindowCoordinatorTest, aSavedFrameThatCannotBeReadOrLiesOffScreenFallsBackToTheContentSize) {
+  for (const char* stored : {"10 20 0 400", "50000 50000 900 600"}) {
+    defaults.set(WindowCoordinator::mainAutosaveName, stored);
+    remake();
+    router.show(Window::main());
+    EXPECT_EQ(coordinator->mainWindow()->size(), QSize(1100, 740)) << stored;
+    EXPECT_EQ(coordinator->mainWindow()->frameGeometry().center(), screenCentre()) << stored;
+    coordinator.reset();
+  }
 }
 
 TEST(SavedFrames, readOnlyFourWholeNumbersWithAUsableSize) {
@@ -307,6 +312,30 @@ TEST_F(WindowCoordinatorTest, finishingTheFlowClosesTheFirstRunWindow) {
   onFinish();
   EXPECT_EQ(log, (std::vector<std::string>{"firstRun windowClosed", "firstRun finish"}));
   EXPECT_EQ(coordinator->firstRunWindow(), nullptr);
+  // The view called from its own handler: its model lives until the loop turns (the address
+  // sanitizer reports a read of a freed one).
+  EXPECT_FALSE(firstRunViewModel->canClose());
+  turn();
+}
+
+TEST_F(WindowCoordinatorTest, aViewThatClosesItsOwnWindowKeepsItsModelUntilTheLoopTurns) {
+  router.show(Window::breathe());
+  BreatheWindowControl* viewModel = lastBreatheModel;
+  QPointer<QWidget> view = lastBreatheView;
+  router.closeBreatheWindow();  // as the view's own close control does
+  EXPECT_EQ(viewModel->step(), BreatheWindowStep::picker);
+  EXPECT_FALSE(view.isNull());
+  turn();
+  EXPECT_TRUE(view.isNull());
+
+  // Replaced while shrunk into the orb: the old view and its model go together.
+  router.shrinkBreatheWindow();
+  view = lastBreatheView;
+  viewModel = lastBreatheModel;
+  router.show(Window::breathe(key()));
+  EXPECT_EQ(viewModel->step(), BreatheWindowStep::picker);
+  turn();
+  EXPECT_TRUE(view.isNull());
 }
 
 TEST_F(WindowCoordinatorTest, withThePlaceholderModelClosingTheFirstRunMarksItCompleted) {

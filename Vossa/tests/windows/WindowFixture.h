@@ -73,7 +73,9 @@ struct WindowFixture : shelltest::ShellFixture {
     c.firstRunModel = [this](appcore::AppModel&) {
       return std::make_unique<RecordingFirstRunModel>(log, firstRunCanClose);
     };
-    c.firstRunView = [this](FirstRunControl&, appcore::AppModel&, appcore::Router&, std::function<void()> finish) {
+    c.firstRunView = [this](FirstRunControl& model, appcore::AppModel&, appcore::Router&,
+                            std::function<void()> finish) {
+      firstRunViewModel = &model;
       onFinish = std::move(finish);
       return new QLabel("first run");
     };
@@ -106,6 +108,7 @@ struct WindowFixture : shelltest::ShellFixture {
   bool firstRunCanClose = false;
   RecordingBreatheModel* lastBreatheModel = nullptr;
   QWidget* lastBreatheView = nullptr;
+  FirstRunControl* firstRunViewModel = nullptr;
   std::function<void()> onFinish;
 };
 
