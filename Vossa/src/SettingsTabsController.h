@@ -1,0 +1,50 @@
+#pragma once
+// The settings window's tabs: one tab per settings pane, in the panes' order, each labelled with
+// the pane's name and symbol and identified by the pane's raw value. Every switch of tab stores
+// the pane as the settings' `lastSettingsPane` and titles the window with the tab's label.
+//
+// Main thread only. The model must outlive the controller.
+
+#include "UpdatesControl.h"
+#include "WindowContents.h"
+
+#include <VossaAppCore/AppModel.h>
+#include <VossaAppCore/Router.h>
+
+#include <QTabWidget>
+
+#include <optional>
+#include <string>
+
+namespace vossa::app {
+
+class SettingsTabsController final : public QTabWidget {
+ public:
+  // The tab's label, the symbol's name and the identifier of each pane, in tab order.
+  struct Tab {
+    appcore::Router::SettingsPane pane;
+    std::string label;
+    std::string symbol;
+    std::string identifier;
+  };
+  static std::vector<Tab> tabs();
+
+  // Builds the six tabs, each a VossaRoot of the pane's view from `contents`.
+  SettingsTabsController(appcore::AppModel& model, appcore::Router& router, UpdatesControl* updates,
+                         const WindowContents& contents);
+
+  // The tab's identifier (the page's "identifier" property); none when the tab or the property is missing.
+  std::optional<std::string> identifier(int index) const;
+  // The index of the tab whose identifier is the pane's raw value; -1 when there is none.
+  int indexOf(appcore::Router::SettingsPane pane) const;
+
+  // The model's `lastSettingsPane` becomes the selected tab's identifier (nothing when there is none).
+  void storeSelectedPane();
+
+ private:
+  void tabSelected(int index);
+
+  appcore::AppModel& model_;
+};
+
+}  // namespace vossa::app

@@ -1,0 +1,76 @@
+#include "WindowContents.h"
+
+#include "SettingsTabsController.h"
+
+#include <DomainModel/RawValue.h>
+#include <VossaCopy/Copy.h>
+
+#include <QLabel>
+
+namespace vossa::app {
+namespace {
+namespace VOSSA_FILE {
+
+QWidget* placeholder(const std::string& title, const std::string& identifier) {
+  auto* label = new QLabel(QString::fromStdString(title));
+  label->setAlignment(Qt::AlignCenter);
+  label->setObjectName(QString::fromStdString(identifier + ".placeholder"));
+  return label;
+}
+
+class PlaceholderBreatheModel final : public BreatheWindowControl {
+ public:
+  explicit PlaceholderBreatheModel(bool playing)
+      : step_(playing ? BreatheWindowStep::player : BreatheWindowStep::picker) {}
+  BreatheWindowStep step() const override { return step_; }
+  void windowClosed() override { step_ = BreatheWindowStep::done; }
+
+ private:
+  BreatheWindowStep step_;
+};
+
+class PlaceholderFirstRunModel final : public FirstRunControl {
+ public:
+  explicit PlaceholderFirstRunModel(appcore::AppModel& model) : model_(model) {}
+  // Without the flow's steps there is nothing to hold the user in.
+  bool canClose() const override { return true; }
+  void windowClosed() override {}
+  void finish() override {
+    model_.update([](appcore::MacSettings& s) { s.firstRunCompleted = true; });
+  }
+
+ private:
+  appcore::AppModel& model_;
+};
+
+}  // namespace VOSSA_FILE
+}  // namespace
+
+WindowContents WindowContents::placeholders() {
+  WindowContents c;
+  c.breatheModel = [](appcore::AppModel&, std::optional<domain::SessionKey> start) {
+    return std::make_unique<VOSSA_FILE::PlaceholderBreatheModel>(start.has_value());
+  };
+  c.firstRunModel = [](appcore::AppModel& model) {
+    return std::make_unique<VOSSA_FILE::PlaceholderFirstRunModel>(model);
+  };
+  c.mainView = [](appcore::AppModel&, appcore::Router&) { return VOSSA_FILE::placeholder("Vossa", "main"); };
+  c.settingsPane = [](appcore::Router::SettingsPane pane, appcore::AppModel&, appcore::Router&, UpdatesControl*) {
+    std::string label;
+    for (const auto& tab : SettingsTabsController::tabs())
+      if (tab.pane == pane) label = tab.label;
+    return VOSSA_FILE::placeholder(label, "settings." + std::string(domain::rawValue(pane)));
+  };
+  c.breatheView = [](BreatheWindowControl&, appcore::AppModel&, appcore::Router&) {
+    return VOSSA_FILE::placeholder(copy::Copy::BreatheWindow::windowTitle(), "breathe");
+  };
+  c.firstRunView = [](FirstRunControl&, appcore::AppModel&, appcore::Router&, std::function<void()>) {
+    return VOSSA_FILE::placeholder(copy::Copy::FirstRun::windowLabel(), "firstRun");
+  };
+  c.keyboardMapView = [](appcore::AppModel&) {
+    return VOSSA_FILE::placeholder(copy::Copy::KeyboardMap::windowTitle(), "keyboardShortcuts");
+  };
+  return c;
+}
+
+}  // namespace vossa::app

@@ -1,0 +1,75 @@
+#pragma once
+// What the window coordinator puts into its windows: the models it drives and the views it hosts.
+//
+// The coordinator makes each window's model and view through these factories and talks to the
+// models only through the two small interfaces below, with exactly the calls it makes. The
+// breathe window's model answers its step and is told when the window goes away; the first-run
+// model answers whether its window may close, is told when the window goes away and finishes the
+// first run. `WindowContents::placeholders()` gives every window a titled placeholder view and
+// plain models until the real views and models are plugged in.
+//
+// Main thread only. A view factory returns a new widget without a parent; the coordinator's
+// window takes it over.
+
+#include "UpdatesControl.h"
+
+#include <DomainModel/Breathing.h>
+#include <VossaAppCore/AppModel.h>
+#include <VossaAppCore/Router.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace vossa::app {
+
+// The steps of the breathe window: choosing a breath, playing it, the end.
+enum class BreatheWindowStep { picker, player, done };
+
+// The breathe window's model as the coordinator uses it.
+class BreatheWindowControl {
+ public:
+  virtual ~BreatheWindowControl() = default;
+  virtual BreatheWindowStep step() const = 0;
+  // The window went away: pending work is cancelled and a playing breath stops.
+  virtual void windowClosed() = 0;
+};
+
+// The first-run window's model as the coordinator uses it.
+class FirstRunControl {
+ public:
+  virtual ~FirstRunControl() = default;
+  // Whether the window may be closed now.
+  virtual bool canClose() const = 0;
+  // The window went away: polling and pending work stop, a running breath stops.
+  virtual void windowClosed() = 0;
+  // Ends the first run: it counts as completed in the settings.
+  virtual void finish() = 0;
+};
+
+struct WindowContents {
+  // The breathe window's model; no key starts on the picker, a key starts that breath.
+  std::function<std::unique_ptr<BreatheWindowControl>(appcore::AppModel&, std::optional<domain::SessionKey> start)>
+      breatheModel;
+  // The first-run model.
+  std::function<std::unique_ptr<FirstRunControl>(appcore::AppModel&)> firstRunModel;
+
+  std::function<QWidget*(appcore::AppModel&, appcore::Router&)> mainView;
+  // One settings pane; the update control may be absent.
+  std::function<QWidget*(appcore::Router::SettingsPane, appcore::AppModel&, appcore::Router&, UpdatesControl*)>
+      settingsPane;
+  std::function<QWidget*(BreatheWindowControl&, appcore::AppModel&, appcore::Router&)> breatheView;
+  // The first-run view calls `onFinish` when the user completes the flow.
+  std::function<QWidget*(FirstRunControl&, appcore::AppModel&, appcore::Router&, std::function<void()> onFinish)>
+      firstRunView;
+  std::function<QWidget*(appcore::AppModel&)> keyboardMapView;
+
+  // A titled placeholder for every view; a breathe model whose step follows its start (the picker
+  // without a key, the player with one, done once its window closed); a first-run model that may
+  // always close and, on finish, marks the first run completed through the app model.
+  static WindowContents placeholders();
+};
+
+}  // namespace vossa::app

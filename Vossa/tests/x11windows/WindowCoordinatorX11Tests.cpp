@@ -1,0 +1,112 @@
+// The window coordinator's windows under a window manager: an opened window becomes the active
+// one through the window manager, and the floating orb is shown on every desktop.
+
+#include "windows/WindowFixture.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vossa::app {
+namespace {
+namespace VOSSA_FILE {
+
+using appcore::Router;
+
+// Pumps Qt's events until `done` holds, waiting generously (the machine may be busy).
+bool eventually(const std::function<bool()>& done) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done() && std::chrono::steady_clock::now() < giveUp) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(20);
+  }
+  return done();
+}
+
+// A second client of the display that reads what the window manager wrote.
+class Observer {
+ public:
+  Observer() : c_(xcb_connect(nullptr, nullptr)) {}
+  ~Observer() { xcb_disconnect(c_); }
+
+  xcb_atom_t atom(const std::string& name) const {
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(name.size()), name.data()),
+                              nullptr),
+        &std::free);
+    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+  }
+  std::vector<std::uint32_t> cardinals(xcb_window_t window, const std::string& property, xcb_atom_t type) const {
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(c_, xcb_get_property(c_, 0, window, atom(property), type, 0, 64), nullptr),
+        &std::free);
+    if (!reply || reply->format != 32) return {};
+    const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    return std::vector<std::uint32_t>(values, values + xcb_get_property_value_length(reply.get()) / 4);
+  }
+  xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root; }
+  xcb_window_t activeWindow() const {
+    auto v = cardinals(root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+    return v.empty() ? static_cast<xcb_window_t>(XCB_WINDOW_NONE) : v.front();
+  }
+
+ private:
+  xcb_connection_t* c_;
+};
+
+class WindowCoordinatorX11Test : public ::testing::Test, public windowtest::WindowFixture {};
+
+TEST_F(WindowCoordinatorX11Test, openedWindowsBecomeActiveAndTheOrbStaysOnEveryDesktop) {
+  Observer x;
+  router.show(Router::Window::main());
+  const auto mainId = static_cast<xcb_window_t>(coordinator->mainWindow()->winId());
+  EXPECT_TRUE(eventually([&] { return x.activeWindow() == mainId; }));
+  EXPECT_TRUE(eventually([&] { return coordinator->isKey(Router::Window::main()); }));
+
+  router.show(Router::Window::keyboardShortcuts());
+  const auto shortcutsId = static_cast<xcb_window_t>(coordinator->keyboardShortcutsWindow()->winId());
+  EXPECT_TRUE(eventually([&] { return x.activeWindow() == shortcutsId; }));
+
+  // Back to the main window, which is behind the other now.
+  router.show(Router::Window::main());
+  EXPECT_TRUE(eventually([&] { return x.activeWindow() == mainId; }));
+
+  router.shrinkBreatheWindow();
+  QWidget* orb = coordinator->floatingOrb();
+  ASSERT_NE(orb, nullptr);
+  const auto orbId = static_cast<xcb_window_t>(orb->winId());
+  const xcb_atom_t sticky = x.atom("_NET_WM_STATE_STICKY");
+  const xcb_atom_t above = x.atom("_NET_WM_STATE_ABOVE");
+  auto hasState = [&](xcb_atom_t wanted) {
+    for (auto a : x.cardinals(orbId, "_NET_WM_STATE", XCB_ATOM_ATOM))
+      if (a == wanted) return true;
+    return false;
+  };
+  auto onEveryDesktop = [&] {
+    auto desktop = x.cardinals(orbId, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL);
+    return !desktop.empty() && desktop.front() == 0xFFFFFFFFu;
+  };
+  EXPECT_TRUE(eventually([&] { return hasState(sticky) && hasState(above); }));
+  EXPECT_TRUE(eventually(onEveryDesktop));
+
+  // Expanded and shrunk again: still on every desktop.
+  router.shrinkBreatheWindow();
+  EXPECT_TRUE(eventually([&] { return !orb->isVisible(); }));
+  router.shrinkBreatheWindow();
+  EXPECT_TRUE(eventually([&] { return orb->isVisible(); }));
+  EXPECT_TRUE(eventually(onEveryDesktop));
+}
+
+}  // namespace VOSSA_FILE
+}  // namespace
+}  // namespace vossa::app
