@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "VeilAppearance.h"
+#include "WindowActivation.h"
 
 #include <DomainModel/RawValue.h>
 #include <Foundation/Fatal.h>
@@ -38,10 +39,16 @@ void step(int number, std::string_view what) { startUpLog().debug("Step %d: %{pu
 }  // namespace VOSSA_FILE
 }  // namespace
 
-AppDelegate::AppDelegate(MainExecutor& executor, const UserDefaults& defaults)
-    : executor_(executor), defaults_(defaults) {}
+AppDelegate::AppDelegate(MainExecutor& executor, UserDefaults& defaults)
+    : makeWindows([](appcore::AppModel& model, appcore::Router& router, UpdatesControl* updates,
+                     UserDefaults& defaults) { return std::make_unique<WindowCoordinator>(model, router, updates, defaults); }),
+      executor_(executor),
+      defaults_(defaults) {}
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate() {
+  // The process's intent host is this delegate's services only while the delegate lives.
+  if (intents && IntentServices::shared() == intents) IntentServices::resetShared();
+}
 
 void AppDelegate::launchingFinished(const std::vector<std::string>& ownLinks) {
   executor_.assertMainThread();
@@ -90,22 +97,52 @@ void AppDelegate::runStartUp() {
   step(6, "tab pages skipped (no tab-page controller)");
   // 7. Updates: offered only outside seeded runs.
   updatesEnabled_ = !model->env().isSeeded;
-  step(7, *updatesEnabled_ ? "updates skipped (no updater), enabled" : "updates skipped (no updater), disabled");
-  // 8 to 13: the window coordinator, the presence controller, the status item, the main menu, the
-  //    hot keys and the notification taps, each made here once its type exists.
-  step(8, "windows skipped (no window coordinator)");
-  step(9, "presence skipped (no presence controller)");
+  updates = std::make_unique<Updates>(*updatesEnabled_, defaults_);
+  step(7, *updatesEnabled_ ? "updates, enabled" : "updates, disabled");
+  // 8. The windows; the router's window requests go to them.
+  if (makeWindows) windows = makeWindows(*model, router, updates.get(), defaults_);
+  if (windows) {
+    router.openWindow = [this, alive = alive_.weak()](const appcore::Router::Window& window) {
+      if (!alive.expired() && windows) windows->open(window);
+    };
+    step(8, "windows");
+  } else {
+    step(8, "windows skipped (no window coordinator)");
+  }
+  // 9. Presence: the activation policy follows the windows' visibility.
+  presence = std::make_unique<PresenceController>(*model, [this, alive = alive_.weak()] {
+    if (alive.expired()) return false;
+    if (windows) return windows->anyVisible();
+    return hasVisibleWindows && hasVisibleWindows();
+  });
+  if (windows) windows->onVisibilityChange = presence->updateCallback();
+  step(9, "presence");
+  // 10 and 11: the status item and the main menu, made here once their types exist.
   step(10, "status item skipped (no status item controller)");
   step(11, "main menu skipped (no main menu controller)");
-  step(12, "hot keys skipped (no hot-key controller)");
-  step(13, "notification taps skipped (no notification taps)");
+  // 12. The hot keys, on the desktop's keyboard; nothing is registered until the first refresh.
+  if (desktop.input != nullptr) {
+    hotKeys = std::make_unique<HotKeyController>(*model, router, std::make_unique<blocking::GlobalHotKeys>(*desktop.input));
+    router.setShortcutsSuspended = hotKeys->suspendCallback();
+    step(12, "hot keys");
+  } else {
+    step(12, "hot keys skipped (no keyboard)");
+  }
+  // 13. Notification taps.
+  notificationTaps = std::make_unique<NotificationTaps>(*model, router);
+  step(13, "notification taps");
   // 14. The shell follows every pass of the model.
   model->onRefresh = [this, alive = alive_.weak()] {
     if (!alive.expired()) refresh();
   };
   step(14, "refresh callback");
-  // 15. The power-off observer, made here once it exists.
-  step(15, "power off skipped (no power-off observer)");
+  // 15. The power-off observer.
+  if (desktop.workspace != nullptr && desktop.session != nullptr) {
+    observePowerOff(*desktop.workspace, *desktop.session);
+    step(15, "power off");
+  } else {
+    step(15, "power off skipped (no workspace)");
+  }
   // 16. Becoming active: the login items and the helper are looked at again.
   if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     observers_ = std::make_unique<QObject>();
@@ -129,11 +166,24 @@ void AppDelegate::runStartUp() {
   // 18. The model starts.
   model->start(relaunched);
   step(18, relaunched ? "model start, relaunched after quit" : "model start");
-  // 19. The intent services, made here once they exist; until then breathe links take the
-  //     settings record's session (open()).
-  step(19, "intent services skipped (no intent services)");
-  // 20. The widget feed, made here once the model is its snapshot source.
-  step(20, "widget feed skipped (the model gives no widget snapshot)");
+  // 19. The intent services: the process's intent host, and the session breathe links ask for.
+  intents = std::make_shared<IntentServices>(*model, router);
+  IntentServices::registerShared(intents);
+  breatheSession = [services = std::weak_ptr<IntentServices>(intents)](const shared::VossaLink::Breathe& link)
+      -> std::optional<domain::SessionKey> {
+    if (auto target = services.lock()) return target->sessionKey(link);
+    return std::nullopt;
+  };
+  step(19, "intent services");
+  // 20. The widget feed, with the model as its snapshot source.
+  if (model->env().widgets) {
+    widgetFeed = std::make_shared<appcore::WidgetFeed>(model, model->env().widgets, 0.5,
+                                                       std::make_shared<appcore::TaskWidgetScheduler>(executor_));
+    widgetFeed->start();
+    step(20, "widget feed");
+  } else {
+    step(20, "widget feed skipped (no widget publisher)");
+  }
   // 21.
   refresh();
   step(21, "refresh");
@@ -147,17 +197,23 @@ void AppDelegate::runStartUp() {
     }
   } else {
     model->lookAtLoginItems();
-    // The window coordinator opens the first-run window, activates the application, brings the
-    // window to the front and reports the new visibility.
-    router.show(appcore::Router::Window::firstRun());
+    // The first-run window comes to the front, active, and the activation policy follows it.
+    if (windows) {
+      activateAndRaise(windows->showFirstRun());
+      if (windows->onVisibilityChange) windows->onVisibilityChange();
+    } else {
+      router.show(appcore::Router::Window::firstRun());
+    }
     step(22, "first run");
   }
 }
 
 void AppDelegate::refresh() {
   executor_.assertMainThread();
-  // The status item, the main menu, the hot keys and the activation policy, in that order, are
-  // brought in line here once their objects exist.
+  // The status item and the main menu, once their objects exist, then the hot keys and the
+  // activation policy.
+  if (hotKeys) hotKeys->sync();
+  if (presence) presence->update();
 }
 
 void AppDelegate::didWake() {

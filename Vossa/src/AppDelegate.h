@@ -15,14 +15,19 @@
 // applicationShouldHandleReopen:hasVisibleWindows: is shouldHandleReopen(), AppDelegate.open(_:)
 // is open().
 
+#include "HotKeyController.h"
 #include "LaunchOptions.h"
 #include "NotificationTaps.h"
+#include "PresenceController.h"
 #include "SingleInstance.h"
+#include "Updates.h"
+#include "WindowCoordinator.h"
 
 #include <DomainModel/Breathing.h>
 #include <Foundation/MainExecutor.h>
 #include <Foundation/Signal.h>
 #include <Foundation/UserDefaults.h>
+#include <Platform/Input.h>
 #include <Platform/SessionEvents.h>
 #include <Platform/Workspace.h>
 #include <SharedState/VossaLink.h>
@@ -30,6 +35,7 @@
 #include <VossaAppCore/AppModel.h>
 #include <VossaAppCore/Router.h>
 #include <VossaAppCore/WidgetFeed.h>
+#include <VossaIntents/IntentServices.h>
 
 #include <functional>
 #include <memory>
@@ -48,7 +54,9 @@ namespace vossa::app {
 
 class AppDelegate {
  public:
-  AppDelegate(MainExecutor& executor, const UserDefaults& defaults);
+  // The defaults are the run's user defaults: the launch options come from them, the update checks
+  // and the windows' frames are kept in them. They must outlive the delegate.
+  AppDelegate(MainExecutor& executor, UserDefaults& defaults);
   ~AppDelegate();
   AppDelegate(const AppDelegate&) = delete;
   AppDelegate& operator=(const AppDelegate&) = delete;
@@ -72,6 +80,20 @@ class AppDelegate {
   // Runs at once the timers that fell due while the machine slept (the Qt executor's
   // fireDueTimers(), set by the entry); unset, a wake only runs a model pass.
   std::function<void()> fireDueTimers;
+  // The desktop parts the shell's objects work through, set by whoever makes the environment: the
+  // keyboard for the hot keys, the workspace and the login session for the power-off observer.
+  // Each part left unset skips the step that needs it (runs without a desktop).
+  struct Desktop {
+    platform::Input* input = nullptr;
+    platform::Workspace* workspace = nullptr;
+    platform::SessionEvents* session = nullptr;
+  };
+  Desktop desktop;
+  // Makes the window coordinator at step 8: the real one unless set otherwise. A maker that gives
+  // none leaves the router's window requests with whoever set them (the start-up's tests).
+  std::function<std::unique_ptr<WindowCoordinator>(appcore::AppModel&, appcore::Router&, UpdatesControl*,
+                                                   UserDefaults&)>
+      makeWindows;
   // The offer to move the bundle into an Applications folder, run at the end of every start-up
   // after the first run was completed; unset, there is no offer.
   std::function<void()> moveToApplicationsIfNeeded;
@@ -119,6 +141,13 @@ class AppDelegate {
   std::shared_ptr<appcore::WidgetFeed> widgetFeed;
   // Where a tapped notification leads; made by the start-up with the model and the router.
   std::unique_ptr<NotificationTaps> notificationTaps;
+  // The shell's other objects, made by the start-up in its order after the model (so they end
+  // before it); absent before it ran, and each absent when its step was skipped.
+  std::unique_ptr<Updates> updates;
+  std::unique_ptr<WindowCoordinator> windows;
+  std::unique_ptr<PresenceController> presence;
+  std::unique_ptr<HotKeyController> hotKeys;
+  std::shared_ptr<IntentServices> intents;
   // Set when the workspace announces a power off (logind's PrepareForShutdown(true)); cleared
   // when logind calls that power off off again, so a later quit is asked of the model again.
   bool sessionEnding = false;
@@ -144,7 +173,7 @@ class AppDelegate {
 
  private:
   MainExecutor& executor_;
-  const UserDefaults& defaults_;
+  UserDefaults& defaults_;
   std::optional<LaunchOptions> launchOptions_;
   std::vector<std::vector<std::string>> earlyHandOvers_;
   // Made by the start-up, in its order; absent before it ran.

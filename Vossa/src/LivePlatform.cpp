@@ -78,6 +78,7 @@ LivePlatform::LivePlatform(MainExecutor& executor, UserDefaults& defaults) : exe
   }
   previousScreens_ = platform::installScreens(std::make_shared<blocking::QtScreens>());
   session_ = platform::openSessionEvents(executor);
+  sessionFeed_ = std::make_unique<platform::WorkspaceSessionFeed>(*workspace_, *session_, input_.get());
   services_ = platform::makeServiceManager(
       platform::ServiceSetup{.bundlePath = bundlePlacesOf(executablePath()).bundle,
                              .openSettings = [this] { openSettings(platform::SystemSettingsPane::loginItems); }},

@@ -28,6 +28,7 @@
 #include <Platform/SettingsLink.h>
 #include <Platform/WidgetCenter.h>
 #include <Platform/Workspace.h>
+#include <Platform/WorkspaceSessionFeed.h>
 #include <Platform/X11Connection.h>
 #include <VossaBlocking/VeilPanel.h>
 
@@ -80,6 +81,8 @@ class LivePlatform {
   std::shared_ptr<platform::Workspace> workspace_;
   std::unique_ptr<platform::Input> input_;
   std::unique_ptr<platform::SessionEvents> session_;
+  // The session's sleep, wake and power off, told by the workspace as a desktop would.
+  std::unique_ptr<platform::WorkspaceSessionFeed> sessionFeed_;
   std::shared_ptr<platform::ServiceManager> services_;
   std::unique_ptr<blocking::VeilPanelFactory> panels_;
   std::shared_ptr<platform::WidgetCenter> widgetCenter_;

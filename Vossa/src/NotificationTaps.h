@@ -26,7 +26,7 @@ class NotificationTaps {
  public:
   static constexpr std::string_view recapNotification = "recap";
   static constexpr std::string_view focusNotificationPrefix = "focus.";
-  static constexpr std::string_view switchedOffNotification = "loginItems.switchedOff";
+  static constexpr std::string_view switchedOffNotification = appcore::AppModel::switchedOffNotification;
 
   // Both must outlive this object.
   NotificationTaps(appcore::AppModel& model, appcore::Router& router);

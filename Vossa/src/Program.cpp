@@ -84,6 +84,7 @@ int runApplication(int argc, char** argv, std::string_view infoJSON, const Progr
       livePlatform = std::make_unique<LivePlatform>(executor, defaults);
       livePlatform->showOwnSettingsPane = [&delegate](const std::string& pane) { delegate.showSettingsPane(pane); };
       wake = livePlatform->session().didWake.connect([&delegate] { delegate.didWake(); });
+      delegate.desktop = {&livePlatform->input(), &livePlatform->workspace(), &livePlatform->session()};
     }
     return options.makeEnvironment(*livePlatform);
   };

@@ -56,6 +56,8 @@ enum class Kind { live, seeded };
 struct Launch {
   Launch(MainExecutor& executor, const std::string& defaultsPath, std::vector<std::string> arguments)
       : defaults(defaultsPath, std::move(arguments)), delegate(executor, defaults) {
+    // No window coordinator: the router's window requests stay with the recorder.
+    delegate.makeWindows = nullptr;
     delegate.router.openWindow = [this](const Router::Window& window) { windows.push_back(window); };
   }
   UserDefaults defaults;
@@ -156,20 +158,28 @@ TEST_F(StartUpTest, AFirstLaunchAsksForTheFirstRunWindowAndALaterOneRunsTheMoveC
   EXPECT_EQ(moveChecks, 1);
 }
 
-TEST_F(StartUpTest, WithoutIntentServicesABreatheLinkTakesTheSettingsSession) {
+TEST_F(StartUpTest, ABreatheLinkTakesItsOwnValuesAndTheSettingsForWhatItLacks) {
+  using domain::BreathLength;
+  using domain::BreathStyle;
+  using domain::SessionKey;
   auto run = launch(Kind::seeded);
-  const std::string link = "vossa://breathe?style=reset&minutes=5";
-  run->delegate.open(shared::VossaLink(link));  // no model yet: no session
+  run->delegate.open(shared::VossaLink("vossa://breathe?style=reset&minutes=5"));
+  EXPECT_EQ(run->windows, std::vector<Router::Window>{Router::Window::breathe(std::nullopt)}) << "no model yet: no session";
   run->delegate.launchingFinished({});
   run->delegate.model->update([](appcore::MacSettings& s) {
-    s.style = domain::BreathStyle::ground;
-    s.length = domain::BreathLength::three;
+    s.style = BreathStyle::ground;
+    s.length = BreathLength::three;
   });
   run->windows.clear();
-  run->delegate.open(shared::VossaLink(link));
+  run->delegate.open(shared::VossaLink("vossa://breathe?style=reset&minutes=5"));
+  run->delegate.open(shared::VossaLink("vossa://breathe?minutes=4"));
+  // Before the intent services exist, a link takes the settings' session whatever it says.
+  run->delegate.breatheSession = nullptr;
+  run->delegate.open(shared::VossaLink("vossa://breathe?style=reset&minutes=5"));
   EXPECT_EQ(run->windows, (std::vector<Router::Window>{
-                              Router::Window::breathe(domain::SessionKey{domain::BreathStyle::ground,
-                                                                         domain::BreathLength::three})}));
+                              Router::Window::breathe(SessionKey{BreathStyle::reset, BreathLength::five}),
+                              Router::Window::breathe(SessionKey{BreathStyle::ground, BreathLength::three}),
+                              Router::Window::breathe(SessionKey{BreathStyle::ground, BreathLength::three})}));
 }
 
 TEST_F(StartUpTest, SettingsThatOpenInTheApplicationGoToItsOwnPane) {
