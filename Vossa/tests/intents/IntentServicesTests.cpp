@@ -143,6 +143,7 @@ TEST(IntentServices, ABreatheLinkOpensTheSessionItNames) {
   AppDelegate delegate{f.kit.exec, defaults};
   std::vector<Router::Window> opened;
   delegate.router.openWindow = [&](const Router::Window& w) { opened.push_back(w); };
+  delegate.startUp = [](AppDelegate&) {};  // the fixture's model and services stand in for the start-up's
   delegate.launchingFinished({});
   delegate.breatheSession = [&f](const shared::VossaLink::Breathe& link) -> std::optional<SessionKey> {
     return f.services->sessionKey(link);
