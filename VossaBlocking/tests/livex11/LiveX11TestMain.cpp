@@ -1,28 +1,4 @@
 // The Qt veil panels against a real X server: a private Xvfb with openbox per test process, then
 // one QApplication on it.
 
-#include <support/PrivateDisplay.h>
-#include <support/XkbSanitizerSuppression.h>
-
-#include <QApplication>
-
-#include <gtest/gtest.h>
-
-#include <cstdio>
-
-// Qt's X platform opens the session bus through libdbus, which keeps a buffer for the life of the
-// process; only that library's allocations are exempt from the leak report.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
-
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  // Listing the tests (ctest's discovery) needs no display.
-  if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-  auto display = vossa::testsupport::startPrivateDisplay();
-  if (!display) {
-    std::fprintf(stderr, "no private display: %s\n", display.error().c_str());
-    return 1;
-  }
-  QApplication app(argc, argv);
-  return RUN_ALL_TESTS();
-}
+#include <support/QtPrivateDisplayMain.h>
