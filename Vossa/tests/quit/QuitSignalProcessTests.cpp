@@ -4,6 +4,13 @@
 
 #include "AppProcesses.h"
 
+#include <DomainModel/Block.h>
+#include <SharedState/KeepAliveState.h>
+#include <VossaData/DatabaseStore.h>
+#include <VossaIdentity.h>
+
+#include <support/Scoped.h>
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -48,17 +55,52 @@ TEST(QuitSignals, TheQuitPathOrAnImmediateEndDependsOnTheModel) {
   }
 }
 
+// A firm Block that runs all day, every day, saved into the store of the session's data folder.
+void saveAllDayFirmBlock(const Session& session) {
+  vossa::testsupport::ScopedEnv dataHome("XDG_DATA_HOME", session.data);
+  auto store = vossa::data::DatabaseStore::open(vossa::data::DatabaseStore::defaultURL());
+  ASSERT_TRUE(store.has_value());
+  (*store)->save(vossa::domain::Block(vossa::UUID(), "All Day", vossa::domain::Look{}, {}, {}, {"news.example"},
+                                      vossa::domain::Schedule::allDay(vossa::domain::Weekdays::everyDay()),
+                                      vossa::domain::Mode::firm, false, std::nullopt, true, std::nullopt,
+                                      vossa::Date(0)));
+}
+
+std::optional<vossa::shared::KeepAliveState> keepAliveRecord(const Session& session) {
+  const std::string container = session.data + "/" + std::string(vossa::identity::appGroup);
+  return vossa::shared::SharedFile<vossa::shared::KeepAliveState>("keepalive.json", container).read();
+}
+
 // The application itself blocks the signals before anything else and reads them on its main
-// thread: SIGTERM ends it with 0 instead of killing it.
-TEST(QuitSignals, TheApplicationEndsWithZeroOnSigterm) {
-  Session session;
-  Process app(session.root, {VOSSA_APP_PROGRAM}, session.environment());
-  ASSERT_TRUE(eventually([&] {
-    return std::filesystem::exists(session.appRuntime() + "/instance.sock") || app.status();
-  }));
-  ASSERT_FALSE(app.status()) << app.standardError();
-  ::kill(app.pid(), SIGTERM);
-  EXPECT_EQ(app.wait(), 0) << app.standardError();
+// thread. With nothing firm, SIGTERM quits through the quit path: exit 0 and a clean keep-alive
+// record. While a firm Block runs, the model refuses, so the signal ends the process as it would
+// any program, and the record it leaves says the run did not end cleanly and holds the
+// commitment's end, for the keep-alive agent to bring it back.
+TEST(QuitSignals, TheApplicationOnSigtermQuitsCleanlyOrLeavesItsCommitmentBehind) {
+  for (const bool firm : {false, true}) {
+    SCOPED_TRACE(firm ? "firm Block" : "nothing firm");
+    Session session;
+    if (firm) saveAllDayFirmBlock(session);
+    Process app(session.root, {VOSSA_APP_PROGRAM}, session.environment());
+    // The record is written once the model started: with the commitment when one holds.
+    ASSERT_TRUE(eventually([&] {
+      auto record = keepAliveRecord(session);
+      return (record && record->pid == app.pid() && record->commitmentUntil.has_value() == firm) || app.status();
+    })) << app.standardError();
+    ASSERT_FALSE(app.status()) << app.standardError();
+    const vossa::Date signalled = vossa::Date::now();
+    ::kill(app.pid(), SIGTERM);
+    EXPECT_EQ(app.wait(), firm ? -SIGTERM : 0) << app.standardError();
+    auto record = keepAliveRecord(session);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->clean, !firm);
+    if (firm) {
+      ASSERT_TRUE(record->commitmentUntil.has_value());
+      EXPECT_GT(*record->commitmentUntil, signalled);
+    } else {
+      EXPECT_FALSE(record->commitmentUntil.has_value());
+    }
+  }
 }
 
 }  // namespace VOSSA_FILE
