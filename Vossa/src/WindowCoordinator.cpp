@@ -361,10 +361,8 @@ void WindowCoordinator::shrinkBreatheWindow() {
   floatingOrb_->setGeometry(QRect(corner, floatingOrbSize));
   floatingOrb_->update();
   breathe_->hide();
-  floatingOrb_->show();
-  floatingOrb_->raise();
   showOnAllDesktops(floatingOrb_.get());
-  floatingOrb_->activateWindow();
+  activateAndRaise(floatingOrb_.get());
   if (onVisibilityChange) onVisibilityChange();
 }
 

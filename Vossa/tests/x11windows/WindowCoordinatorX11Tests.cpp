@@ -66,10 +66,7 @@ class Observer {
 
 class WindowCoordinatorX11Test : public ::testing::Test, public windowtest::WindowFixture {};
 
-// Disabled: on an idle machine openbox often takes the activation and state requests before it
-// manages the freshly mapped window and drops them, so the outcome depends on timing. It runs
-// again once the requests are repeated after the window manager has mapped the window.
-TEST_F(WindowCoordinatorX11Test, DISABLED_openedWindowsBecomeActiveAndTheOrbStaysOnEveryDesktop) {
+TEST_F(WindowCoordinatorX11Test, openedWindowsBecomeActiveAndTheOrbStaysOnEveryDesktop) {
   Observer x;
   router.show(Router::Window::main());
   const auto mainId = static_cast<xcb_window_t>(coordinator->mainWindow()->winId());
@@ -88,7 +85,6 @@ TEST_F(WindowCoordinatorX11Test, DISABLED_openedWindowsBecomeActiveAndTheOrbStay
   QWidget* orb = coordinator->floatingOrb();
   ASSERT_NE(orb, nullptr);
   const auto orbId = static_cast<xcb_window_t>(orb->winId());
-  const xcb_atom_t sticky = x.atom("_NET_WM_STATE_STICKY");
   const xcb_atom_t above = x.atom("_NET_WM_STATE_ABOVE");
   auto hasState = [&](xcb_atom_t wanted) {
     for (auto a : x.cardinals(orbId, "_NET_WM_STATE", XCB_ATOM_ATOM))
@@ -99,15 +95,25 @@ TEST_F(WindowCoordinatorX11Test, DISABLED_openedWindowsBecomeActiveAndTheOrbStay
     auto desktop = x.cardinals(orbId, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL);
     return !desktop.empty() && desktop.front() == 0xFFFFFFFFu;
   };
-  EXPECT_TRUE(eventually([&] { return hasState(sticky) && hasState(above); }));
+  // Openbox keeps a window on every desktop by its desktop number alone: it writes the window's
+  // state afresh when it manages it, without the sticky state the window asked for.
+  EXPECT_TRUE(eventually([&] { return hasState(above); }));
   EXPECT_TRUE(eventually(onEveryDesktop));
 
-  // Expanded and shrunk again: still on every desktop.
+  // Expanded and shrunk again at a person's pace: the window manager has taken the orb before it
+  // hides, and let it go before it shows again. Still on every desktop.
+  auto managed = [&] {
+    auto state = x.cardinals(orbId, "WM_STATE", x.atom("WM_STATE"));
+    return !state.empty() && state.front() == 1;  // NormalState
+  };
+  EXPECT_TRUE(eventually(managed));
   router.shrinkBreatheWindow();
-  EXPECT_TRUE(eventually([&] { return !orb->isVisible(); }));
+  EXPECT_TRUE(eventually([&] { return !orb->isVisible() && !managed(); }));
   router.shrinkBreatheWindow();
   EXPECT_TRUE(eventually([&] { return orb->isVisible(); }));
   EXPECT_TRUE(eventually(onEveryDesktop));
+  for (auto d : x.cardinals(orbId, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL)) fprintf(stderr, "DBG desktop %x\n", d);
+  for (auto d : x.cardinals(orbId, "WM_STATE", x.atom("WM_STATE"))) fprintf(stderr, "DBG wmstate %x\n", d);
 }
 
 }  // namespace VOSSA_FILE
