@@ -82,8 +82,8 @@ const IntentDescription SetBlockIntent::description{"SetBlockIntent", "Turn Bloc
 const IntentDescription IsBlockRunningIntent::description{"IsBlockRunningIntent", "Is a Block Running?",
                                                           VOSSA_FILE::isBlockRunningParameters,
                                                           VOSSA_FILE::isBlockRunningSummary, VOSSA_FILE::background};
-const IntentDescription GetTodaysNumbersIntent::description{"GetTodaysNumbersIntent", "Get Today’s Numbers", {}, {},
-                                                            VOSSA_FILE::background};
+const IntentDescription GetTodaysNumbersIntent::description{
+    "GetTodaysNumbersIntent", "Get Today’s Numbers", {}, {}, VOSSA_FILE::background};
 const IntentDescription OpenVossaIntent::description{"OpenVossaIntent", "Open Vossa", VOSSA_FILE::openVossaParameters,
                                                      VOSSA_FILE::openVossaSummary, VOSSA_FILE::foregroundImmediate};
 
@@ -159,7 +159,8 @@ AppIntentAnswer<DialogResult> StartFocusIntent::perform(IntentServices& services
   const std::int64_t minutes = domain::rawValue(length);
   auto started = services.model.startFocusFromShortcut(minutes, lists, app::mode(mode));
   if (!started) return unexpected(AppIntentError(started.error()));
-  return DialogResult{copy::Copy::Shortcuts::focusStarted(minutes, VOSSA_FILE::timeText(services.model, started->end()))};
+  return DialogResult{
+      copy::Copy::Shortcuts::focusStarted(minutes, VOSSA_FILE::timeText(services.model, started->end()))};
 }
 
 AppIntentAnswer<DialogResult> EndFocusIntent::perform(IntentServices& services) const {
@@ -202,9 +203,10 @@ std::string AppShortcut::spoken(std::string_view phrase, std::string_view applic
 namespace {
 namespace VOSSA_FILE {
 
-constexpr std::string_view breathePhrases[] = {"Breathe with ${applicationName}", "Take a breath with ${applicationName}",
-                                               "${applicationName} breathe now"};
-constexpr std::string_view startFocusPhrases[] = {"Start a Focus in ${applicationName}", "${applicationName} focus now"};
+constexpr std::string_view breathePhrases[] = {
+    "Breathe with ${applicationName}", "Take a breath with ${applicationName}", "${applicationName} breathe now"};
+constexpr std::string_view startFocusPhrases[] = {"Start a Focus in ${applicationName}",
+                                                  "${applicationName} focus now"};
 constexpr std::string_view endFocusPhrases[] = {"End my Focus in ${applicationName}"};
 constexpr std::string_view todaysNumbersPhrases[] = {"Get today’s numbers in ${applicationName}",
                                                      "How am I doing in ${applicationName}"};

@@ -32,6 +32,15 @@ std::string describe(const FocusFilterFile::ReadError& error) {
   return "no file";
 }
 
+// The ids of the chosen lists in their order; none for an absent value.
+std::vector<UUID> ids(const std::optional<std::vector<ListEntity>>& lists) {
+  std::vector<UUID> out;
+  if (lists) {
+    for (const auto& list : *lists) out.push_back(list.id);
+  }
+  return out;
+}
+
 // Whether nothing is at the path (rather than something that cannot be read).
 bool nothingAt(const std::string& path) {
   struct stat info {};
@@ -62,29 +71,19 @@ void VossaFocusFilter::perform(IntentServices& services, const std::vector<UUID>
   services.model.setFocusFilter(listIDs, app::mode(mode));
 }
 
-void VossaFocusFilter::perform(IntentServices& services) const {
-  std::vector<UUID> ids;
-  if (lists) {
-    for (const auto& list : *lists) ids.push_back(list.id);
-  }
-  perform(services, ids, mode);
-}
+void VossaFocusFilter::perform(IntentServices& services) const { perform(services, VOSSA_FILE::ids(lists), mode); }
 
 Waiting VossaFocusFilter::perform(MainExecutor& executor, std::vector<UUID> listIDs, FocusModeOption mode, Done done) {
-  return IntentServices::awaitShared(executor, [listIDs = std::move(listIDs), mode,
-                                                done = std::move(done)](IntentServices::SharedAnswer answer) {
-    if (!answer) return done(unexpected(answer.error()));
-    perform(**answer, listIDs, mode);
-    done(EmptyIntentResult{});
-  });
+  return IntentServices::awaitShared(
+      executor, [listIDs = std::move(listIDs), mode, done = std::move(done)](IntentServices::SharedAnswer answer) {
+        if (!answer) return done(unexpected(answer.error()));
+        perform(**answer, listIDs, mode);
+        done(EmptyIntentResult{});
+      });
 }
 
 Waiting VossaFocusFilter::perform(MainExecutor& executor, Done done) const {
-  std::vector<UUID> ids;
-  if (lists) {
-    for (const auto& list : *lists) ids.push_back(list.id);
-  }
-  return perform(executor, std::move(ids), mode, std::move(done));
+  return perform(executor, VOSSA_FILE::ids(lists), mode, std::move(done));
 }
 
 // ---- The stand-in file -------------------------------------------------------------------------------
@@ -111,8 +110,8 @@ Expected<FocusFilterValue, FocusFilterFile::ReadError> FocusFilterFile::read(con
   if (!text) {
     // Gone (or never written) is the one answer that means no Focus with the filter is on.
     if (VOSSA_FILE::nothingAt(path)) return unexpected(ReadError(NotFound{}));
-    return unexpected(ReadError(Unreadable{path + " can't be read, or is longer than " + std::to_string(maxBytes) +
-                                           " bytes"}));
+    return unexpected(
+        ReadError(Unreadable{path + " can't be read, or is longer than " + std::to_string(maxBytes) + " bytes"}));
   }
   auto value = json::decode<FocusFilterValue>(*text, json::DateStrategy::iso8601);
   if (!value) return unexpected(ReadError(Unreadable{path + ": " + value.error().description()}));

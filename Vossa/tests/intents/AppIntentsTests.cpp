@@ -28,8 +28,8 @@ using domain::SessionKey;
 using intentstest::IntentsFixture;
 
 appcore::AppEnvironment seeded(Seed seed) {
-  return appcore::AppEnvironment::seeded(seed, std::nullopt, 1.0,
-                                         appcore::SeededPorts{nullptr, nullptr, std::make_shared<platform::FakeScreens>()});
+  return appcore::AppEnvironment::seeded(
+      seed, std::nullopt, 1.0, appcore::SeededPorts{nullptr, nullptr, std::make_shared<platform::FakeScreens>()});
 }
 
 // Performs the intent the way the system does (waiting for the services first) and runs the
@@ -91,14 +91,16 @@ TEST(AppIntents, BreatheNowAndOpenVossaMoveTheUserWhateverTheSettingsSay) {
   });
 
   EXPECT_TRUE(perform(f, BreatheNowIntent{}).has_value());
-  EXPECT_EQ(f.windows, std::vector<Router::Window>{Router::Window::breathe(SessionKey{BreathStyle::calm, BreathLength::one})});
+  EXPECT_EQ(f.windows,
+            std::vector<Router::Window>{Router::Window::breathe(SessionKey{BreathStyle::calm, BreathLength::one})});
 
   f.windows.clear();
   BreatheNowIntent reset;
   reset.length = BreathLengthOption::five;
   reset.style = BreathStyleOption::reset;
   perform(f, reset);
-  EXPECT_EQ(f.windows, std::vector<Router::Window>{Router::Window::breathe(SessionKey{BreathStyle::reset, BreathLength::five})});
+  EXPECT_EQ(f.windows,
+            std::vector<Router::Window>{Router::Window::breathe(SessionKey{BreathStyle::reset, BreathLength::five})});
 
   f.windows.clear();
   OpenVossaIntent lists;
@@ -139,7 +141,8 @@ TEST(AppIntents, StoredValuesTakeTheDefaultsWhenAbsentAndNameWhatIsInvalid) {
   EXPECT_EQ(invalid(BreatheNowIntent::with(2, std::nullopt)), (InvalidParameter{"length", "2"}));
   EXPECT_EQ(invalid(BreatheNowIntent::with(1, "Calm")), (InvalidParameter{"style", "Calm"}));
   EXPECT_EQ(invalid(StartFocusIntent::with(45, {}, std::nullopt)), (InvalidParameter{"length", "45"}));
-  EXPECT_EQ(invalid(StartFocusIntent::with(25, {"not-a-uuid"}, std::nullopt)), (InvalidParameter{"lists", "not-a-uuid"}));
+  EXPECT_EQ(invalid(StartFocusIntent::with(25, {"not-a-uuid"}, std::nullopt)),
+            (InvalidParameter{"lists", "not-a-uuid"}));
   EXPECT_EQ(invalid(StartFocusIntent::with(25, {}, "hard")), (InvalidParameter{"mode", "hard"}));
   EXPECT_EQ(invalid(SetBlockIntent::with("", "on")), (InvalidParameter{"block", ""}));
   EXPECT_EQ(invalid(SetBlockIntent::with(list.uuidString(), "toggle")), (InvalidParameter{"state", "toggle"}));
@@ -214,8 +217,9 @@ TEST(AppIntents, StartFocusStartsOnceAndRefusesWhatTheModelRefuses) {
 TEST(AppIntents, EndFocusEndsOnlyAGentleFocus) {
   IntentsFixture firm(seeded(Seed::focus));
   firm.registerServices();
-  EXPECT_EQ(refusal(perform(firm, EndFocusIntent{})),
-            "Focus is Firm until 11:26, so a shortcut can’t turn it off. Ending early takes a 3-minute breath in Vossa.");
+  EXPECT_EQ(
+      refusal(perform(firm, EndFocusIntent{})),
+      "Focus is Firm until 11:26, so a shortcut can’t turn it off. Ending early takes a 3-minute breath in Vossa.");
   EXPECT_TRUE(firm.model->runningFocus().has_value()) << "the focus goes on";
   EXPECT_FALSE(firm.model->toast.get().has_value()) << "a shortcut's refusal is its answer, not a toast";
 
@@ -331,7 +335,8 @@ TEST(AppIntents, TheShortcutsNameTheirIntentsAndTheApplicationInEveryPhrase) {
   }
   EXPECT_EQ(intents, (std::vector<std::string>{"BreatheNowIntent", "StartFocusIntent", "EndFocusIntent",
                                                "GetTodaysNumbersIntent", "OpenVossaIntent"}));
-  EXPECT_EQ(titles, (std::vector<std::string>{"Breathe Now", "Start Focus", "End Focus", "Today’s Numbers", "Open Vossa"}));
+  EXPECT_EQ(titles,
+            (std::vector<std::string>{"Breathe Now", "Start Focus", "End Focus", "Today’s Numbers", "Open Vossa"}));
   EXPECT_EQ(AppShortcut::spoken(shortcuts[0].phrases[2], "Vossa"), "Vossa breathe now");
   EXPECT_EQ(AppShortcut::spoken(shortcuts[3].phrases[0], "Vossa"), "Get today’s numbers in Vossa");
 

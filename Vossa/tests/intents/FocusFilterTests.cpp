@@ -163,7 +163,8 @@ TEST(FocusFilterFile, WritesPrivatelyAndReadsBackWhatItWrote) {
 
   const FocusFilterValue value{{UUID(), UUID()}, FocusModeOption::firm};
   ASSERT_FALSE(FocusFilterFile::write(value));
-  struct stat file {}, folder {};
+  struct stat file {};
+  struct stat folder {};
   ASSERT_EQ(::stat(path.c_str(), &file), 0);
   ASSERT_EQ(::stat((home / "config/app.vossa.Vossa").c_str(), &folder), 0);
   EXPECT_EQ(file.st_mode & 0777, 0600u);

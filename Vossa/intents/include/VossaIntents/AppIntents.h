@@ -114,14 +114,13 @@ template <class Intent, class IntentResult>
 struct AppIntent {
   using Result = IntentResult;
   Waiting perform(MainExecutor& executor, AppIntentDone<Result> done) const {
-    return IntentServices::awaitShared(
-        executor, [intent = static_cast<const Intent&>(*this), done = std::move(done)](IntentServices::SharedAnswer answer) {
-          if (!answer) {
-            return std::visit(
-                [&](const auto& failure) { done(unexpected(AppIntentError(failure))); }, answer.error());
-          }
-          done(intent.perform(**answer));
-        });
+    return IntentServices::awaitShared(executor, [intent = static_cast<const Intent&>(*this),
+                                                  done = std::move(done)](IntentServices::SharedAnswer answer) {
+      if (!answer) {
+        return std::visit([&](const auto& failure) { done(unexpected(AppIntentError(failure))); }, answer.error());
+      }
+      done(intent.perform(**answer));
+    });
   }
 };
 
