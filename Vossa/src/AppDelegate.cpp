@@ -175,6 +175,8 @@ void AppDelegate::runStartUp() {
     return std::nullopt;
   };
   step(19, "intent services");
+  // A Focus that was already on when the application started takes effect (not in seeded runs).
+  IntentServices::applyCurrentFocusFilter(intents, executor_);
   // 20. The widget feed, with the model as its snapshot source.
   if (model->env().widgets) {
     widgetFeed = std::make_shared<appcore::WidgetFeed>(model, model->env().widgets, 0.5,

@@ -17,6 +17,7 @@
 #include <VossaAppCore/SeededEnvironment.h>
 #include <VossaBlocking/FakeBlockingService.h>
 #include <VossaDesign/SystemSettings.h>
+#include <VossaIntents/VossaFocusFilter.h>
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,40 @@ TEST_F(StartUpTest, SettingsThatOpenInTheApplicationGoToItsOwnPane) {
                                                        Router::Window::settings(Router::SettingsPane::notifications),
                                                        Router::Window::settings(Router::SettingsPane::general),
                                                        Router::Window::settings()}));
+}
+
+// The Focus filter's stand-in file is read once the start-up has registered the intent services:
+// a Focus with the filter that is on takes effect, a missing file clears the stored filter, and a
+// seeded run never reads it.
+TEST_F(StartUpTest, TheFocusFilterThatIsOnTakesEffectAtLaunchAndNoFileClearsIt) {
+  const domain::AppList quiet(UUID(), "Quiet", domain::Look{}, std::nullopt, {}, {}, {"video.example"}, Date(0));
+  {
+    auto first = launch(Kind::live);
+    first->delegate.launchingFinished({});
+    first->delegate.model->save(quiet);
+  }
+  ASSERT_FALSE(FocusFilterFile::write({{UUID(), quiet.id}, FocusModeOption::firm}));
+  {
+    auto on = launch(Kind::live);
+    on->delegate.launchingFinished({});
+    executor_.runUntilIdle();
+    const auto& filter = on->delegate.model->focusFilter.get();
+    ASSERT_TRUE(filter.has_value());
+    EXPECT_EQ(filter->listIDs, std::vector<UUID>{quiet.id});
+    EXPECT_EQ(filter->mode, domain::Mode::firm);
+  }
+  {
+    auto seeded = launch(Kind::seeded);
+    seeded->delegate.launchingFinished({});
+    executor_.runUntilIdle();
+    EXPECT_FALSE(seeded->delegate.model->focusFilter->has_value()) << "a seeded run does not read the file";
+  }
+  ASSERT_FALSE(FocusFilterFile::remove());
+  auto off = launch(Kind::live);
+  off->delegate.launchingFinished({});
+  ASSERT_TRUE(off->delegate.model->focusFilter->has_value()) << "loaded from the store before the file is read";
+  executor_.runUntilIdle();
+  EXPECT_FALSE(off->delegate.model->focusFilter->has_value());
 }
 
 // On Qt's executor: a timer that fell due while Qt's own timers slept runs as soon as the wake is

@@ -76,6 +76,15 @@ class IntentServices final : public shared::VossaIntentHost {
   // IntentCancelled at once. `done` runs exactly once, on the main thread.
   static std::shared_ptr<shared::IntentHosting::Looking> awaitShared(MainExecutor& executor,
                                                                      std::function<void(SharedAnswer)> done);
+
+  // The Focus filter of the Focus that is on now, read from its stand-in file (FocusFilterFile,
+  // VossaFocusFilter.h) on the executor's next turn and handed to the model: its lists and mode
+  // (no usable list clears the filter), or the filter cleared when there is no file. A file that
+  // cannot be read or decoded changes nothing. Nothing at all in a seeded run, nor when the
+  // services are gone by that turn. Called once, at start-up, right after registration.
+  static void applyCurrentFocusFilter(std::shared_ptr<IntentServices> services, MainExecutor& executor);
+  static void applyCurrentFocusFilter(std::shared_ptr<IntentServices> services, MainExecutor& executor,
+                                      std::string path);
 };
 
 }  // namespace vossa::app
