@@ -165,8 +165,10 @@ function(vossa_copy_bundle_beside target)
   if(NOT TARGET ${target})
     return()
   endif()
+  # Programs of one folder link the same name, possibly at the same time: ln -sfn replaces the link
+  # by a rename, where "cmake -E create_symlink" fails when another program's link appears meanwhile.
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E create_symlink ${VOSSA_BUNDLE_RESOURCES}/VossaKit_VossaCopy.bundle
+    COMMAND ln -sfn ${VOSSA_BUNDLE_RESOURCES}/VossaKit_VossaCopy.bundle
             $<TARGET_FILE_DIR:${target}>/VossaKit_VossaCopy.bundle
     VERBATIM)
   add_dependencies(${target} VossaCopyBundle)
