@@ -7,6 +7,11 @@
 // standard error and 1. The primary makes the QApplication (handed no argument, so Qt reads none
 // of ours), the main executor and the delegate, writes its desktop entry, serves later launches,
 // and runs the event loop; its first turn is "launching finished".
+//
+// Everything after the primary is settled, up to the event loop, is runProgram(), which the
+// demonstration program (vossa-demo) runs too with its own environment, defaults and desktop; what
+// only the application does (the single instance, the desktop entry, the live desktop) stays in
+// runApplication().
 
 #include "AppDelegate.h"
 

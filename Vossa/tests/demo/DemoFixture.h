@@ -77,4 +77,12 @@ inline std::map<std::string, std::string> snapshot(const std::string& folder) {
   return out;
 }
 
+// A file's contents and modification time; "<absent>" when there is none.
+inline std::string stamped(const std::string& path) {
+  std::error_code ec;
+  const auto time = std::filesystem::last_write_time(path, ec);
+  if (ec) return "<absent>";
+  return apptest::readText(path) + "\n@" + std::to_string(time.time_since_epoch().count());
+}
+
 }  // namespace demotest

@@ -6,13 +6,18 @@
 #include "DemoFixture.h"
 
 #include <DomainModel/RawValue.h>
+#include <SharedState/KeepAliveState.h>
+#include <SharedState/WidgetSnapshot.h>
 #include <VossaAppCore/Router.h>
 #include <VossaAppCore/SeedBuilder.h>
 #include <support/PrivateDisplay.h>
 #include <support/TestAppProcess.h>
 
+#include <VossaIdentity.h>
+
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/prctl.h>
 
 #include <fstream>
@@ -171,30 +176,41 @@ TEST_F(DemoRun, WithADisplayStartsTheApplicationAndASecondRunHandsItsLinkOver) {
 TEST_F(DemoRun, DemoBesideARealVossaLeavesTheRealOnesFilesAsTheyWere) {
   const auto environment = withQtXAsanOptions(session.environment());
   Process real(session.root, {VOSSA_APP_PROGRAM}, environment);
-  // The real one's store and desktop entry; its keep-alive and widget files are written by then.
-  const std::string store = session.data + "/app.vossa.Vossa/Vossa.store";
-  const std::string entry = session.data + "/applications/app.vossa.Vossa.desktop";
+  // The real one's store, defaults file, keep-alive and widget files (in the shared container) and
+  // desktop entry, once its start-up wrote them all.
+  std::vector<std::string> files = {session.data + "/app.vossa.Vossa/Vossa.store",
+                                    session.config + "/app.vossa.Vossa/defaults.json",
+                                    session.data + "/applications/app.vossa.Vossa.desktop"};
+  const std::string container = session.data + "/" + std::string(identity::appGroup);
+  files.push_back(container + "/" + shared::KeepAliveState::fileName);
+  files.push_back(container + "/" + shared::WidgetSnapshot::fileName);
   ASSERT_TRUE(eventually([&] {
-    return (std::filesystem::exists(store) && std::filesystem::exists(entry)) || real.status().has_value();
+    return std::all_of(files.begin(), files.end(), [](const std::string& f) { return std::filesystem::exists(f); }) ||
+           real.status().has_value();
   })) << real.standardError();
   ASSERT_FALSE(real.status()) << real.standardError();
-  // Its start-up writes settle, then its files stay as they are while it idles.
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  // The real one holds still while the demo runs (its hold, sockets and files stay), so whatever
+  // changes is the demo's doing.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  ASSERT_EQ(::kill(real.pid(), SIGSTOP), 0);
+  std::map<std::string, std::string> before;
+  for (const auto& file : files) before[file] = demotest::stamped(file);
   const auto data = demotest::snapshot(session.data);
   const auto config = demotest::snapshot(session.config);
-  for (const char* file : {"keepalive.json", "widgets.json"})
-    EXPECT_TRUE(std::any_of(data.begin(), data.end(), [&](const auto& e) { return e.first.ends_with(file); })) << file;
-  const auto runtime = demotest::snapshot(session.runtime);
+  const auto runtime = demotest::snapshot(session.appRuntime());
 
   const std::string pictures = session.root / "pictures";
   Process demo(session.root, {VOSSA_DEMO_PROGRAM, "--seed", "focus", "--screenshots", pictures}, environment);
   EXPECT_EQ(demotest::waitLong(demo), 0) << demo.standardError();
   EXPECT_FALSE(demotest::pictures(pictures).empty());
-  EXPECT_FALSE(real.status()) << "the real Vossa ended: " << real.standardError();
 
+  for (const auto& file : files) EXPECT_EQ(demotest::stamped(file), before[file]) << file;
   EXPECT_EQ(demotest::snapshot(session.data), data);
   EXPECT_EQ(demotest::snapshot(session.config), config);
-  EXPECT_EQ(demotest::snapshot(session.runtime), runtime);
+  EXPECT_EQ(demotest::snapshot(session.appRuntime()), runtime);
+  ::kill(real.pid(), SIGCONT);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_FALSE(real.status()) << "the real Vossa ended: " << real.standardError();
   real.terminate();
 }
 
