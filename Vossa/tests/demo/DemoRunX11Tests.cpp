@@ -173,6 +173,20 @@ TEST_F(DemoRun, WithADisplayStartsTheApplicationAndASecondRunHandsItsLinkOver) {
   first->terminate();
 }
 
+TEST_F(DemoRun, TheMomentGivenMovesTheSeedsStory) {
+  // Monday evening: Deep Work (weekdays 9:00 to 12:00) is over and Wind Down has not begun, so the
+  // running seed blocks nothing and no pretend window is veiled.
+  const std::string pictures = session.root / "pictures";
+  Process demo(
+      session.root,
+      {VOSSA_DEMO_PROGRAM, "--seed", "running", "--now", "2026-10-12T20:00:00+02:00", "--screenshots", pictures},
+      withQtXAsanOptions(session.environment()));
+  ASSERT_EQ(demotest::waitLong(demo), 0) << demo.standardError();
+  const QImage screen(QString::fromStdString(pictures + "/running-10-screen.png"));
+  ASSERT_EQ(screen.size(), QSize(1920, 1080));
+  for (const QRect& window : sampleWindows()) EXPECT_FALSE(veiled(screen, window)) << window.x() << "," << window.y();
+}
+
 TEST_F(DemoRun, DemoBesideARealVossaLeavesTheRealOnesFilesAsTheyWere) {
   const auto environment = withQtXAsanOptions(session.environment());
   Process real(session.root, {VOSSA_APP_PROGRAM}, environment);
