@@ -187,6 +187,21 @@ TEST_F(DemoRun, TheMomentGivenMovesTheSeedsStory) {
   for (const QRect& window : sampleWindows()) EXPECT_FALSE(veiled(screen, window)) << window.x() << "," << window.y();
 }
 
+TEST_F(DemoRun, APictureThatCannotBeWrittenEndsTheRunWith1AndTheOthersAreSaved) {
+  const std::string pictures = session.root / "pictures";
+  // A folder where the main window's picture would go.
+  std::filesystem::create_directories(pictures + "/fresh-01-main.png");
+  Process demo(session.root, {VOSSA_DEMO_PROGRAM, "--seed", "fresh", "--screenshots", pictures},
+               withQtXAsanOptions(session.environment()));
+  ASSERT_EQ(demotest::waitLong(demo), 1) << demo.standardError();
+  EXPECT_NE(demo.standardError().find("could not write " + pictures + "/fresh-01-main.png"), std::string::npos)
+      << demo.standardError();
+  const auto names = demotest::pictures(pictures);
+  EXPECT_TRUE(std::find(names.begin(), names.end(), "fresh-10-first-run.png") != names.end())
+      << testing::PrintToString(names);
+  EXPECT_EQ(names.back(), "fresh-12-menu-bar-glyph.png");
+}
+
 TEST_F(DemoRun, DemoBesideARealVossaLeavesTheRealOnesFilesAsTheyWere) {
   const auto environment = withQtXAsanOptions(session.environment());
   Process real(session.root, {VOSSA_APP_PROGRAM}, environment);
