@@ -53,7 +53,7 @@ AppDelegate::~AppDelegate() {
 void AppDelegate::launchingFinished(const std::vector<std::string>& ownLinks) {
   executor_.assertMainThread();
   if (launchOptions_) return;
-  launchOptions_ = LaunchOptions::atLaunch(defaults_);
+  launchOptions_ = readLaunchOptions ? readLaunchOptions() : LaunchOptions::atLaunch(defaults_);
   if (startUp) {
     startUp(*this);
   } else {
@@ -67,7 +67,7 @@ void AppDelegate::runStartUp() {
   using VOSSA_FILE::step;
   executor_.assertMainThread();
   if (model) return;
-  if (!launchOptions_) launchOptions_ = LaunchOptions::atLaunch(defaults_);
+  if (!launchOptions_) launchOptions_ = readLaunchOptions ? readLaunchOptions() : LaunchOptions::atLaunch(defaults_);
   const bool relaunched = launchOptions_->relaunchedAfterQuit;
 
   // 1. The bundle's fonts for this process (and for the widgets when the language is Japanese),

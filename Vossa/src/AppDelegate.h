@@ -70,6 +70,10 @@ class AppDelegate {
   // Makes the run's environment from the launch options when the start-up asks for it: the live
   // one in a normal run (set by the entry); tests and demonstration runs give their own.
   std::function<appcore::AppEnvironment(const LaunchOptions&)> makeEnvironment;
+  // The launch options of this run, read when launching finishes in place of
+  // LaunchOptions::atLaunch(defaults): a demonstration run's seed, moment and breath speed.
+  // Unset in the application.
+  std::function<LaunchOptions()> readLaunchOptions;
   // Replaces the start-up (runStartUp()) when set: the recording test build runs only this.
   std::function<void(AppDelegate&)> startUp;
   // The session a breathe link asks for, set by the intent services once they exist. Unset, the

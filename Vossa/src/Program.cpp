@@ -36,6 +36,12 @@ bool anyWindowVisible() {
   return false;
 }
 
+// The live run's desktop parts, made with its first environment, and the wake that follows them.
+struct LiveRun {
+  std::unique_ptr<LivePlatform> platform;
+  Connection wake;
+};
+
 void writeDesktopEntry() {
   static const Logger logger(std::string(identity::appBundleID), "DesktopEntry");
   const std::string executable = executablePath();
@@ -59,8 +65,39 @@ int runApplication(int argc, char** argv, std::string_view infoJSON, const Progr
   if (auto* failed = std::get_if<SingleInstance::Failed>(&settled)) return VOSSA_FILE::refuse(failed->reason);
   auto instance = std::move(std::get<std::unique_ptr<SingleInstance>>(settled));
 
+  ProgramRun run;
+  run.makeDefaults = [&arguments] { return UserDefaults(UserDefaults::defaultPath(), arguments); };
+  run.prepare = [&](AppDelegate& delegate, MainExecutor& executor, UserDefaults& defaults) {
+    // Breaths play on the sound server's engine and read its output route.
+    breathing::LiveAudio::install();
+    // The desktop's parts are opened when the first live environment is made, and kept for the
+    // run: kept by the entry, they outlive whatever holds the environment.
+    auto live = std::make_shared<VOSSA_FILE::LiveRun>();
+    delegate.makeEnvironment = [&delegate, &executor, &defaults, &state = *live](const LaunchOptions& options) {
+      if (!state.platform) {
+        state.platform = std::make_unique<LivePlatform>(executor, defaults);
+        state.platform->showOwnSettingsPane = [&delegate](const std::string& pane) { delegate.showSettingsPane(pane); };
+        // After a wake the timers that slept run at once (Qt's timers do not count time asleep).
+        state.wake = state.platform->session().didWake.connect([&delegate] { delegate.didWake(); });
+        delegate.desktop = {&state.platform->input(), &state.platform->workspace(), &state.platform->session()};
+      }
+      return options.makeEnvironment(*state.platform);
+    };
+    delegate.singleInstance = instance.get();
+    if (hooks.delegateMade) hooks.delegateMade(delegate, executor);
+
+    VOSSA_FILE::writeDesktopEntry();
+    instance->serve(executor, [&delegate](std::vector<std::string> handed) { delegate.handOver(handed); });
+    return std::static_pointer_cast<void>(live);
+  };
+  run.loopEnded = [&instance] { instance->giveUp(); };  // its watches end before the executor does
+  run.links = LaunchArguments::parse(arguments).links;
+  return runProgram(argv[0], run);
+}
+
+int runProgram(char* programName, const ProgramRun& run) {
   int qtArgc = 1;
-  char* qtArgv[] = {argv[0], nullptr};
+  char* qtArgv[] = {programName, nullptr};
   QApplication application(qtArgc, qtArgv);
   QApplication::setApplicationName(QString::fromUtf8(windowClass.data(), static_cast<int>(windowClass.size())));
   QGuiApplication::setDesktopFileName(
@@ -68,36 +105,19 @@ int runApplication(int argc, char** argv, std::string_view infoJSON, const Progr
   QApplication::setQuitOnLastWindowClosed(false);
 
   platform::QtExecutor executor;
-  // Breaths play on the sound server's engine and read its output route.
-  breathing::LiveAudio::install();
-  UserDefaults defaults(UserDefaults::defaultPath(), arguments);
-  // The desktop's parts are opened when the first live environment is made, and kept for the run:
-  // made before the delegate, they outlive whatever holds the environment.
-  std::unique_ptr<LivePlatform> livePlatform;
+  UserDefaults defaults = run.makeDefaults();
+  // What the run keeps for its environment: made before the delegate, it outlives the model.
+  std::shared_ptr<void> kept;
   AppDelegate delegate(executor, defaults);
-  // After a wake the timers that slept run at once (Qt's timers do not count time asleep).
-  Connection wake;
   delegate.hasVisibleWindows = VOSSA_FILE::anyWindowVisible;
   delegate.fireDueTimers = [&executor] { executor.fireDueTimers(); };
-  delegate.makeEnvironment = [&](const LaunchOptions& options) {
-    if (!livePlatform) {
-      livePlatform = std::make_unique<LivePlatform>(executor, defaults);
-      livePlatform->showOwnSettingsPane = [&delegate](const std::string& pane) { delegate.showSettingsPane(pane); };
-      wake = livePlatform->session().didWake.connect([&delegate] { delegate.didWake(); });
-      delegate.desktop = {&livePlatform->input(), &livePlatform->workspace(), &livePlatform->session()};
-    }
-    return options.makeEnvironment(*livePlatform);
-  };
-  delegate.singleInstance = instance.get();
-  if (hooks.delegateMade) hooks.delegateMade(delegate, executor);
+  if (run.prepare) kept = run.prepare(delegate, executor, defaults);
   // Quit requests, from the application's quit action and from signals, go through the delegate.
   QuitRequests quitRequests(delegate, executor);
 
-  VOSSA_FILE::writeDesktopEntry();
-  instance->serve(executor, [&delegate](std::vector<std::string> handed) { delegate.handOver(handed); });
-  executor.post([&delegate, links = LaunchArguments::parse(arguments).links] { delegate.launchingFinished(links); });
+  executor.post([&delegate, links = run.links] { delegate.launchingFinished(links); });
   const int status = QApplication::exec();
-  instance->giveUp();  // its watches end before the executor does
+  if (run.loopEnded) run.loopEnded();
   return status;
 }
 

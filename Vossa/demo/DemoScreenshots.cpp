@@ -1,0 +1,145 @@
+#include "DemoScreenshots.h"
+
+#include <DomainModel/RawValue.h>
+#include <VossaDesign/MenuBarOrbGlyph.h>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace vossa::demo {
+
+namespace {
+namespace VOSSA_FILE {
+
+using Router = appcore::Router;
+
+// How long the start-up is given to settle once launching finished (the widget feed's settle, the
+// veils fading in), how long a window is given to lay out and draw once opened, how long breathing
+// runs before its picture, and how long closed windows take to leave the screen.
+constexpr int settleMs = 1500;
+constexpr int windowMs = 500;
+constexpr int breatheMs = 1500;
+constexpr int closedMs = 600;
+// How often launching is looked for.
+constexpr int launchPollMs = 50;
+
+constexpr int glyphFrames = 24;
+constexpr int glyphScale = 2;
+
+std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+}  // namespace VOSSA_FILE
+}  // namespace
+
+DemoScreenshots::DemoScreenshots(app::AppDelegate& delegate, std::string folder, std::string seedName)
+    : delegate_(delegate),
+      folder_(std::move(folder)),
+      seed_(std::move(seedName)),
+      timers_(std::make_unique<QObject>()) {}
+
+DemoScreenshots::~DemoScreenshots() = default;
+
+void DemoScreenshots::start() {
+  using namespace VOSSA_FILE;
+  app::AppDelegate& d = delegate_;
+  auto windows = [&d]() -> app::WindowCoordinator* { return d.windows.get(); };
+
+  steps_.push_back({[] {}, settleMs});
+  addWindowSteps(
+      "main", [&d] { d.router.show(Router::Window::main()); },
+      [windows] { return windows() ? windows()->mainWindow() : nullptr; }, windowMs);
+  for (Router::SettingsPane pane : domain::allCases<Router::SettingsPane>()) {
+    addWindowSteps(
+        "settings-" + std::string(domain::rawValue(pane)),
+        [&d, pane] { d.router.show(Router::Window::settings(pane)); },
+        [windows] { return windows() ? windows()->settingsWindow() : nullptr; }, windowMs);
+  }
+  addWindowSteps(
+      "breathe",
+      [&d] {
+        std::optional<domain::SessionKey> session;
+        if (d.model) session = d.model->settings->session();
+        d.router.show(Router::Window::breathe(session));
+      },
+      [windows] { return windows() ? windows()->breatheWindow() : nullptr; }, breatheMs);
+  addWindowSteps(
+      "keyboard-shortcuts", [&d] { d.router.show(Router::Window::keyboardShortcuts()); },
+      [windows] { return windows() ? windows()->keyboardShortcutsWindow() : nullptr; }, windowMs);
+  // The first-run window exists only when the start-up showed it; it stays on the screen.
+  steps_.push_back({[this, windows] {
+                      QWidget* firstRun = windows() ? windows()->firstRunWindow() : nullptr;
+                      if (firstRun) save("first-run", firstRun->grab().toImage());
+                    },
+                    closedMs});
+  steps_.push_back({[this] {
+                      QScreen* screen = QGuiApplication::primaryScreen();
+                      save("screen", screen ? screen->grabWindow(0).toImage() : QImage());
+                      save("menu-bar-glyph", glyphStrip());
+                    },
+                    0});
+  steps_.push_back({[this] { finish(); }, 0});
+  waitUntilLaunched();
+}
+
+void DemoScreenshots::waitUntilLaunched() {
+  if (delegate_.hasFinishedLaunching()) {
+    runFrom(0);
+    return;
+  }
+  QTimer::singleShot(VOSSA_FILE::launchPollMs, timers_.get(), [this] { waitUntilLaunched(); });
+}
+
+void DemoScreenshots::runFrom(std::size_t index) {
+  if (index >= steps_.size()) return;
+  steps_[index].run();
+  QTimer::singleShot(steps_[index].pause, timers_.get(), [this, index] { runFrom(index + 1); });
+}
+
+void DemoScreenshots::addWindowSteps(const std::string& what, std::function<void()> open,
+                                     std::function<QWidget*()> window, int settle) {
+  steps_.push_back({std::move(open), settle});
+  steps_.push_back({[this, what, window = std::move(window)] {
+                      QWidget* shown = window();
+                      save(what, shown ? shown->grab().toImage() : QImage());
+                      if (shown) shown->close();
+                    },
+                    VOSSA_FILE::closedMs});
+}
+
+void DemoScreenshots::save(const std::string& what, const QImage& image) {
+  const std::string path = folder_ + "/" + seed_ + "-" + VOSSA_FILE::twoDigits(++number_) + "-" + what + ".png";
+  if (image.isNull()) {
+    std::fprintf(stderr, "vossa-demo: no picture of %s for %s\n", what.c_str(), path.c_str());
+    failed_ = true;
+  } else if (!image.save(QString::fromStdString(path), "PNG")) {
+    std::fprintf(stderr, "vossa-demo: could not write %s\n", path.c_str());
+    failed_ = true;
+  }
+}
+
+void DemoScreenshots::finish() { QCoreApplication::exit(failed_ ? 1 : 0); }
+
+QImage DemoScreenshots::glyphStrip() {
+  using namespace VOSSA_FILE;
+  const int side = design::MenuBarOrbGlyph::imageSide * glyphScale;
+  QImage strip(side * glyphFrames, side, QImage::Format_ARGB32_Premultiplied);
+  strip.fill(QColor(0xF6, 0xF6, 0xF6));
+  QPainter painter(&strip);
+  for (int i = 0; i < glyphFrames; ++i) {
+    auto frame = design::MenuBarOrbGlyph::bitmap(
+        design::MenuBarOrbState::active(static_cast<double>(i) / (glyphFrames - 1)), glyphScale);
+    if (!frame) return {};
+    painter.drawImage(QRectF(i * side, 0, side, side), *frame, QRectF(0, 0, frame->width(), frame->height()));
+  }
+  return strip;
+}
+
+}  // namespace vossa::demo

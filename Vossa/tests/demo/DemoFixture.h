@@ -1,0 +1,88 @@
+#pragma once
+// Helpers of the demonstration run's tests: a build folder of their own that holds the bundle under
+// test (so scripts/run writes its pictures there, never into the build's own folder), runs of
+// scripts/run that may take minutes, the pictures a run left, and a snapshot of every file below a
+// folder.
+
+#include "AppProcesses.h"
+
+#include <QImage>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace demotest {
+
+using apptest::Process;
+using apptest::Session;
+
+// A build folder for scripts/run: the bundle under test, linked.
+struct RunBuild {
+  explicit RunBuild(const vossa::testsupport::TempFolder& root) : path(root / "build") {
+    std::filesystem::create_directories(path);
+    std::filesystem::create_symlink(std::filesystem::path(VOSSA_DEMO_PROGRAM).parent_path().parent_path().parent_path(),
+                                    path + "/Vossa.app");
+  }
+  std::string path;
+  std::string screenshots() const { return path + "/screenshots"; }
+};
+
+// `environment` without the named variables.
+inline std::vector<std::string> without(std::vector<std::string> environment, const std::vector<std::string>& names) {
+  std::erase_if(environment, [&](const std::string& entry) {
+    for (const auto& name : names)
+      if (entry.starts_with(name + "=")) return true;
+    return false;
+  });
+  return environment;
+}
+
+// Waits up to `seconds` for a process to end; its status, none while it still runs.
+inline std::optional<int> waitLong(Process& process, int seconds = 600) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!process.status() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return process.status();
+}
+
+// The names of the PNG files in a folder, sorted.
+inline std::vector<std::string> pictures(const std::string& folder) {
+  std::set<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+    if (entry.path().extension() == ".png") names.insert(entry.path().filename().string());
+  return {names.begin(), names.end()};
+}
+
+// Every entry below a folder (relative path) with the contents of the regular files and the kind
+// of the others (folders, sockets). Times are left out: a program may write a file again with the
+// same contents.
+inline std::map<std::string, std::string> snapshot(const std::string& folder) {
+  std::map<std::string, std::string> out;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    const std::string name = std::filesystem::relative(it->path(), folder).string();
+    if (it->is_regular_file()) {
+      out[name] = apptest::readText(it->path().string());
+    } else {
+      out[name] = it->is_directory() ? "<folder>" : "<other>";
+    }
+  }
+  return out;
+}
+
+// A file's contents and modification time; "<absent>" when there is none.
+inline std::string stamped(const std::string& path) {
+  std::error_code ec;
+  const auto time = std::filesystem::last_write_time(path, ec);
+  if (ec) return "<absent>";
+  return apptest::readText(path) + "\n@" + std::to_string(time.time_since_epoch().count());
+}
+
+}  // namespace demotest
