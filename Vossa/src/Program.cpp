@@ -1,6 +1,7 @@
 #include "Program.h"
 
 #include "DesktopIntegration.h"
+#include "IntentsBus.h"
 #include "LivePlatform.h"
 #include "QuitRequests.h"
 #include "SingleInstance.h"
@@ -94,6 +95,8 @@ int runApplication(int argc, char** argv, std::string_view infoJSON, const Progr
   QuitRequests quitRequests(delegate, executor);
 
   VOSSA_FILE::writeDesktopEntry();
+  // The intents on the session bus from now on, under the name the bus starts the application by.
+  auto intentsOnBus = serveIntentsOnBus(executor, delegate);
   instance->serve(executor, [&delegate](std::vector<std::string> handed) { delegate.handOver(handed); });
   executor.post([&delegate, links = LaunchArguments::parse(arguments).links] { delegate.launchingFinished(links); });
   const int status = QApplication::exec();
