@@ -78,6 +78,8 @@ std::unique_ptr<intentsbus::IntentsBusService> serveIntentsOnBus(MainExecutor& e
     VOSSA_FILE::log().error("No intents on the bus: %{public}s", service.error());
     return nullptr;
   }
+  // The App Intents' methods answer NotSupported until their performs are set in
+  // (*service)->appIntents.
   // The object is there before the name: a call the bus queued while it started this process
   // finds it.
   int r = sd_bus_request_name_async((*connection)->bus(), nullptr, intentsbus::busName, 0, VOSSA_FILE::nameRequested,

@@ -40,6 +40,7 @@ constexpr auto blockSwitches = rawTexts<BlockSwitchOption>();
 constexpr auto sections = rawTexts<VossaSectionOption>();
 
 using K = ValueKind;
+using M = MethodKind;
 
 // The queries.
 constexpr ParameterRule ids[] = {{"id", K::identifiers}};
@@ -58,20 +59,23 @@ constexpr ParameterRule isBlockRunning[] = {{"block", K::identifier}};
 constexpr ParameterRule openVossa[] = {{"view", K::text, sections}};
 
 constexpr MethodRule table[] = {
-    {"ListEntities", ids, false, {}, "as", entitiesSignature},
-    {"SuggestedLists", {}, false, {}, "", entitiesSignature},
-    {"BlockEntities", ids, false, {}, "as", entitiesSignature},
-    {"SuggestedBlocks", {}, false, {}, "", entitiesSignature},
-    {"SetFocusFilter", {}, true, focusFilter, "a{sv}", ""},
-    {"OpenBreathe", {}, true, openBreathe, "a{sv}", ""},
-    {"FocusNow", focusNow, false, {}, "b", ""},
-    {"BreatheNow", {}, true, breatheNow, "a{sv}", ""},
-    {"StartFocus", {}, true, startFocus, "a{sv}", "s"},
-    {"EndFocus", {}, false, {}, "", "s"},
-    {"SetBlock", setBlock, true, setBlockOptions, "sa{sv}", "s"},
-    {"IsBlockRunning", {}, true, isBlockRunning, "a{sv}", "bs"},
-    {"GetTodaysNumbers", {}, false, {}, "", "(xxxs)s"},
-    {"OpenVossa", {}, true, openVossa, "a{sv}", ""},
+    // The entity queries, the Focus filter and the two controls.
+    {"ListEntities", M::query, ids, false, {}, "as", entitiesSignature},
+    {"SuggestedLists", M::query, {}, false, {}, "", entitiesSignature},
+    {"BlockEntities", M::query, ids, false, {}, "as", entitiesSignature},
+    {"SuggestedBlocks", M::query, {}, false, {}, "", entitiesSignature},
+    {"SetFocusFilter", M::focusFilter, {}, true, focusFilter, "a{sv}", ""},
+    {"OpenBreathe", M::control, {}, true, openBreathe, "a{sv}", ""},
+    {"FocusNow", M::control, focusNow, false, {}, "b", ""},
+    // The seven App Intents: checked here like the rest; their performs are the service's
+    // appIntents, set by the application.
+    {"BreatheNow", M::appIntent, {}, true, breatheNow, "a{sv}", ""},
+    {"StartFocus", M::appIntent, {}, true, startFocus, "a{sv}", "s"},
+    {"EndFocus", M::appIntent, {}, false, {}, "", "s"},
+    {"SetBlock", M::appIntent, setBlock, true, setBlockOptions, "sa{sv}", "s"},
+    {"IsBlockRunning", M::appIntent, {}, true, isBlockRunning, "a{sv}", "bs"},
+    {"GetTodaysNumbers", M::appIntent, {}, false, {}, "", "(xxxs)s"},
+    {"OpenVossa", M::appIntent, {}, true, openVossa, "a{sv}", ""},
 };
 
 const ParameterRule* named(std::span<const ParameterRule> rules, std::string_view name) {

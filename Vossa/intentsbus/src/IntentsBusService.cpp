@@ -138,9 +138,7 @@ int IntentsBusService::dispatch(sd_bus_message* call, const MethodRule& rule, Ar
 
   // An App Intent: only with its perform.
   auto perform = appIntents.find(name);
-  const bool isAppIntent = name != "ListEntities" && name != "SuggestedLists" && name != "BlockEntities" &&
-                           name != "SuggestedBlocks" && name != "SetFocusFilter" && name != "OpenBreathe" &&
-                           name != "FocusNow";
+  const bool isAppIntent = rule.kind == MethodKind::appIntent;
   if (isAppIntent && (perform == appIntents.end() || !perform->second)) {
     pending->fail(SD_BUS_ERROR_NOT_SUPPORTED, name + " is not available in this build");
     return 1;
@@ -166,7 +164,7 @@ int IntentsBusService::dispatch(sd_bus_message* call, const MethodRule& rule, Ar
     waits_.push_back(BlockQuery::suggestedEntities(executor, entitiesDone));
 
     // The two controls, through the intent host (or their deep links when none comes).
-  } else if (name == "OpenBreathe" || name == "FocusNow") {
+  } else if (rule.kind == MethodKind::control) {
     platform::Workspace* workspace = context_.workspace ? context_.workspace() : nullptr;
     auto control = std::make_shared<VOSSA_FILE::ControlCall>(executor, workspace, context_.continueInForeground);
     auto done = [this, alive, pending, control](EmptyIntentResult) {

@@ -57,8 +57,13 @@ struct ParameterRule {
   std::span<const std::int64_t> integers = {};
 };
 
+// What a method does: an entity query, a control intent, the Focus filter, or one of the App
+// Intents (whose performs the service is given).
+enum class MethodKind { query, control, focusFilter, appIntent };
+
 struct MethodRule {
   const char* name;
+  MethodKind kind;
   // The required parameters, in argument order.
   std::span<const ParameterRule> arguments;
   // Whether an a{sv} of optional parameters follows, and its keys.
