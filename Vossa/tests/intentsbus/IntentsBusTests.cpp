@@ -272,6 +272,21 @@ TEST(IntentsBusTests, TheClientsControlsReachTheHost) {
   EXPECT_EQ(bus.windows[1], appcore::Router::Window::breathe(bus.services->sessionKey(std::string("ground"), 5)));
 }
 
+TEST(IntentsBusTests, TheFocusFilterKeepsTheExistingListsQuiet) {
+  BusFixture bus;
+  bus.registerServices();
+  const domain::AppList quiet = appcore::modeltest::siteList("Quiet", {"video.example"});
+  appcore::AppModelTestAccess::setLists(*bus.model, {quiet});
+  const std::string lists = "['" + UUID().uuidString() + "', '" + quiet.id.uuidString() + "']";
+  EXPECT_EQ(bus.run(gdbus("SetFocusFilter", "{'lists': <" + lists + ">, 'mode': <'firm'>}")).status, 0);
+  ASSERT_TRUE(bus.model->focusFilter->has_value());
+  EXPECT_EQ((*bus.model->focusFilter)->listIDs, std::vector<UUID>{quiet.id});
+  EXPECT_EQ((*bus.model->focusFilter)->mode, domain::Mode::firm);
+  // No lists: the filter ends, whatever its mode.
+  EXPECT_EQ(bus.run(gdbus("SetFocusFilter", "{}")).status, 0);
+  EXPECT_FALSE(bus.model->focusFilter->has_value());
+}
+
 TEST(IntentsBusTests, TheServiceFileIsWrittenOnlyWhenItChanges) {
   testsupport::TempFolder data;
   const std::string file = data / "dbus-1/services/app.vossa.Vossa.service";
