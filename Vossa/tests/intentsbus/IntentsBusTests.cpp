@@ -145,12 +145,41 @@ TEST(IntentsBusTests, BadInputAnswersInvalidArgsWithTheReasonAndPerformsNothing)
   EXPECT_EQ(bus.windows.size(), 2u);
 }
 
-TEST(IntentsBusTests, AnAppIntentWithoutItsPerformIsNotSupported) {
+TEST(IntentsBusTests, AppIntentsAnswerThroughTheirPerformsAndRefuseWithTheirMessage) {
   BusFixture bus;
   bus.registerServices();
+  // Without its perform a method is not supported.
   auto ran = bus.run(gdbus("EndFocus", ""));
   EXPECT_NE(ran.status, 0);
   EXPECT_NE(ran.err.find("org.freedesktop.DBus.Error.NotSupported"), std::string::npos) << ran.err;
+
+  bool refuse = true;
+  bus.service->appIntents["EndFocus"] = [&](IntentServices&, const Arguments&) -> AppIntentAnswer {
+    if (refuse) return unexpected(std::string("Focus is Firm until 10:30."));
+    return ReplyWriter([](sd_bus_message* reply) { return sd_bus_message_append(reply, "s", "Focus ended."); });
+  };
+  ran = bus.run(gdbus("EndFocus", ""));
+  EXPECT_NE(ran.status, 0);
+  EXPECT_NE(ran.err.find("app.vossa.Vossa.Error.Refused: Focus is Firm until 10:30."), std::string::npos) << ran.err;
+  refuse = false;
+  ran = bus.run(gdbus("EndFocus", ""));
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.out, "('Focus ended.',)\n");
+}
+
+TEST(IntentsBusTests, TheClientPrintsEntitiesByNameOrAsJSON) {
+  BusFixture bus;
+  bus.registerServices();
+  const domain::AppList a = appcore::modeltest::siteList("A", {"a.example"});
+  const domain::AppList b = appcore::modeltest::siteList("B", {"b.example"});
+  appcore::AppModelTestAccess::setLists(*bus.model, {a, b});
+  auto ran = bus.run({VOSSA_INTENT_CLIENT, "lists", "--id", b.id.uuidString(), "--id", UUID().uuidString(), "--id",
+                      a.id.uuidString()});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.out, "B\nA\n");
+  ran = bus.run({VOSSA_INTENT_CLIENT, "--json", "blocks"});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.out, "[]\n");
 }
 
 // Calls sent on a second connection of this process, pumped by hand beside the executor.
