@@ -70,9 +70,10 @@ std::unique_ptr<intentsbus::IntentsBusService> serveIntentsOnBus(MainExecutor& e
     VOSSA_FILE::log().error("No intents on the bus: %{public}s", connection.error());
     return nullptr;
   }
-  intentsbus::IntentsBusService::Context context{
-      executor, [&delegate] { return delegate.desktop.workspace; },
-      [&delegate](const std::string& url) { delegate.handOver({url}); }, {}};
+  intentsbus::IntentsBusService::Context context{executor,
+                                                 [&delegate] { return delegate.desktop.workspace; },
+                                                 [&delegate](const std::string& url) { delegate.handOver({url}); },
+                                                 {}};
   auto service = intentsbus::IntentsBusService::start(*connection, std::move(context));
   if (!service) {
     VOSSA_FILE::log().error("No intents on the bus: %{public}s", service.error());
@@ -84,8 +85,9 @@ std::unique_ptr<intentsbus::IntentsBusService> serveIntentsOnBus(MainExecutor& e
   // finds it.
   int r = sd_bus_request_name_async((*connection)->bus(), nullptr, intentsbus::busName, 0, VOSSA_FILE::nameRequested,
                                     nullptr);
-  if (r < 0) VOSSA_FILE::log().error("The name %{public}s was not asked for: %{public}s", intentsbus::busName,
-                                     std::strerror(-r));
+  if (r < 0)
+    VOSSA_FILE::log().error("The name %{public}s was not asked for: %{public}s", intentsbus::busName,
+                            std::strerror(-r));
   (*connection)->flushSoon();
   return std::move(*service);
 }

@@ -28,7 +28,7 @@ namespace {
 
 using namespace vossa::app::intentsbus;
 
-constexpr int usageFault = 64;  // EX_USAGE
+constexpr int usageFault = 64;                              // EX_USAGE
 constexpr std::uint64_t callTimeout = 60ull * 1000 * 1000;  // the application may have to start first
 
 const char* const usageText =
@@ -71,9 +71,7 @@ std::optional<std::string> readOptions(const std::vector<std::string>& words, Ca
     Value value;
     switch (rule->kind) {
       case ValueKind::text:
-      case ValueKind::identifier:
-        value = text;
-        break;
+      case ValueKind::identifier: value = text; break;
       case ValueKind::integer: {
         errno = 0;
         char* end = nullptr;
@@ -82,8 +80,7 @@ std::optional<std::string> readOptions(const std::vector<std::string>& words, Ca
         value = static_cast<std::int64_t>(number);
         break;
       }
-      case ValueKind::truth:
-        return "--" + name + " is not an option";
+      case ValueKind::truth: return "--" + name + " is not an option";
       case ValueKind::identifiers: {
         // Repeatable: each one adds an identifier.
         Value* given = nullptr;
@@ -117,7 +114,8 @@ std::optional<std::string> parse(std::vector<std::string> words, Call& call) {
     const bool lists = command == "lists";
     bool byID = false;
     for (const auto& word : words) byID = byID || word.starts_with("--id");
-    call.method = method(byID ? (lists ? "ListEntities" : "BlockEntities") : (lists ? "SuggestedLists" : "SuggestedBlocks"));
+    call.method =
+        method(byID ? (lists ? "ListEntities" : "BlockEntities") : (lists ? "SuggestedLists" : "SuggestedBlocks"));
     if (byID) call.arguments.required = {std::vector<std::string>{}};
     return readOptions(words, call);
   }
@@ -131,8 +129,7 @@ std::optional<std::string> parse(std::vector<std::string> words, Call& call) {
     }
     if (which == "focus") {
       call.method = method("FocusNow");
-      if (words.size() != 1 || (words[0] != "on" && words[0] != "off"))
-        return "control focus must be one of: on, off";
+      if (words.size() != 1 || (words[0] != "on" && words[0] != "off")) return "control focus must be one of: on, off";
       call.arguments.required = {words[0] == "on"};
       return std::nullopt;
     }
@@ -185,13 +182,12 @@ int perform(const Call& call, bool json) {
   int status = 0;
   if (r < 0) {
     const bool answered = sd_bus_error_is_set(&error);
-    const bool ours = answered && (sd_bus_error_has_name(&error, refusedError) ||
-                                   sd_bus_error_has_name(&error, notReadyError));
+    const bool ours =
+        answered && (sd_bus_error_has_name(&error, refusedError) || sd_bus_error_has_name(&error, notReadyError));
     if (ours) {
       std::fprintf(stderr, "%s\n", error.message ? error.message : "");
     } else {
-      std::fprintf(stderr, "vossa-intent: %s\n",
-                   answered && error.message ? error.message : std::strerror(-r));
+      std::fprintf(stderr, "vossa-intent: %s\n", answered && error.message ? error.message : std::strerror(-r));
     }
     status = 1;
   } else if (call.entities) {

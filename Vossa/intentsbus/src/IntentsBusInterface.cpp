@@ -87,14 +87,10 @@ const ParameterRule* named(std::span<const ParameterRule> rules, std::string_vie
 bool holdsKind(ValueKind kind, const Value& value) {
   switch (kind) {
     case K::text:
-    case K::identifier:
-      return std::holds_alternative<std::string>(value);
-    case K::integer:
-      return std::holds_alternative<std::int64_t>(value);
-    case K::truth:
-      return std::holds_alternative<bool>(value);
-    case K::identifiers:
-      return std::holds_alternative<std::vector<std::string>>(value);
+    case K::identifier: return std::holds_alternative<std::string>(value);
+    case K::integer: return std::holds_alternative<std::int64_t>(value);
+    case K::truth: return std::holds_alternative<bool>(value);
+    case K::identifiers: return std::holds_alternative<std::vector<std::string>>(value);
   }
   return false;
 }
@@ -151,8 +147,7 @@ Expected<Value, std::string> readValue(sd_bus_message* call, ValueKind kind) {
 int appendValue(sd_bus_message* call, ValueKind kind, const Value& value) {
   switch (kind) {
     case K::text:
-    case K::identifier:
-      return sd_bus_message_append_basic(call, 's', std::get<std::string>(value).c_str());
+    case K::identifier: return sd_bus_message_append_basic(call, 's', std::get<std::string>(value).c_str());
     case K::integer: {
       const std::int64_t number = std::get<std::int64_t>(value);
       return sd_bus_message_append_basic(call, 'x', &number);
@@ -177,14 +172,10 @@ int appendValue(sd_bus_message* call, ValueKind kind, const Value& value) {
 const char* busType(ValueKind kind) {
   switch (kind) {
     case ValueKind::text:
-    case ValueKind::identifier:
-      return "s";
-    case ValueKind::integer:
-      return "x";
-    case ValueKind::truth:
-      return "b";
-    case ValueKind::identifiers:
-      return "as";
+    case ValueKind::identifier: return "s";
+    case ValueKind::integer: return "x";
+    case ValueKind::truth: return "b";
+    case ValueKind::identifiers: return "as";
   }
   return "";
 }
@@ -214,8 +205,7 @@ std::string acceptedValues(const ParameterRule& rule) {
 
 std::optional<std::string> check(const ParameterRule& rule, const Value& value) {
   const std::string name(rule.name);
-  if (!VOSSA_FILE::holdsKind(rule.kind, value))
-    return name + " must be of type " + busType(rule.kind);
+  if (!VOSSA_FILE::holdsKind(rule.kind, value)) return name + " must be of type " + busType(rule.kind);
   if (const auto* text = std::get_if<std::string>(&value)) return VOSSA_FILE::checkText(rule, *text);
   if (const auto* texts = std::get_if<std::vector<std::string>>(&value)) {
     for (const auto& text : *texts)
@@ -307,7 +297,8 @@ int appendEntities(sd_bus_message* reply, const std::vector<EntityRecord>& entit
 }
 
 Expected<std::vector<EntityRecord>, std::string> readEntities(sd_bus_message* reply) {
-  if (sd_bus_message_enter_container(reply, 'a', "(sss)") <= 0) return unexpected(std::string("not a list of entities"));
+  if (sd_bus_message_enter_container(reply, 'a', "(sss)") <= 0)
+    return unexpected(std::string("not a list of entities"));
   std::vector<EntityRecord> out;
   const char *id = nullptr, *name = nullptr, *symbol = nullptr;
   int r;

@@ -150,9 +150,8 @@ int IntentsBusService::dispatch(sd_bus_message* call, const MethodRule& rule, Ar
     if (alive.expired()) return;
     endWaiting();
     if (!answer) return pending->failed(answer.error());
-    pending->reply([records = VOSSA_FILE::records(*answer)](sd_bus_message* reply) {
-      return appendEntities(reply, records);
-    });
+    pending->reply(
+        [records = VOSSA_FILE::records(*answer)](sd_bus_message* reply) { return appendEntities(reply, records); });
   };
   if (name == "ListEntities") {
     waits_.push_back(ListQuery::entities(executor, VOSSA_FILE::identifiers(arguments.required[0]), entitiesDone));

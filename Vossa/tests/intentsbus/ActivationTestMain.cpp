@@ -18,8 +18,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (std::string_view(argv[i]) == "--gtest_list_tests") return vossa::testsupport::runTestsOnPrivateBus(argc, argv);
   static vossa::testsupport::TempFolder session;
-  for (const char* folder : {"data", "config", "state", "run"})
-    std::filesystem::create_directories(session / folder);
+  for (const char* folder : {"data", "config", "state", "run"}) std::filesystem::create_directories(session / folder);
   ::chmod((session / "run").c_str(), 0700);
   ::setenv("XDG_DATA_HOME", (session / "data").c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (session / "config").c_str(), 1);

@@ -134,8 +134,9 @@ TEST(IntentsActivationTests, TheBusStartsAProgramWhosePathNeedsQuoting) {
   ::chmod(program.c_str(), 0755);
   ASSERT_TRUE(writeBusServiceFile(program, std::getenv("XDG_DATA_HOME")));
   // The program ends without taking the name, so the call is never answered; the bus started it.
-  Process call(folder, {"/usr/bin/dbus-send", "--session", "--print-reply", "--dest=app.vossa.Vossa", objectPath,
-                        "app.vossa.Vossa.Intents.SuggestedLists"},
+  Process call(folder,
+               {"/usr/bin/dbus-send", "--session", "--print-reply", "--dest=app.vossa.Vossa", objectPath,
+                "app.vossa.Vossa.Intents.SuggestedLists"},
                environment());
   EXPECT_TRUE(eventually([&] { return readFile(marker, 4096) == program; })) << call.standardError();
 }

@@ -88,16 +88,21 @@ struct BusFixture : intentstest::IntentsFixture {
 };
 
 std::vector<std::string> gdbus(const std::string& method, const std::string& options) {
-  std::vector<std::string> out{"/usr/bin/gdbus", "call",       "--session", "--dest",
-                               busName,          "--object-path", objectPath, "--method",
-                               std::string(interfaceName) + "." + method};
+  std::vector<std::string> out{"/usr/bin/gdbus", "call",     "--session",
+                               "--dest",         busName,    "--object-path",
+                               objectPath,       "--method", std::string(interfaceName) + "." + method};
   if (!options.empty()) out.push_back(options);
   return out;
 }
 
 std::vector<std::string> dbusSend(const std::string& method, const std::string& argument) {
-  return {"/usr/bin/dbus-send", "--session", "--print-reply", std::string("--dest=") + busName, objectPath,
-          std::string(interfaceName) + "." + method, argument};
+  return {"/usr/bin/dbus-send",
+          "--session",
+          "--print-reply",
+          std::string("--dest=") + busName,
+          objectPath,
+          std::string(interfaceName) + "." + method,
+          argument};
 }
 
 TEST(IntentsBusTests, BadInputAnswersInvalidArgsWithTheReasonAndPerformsNothing) {
@@ -207,7 +212,8 @@ struct RawClient {
         [](sd_bus_message* reply, void* data, sd_bus_error*) {
           auto* slot = static_cast<Slot*>(data);
           const sd_bus_error* error = sd_bus_message_get_error(reply);
-          slot->client->answers[slot->index] = {error ? error->name : "", error && error->message ? error->message : ""};
+          slot->client->answers[slot->index] = {error ? error->name : "",
+                                                error && error->message ? error->message : ""};
           return 1;
         },
         slots.back().get(), "");

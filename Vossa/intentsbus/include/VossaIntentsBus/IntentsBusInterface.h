@@ -85,7 +85,7 @@ const ParameterRule* argument(const MethodRule& method, std::string_view name);
 using Value = std::variant<std::string, std::int64_t, bool, std::vector<std::string>>;
 
 struct Arguments {
-  std::vector<Value> required;         // in argument order
+  std::vector<Value> required;           // in argument order
   std::map<std::string, Value> options;  // the keys given
   bool operator==(const Arguments&) const = default;
 };
