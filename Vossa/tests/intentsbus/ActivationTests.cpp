@@ -118,6 +118,12 @@ TEST(IntentsActivationTests, ACallStartsTheApplicationThroughItsServiceFileAndTh
     expected.push_back({list.id.uuidString(), list.name, std::string(domain::rawValue(list.look.symbol))});
   EXPECT_EQ(*printed, expected);
 
+  // The controls reach the same process's host.
+  Process breathe(folder, {VOSSA_INTENT_CLIENT, "control", "breathe", "--style", "calm", "--minutes", "3"},
+                  environment());
+  EXPECT_EQ(breathe.wait(), 0) << breathe.standardError();
+  EXPECT_EQ(owner(), started);
+
   endOwner();
 }
 
