@@ -16,28 +16,21 @@ namespace vossa::app::intentsbus {
 namespace {
 namespace VOSSA_FILE {
 
-// An option table's raw values, in case order.
-template <class E>
-constexpr auto rawTexts() {
+// An option table's raw values, in case order, as T.
+template <class E, class T>
+constexpr auto rawValuesAs() {
   constexpr auto& table = domain::RawValues<E>::table;
-  std::array<std::string_view, table.size()> out{};
-  for (std::size_t i = 0; i < table.size(); ++i) out[i] = table[i].second;
-  return out;
-}
-template <class E>
-constexpr auto rawIntegers() {
-  constexpr auto& table = domain::RawValues<E>::table;
-  std::array<std::int64_t, table.size()> out{};
-  for (std::size_t i = 0; i < table.size(); ++i) out[i] = table[i].second;
+  std::array<T, table.size()> out{};
+  for (std::size_t i = 0; i < table.size(); ++i) out[i] = T(table[i].second);
   return out;
 }
 
-constexpr auto breathStyles = rawTexts<BreathStyleOption>();
-constexpr auto breathLengths = rawIntegers<BreathLengthOption>();
-constexpr auto focusLengths = rawIntegers<FocusLengthOption>();
-constexpr auto focusModes = rawTexts<FocusModeOption>();
-constexpr auto blockSwitches = rawTexts<BlockSwitchOption>();
-constexpr auto sections = rawTexts<VossaSectionOption>();
+constexpr auto breathStyles = rawValuesAs<BreathStyleOption, std::string_view>();
+constexpr auto breathLengths = rawValuesAs<BreathLengthOption, std::int64_t>();
+constexpr auto focusLengths = rawValuesAs<FocusLengthOption, std::int64_t>();
+constexpr auto focusModes = rawValuesAs<FocusModeOption, std::string_view>();
+constexpr auto blockSwitches = rawValuesAs<BlockSwitchOption, std::string_view>();
+constexpr auto sections = rawValuesAs<VossaSectionOption, std::string_view>();
 
 using K = ValueKind;
 using M = MethodKind;
