@@ -1,6 +1,7 @@
 #include "Program.h"
 
 #include "DesktopIntegration.h"
+#include "IntentsBus.h"
 #include "LivePlatform.h"
 #include "QuitRequests.h"
 #include "SingleInstance.h"
@@ -18,6 +19,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <memory>
 
 namespace vossa::app {
 
@@ -65,6 +67,9 @@ int runApplication(int argc, char** argv, std::string_view infoJSON, const Progr
   if (auto* failed = std::get_if<SingleInstance::Failed>(&settled)) return VOSSA_FILE::refuse(failed->reason);
   auto instance = std::move(std::get<std::unique_ptr<SingleInstance>>(settled));
 
+  // The intents on the session bus, made in the run's preparation and ended with its loop, while the
+  // delegate they reach still exists.
+  auto intentsOnBus = std::make_shared<std::unique_ptr<intentsbus::IntentsBusService>>();
   ProgramRun run;
   run.makeDefaults = [&arguments] { return UserDefaults(UserDefaults::defaultPath(), arguments); };
   run.prepare = [&](AppDelegate& delegate, MainExecutor& executor, UserDefaults& defaults) {
@@ -87,10 +92,15 @@ int runApplication(int argc, char** argv, std::string_view infoJSON, const Progr
     if (hooks.delegateMade) hooks.delegateMade(delegate, executor);
 
     VOSSA_FILE::writeDesktopEntry();
+    // From now on under the name the bus starts the application by.
+    *intentsOnBus = serveIntentsOnBus(executor, delegate);
     instance->serve(executor, [&delegate](std::vector<std::string> handed) { delegate.handOver(handed); });
     return std::static_pointer_cast<void>(live);
   };
-  run.loopEnded = [&instance] { instance->giveUp(); };  // its watches end before the executor does
+  run.loopEnded = [&instance, intentsOnBus] {
+    intentsOnBus->reset();
+    instance->giveUp();  // its watches end before the executor does
+  };
   run.links = LaunchArguments::parse(arguments).links;
   return runProgram(argv[0], run);
 }

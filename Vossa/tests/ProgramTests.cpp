@@ -80,15 +80,17 @@ TEST_F(ProgramTest, TwoLaunchesAtOnceLeaveExactlyOnePrimary) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_FALSE(running.status()) << running.standardError();
 
-  // The primary wrote its desktop entry and its handler line, and its start-up made the store in
-  // the application's folder and the shared container; nothing else.
+  // The primary wrote its desktop entry, its handler line and its bus service file, and its
+  // start-up made the store in the application's folder and the shared container; nothing else.
   EXPECT_TRUE(eventually([&] { return filesBelow(session.config) == std::set<std::string>{"mimeapps.list"}; }));
   EXPECT_TRUE(eventually([&] { return filesBelow(session.data).contains("app.vossa.Vossa/Vossa.store"); }));
   const auto data = filesBelow(session.data);
   EXPECT_TRUE(data.contains("applications/app.vossa.Vossa.desktop"));
+  // And the bus's service file, which starts it for a call made while it is not running.
+  EXPECT_TRUE(data.contains("dbus-1/services/app.vossa.Vossa.service"));
   for (const auto& file : data)
     EXPECT_TRUE(file.starts_with("applications") || file.starts_with("app.vossa.Vossa") ||
-                file.starts_with("Q3R7HX5K8N.app.vossa.Vossa"))
+                file.starts_with("Q3R7HX5K8N.app.vossa.Vossa") || file.starts_with("dbus-1"))
         << file;
   // The bundle's icon.
   auto entry = vossa::platform::DesktopEntry::read(session.data + "/applications/app.vossa.Vossa.desktop");
