@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QThread>
 #include <QWidget>
 #include <QWindow>
 
@@ -133,6 +134,12 @@ bool isAddressCharacter(char c, bool local) {
   return local && std::string_view("!$'*+/=^_`{|}~").find(c) != std::string_view::npos;
 }
 
+// Every entry point runs on the main thread; a call from elsewhere is a programming error.
+void assertMainThread() {
+  if (QThread::currentThread() != QCoreApplication::instance()->thread())
+    fatal("MainMenuController: called off the main thread");
+}
+
 // The locale the interface shows, for joining names the way its language does.
 Locale interfaceLocale() {
   std::string language(Copy::shownLanguage());
@@ -174,6 +181,7 @@ MainMenuController::~MainMenuController() {
 
 void MainMenuController::build() {
   using namespace VOSSA_FILE;
+  VOSSA_FILE::assertMainThread();
   if (menu_) return;
   const auto configureItem = [this](QAction& item, const MenuCommand& command) { configure(item, command); };
   const appcore::MacSettings& settings = *model_.settings;
@@ -272,6 +280,7 @@ QAction* MainMenuController::item(const features::MenuCommand& command) const {
 // ---- Refresh -----------------------------------------------------------------------------------
 
 void MainMenuController::refresh() {
+  VOSSA_FILE::assertMainThread();
   if (quitItem_) updateQuitItem(*quitItem_, model_);
   if (endEarlyItem_) {
     const QString subtitle =
@@ -324,6 +333,7 @@ std::optional<domain::ActiveSource> MainMenuController::endEarlyTarget(const app
 
 bool MainMenuController::validateMenuItem(QAction& item) {
   using namespace VOSSA_FILE;
+  VOSSA_FILE::assertMainThread();
   if (item.property(actionProperty).toString() != QLatin1String(runCommandAction)) return true;
   bool isNumber = false;
   const int tag = item.data().toInt(&isNumber);
@@ -460,6 +470,7 @@ void MainMenuController::runStandard(features::MenuCommand::Case command) {
 
 void MainMenuController::runCommand(QAction& item) {
   using namespace VOSSA_FILE;
+  VOSSA_FILE::assertMainThread();
   using Window = appcore::Router::Window;
   using Sheet = appcore::Router::Sheet;
   if (item.property(actionProperty).toString() != QLatin1String(runCommandAction)) return;
@@ -600,6 +611,7 @@ void MainMenuController::confirmDelete() {
 // ---- Windows -----------------------------------------------------------------------------------
 
 void MainMenuController::attach(QWidget& window) {
+  VOSSA_FILE::assertMainThread();
   if (!menu_) return;
   if (window.objectName() == QLatin1String("main") && menu_->parentWidget() != &window) {
     if (QLayout* layout = window.layout()) layout->setMenuBar(menu_);

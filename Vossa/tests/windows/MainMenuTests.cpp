@@ -5,6 +5,7 @@
 #include "FakeUpdates.h"
 #include "MainMenuController.h"
 #include "WindowCoordinator.h"
+#include "windows/WindowFixture.h"
 
 #include <Foundation/ListFormat.h>
 #include <Foundation/ManualExecutor.h>
@@ -45,10 +46,7 @@ using Sheet = Router::Sheet;
 using Window = Router::Window;
 namespace Copy = copy::Copy;
 
-void turn() {
-  QCoreApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+void turn() { windowtest::WindowFixture::turn(); }
 
 // A started model of a demonstration run, its router (window requests written down), and the
 // menu built over them. The delete confirmation's alerts are written down and answered with
@@ -330,8 +328,9 @@ TEST(MainMenu, deletingAListNamesTheBlocksThatUseItAndClearsTheSelection) {
   EXPECT_FALSE(f.model->toast->has_value());
 
   // A list no Block uses says so.
-  const auto inbox = std::find_if(f.model->lists->begin(), f.model->lists->end(),
-                                  [](const domain::AppList& l) { return l.name == "Inbox"; })->id;
+  const auto inbox = std::find_if(f.model->lists->begin(), f.model->lists->end(), [](const domain::AppList& l) {
+                       return l.name == "Inbox";
+                     })->id;
   f.select(Section::lists, std::nullopt, inbox);
   f.trigger(Case::delete_);
   EXPECT_EQ(f.alerts.back().informativeText, Copy::Lists::deleteUnused());

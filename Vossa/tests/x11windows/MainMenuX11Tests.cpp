@@ -6,14 +6,10 @@
 
 #include <support/OtherXClient.h>
 
-#include <QCoreApplication>
 #include <QMenuBar>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
 
 namespace vossa::app {
@@ -21,15 +17,6 @@ namespace {
 namespace VOSSA_FILE {
 
 using appcore::Router;
-
-bool eventually(const std::function<bool()>& done) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done() && std::chrono::steady_clock::now() < giveUp) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QThread::msleep(20);
-  }
-  return done();
-}
 
 class MainMenuX11Test : public ::testing::Test, public windowtest::WindowFixture {
  protected:
