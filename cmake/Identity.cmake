@@ -6,6 +6,8 @@ set(VOSSA_TEAM_ID "Q3R7HX5K8N")
 set(VOSSA_APP_GROUP "${VOSSA_TEAM_ID}.${VOSSA_APP_BUNDLE_ID}")
 set(VOSSA_URL_SCHEME "vossa")
 set(VOSSA_SITE_ROOT "https://vossa.example/")
+# Where Send Feedback writes to: a mailbox at the site's domain.
+set(VOSSA_SUPPORT_ADDRESS "support@vossa.example" CACHE STRING "The support mail address of Send Feedback")
 set(VOSSA_HELPER_BUNDLE_ID "${VOSSA_APP_BUNDLE_ID}.helper")
 set(VOSSA_KEEPALIVE_BUNDLE_ID "${VOSSA_APP_BUNDLE_ID}.keepalive")
 set(VOSSA_WIDGETS_BUNDLE_ID "${VOSSA_APP_BUNDLE_ID}.Widgets")

@@ -117,9 +117,17 @@ void AppDelegate::runStartUp() {
   });
   if (windows) windows->onVisibilityChange = presence->updateCallback();
   step(9, "presence");
-  // 10 and 11: the status item and the main menu, made here once their types exist.
+  // 10: the status item, made here once its type exists.
   step(10, "status item skipped (no status item controller)");
-  step(11, "main menu skipped (no main menu controller)");
+  // 11. The main menu: built once, shown on the main window and its keys on every window.
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    mainMenu = std::make_unique<MainMenuController>(*model, router, windows.get(), updates.get(), desktop.workspace);
+    mainMenu->build();
+    if (windows) mainMenu->attachTo(*windows);
+    step(11, "main menu");
+  } else {
+    step(11, "main menu skipped (no widget application)");
+  }
   // 12. The hot keys, on the desktop's keyboard; nothing is registered until the first refresh.
   if (desktop.input != nullptr) {
     hotKeys = std::make_unique<HotKeyController>(*model, router, std::make_unique<blocking::GlobalHotKeys>(*desktop.input));
@@ -214,6 +222,7 @@ void AppDelegate::refresh() {
   executor_.assertMainThread();
   // The status item and the main menu, once their objects exist, then the hot keys and the
   // activation policy.
+  if (mainMenu) mainMenu->refresh();
   if (hotKeys) hotKeys->sync();
   if (presence) presence->update();
 }

@@ -17,6 +17,7 @@
 
 #include "HotKeyController.h"
 #include "LaunchOptions.h"
+#include "MainMenuController.h"
 #include "NotificationTaps.h"
 #include "PresenceController.h"
 #include "SingleInstance.h"
@@ -151,6 +152,8 @@ class AppDelegate {
   std::unique_ptr<WindowCoordinator> windows;
   std::unique_ptr<PresenceController> presence;
   std::unique_ptr<HotKeyController> hotKeys;
+  // The menu bar (step 11); absent without a widget application.
+  std::unique_ptr<MainMenuController> mainMenu;
   std::shared_ptr<IntentServices> intents;
   // Set when the workspace announces a power off (logind's PrepareForShutdown(true)); cleared
   // when logind calls that power off off again, so a later quit is asked of the model again.

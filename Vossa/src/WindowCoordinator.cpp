@@ -217,6 +217,7 @@ WindowCoordinator::WindowPtr WindowCoordinator::makeWindow(QWidget* view, const 
   window->setObjectName(QString::fromUtf8(identifier));
   window->setWindowTitle(VOSSA_FILE::qs(title));
   window->delegate = this;
+  if (onWindowMade) onWindowMade(*window);
   return window;
 }
 
@@ -291,6 +292,7 @@ QWidget* WindowCoordinator::makeSettingsWindow() {
   settings_->setContent(settingsTabs_);
   settings_->setObjectName(QStringLiteral("settings"));
   settings_->delegate = this;
+  if (onWindowMade) onWindowMade(*settings_);
   settings_->adjustSize();
   centre(settings_.get());
   return settings_.get();

@@ -97,6 +97,9 @@ class WindowCoordinator {
 
   // Called after any window is shown, hidden or closed.
   std::function<void()> onVisibilityChange;
+  // Called with every main, settings, breathe, first-run and keyboard-shortcuts window once it is
+  // made, before it first shows (the main menu goes onto it).
+  std::function<void(QWidget& window)> onWindowMade;
 
   void openSettings(std::optional<appcore::Router::SettingsPane> pane);
   void openBreathe(std::optional<domain::SessionKey> key);

@@ -19,6 +19,8 @@
 #include <VossaDesign/SystemSettings.h>
 #include <VossaIntents/VossaFocusFilter.h>
 
+#include <QAction>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -114,6 +116,11 @@ TEST_F(StartUpTest, RunsItsStepsInOrderOnceAndLeavesOutWhatASeededRunMustNotDo) 
     EXPECT_EQ(run->delegate.updatesEnabled(), !seeded);
     EXPECT_EQ(stepText(log, 17), seeded ? "keep-alive check skipped (seeded)" : "keep-alive check");
     EXPECT_EQ(stepText(log, 4), seeded ? "fake veils" : "fake veils skipped (live blocking)");
+    // The main menu is built, and its Quit item already follows the model.
+    EXPECT_EQ(stepText(log, 11), "main menu");
+    ASSERT_NE(run->delegate.mainMenu, nullptr);
+    ASSERT_NE(run->delegate.mainMenu->quitItem(), nullptr);
+    EXPECT_EQ(run->delegate.mainMenu->quitItem()->isEnabled(), !model->quitRefusalText());
     auto fake = std::dynamic_pointer_cast<blocking::FakeBlockingService>(model->env().blocking);
     EXPECT_EQ(fake != nullptr, seeded);
     if (fake) {

@@ -10,7 +10,10 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QThread>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,6 +98,16 @@ struct WindowFixture : shelltest::ShellFixture {
   static void turn() {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  // Pumps the event loop until `done` holds, waiting generously for a real display (the machine
+  // may be busy); gives `done()`.
+  static bool eventually(const std::function<bool()>& done) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done() && std::chrono::steady_clock::now() < giveUp) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+      QThread::msleep(20);
+    }
+    return done();
   }
 
   testsupport::TempFolder folder;

@@ -1,0 +1,60 @@
+// The main menu's key equivalents on a real X server, pressed by xdotool: they work in a window
+// that is not the main window (the main window was never opened), the hidden Ctrl+= among them.
+
+#include "MainMenuController.h"
+#include "windows/WindowFixture.h"
+
+#include <support/OtherXClient.h>
+
+#include <QMenuBar>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vossa::app {
+namespace {
+namespace VOSSA_FILE {
+
+using appcore::Router;
+
+class MainMenuX11Test : public ::testing::Test, public windowtest::WindowFixture {
+ protected:
+  MainMenuX11Test() {
+    menu = std::make_unique<MainMenuController>(*model, router, coordinator.get(), nullptr);
+    menu->build();
+    menu->attachTo(*coordinator);
+  }
+  ~MainMenuX11Test() override { menu.reset(); }
+
+  // Makes the window the active one through the window manager, then presses the keys in it.
+  static bool press(QWidget* window, const std::string& keys) {
+    const std::string id = std::to_string(window->winId());
+    return testsupport::xdotool({"windowactivate", "--sync", id}) &&
+           eventually([&] { return window->isActiveWindow(); }) && testsupport::xdotool({"key", keys});
+  }
+
+  std::unique_ptr<MainMenuController> menu;
+};
+
+TEST_F(MainMenuX11Test, theKeyEquivalentsWorkInTheBreatheWindow) {
+  router.show(Router::Window::breathe());
+  QWidget* breathe = coordinator->breatheWindow();
+  ASSERT_NE(breathe, nullptr);
+  ASSERT_EQ(coordinator->mainWindow(), nullptr);
+
+  // The hidden Bigger Text.
+  ASSERT_TRUE(press(breathe, "ctrl+equal"));
+  EXPECT_TRUE(eventually([&] { return model->settings->textSizeOffset == 2; }));
+
+  // New Block: the main window comes with the sheet, and the bar goes onto it.
+  ASSERT_TRUE(press(breathe, "ctrl+n"));
+  EXPECT_TRUE(eventually([&] { return router.sheet->has_value(); }));
+  EXPECT_EQ(*router.sheet, Router::Sheet::newBlock());
+  ASSERT_NE(coordinator->mainWindow(), nullptr);
+  EXPECT_EQ(menu->menu()->parentWidget(), coordinator->mainWindow());
+}
+
+}  // namespace VOSSA_FILE
+}  // namespace
+}  // namespace vossa::app
