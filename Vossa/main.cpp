@@ -3,6 +3,8 @@
 #include "src/Program.h"
 #include "src/QuitSignals.h"
 
+#include <Platform/XkbSanitizerSuppression.h>
+
 namespace vossa {
 // The program's own information dictionary, embedded at build time.
 std::string_view embeddedInfoJSON();

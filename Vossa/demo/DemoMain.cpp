@@ -12,6 +12,7 @@
 #include "QuitSignals.h"
 
 #include <Foundation/InfoDictionary.h>
+#include <Platform/XkbSanitizerSuppression.h>
 #include <VossaAppCore/SeededEnvironment.h>
 
 #include <cstdio>

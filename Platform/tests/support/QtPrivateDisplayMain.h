@@ -4,7 +4,7 @@
 // links Qt Widgets. Listing the tests (ctest's discovery) needs no display.
 
 #include <support/PrivateDisplay.h>
-#include <support/XkbSanitizerSuppression.h>
+#include <Platform/XkbSanitizerSuppression.h>
 
 #include <QApplication>
 

@@ -9,7 +9,7 @@
 #include <support/OtherXClient.h>
 #include <support/RunUntil.h>
 #include <support/Scoped.h>
-#include <support/XkbSanitizerSuppression.h>
+#include <Platform/XkbSanitizerSuppression.h>
 
 #include <algorithm>
 #include <chrono>

@@ -3,16 +3,11 @@
 
 #include "windows/WindowFixture.h"
 
-#include <QCoreApplication>
-#include <QThread>
-
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,16 +17,6 @@ namespace {
 namespace VOSSA_FILE {
 
 using appcore::Router;
-
-// Pumps Qt's events until `done` holds, waiting generously (the machine may be busy).
-bool eventually(const std::function<bool()>& done) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done() && std::chrono::steady_clock::now() < giveUp) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QThread::msleep(20);
-  }
-  return done();
-}
 
 // A second client of the display that reads what the window manager wrote.
 class Observer {
