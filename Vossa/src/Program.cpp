@@ -2,6 +2,7 @@
 
 #include "DesktopIntegration.h"
 #include "LivePlatform.h"
+#include "MoveToApplications.h"
 #include "QuitRequests.h"
 #include "SingleInstance.h"
 
@@ -89,6 +90,8 @@ int runApplication(int argc, char** argv, std::string_view infoJSON, const Progr
     return options.makeEnvironment(*livePlatform);
   };
   delegate.singleInstance = instance.get();
+  // The application's own step 22: the offer to move into an Applications folder.
+  installMoveToApplications(delegate, defaults);
   if (hooks.delegateMade) hooks.delegateMade(delegate, executor);
   // Quit requests, from the application's quit action and from signals, go through the delegate.
   QuitRequests quitRequests(delegate, executor);
