@@ -20,11 +20,9 @@
 #include <QTimer>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,8 +30,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-
-extern char** environ;
 
 namespace vossa::app {
 
@@ -77,29 +73,6 @@ bool userManagerRuns() {
   return ::stat((std::string(runtime) + "/systemd/private").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
-// Runs a program (no shell) and waits for its end; its exit status, or why it did not run.
-Expected<int, std::string> runToEnd(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawnattr_t attributes;
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_init(&attributes);
-  posix_spawn_file_actions_init(&actions);
-  platform::setCleanSignals(attributes);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  pid_t pid = -1;
-  const int rc = ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  if (rc != 0) return unexpected(argv[0] + ": " + errorText(rc));
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return unexpected(argv[0] + ": " + errorText(errno));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 // The settings of this session the copy needs to reach the same desktop, bus and folders; the
 // user manager's own environment may lack them.
 const char* const sessionVariables[] = {"DISPLAY",
@@ -117,15 +90,23 @@ const char* const sessionVariables[] = {"DISPLAY",
                                         "LANGUAGE",
                                         "LC_ALL"};
 
+// A modal alert of the application with its message and informative text; it comes forward with
+// the application when it runs.
+void prepareAlert(QMessageBox& alert, const char* name, const std::string& message, const std::string& detail) {
+  alert.setObjectName(QString::fromLatin1(name));
+  alert.setIcon(QMessageBox::NoIcon);
+  alert.setWindowTitle(QString::fromStdString(copy::Copy::Menus::vossa()));
+  alert.setText(QString::fromStdString(message));
+  alert.setInformativeText(QString::fromStdString(detail));
+  alert.setWindowModality(Qt::ApplicationModal);
+  QTimer::singleShot(0, &alert, [&alert] { activateAndRaise(&alert); });
+}
+
 class QtMoveAlerts final : public MoveAlerts {
  public:
   MoveOfferAnswer offer() override {
     QMessageBox alert;
-    alert.setObjectName(QStringLiteral("moveToApplications"));
-    alert.setIcon(QMessageBox::NoIcon);
-    alert.setWindowTitle(QString::fromStdString(copy::Copy::Menus::vossa()));
-    alert.setText(QString::fromStdString(copy::Copy::Shell::moveTitle()));
-    alert.setInformativeText(QString::fromStdString(copy::Copy::Shell::moveDetail()));
+    prepareAlert(alert, "moveToApplications", copy::Copy::Shell::moveTitle(), copy::Copy::Shell::moveDetail());
     QPushButton* move =
         alert.addButton(QString::fromStdString(copy::Copy::Shell::moveButton()), QMessageBox::AcceptRole);
     QPushButton* notNow = alert.addButton(QString::fromStdString(copy::Copy::Shell::notNow()), QMessageBox::RejectRole);
@@ -133,25 +114,16 @@ class QtMoveAlerts final : public MoveAlerts {
     alert.setEscapeButton(notNow);
     auto* box = new QCheckBox(QString::fromStdString(copy::Copy::Shell::dontAskAgain()));
     alert.setCheckBox(box);
-    alert.setWindowModality(Qt::ApplicationModal);
-    // The application comes forward with its alert.
-    QTimer::singleShot(0, &alert, [&alert] { activateAndRaise(&alert); });
     alert.exec();
     return {alert.clickedButton() == move, box->isChecked()};
   }
 
   void manualMove() override {
     QMessageBox alert;
-    alert.setObjectName(QStringLiteral("moveFailed"));
-    alert.setIcon(QMessageBox::NoIcon);
-    alert.setWindowTitle(QString::fromStdString(copy::Copy::Menus::vossa()));
-    alert.setText(QString::fromStdString(copy::Copy::Shell::moveFailedTitle()));
-    alert.setInformativeText(QString::fromStdString(copy::Copy::Shell::moveFailedDetail()));
+    prepareAlert(alert, "moveFailed", copy::Copy::Shell::moveFailedTitle(), copy::Copy::Shell::moveFailedDetail());
     QPushButton* ok = alert.addButton(QString::fromStdString(copy::Copy::Shell::ok()), QMessageBox::AcceptRole);
     alert.setDefaultButton(ok);
     alert.setEscapeButton(ok);
-    alert.setWindowModality(Qt::ApplicationModal);
-    QTimer::singleShot(0, &alert, [&alert] { activateAndRaise(&alert); });
     alert.exec();
   }
 };
@@ -168,10 +140,9 @@ Expected<void, std::string> startMovedCopy(const std::string& executable) {
       if (const char* value = std::getenv(name)) argv.push_back(std::string("--setenv=") + name + "=" + value);
     argv.push_back("--");
     argv.push_back(executable);
-    auto ran = VOSSA_FILE::runToEnd(argv);
+    auto ran = platform::runAndWait(argv);
     if (!ran) return unexpected(ran.error());
-    if (*ran != 0)
-      return unexpected("systemd-run could not start " + executable + " (status " + std::to_string(*ran) + ")");
+    if (ran->first != 0) return unexpected("systemd-run could not start " + executable + ": " + ran->second);
     return {};
   }
   auto started = platform::spawnDetached({executable});
