@@ -275,10 +275,14 @@ void MoveToApplications::openMovedCopy(const std::string& target, const std::str
 }
 
 void reregisterAfterMove(UserDefaults& defaults, appcore::SystemSetup& setup) {
-  auto noted = defaults.stringArray(moveReregisterKey);
   if (!defaults.contains(moveReregisterKey)) return;
+  auto noted = defaults.stringArray(moveReregisterKey);
   defaults.remove(moveReregisterKey);
-  if (!noted) return;
+  if (!noted || noted->empty()) return;
+  static const Logger log(std::string(identity::appBundleID), "MoveToApplications");
+  std::string names;
+  for (const auto& name : *noted) names += (names.empty() ? "" : " ") + name;
+  log.notice("Registering again after the move: %{public}s", names);
   auto has = [&](std::string_view name) { return std::find(noted->begin(), noted->end(), name) != noted->end(); };
   if (has(reregisterLoginItem)) setup.setLoginItem(true, [](blocking::LoginItemState) {});
   if (has(reregisterKeepAliveAgent)) setup.setKeepAliveAgent(true, [] {});

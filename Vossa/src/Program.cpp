@@ -46,6 +46,14 @@ void writeDesktopEntry() {
     logger.error("%{public}s", done.error());
 }
 
+// The move offer at the end of the start-up, in the places and with the alerts the hooks give.
+void offerMoveToApplications(AppDelegate& delegate, UserDefaults& defaults, const ProgramHooks& hooks) {
+  MoveToApplications::Places places;
+  std::unique_ptr<MoveAlerts> alerts;
+  if (hooks.moveSetup) hooks.moveSetup(places, alerts);
+  installMoveToApplications(delegate, defaults, std::move(places), std::move(alerts));
+}
+
 }  // namespace VOSSA_FILE
 }  // namespace
 
@@ -91,7 +99,7 @@ int runApplication(int argc, char** argv, std::string_view infoJSON, const Progr
   };
   delegate.singleInstance = instance.get();
   // The application's own step 22: the offer to move into an Applications folder.
-  installMoveToApplications(delegate, defaults);
+  VOSSA_FILE::offerMoveToApplications(delegate, defaults, hooks);
   if (hooks.delegateMade) hooks.delegateMade(delegate, executor);
   // Quit requests, from the application's quit action and from signals, go through the delegate.
   QuitRequests quitRequests(delegate, executor);

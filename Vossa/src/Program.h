@@ -9,6 +9,7 @@
 // and runs the event loop; its first turn is "launching finished".
 
 #include "AppDelegate.h"
+#include "MoveToApplications.h"
 
 #include <functional>
 #include <string_view>
@@ -19,6 +20,9 @@ struct ProgramHooks {
   // Called once the delegate exists, before the event loop runs (the test builds record the
   // router's window requests here).
   std::function<void(AppDelegate&, MainExecutor&)> delegateMade;
+  // Adjusts the move offer's places and alerts before it is made (the tests' roots and answers);
+  // unset, the live ones.
+  std::function<void(MoveToApplications::Places&, std::unique_ptr<MoveAlerts>&)> moveSetup;
 };
 
 // `infoJSON` is the program's own information dictionary, embedded at build time.

@@ -128,5 +128,48 @@ TEST_F(MoveProcessTest, ACopyThatCannotStartLeavesTheOldProcessRunningAsThePrima
   old.terminate();
 }
 
+TEST_F(MoveProcessTest, TheLoginItemAndTheAgentFollowTheMovedCopy) {
+  // The application's own start-up needs the bundle's resources and carries the agent's unit.
+  const fs::path built = fs::path(VOSSA_APP_PROGRAM).parent_path().parent_path();
+  fs::create_directory_symlink(built / "Resources", bundle + "/Contents/Resources");
+  fs::copy(built / "Library", bundle + "/Contents/Library", fs::copy_options::recursive);
+  const std::string autostart = session.config + "/autostart/app.vossa.Vossa.desktop";
+  const std::string unit = session.config + "/systemd/user/app.vossa.Vossa.keepalive.service";
+
+  auto prepare = environment();
+  prepare.push_back("VOSSA_MOVE_START_UP=prepare");
+  Process first(session.root, {executable}, prepare);
+  ASSERT_EQ(first.wait(), 0) << first.standardError();
+  ASSERT_TRUE(recorded("prepared")) << first.standardError();
+  ASSERT_NE(apptest::readText(autostart).find(executable), std::string::npos) << apptest::readText(autostart);
+  ASSERT_NE(apptest::readText(unit).find(bundle + "/"), std::string::npos) << apptest::readText(unit);
+
+  std::ofstream(answer) << "move";
+  auto live = environment();
+  live.push_back("VOSSA_MOVE_START_UP=live");
+  Process old(session.root, {executable}, live);
+  ASSERT_EQ(old.wait(), 0) << old.standardError();
+  Stray moved;
+  ASSERT_TRUE(eventually([&] { return startedFrom(target + "/Contents/MacOS/Vossa").has_value(); }))
+      << old.standardError();
+  moved.pid = *startedFrom(target + "/Contents/MacOS/Vossa");
+  // The copy registers both again for its own path and forgets the note.
+  EXPECT_TRUE(eventually([&] {
+    return apptest::readText(autostart).find(target + "/Contents/MacOS/Vossa") != std::string::npos &&
+           apptest::readText(unit).find(target + "/") != std::string::npos;
+  })) << apptest::readText(autostart)
+      << apptest::readText(unit) << old.standardError();
+  EXPECT_EQ(apptest::readText(autostart).find(bundle + "/"), std::string::npos);
+  EXPECT_EQ(apptest::readText(unit).find(bundle + "/"), std::string::npos);
+  EXPECT_TRUE(eventually([&] {
+    return apptest::readText(session.config + "/app.vossa.Vossa/defaults.json").find("moveToApplications.reregister") ==
+           std::string::npos;
+  }));
+  EXPECT_FALSE(fs::exists(bundle));
+  // The copy writes to the old process's standard error.
+  EXPECT_NE(old.standardError().find("Registering again after the move: loginItem keepAliveAgent"), std::string::npos)
+      << old.standardError();
+}
+
 }  // namespace VOSSA_FILE
 }  // namespace
