@@ -12,6 +12,7 @@
 
 #include "MoveToApplications.h"
 #include "Program.h"
+#include "ToolRecord.h"
 
 #include <Foundation/Bundle.h>
 #include <VossaAppCore/AppModel.h>
@@ -34,12 +35,7 @@ namespace {
 
 using namespace vossa;
 
-void record(const std::string& line) {
-  const char* path = std::getenv("VOSSA_RECORD");
-  if (path == nullptr) return;
-  std::ofstream out(path, std::ios::app);
-  out << line << '\n';
-}
+using apptest::record;
 
 class FileAnsweredAlerts final : public app::MoveAlerts {
  public:
