@@ -6,6 +6,10 @@
 #include "move/MoveFixture.h"
 
 #include <VossaAppCore/FakeSystemSetup.h>
+#include <support/Scoped.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
 
 namespace vossa::app {
 namespace {
@@ -180,6 +184,52 @@ TEST(ReregisterAfterMoveTests, TheCopyRegistersWhatTheOldOneHadOnAndForgetsTheNo
   reregisterAfterMove(defaults, setup);
   EXPECT_TRUE(setup.calls.empty());
   EXPECT_FALSE(defaults.contains(moveReregisterKey));
+}
+
+TEST(StartMovedCopyTests, WithAUserManagerTheCopyStartsThroughSystemdRunElseInANewSession) {
+  TempFolder folder;
+  // A systemd-run on PATH that writes its arguments, one a line, and fails when asked to.
+  const std::string bin = folder / "bin";
+  writeText(bin + "/systemd-run",
+            "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$0.args\"\n"
+            "[ -e \"$0.fail\" ] && { echo 'Job failed: exec format error' >&2; exit 1; }\nexit 0\n");
+  ::chmod((bin + "/systemd-run").c_str(), 0755);
+  testsupport::ScopedEnv path("PATH", bin + ":/usr/bin:/bin");
+  testsupport::ScopedEnv runtime("XDG_RUNTIME_DIR", folder / "run");
+  testsupport::ScopedEnv display("DISPLAY", ":42");
+  const std::string executable = folder / "Vossa.app/Contents/MacOS/Vossa";
+  writeText(executable, "not a program");  // not executable
+
+  // Without a user manager: a new session, which reports the failed exec.
+  auto direct = startMovedCopy(executable);
+  ASSERT_FALSE(direct);
+  EXPECT_NE(direct.error().find("Permission denied"), std::string::npos) << direct.error();
+  EXPECT_FALSE(fs::exists(bin + "/systemd-run.args"));
+
+  // With one (its private socket in the runtime folder): systemd-run, waited for.
+  fs::create_directories(folder / "run/systemd");
+  int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = folder / "run/systemd/private";
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  auto started = startMovedCopy(executable);
+  ::close(listener);
+  ASSERT_TRUE(started) << started.error();
+  const std::string args = readText(bin + "/systemd-run.args");
+  EXPECT_TRUE(args.starts_with("--user\n--quiet\n--collect\n--service-type=exec\n")) << args;
+  EXPECT_NE(args.find("--setenv=DISPLAY=:42\n"), std::string::npos) << args;
+  EXPECT_TRUE(args.ends_with("--\n" + executable + "\n")) << args;
+  // Its failure is the move's failure, with what it said.
+  writeText(bin + "/systemd-run.fail", "");
+  listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ::unlink(socketPath.c_str());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  auto failed = startMovedCopy(executable);
+  ::close(listener);
+  ASSERT_FALSE(failed);
+  EXPECT_NE(failed.error().find("exec format error"), std::string::npos) << failed.error();
 }
 
 }  // namespace VOSSA_FILE
