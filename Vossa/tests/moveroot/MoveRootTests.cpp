@@ -3,6 +3,7 @@
 // process alone, so they end with it.
 
 #include "move/MoveFixture.h"
+#include "move/MoveProcessFixture.h"
 
 #include <sched.h>
 #include <sys/mount.h>
@@ -15,6 +16,7 @@ namespace {
 namespace VOSSA_FILE {
 
 using namespace movetest;
+using namespace ::moveprocesstest;
 
 class MoveRootTest : public MoveTest {
  protected:
@@ -63,6 +65,43 @@ TEST_F(MoveRootTest, ABundleOnAReadOnlyVolumeIsCopiedOpenedAndLeftAlone) {
   EXPECT_TRUE(fs::exists(onImage + "/Contents/MacOS/Vossa"));
   EXPECT_FALSE(fs::exists(data + "/Trash"));
   ::umount(mounted.c_str());
+}
+
+// The same with real processes: the running bundle on the read-only mount moves home, the copy
+// becomes the primary, and the mounted bundle stays.
+class MoveProcessRootTest : public MoveProcessTest {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::geteuid(), 0u) << "the mounts need root";
+    ASSERT_EQ(::unshare(CLONE_NEWNS), 0) << std::strerror(errno);
+    ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
+  }
+};
+
+TEST_F(MoveProcessRootTest, ARunningBundleOnAReadOnlyMountIsCopiedAndOpenedAndStays) {
+  const std::string image = session.root / "image";
+  const std::string mounted = session.root / "Volumes/Vossa";
+  fs::create_directories(image);
+  fs::create_directories(mounted);
+  fs::rename(bundle, image + "/Vossa.app");
+  ASSERT_EQ(::mount(image.c_str(), mounted.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+  ASSERT_EQ(::mount(nullptr, mounted.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0)
+      << std::strerror(errno);
+  bundle = mounted + "/Vossa.app";
+  executable = bundle + "/Contents/MacOS/Vossa";
+
+  std::ofstream(answer) << "move";
+  Process old(session.root, {executable}, environment());
+  ASSERT_EQ(old.wait(), 0) << old.standardError();
+  Stray moved;
+  ASSERT_TRUE(eventually([&] { return startedFrom(target + "/Contents/MacOS/Vossa").has_value(); }))
+      << old.standardError();
+  moved.pid = *startedFrom(target + "/Contents/MacOS/Vossa");
+  EXPECT_TRUE(fs::exists(executable));
+  EXPECT_FALSE(fs::exists(session.data + "/Trash/files"));
+  Process later(session.root, {target + "/Contents/MacOS/Vossa"}, environment());
+  EXPECT_EQ(later.wait(), 0) << later.standardError();
+  EXPECT_TRUE(eventually([&] { return recorded("window main"); }));
 }
 
 }  // namespace VOSSA_FILE
