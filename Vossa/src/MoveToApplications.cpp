@@ -200,15 +200,13 @@ Expected<void, std::string> MoveToApplications::placeCopy(const std::string& bun
   };
   std::error_code error;
   fs::copy(bundle, copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
-  if (!error) {
-    // The bundle folder keeps its own mode.
-    struct stat st {};
-    if (::stat(bundle.c_str(), &st) == 0) ::chmod(copy.c_str(), st.st_mode & 07777);
-  }
   if (error) {
     discard();
     return unexpected("cannot copy " + bundle + " to " + parent + ": " + error.message());
   }
+  // The bundle folder keeps its own mode.
+  struct stat source {};
+  if (::stat(bundle.c_str(), &source) == 0) ::chmod(copy.c_str(), source.st_mode & 07777);
 
   // An older copy at the target goes into the Bin, and comes back when the new one cannot take
   // its place.
