@@ -73,6 +73,15 @@ class MoveProcessTest : public ::testing::Test {
       if (line.starts_with(prefix)) return static_cast<pid_t>(std::stoi(line.substr(prefix.size())));
     return std::nullopt;
   }
+  // Waits for the moved copy's start in the home's Applications folder; the copy ends with the test.
+  bool waitForMovedCopy() {
+    const std::string copy = target + "/Contents/MacOS/Vossa";
+    if (!eventually([&] { return startedFrom(copy).has_value(); })) return false;
+    moved.pid = *startedFrom(copy);
+    return true;
+  }
+  Stray moved;
+
   std::size_t count(const std::string& line) const {
     auto lines = session.recorded();
     return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));

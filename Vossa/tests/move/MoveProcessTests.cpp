@@ -16,10 +16,7 @@ TEST_F(MoveProcessTest, TheCopyInTheHomeApplicationsFolderBecomesThePrimaryAndTh
   Process old(session.root, {executable}, environment());
   ASSERT_EQ(old.wait(), 0) << old.standardError();
 
-  Stray moved;
-  ASSERT_TRUE(eventually([&] { return startedFrom(target + "/Contents/MacOS/Vossa").has_value(); }))
-      << old.standardError();
-  moved.pid = *startedFrom(target + "/Contents/MacOS/Vossa");
+  ASSERT_TRUE(waitForMovedCopy()) << old.standardError();
   EXPECT_EQ(::kill(moved.pid, 0), 0);
   EXPECT_EQ(count("offer"), 1u);  // the copy, in an Applications folder, offers nothing
   // The old bundle is in the Bin, its information naming where it was.
@@ -81,10 +78,7 @@ TEST_F(MoveProcessTest, TheLoginItemAndTheAgentFollowTheMovedCopy) {
   live.push_back("VOSSA_MOVE_START_UP=live");
   Process old(session.root, {executable}, live);
   ASSERT_EQ(old.wait(), 0) << old.standardError();
-  Stray moved;
-  ASSERT_TRUE(eventually([&] { return startedFrom(target + "/Contents/MacOS/Vossa").has_value(); }))
-      << old.standardError();
-  moved.pid = *startedFrom(target + "/Contents/MacOS/Vossa");
+  ASSERT_TRUE(waitForMovedCopy()) << old.standardError();
   // The copy registers both again for its own path and forgets the note.
   EXPECT_TRUE(eventually([&] {
     return apptest::readText(autostart).find(target + "/Contents/MacOS/Vossa") != std::string::npos &&

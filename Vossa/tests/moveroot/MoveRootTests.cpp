@@ -18,13 +18,16 @@ namespace VOSSA_FILE {
 using namespace movetest;
 using namespace ::moveprocesstest;
 
+// This test process gets mounts of its own, which end with it.
+void enterPrivateMountNamespace() {
+  ASSERT_EQ(::geteuid(), 0u) << "the mounts need root";
+  ASSERT_EQ(::unshare(CLONE_NEWNS), 0) << std::strerror(errno);
+  ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
+}
+
 class MoveRootTest : public MoveTest {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(::geteuid(), 0u) << "the mounts need root";
-    ASSERT_EQ(::unshare(CLONE_NEWNS), 0) << std::strerror(errno);
-    ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(enterPrivateMountNamespace()); }
 };
 
 TEST_F(MoveRootTest, ACopyThatFillsItsTargetLeavesTheOlderCopyAndNoTemporaryFolder) {
@@ -71,11 +74,7 @@ TEST_F(MoveRootTest, ABundleOnAReadOnlyVolumeIsCopiedOpenedAndLeftAlone) {
 // becomes the primary, and the mounted bundle stays.
 class MoveProcessRootTest : public MoveProcessTest {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(::geteuid(), 0u) << "the mounts need root";
-    ASSERT_EQ(::unshare(CLONE_NEWNS), 0) << std::strerror(errno);
-    ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(enterPrivateMountNamespace()); }
 };
 
 TEST_F(MoveProcessRootTest, ARunningBundleOnAReadOnlyMountIsCopiedAndOpenedAndStays) {
@@ -93,10 +92,7 @@ TEST_F(MoveProcessRootTest, ARunningBundleOnAReadOnlyMountIsCopiedAndOpenedAndSt
   std::ofstream(answer) << "move";
   Process old(session.root, {executable}, environment());
   ASSERT_EQ(old.wait(), 0) << old.standardError();
-  Stray moved;
-  ASSERT_TRUE(eventually([&] { return startedFrom(target + "/Contents/MacOS/Vossa").has_value(); }))
-      << old.standardError();
-  moved.pid = *startedFrom(target + "/Contents/MacOS/Vossa");
+  ASSERT_TRUE(waitForMovedCopy()) << old.standardError();
   EXPECT_TRUE(fs::exists(executable));
   EXPECT_FALSE(fs::exists(session.data + "/Trash/files"));
   Process later(session.root, {target + "/Contents/MacOS/Vossa"}, environment());
