@@ -104,6 +104,17 @@ std::optional<std::int64_t> UserDefaults::integer(std::string_view key) const {
   return it->get<std::int64_t>();
 }
 
+std::optional<std::vector<std::string>> UserDefaults::stringArray(std::string_view key) const {
+  auto it = values_->find(key);
+  if (it == values_->end() || !it->is_array()) return std::nullopt;
+  std::vector<std::string> out;
+  for (const auto& element : *it) {
+    if (!element.is_string()) return std::nullopt;
+    out.push_back(element.get<std::string>());
+  }
+  return out;
+}
+
 bool UserDefaults::set(std::string_view key, bool value) {
   (*values_)[std::string(key)] = value;
   return store();
@@ -114,6 +125,10 @@ bool UserDefaults::set(std::string_view key, std::int64_t value) {
 }
 bool UserDefaults::set(std::string_view key, std::string_view value) {
   (*values_)[std::string(key)] = std::string(value);
+  return store();
+}
+bool UserDefaults::set(std::string_view key, const std::vector<std::string>& value) {
+  (*values_)[std::string(key)] = value;
   return store();
 }
 bool UserDefaults::remove(std::string_view key) {

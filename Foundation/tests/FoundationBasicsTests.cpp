@@ -166,6 +166,7 @@ TEST(UserDefaultsTests, FileDomainPersistsAndArgumentDomainIsVolatile) {
     EXPECT_TRUE(d.set("vossa.browser.org.chromium.Chromium", std::string_view("granted")));
     EXPECT_TRUE(d.set("count", std::int64_t{3}));
     EXPECT_TRUE(d.set("literal", "covered"));  // text, not the flag a literal converts to
+    EXPECT_TRUE(d.set("list", std::vector<std::string>{"loginItem", "keepAliveAgent"}));
   }
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
@@ -176,6 +177,8 @@ TEST(UserDefaultsTests, FileDomainPersistsAndArgumentDomainIsVolatile) {
   EXPECT_EQ(again.string("vossa.browser.org.chromium.Chromium"), "granted");
   EXPECT_EQ(again.integer("count"), 3);
   EXPECT_EQ(again.string("literal"), "covered");
+  EXPECT_EQ(again.stringArray("list"), (std::vector<std::string>{"loginItem", "keepAliveAgent"}));
+  EXPECT_EQ(again.stringArray("literal"), std::nullopt);  // text is no array
   EXPECT_TRUE(again.remove("count"));
   EXPECT_FALSE(UserDefaults(path).contains("count"));
 

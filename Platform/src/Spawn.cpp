@@ -52,6 +52,47 @@ Expected<std::int32_t, std::string> spawnDetached(const std::vector<std::string>
   return static_cast<std::int32_t>(pid);
 }
 
+Expected<std::pair<int, std::string>, std::string> runAndWait(const std::vector<std::string>& argv) {
+  if (argv.empty() || argv[0].empty()) return unexpected(std::string("no program to run"));
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return unexpected(std::string("cannot make a pipe: ") + std::strerror(errno));
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  // The application blocks its quit signals; the program starts without that block.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  setCleanSignals(attributes);
+  pid_t pid = 0;
+  int spawned = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  ::close(pipeFds[1]);
+  if (spawned != 0) {
+    ::close(pipeFds[0]);
+    return unexpected("cannot start " + argv[0] + ": " + std::strerror(spawned));
+  }
+  std::string output;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (output.size() < 64 * 1024) output.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(pipeFds[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status)) return unexpected(argv[0] + " was killed");
+  return std::pair{WEXITSTATUS(status), output};
+}
+
 bool isOnPath(std::string_view program) {
   if (program.empty() || program.find('/') != std::string_view::npos) return false;
   const char* path = std::getenv("PATH");

@@ -23,7 +23,6 @@ bool waitFor(const std::function<bool()>& done) {
   return done();
 }
 
-
 TEST(SpawnTests, ArgumentsReachTheProgramVerbatimAndTheChildIsReaped) {
   TempFolder folder;
   const std::string out = folder / "argv";
@@ -50,12 +49,29 @@ TEST(SpawnTests, ProgramsThatCannotStartAreReportedAndPathIsSearchedSafely) {
   ScopedEnv path("PATH", "::" + bin.path());
 
   EXPECT_TRUE(isOnPath("runnable"));
-  for (const char* name : {"plain", "folder", "missing", "", "../bin/runnable", "/bin/sh"}) EXPECT_FALSE(isOnPath(name)) << name;
+  for (const char* name : {"plain", "folder", "missing", "", "../bin/runnable", "/bin/sh"})
+    EXPECT_FALSE(isOnPath(name)) << name;
 
   for (const std::vector<std::string>& argv : std::vector<std::vector<std::string>>{{}, {""}, {"missing"}, {"plain"}}) {
     auto started = spawnDetached(argv);
     EXPECT_FALSE(started);
   }
+}
+
+TEST(SpawnTests, ARunToItsEndGivesItsStatusAndOutputOrWhyItDidNotRun) {
+  auto ran = runAndWait({"/bin/sh", "-c", "echo out; echo err >&2; exit 3"});
+  ASSERT_TRUE(ran) << ran.error();
+  EXPECT_EQ(ran->first, 3);
+  EXPECT_EQ(ran->second, "out\nerr\n");
+  // A bare name is looked up on PATH; a program that is not there says so.
+  auto bare = runAndWait({"sh", "-c", "exit 0"});
+  ASSERT_TRUE(bare) << bare.error();
+  EXPECT_EQ(bare->first, 0);
+  auto missing = runAndWait({"/nonexistent/program"});
+  ASSERT_FALSE(missing);
+  EXPECT_NE(missing.error().find("/nonexistent/program"), std::string::npos);
+  // One that is killed is no exit status.
+  EXPECT_FALSE(runAndWait({"/bin/sh", "-c", "kill -9 $$"}));
 }
 
 }  // namespace VOSSA_FILE

@@ -9,6 +9,7 @@
 
 #include <systemd/sd-bus.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace vossa::app {
@@ -23,9 +24,19 @@ const Logger& log() {
 
 // The bus answers the name request: a refusal (another process owns it) is logged.
 int nameRequested(sd_bus_message* reply, void*, sd_bus_error*) {
-  if (const sd_bus_error* error = sd_bus_message_get_error(reply))
+  if (const sd_bus_error* error = sd_bus_message_get_error(reply)) {
     log().error("The name %{public}s could not be owned: %{public}s", intentsbus::busName,
                 error->message ? error->message : error->name);
+    return 1;
+  }
+  // The bus's answer: 1 owner, 2 queued, 3 exists (not queued), 4 already the owner.
+  std::uint32_t answer = 0;
+  if (sd_bus_message_read(reply, "u", &answer) < 0) return 1;
+  if (answer == 2)
+    log().notice("The name %{public}s is still owned by another process; this one owns it once that one ends",
+                 intentsbus::busName);
+  else if (answer == 3)
+    log().error("The name %{public}s is owned by another process", intentsbus::busName);
   return 1;
 }
 
@@ -83,8 +94,10 @@ std::unique_ptr<intentsbus::IntentsBusService> serveIntentsOnBus(MainExecutor& e
   // (*service)->appIntents.
   // The object is there before the name: a call the bus queued while it started this process
   // finds it.
-  int r = sd_bus_request_name_async((*connection)->bus(), nullptr, intentsbus::busName, 0, VOSSA_FILE::nameRequested,
-                                    nullptr);
+  // Queued behind an owner that is still there: a copy that moved itself starts while the old
+  // process still owns the name, and takes it over when that one exits.
+  int r = sd_bus_request_name_async((*connection)->bus(), nullptr, intentsbus::busName, SD_BUS_NAME_QUEUE,
+                                    VOSSA_FILE::nameRequested, nullptr);
   if (r < 0)
     VOSSA_FILE::log().error("The name %{public}s was not asked for: %{public}s", intentsbus::busName,
                             std::strerror(-r));

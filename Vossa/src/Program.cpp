@@ -3,6 +3,7 @@
 #include "DesktopIntegration.h"
 #include "IntentsBus.h"
 #include "LivePlatform.h"
+#include "MoveToApplications.h"
 #include "QuitRequests.h"
 #include "SingleInstance.h"
 
@@ -53,6 +54,14 @@ void writeDesktopEntry() {
     logger.error("%{public}s", done.error());
 }
 
+// The move offer at the end of the start-up, in the places and with the alerts the hooks give.
+void offerMoveToApplications(AppDelegate& delegate, UserDefaults& defaults, const ProgramHooks& hooks) {
+  MoveToApplications::Places places;
+  std::unique_ptr<MoveAlerts> alerts;
+  if (hooks.moveSetup) hooks.moveSetup(places, alerts);
+  installMoveToApplications(delegate, defaults, std::move(places), std::move(alerts));
+}
+
 }  // namespace VOSSA_FILE
 }  // namespace
 
@@ -89,6 +98,8 @@ int runApplication(int argc, char** argv, std::string_view infoJSON, const Progr
       return options.makeEnvironment(*state.platform);
     };
     delegate.singleInstance = instance.get();
+    // The application's own step 22: the offer to move into an Applications folder.
+    VOSSA_FILE::offerMoveToApplications(delegate, defaults, hooks);
     if (hooks.delegateMade) hooks.delegateMade(delegate, executor);
 
     VOSSA_FILE::writeDesktopEntry();

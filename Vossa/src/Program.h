@@ -14,6 +14,7 @@
 // runApplication().
 
 #include "AppDelegate.h"
+#include "MoveToApplications.h"
 
 #include <Foundation/UserDefaults.h>
 
@@ -29,6 +30,9 @@ struct ProgramHooks {
   // Called once the delegate exists, before the event loop runs (the test builds record the
   // router's window requests here).
   std::function<void(AppDelegate&, MainExecutor&)> delegateMade;
+  // Adjusts the move offer's places and alerts before it is made (the tests' roots and answers);
+  // unset, the live ones.
+  std::function<void(MoveToApplications::Places&, std::unique_ptr<MoveAlerts>&)> moveSetup;
 };
 
 // `infoJSON` is the program's own information dictionary, embedded at build time.

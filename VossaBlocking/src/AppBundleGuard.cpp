@@ -1,6 +1,7 @@
 #include <VossaBlocking/AppBundleGuard.h>
 
 #include <Foundation/Files.h>
+#include <Platform/Trash.h>
 #include <VossaIdentity.h>
 
 #include <fcntl.h>
@@ -51,13 +52,9 @@ int openFolder(const std::string& path) {
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // A file manager that puts "<trash>/files/<name>" into the freedesktop Trash writes what it knows
-// of the item into "<trash>/info/<name>.trashinfo"; the entry must go when the item leaves.
+// of the item into its information file; the entry must go when the item leaves.
 void removeTrashInfo(const std::string& itemPath) {
-  std::filesystem::path item(itemPath);
-  std::filesystem::path files = item.parent_path();
-  if (files.filename() != "files") return;
-  std::filesystem::path info = files.parent_path() / "info" / (item.filename().string() + ".trashinfo");
-  ::unlink(info.c_str());
+  if (auto info = platform::trashInfoPathFor(itemPath); !info.empty()) ::unlink(info.c_str());
 }
 
 }  // namespace VOSSA_FILE

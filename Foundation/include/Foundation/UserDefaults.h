@@ -33,6 +33,8 @@ class UserDefaults {
   bool boolean(std::string_view key) const;
   std::optional<std::string> string(std::string_view key) const;
   std::optional<std::int64_t> integer(std::string_view key) const;
+  // A stored array of strings; absent for anything else (the argument domain holds no arrays).
+  std::optional<std::vector<std::string>> stringArray(std::string_view key) const;
 
   // Each change is written to the file at once (mode 600). A failed write keeps the value in
   // memory and gives false.
@@ -41,6 +43,7 @@ class UserDefaults {
   bool set(std::string_view key, std::string_view value);
   // Text, not a flag: without this a literal would convert to bool first.
   bool set(std::string_view key, const char* value) { return set(key, std::string_view(value)); }
+  bool set(std::string_view key, const std::vector<std::string>& value);
   bool remove(std::string_view key);
 
   const std::map<std::string, std::string>& argumentDomain() const { return arguments_; }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vossa::platform {
@@ -18,6 +19,11 @@ namespace vossa::platform {
 // lingers as a zombie. Gives the child's process id, or why it could not start (a program that
 // is missing or not executable included).
 Expected<std::int32_t, std::string> spawnDetached(const std::vector<std::string>& argv);
+
+// Runs argv[0] (looked up on PATH unless it holds a "/"; no shell) with standard input from
+// /dev/null and waits for its end; gives its exit status and what it wrote to standard output and
+// error (the first 64 KiB), or why it did not run or was killed.
+Expected<std::pair<int, std::string>, std::string> runAndWait(const std::vector<std::string>& argv);
 
 // Makes a child started with `attributes` begin with an empty signal mask and every signal at its
 // default action, whatever this process blocks (the application blocks its quit signals for its

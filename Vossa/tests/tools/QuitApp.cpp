@@ -5,6 +5,7 @@
 // model, like a run whose launching has not finished.
 
 #include "Program.h"
+#include "ToolRecord.h"
 #include "QuitSignals.h"
 
 #include <VossaAppCore/AppModel.h>
@@ -26,12 +27,7 @@ namespace {
 
 using namespace vossa;
 
-void record(const std::string& line) {
-  const char* path = std::getenv("VOSSA_RECORD");
-  if (path == nullptr) return;
-  std::ofstream out(path, std::ios::app);
-  out << line << '\n';
-}
+using apptest::record;
 
 class RecordingPublisher final : public appcore::WidgetPublishing {
  public:

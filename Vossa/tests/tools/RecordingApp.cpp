@@ -4,6 +4,7 @@
 // "started relaunchedAfterQuit=<YES|NO>".
 
 #include "Program.h"
+#include "ToolRecord.h"
 
 #include <DomainModel/RawValue.h>
 
@@ -23,12 +24,7 @@ namespace {
 
 using vossa::appcore::Router;
 
-void record(const std::string& line) {
-  const char* path = std::getenv("VOSSA_RECORD");
-  if (path == nullptr) return;
-  std::ofstream out(path, std::ios::app);
-  out << line << '\n';
-}
+using apptest::record;
 
 std::string describe(const Router::Window& window) {
   if (auto* settings = window.as<Router::Window::Settings>())

@@ -1,0 +1,6 @@
+// The move's tests: one QApplication on the offscreen platform (the alerts are message boxes),
+// made before the tests run.
+
+#include "OffscreenAppMain.h"
+
+int main(int argc, char** argv) { return apptest::runOffscreenAppTests(argc, argv); }
