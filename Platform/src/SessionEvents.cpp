@@ -2,6 +2,8 @@
 
 #include <Foundation/Logger.h>
 #include <Platform/BusConnection.h>
+
+#include "BusSlot.h"
 #include <VossaIdentity.h>
 
 #include <systemd/sd-bus.h>
@@ -39,25 +41,8 @@ TimeInterval seconds(clockid_t clock) {
   return static_cast<TimeInterval>(ts.tv_sec) + static_cast<TimeInterval>(ts.tv_nsec) / 1e9;
 }
 
-bool same(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
-
-// An sd-bus slot (a match or a call in flight) that ends with its owner.
-class Slot {
- public:
-  Slot() = default;
-  Slot(const Slot&) = delete;
-  Slot& operator=(const Slot&) = delete;
-  ~Slot() { reset(); }
-  sd_bus_slot** out() {
-    reset();
-    return &slot_;
-  }
-  void reset() { slot_ = sd_bus_slot_unref(slot_); }
-  explicit operator bool() const { return slot_ != nullptr; }
-
- private:
-  sd_bus_slot* slot_ = nullptr;
-};
+using bus::same;
+using bus::Slot;
 
 // The values of LockedHint and Active in a property list (a{sv}), where present.
 struct SessionProperties {

@@ -117,8 +117,18 @@ void AppDelegate::runStartUp() {
   });
   if (windows) windows->onVisibilityChange = presence->updateCallback();
   step(9, "presence");
-  // 10 and 11: the status item and the main menu, made here once their types exist.
-  step(10, "status item skipped (no status item controller)");
+  // 10. The status item, on the desktop's status bar; it shows nothing until the first refresh.
+  if (desktop.statusBar != nullptr) {
+    statusItem = std::make_unique<StatusItemController>(*model, router, executor_, *desktop.statusBar,
+                                                        desktop.workspace, desktop.power);
+    router.closePopover = [this, alive = alive_.weak()] {
+      if (!alive.expired() && statusItem) statusItem->closePopover();
+    };
+    step(10, "status item");
+  } else {
+    step(10, "status item skipped (no status bar)");
+  }
+  // 11: the main menu, made here once its type exists.
   step(11, "main menu skipped (no main menu controller)");
   // 12. The hot keys, on the desktop's keyboard; nothing is registered until the first refresh.
   if (desktop.input != nullptr) {
@@ -212,6 +222,7 @@ void AppDelegate::refresh() {
   executor_.assertMainThread();
   // The status item and the main menu, once their objects exist, then the hot keys and the
   // activation policy.
+  if (statusItem) statusItem->refresh();
   if (hotKeys) hotKeys->sync();
   if (presence) presence->update();
 }

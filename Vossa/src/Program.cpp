@@ -8,8 +8,10 @@
 #include <Foundation/Bundle.h>
 #include <Foundation/InfoDictionary.h>
 #include <Foundation/Logger.h>
+#include <Platform/PowerState.h>
 #include <Platform/QtExecutor.h>
 #include <Platform/RuntimeFolder.h>
+#include <Platform/StatusBarHost.h>
 #include <VossaBreathing/LiveAudio.h>
 
 #include <VossaIdentity.h>
@@ -74,6 +76,9 @@ int runApplication(int argc, char** argv, std::string_view infoJSON, const Progr
   // The desktop's parts are opened when the first live environment is made, and kept for the run:
   // made before the delegate, they outlive whatever holds the environment.
   std::unique_ptr<LivePlatform> livePlatform;
+  // The status item's tray and low power mode, made with the desktop's parts.
+  platform::QtStatusBarHost statusBar;
+  std::unique_ptr<platform::PowerState> powerState;
   AppDelegate delegate(executor, defaults);
   // After a wake the timers that slept run at once (Qt's timers do not count time asleep).
   Connection wake;
@@ -85,6 +90,9 @@ int runApplication(int argc, char** argv, std::string_view infoJSON, const Progr
       livePlatform->showOwnSettingsPane = [&delegate](const std::string& pane) { delegate.showSettingsPane(pane); };
       wake = livePlatform->session().didWake.connect([&delegate] { delegate.didWake(); });
       delegate.desktop = {&livePlatform->input(), &livePlatform->workspace(), &livePlatform->session()};
+      powerState = platform::PowerState::open(executor);
+      delegate.desktop.statusBar = &statusBar;
+      delegate.desktop.power = powerState.get();
     }
     return options.makeEnvironment(*livePlatform);
   };
