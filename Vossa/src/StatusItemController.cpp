@@ -99,7 +99,7 @@ void StatusItemController::refresh() {
   executor_.assertMainThread();
   // 1. The item exists exactly while the settings show it.
   if (model_.settings->showInMenuBar && !item_) {
-    item_ = host_.makeItem(autosaveName);
+    item_ = host_.makeItem(autosaveName, accessibilityIdentifier);
     if (item_) {
       shownGlyph_.reset();
       shownFrame_.reset();

@@ -60,9 +60,10 @@ class StatusBarHost {
   virtual ~StatusBarHost() = default;
   // Whether the desktop shows status items at all.
   virtual bool isAvailable() const = 0;
-  // A new item, shown at once, under `autosaveName` (the name the desktop may keep its place
-  // under); none when the host is unavailable.
-  virtual std::unique_ptr<StatusBarItem> makeItem(const std::string& autosaveName) = 0;
+  // A new item, shown with its first icon, under `autosaveName` (the name the desktop may keep its
+  // place under), with the accessibility identifier `identifier` (its object name); none when the
+  // host is unavailable.
+  virtual std::unique_ptr<StatusBarItem> makeItem(const std::string& autosaveName, const std::string& identifier) = 0;
 
   // The tooltip of an item with this label and title: the label, and the title on a line of its
   // own when there is one.
@@ -73,7 +74,7 @@ class StatusBarHost {
 class QtStatusBarHost final : public StatusBarHost {
  public:
   bool isAvailable() const override;
-  std::unique_ptr<StatusBarItem> makeItem(const std::string& autosaveName) override;
+  std::unique_ptr<StatusBarItem> makeItem(const std::string& autosaveName, const std::string& identifier) override;
 };
 
 // A tray for tests: items record what they show; a test clicks them.
@@ -86,7 +87,7 @@ class FakeStatusBarHost final : public StatusBarHost {
   std::optional<QRect> itemGeometry = QRect(1000, 0, 22, 22);
 
   bool isAvailable() const override { return available; }
-  std::unique_ptr<StatusBarItem> makeItem(const std::string& autosaveName) override;
+  std::unique_ptr<StatusBarItem> makeItem(const std::string& autosaveName, const std::string& identifier) override;
 
   // The item that exists now (the last one made, while it lives), or null.
   Item* item() const { return current_; }
@@ -95,7 +96,7 @@ class FakeStatusBarHost final : public StatusBarHost {
 
   class Item final : public StatusBarItem {
    public:
-    Item(FakeStatusBarHost& host, std::string autosaveName);
+    Item(FakeStatusBarHost& host, std::string autosaveName, std::string identifier);
     ~Item() override;
 
     void setIcon(const QIcon& icon) override;
@@ -108,6 +109,7 @@ class FakeStatusBarHost final : public StatusBarHost {
     void click(Click click = {}) { clicked.emit(click); }
 
     std::string autosaveName;
+    std::string identifier;
     QIcon icon;
     std::int64_t iconKey = 0;  // QIcon::cacheKey of the icon shown
     int iconsSet = 0;

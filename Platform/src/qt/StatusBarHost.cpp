@@ -18,8 +18,9 @@ namespace VOSSA_FILE {
 
 class QtStatusBarItem final : public StatusBarItem {
  public:
-  explicit QtStatusBarItem(const std::string& autosaveName) {
-    icon_.setObjectName(QString::fromStdString(autosaveName));
+  // Qt's tray keeps no place per name: the autosave name goes unused.
+  explicit QtStatusBarItem(const std::string& identifier) {
+    icon_.setObjectName(QString::fromStdString(identifier));
     QObject::connect(&icon_, &QSystemTrayIcon::activated, &icon_, [this](QSystemTrayIcon::ActivationReason reason) {
       // Control on the other platform is Meta here.
       const bool control = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::MetaModifier);
@@ -75,13 +76,13 @@ class QtStatusBarItem final : public StatusBarItem {
 
 bool QtStatusBarHost::isAvailable() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
-std::unique_ptr<StatusBarItem> QtStatusBarHost::makeItem(const std::string& autosaveName) {
+std::unique_ptr<StatusBarItem> QtStatusBarHost::makeItem(const std::string&, const std::string& identifier) {
   if (!isAvailable()) return nullptr;
-  return std::make_unique<VOSSA_FILE::QtStatusBarItem>(autosaveName);
+  return std::make_unique<VOSSA_FILE::QtStatusBarItem>(identifier);
 }
 
-FakeStatusBarHost::Item::Item(FakeStatusBarHost& host, std::string autosaveName)
-    : autosaveName(std::move(autosaveName)), host_(host), geometry_(host.itemGeometry) {
+FakeStatusBarHost::Item::Item(FakeStatusBarHost& host, std::string autosaveName, std::string identifier)
+    : autosaveName(std::move(autosaveName)), identifier(std::move(identifier)), host_(host), geometry_(host.itemGeometry) {
   host_.current_ = this;
 }
 
@@ -95,10 +96,11 @@ void FakeStatusBarHost::Item::setIcon(const QIcon& icon) {
   ++iconsSet;
 }
 
-std::unique_ptr<StatusBarItem> FakeStatusBarHost::makeItem(const std::string& autosaveName) {
+std::unique_ptr<StatusBarItem> FakeStatusBarHost::makeItem(const std::string& autosaveName,
+                                                            const std::string& identifier) {
   if (!available) return nullptr;
   ++itemsMade;
-  return std::make_unique<Item>(*this, autosaveName);
+  return std::make_unique<Item>(*this, autosaveName, identifier);
 }
 
 }  // namespace vossa::platform

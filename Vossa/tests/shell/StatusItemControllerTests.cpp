@@ -111,6 +111,7 @@ TEST_F(StatusItemTest, TheItemExistsExactlyWhileTheSettingShowsIt) {
   launch(Seed::firm);
   ASSERT_NE(host.item(), nullptr);
   EXPECT_EQ(item().autosaveName, "VossaOrb");
+  EXPECT_EQ(item().identifier, "menuBarOrb");
   EXPECT_TRUE(controller->isAnimating());
 
   changeSettings([](auto& s) { s.showInMenuBar = false; });
