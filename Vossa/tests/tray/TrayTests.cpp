@@ -11,6 +11,7 @@
 #include <Platform/StatusBarHost.h>
 
 #include <QCoreApplication>
+#include <QWidget>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
@@ -282,6 +283,15 @@ TEST(StatusItemTray, TrayerEmbedsTheItemWithTheLabelAsTooltip) {
   const std::string tip = live.controller->item()->toolTip();
   EXPECT_EQ(tip.rfind("Vossa, open for ", 0), 0u) << tip;
   EXPECT_TRUE(live.controller->isCountingDown());
+
+  // The popover opens right under the icon, which the XEMBED tray places.
+  const auto icon = live.controller->item()->geometry();
+  ASSERT_TRUE(icon);
+  live.controller->togglePopover();
+  ASSERT_TRUE(spinUntil([&] { return live.controller->popover().isVisible(); }));
+  EXPECT_EQ(live.controller->popover().geometry().top(), icon->bottom() + 1);
+  live.controller->togglePopover();
+  EXPECT_FALSE(live.controller->popover().isVisible());
 }
 
 TEST(StatusItemTray, AWatcherOnTheSessionBusGetsTheItemAndItsTooltipFollowsTheCountdown) {
