@@ -23,7 +23,6 @@ namespace VOSSA_FILE {
 using bus::same;
 using bus::Slot;
 
-constexpr const char* busDaemon = "org.freedesktop.DBus";
 constexpr const char* propertiesInterface = "org.freedesktop.DBus.Properties";
 constexpr const char* activeProfile = "ActiveProfile";
 
@@ -81,12 +80,9 @@ ProfilesPowerState::ProfilesPowerState(std::shared_ptr<BusConnection> connection
   addMatch(std::string("type='signal',sender='") + busName + "',path='" + objectPath + "',interface='" +
                propertiesInterface + "',member='PropertiesChanged',arg0='" + interfaceName + "'",
            &dispatch<&ProfilesPowerState::onPropertiesChanged>);
-  addMatch(std::string("type='signal',sender='") + busDaemon + "',path='/org/freedesktop/DBus',interface='" + busDaemon +
-               "',member='NameOwnerChanged',arg0='" + busName + "'",
-           &dispatch<&ProfilesPowerState::onNameOwnerChanged>);
+  addMatch(bus::nameOwnerChangedRule(busName), &dispatch<&ProfilesPowerState::onNameOwnerChanged>);
   // Asked after the matches, so that the bus has them in place by the time the answer comes.
-  if (sd_bus_call_method_async(connection_->bus(), ownerCall_.out(), busDaemon, "/org/freedesktop/DBus", busDaemon,
-                               "GetNameOwner", &dispatch<&ProfilesPowerState::onOwner>, this, "s", busName) < 0)
+  if (bus::askOwner(connection_->bus(), ownerCall_, busName, &dispatch<&ProfilesPowerState::onOwner>, this) < 0)
     log().error("Cannot ask for the power profiles' owner");
   connection_->flushSoon();
 }
@@ -108,22 +104,10 @@ void ProfilesPowerState::addMatch(const std::string& rule, sd_bus_message_handle
   matches_.push_back(std::move(slot));
 }
 
-void ProfilesPowerState::onOwner(sd_bus_message* reply) {
-  const char* owner = nullptr;
-  if (sd_bus_message_is_method_error(reply, nullptr) || sd_bus_message_read(reply, "s", &owner) < 0 || !owner)
-    setOwner({});
-  else
-    setOwner(owner);
-}
+void ProfilesPowerState::onOwner(sd_bus_message* reply) { setOwner(bus::ownerInReply(reply)); }
 
 void ProfilesPowerState::onNameOwnerChanged(sd_bus_message* m) {
-  // Only the bus itself speaks as org.freedesktop.DBus.
-  if (!same(sd_bus_message_get_sender(m), busDaemon)) return;
-  const char* name = nullptr;
-  const char* previous = nullptr;
-  const char* owner = nullptr;
-  if (sd_bus_message_read(m, "sss", &name, &previous, &owner) < 0 || !same(name, busName)) return;
-  setOwner(owner ? owner : "");
+  if (auto owner = bus::newOwner(m, busName)) setOwner(std::move(*owner));
 }
 
 void ProfilesPowerState::setOwner(std::string owner) {
