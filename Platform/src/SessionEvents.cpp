@@ -2,6 +2,8 @@
 
 #include <Foundation/Logger.h>
 #include <Platform/BusConnection.h>
+
+#include "BusSlot.h"
 #include <VossaIdentity.h>
 
 #include <systemd/sd-bus.h>
@@ -26,7 +28,6 @@ constexpr const char* managerPath = "/org/freedesktop/login1";
 constexpr const char* managerInterface = "org.freedesktop.login1.Manager";
 constexpr const char* sessionInterface = "org.freedesktop.login1.Session";
 constexpr const char* propertiesInterface = "org.freedesktop.DBus.Properties";
-constexpr const char* busDaemon = "org.freedesktop.DBus";
 
 const Logger& log() {
   static const Logger logger(std::string(identity::identifierPrefix), "SessionEvents");
@@ -39,25 +40,8 @@ TimeInterval seconds(clockid_t clock) {
   return static_cast<TimeInterval>(ts.tv_sec) + static_cast<TimeInterval>(ts.tv_nsec) / 1e9;
 }
 
-bool same(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
-
-// An sd-bus slot (a match or a call in flight) that ends with its owner.
-class Slot {
- public:
-  Slot() = default;
-  Slot(const Slot&) = delete;
-  Slot& operator=(const Slot&) = delete;
-  ~Slot() { reset(); }
-  sd_bus_slot** out() {
-    reset();
-    return &slot_;
-  }
-  void reset() { slot_ = sd_bus_slot_unref(slot_); }
-  explicit operator bool() const { return slot_ != nullptr; }
-
- private:
-  sd_bus_slot* slot_ = nullptr;
-};
+using bus::same;
+using bus::Slot;
 
 // The values of LockedHint and Active in a property list (a{sv}), where present.
 struct SessionProperties {
@@ -203,12 +187,9 @@ LogindSessionEvents::LogindSessionEvents(MainExecutor& executor, std::shared_ptr
   addMatch(fromLogin1 + "interface='" + propertiesInterface + "',member='PropertiesChanged',arg0='" + sessionInterface +
                "'",
            &dispatch<&LogindSessionEvents::onPropertiesChanged>);
-  addMatch(std::string("type='signal',sender='") + busDaemon + "',path='/org/freedesktop/DBus',interface='" + busDaemon +
-               "',member='NameOwnerChanged',arg0='" + login1 + "'",
-           &dispatch<&LogindSessionEvents::onNameOwnerChanged>);
+  addMatch(bus::nameOwnerChangedRule(login1), &dispatch<&LogindSessionEvents::onNameOwnerChanged>);
   // Asked after the matches, so that the bus has them in place by the time the answer comes.
-  if (sd_bus_call_method_async(bus(), ownerCall_.out(), busDaemon, "/org/freedesktop/DBus", busDaemon, "GetNameOwner",
-                               &dispatch<&LogindSessionEvents::onOwner>, this, "s", login1) < 0)
+  if (bus::askOwner(bus(), ownerCall_, login1, &dispatch<&LogindSessionEvents::onOwner>, this) < 0)
     startWakeCheck();
   connection_->flushSoon();
 }
@@ -239,22 +220,10 @@ void LogindSessionEvents::startWakeCheck() {
   wakeCheck_.emplace(executor_, clock_, [this] { didWake.emit(); });
 }
 
-void LogindSessionEvents::onOwner(sd_bus_message* reply) {
-  const char* owner = nullptr;
-  if (sd_bus_message_is_method_error(reply, nullptr) || sd_bus_message_read(reply, "s", &owner) < 0 || !owner)
-    setOwner({});
-  else
-    setOwner(owner);
-}
+void LogindSessionEvents::onOwner(sd_bus_message* reply) { setOwner(bus::ownerInReply(reply)); }
 
 void LogindSessionEvents::onNameOwnerChanged(sd_bus_message* m) {
-  // Only the bus itself speaks as org.freedesktop.DBus.
-  if (!same(sd_bus_message_get_sender(m), busDaemon)) return;
-  const char* name = nullptr;
-  const char* previous = nullptr;
-  const char* owner = nullptr;
-  if (sd_bus_message_read(m, "sss", &name, &previous, &owner) < 0 || !same(name, login1)) return;
-  setOwner(owner ? owner : "");
+  if (auto owner = bus::newOwner(m, login1)) setOwner(std::move(*owner));
 }
 
 void LogindSessionEvents::setOwner(std::string owner) {

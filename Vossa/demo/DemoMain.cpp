@@ -8,10 +8,12 @@
 #include "DemoOptions.h"
 #include "DemoScreenshots.h"
 
+#include "MoveToApplications.h"
 #include "Program.h"
 #include "QuitSignals.h"
 
 #include <Foundation/InfoDictionary.h>
+#include <Platform/StatusBarHost.h>
 #include <Platform/XkbSanitizerSuppression.h>
 #include <VossaAppCore/SeededEnvironment.h>
 
@@ -28,13 +30,11 @@ namespace {
 
 using namespace vossa;
 
-// The application's key for "the user declined to move the bundle": set, so that no modal offer
-// stands in a demonstration's way.
-constexpr std::string_view moveDeclinedKey = "vossa.moveToApplications.declined";
-
 // What the demonstration keeps while it runs: its desktop, and its pictures when it takes them.
 struct DemoRun {
   demo::DemoDesktop desktop;
+  // The status item, in the display's tray when it has one.
+  std::unique_ptr<platform::QtStatusBarHost> statusBar;
   std::unique_ptr<demo::DemoScreenshots> screenshots;
 };
 
@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
   app::ProgramRun run;
   run.makeDefaults = [] {
     UserDefaults defaults("");  // in memory only: every change stays in this process
-    defaults.set(moveDeclinedKey, true);
+    // Declined, so that no modal offer to move the bundle stands in a demonstration's way.
+    defaults.set(app::moveDeclinedKey, true);
     return defaults;
   };
   run.prepare = [&options](app::AppDelegate& delegate, MainExecutor&, UserDefaults&) {
@@ -85,6 +86,8 @@ int main(int argc, char** argv) {
                                              launch.breathSpeed, desktop.ports());
     };
     delegate.desktop = {&kept->desktop.input, &kept->desktop.workspace, &kept->desktop.session};
+    kept->statusBar = std::make_unique<platform::QtStatusBarHost>();
+    delegate.desktop.statusBar = kept->statusBar.get();
     if (options.screenshots) {
       kept->screenshots = std::make_unique<demo::DemoScreenshots>(delegate, *options.screenshots,
                                                                   std::string(domain::rawValue(options.seed)));

@@ -117,8 +117,17 @@ void AppDelegate::runStartUp() {
   });
   if (windows) windows->onVisibilityChange = presence->updateCallback();
   step(9, "presence");
-  // 10: the status item, made here once its type exists.
-  step(10, "status item skipped (no status item controller)");
+  // 10. The status item, on the desktop's status bar; it shows nothing until the first refresh.
+  if (desktop.statusBar != nullptr) {
+    statusItem = std::make_unique<StatusItemController>(*model, router, executor_, *desktop.statusBar,
+                                                        desktop.workspace, desktop.power);
+    router.closePopover = [this, alive = alive_.weak()] {
+      if (!alive.expired() && statusItem) statusItem->closePopover();
+    };
+    step(10, "status item");
+  } else {
+    step(10, "status item skipped (no status bar)");
+  }
   // 11. The main menu: built once, shown on the main window and its keys on every window.
   if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
     mainMenu = std::make_unique<MainMenuController>(*model, router, windows.get(), updates.get(), desktop.workspace);
@@ -222,6 +231,7 @@ void AppDelegate::refresh() {
   executor_.assertMainThread();
   // The status item and the main menu, once their objects exist, then the hot keys and the
   // activation policy.
+  if (statusItem) statusItem->refresh();
   if (mainMenu) mainMenu->refresh();
   if (hotKeys) hotKeys->sync();
   if (presence) presence->update();

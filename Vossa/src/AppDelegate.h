@@ -21,6 +21,7 @@
 #include "NotificationTaps.h"
 #include "PresenceController.h"
 #include "SingleInstance.h"
+#include "StatusItemController.h"
 #include "Updates.h"
 #include "WindowCoordinator.h"
 
@@ -92,6 +93,9 @@ class AppDelegate {
     platform::Input* input = nullptr;
     platform::Workspace* workspace = nullptr;
     platform::SessionEvents* session = nullptr;
+    // The status bar for the status item, and low power mode for its animation.
+    platform::StatusBarHost* statusBar = nullptr;
+    platform::PowerState* power = nullptr;
   };
   Desktop desktop;
   // Makes the window coordinator at step 8: the real one unless set otherwise. A maker that gives
@@ -151,6 +155,7 @@ class AppDelegate {
   std::unique_ptr<Updates> updates;
   std::unique_ptr<WindowCoordinator> windows;
   std::unique_ptr<PresenceController> presence;
+  std::unique_ptr<StatusItemController> statusItem;
   std::unique_ptr<HotKeyController> hotKeys;
   // The menu bar (step 11); absent without a widget application.
   std::unique_ptr<MainMenuController> mainMenu;

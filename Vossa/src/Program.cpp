@@ -10,8 +10,10 @@
 #include <Foundation/Bundle.h>
 #include <Foundation/InfoDictionary.h>
 #include <Foundation/Logger.h>
+#include <Platform/PowerState.h>
 #include <Platform/QtExecutor.h>
 #include <Platform/RuntimeFolder.h>
+#include <Platform/StatusBarHost.h>
 #include <VossaBreathing/LiveAudio.h>
 
 #include <VossaIdentity.h>
@@ -43,6 +45,9 @@ bool anyWindowVisible() {
 struct LiveRun {
   std::unique_ptr<LivePlatform> platform;
   Connection wake;
+  // The status item's tray and low power mode, made with the desktop's parts.
+  std::unique_ptr<platform::QtStatusBarHost> statusBar;
+  std::unique_ptr<platform::PowerState> power;
 };
 
 void writeDesktopEntry() {
@@ -94,6 +99,10 @@ int runApplication(int argc, char** argv, std::string_view infoJSON, const Progr
         // After a wake the timers that slept run at once (Qt's timers do not count time asleep).
         state.wake = state.platform->session().didWake.connect([&delegate] { delegate.didWake(); });
         delegate.desktop = {&state.platform->input(), &state.platform->workspace(), &state.platform->session()};
+        state.statusBar = std::make_unique<platform::QtStatusBarHost>();
+        state.power = platform::PowerState::open(executor);
+        delegate.desktop.statusBar = state.statusBar.get();
+        delegate.desktop.power = state.power.get();
       }
       return options.makeEnvironment(*state.platform);
     };

@@ -12,6 +12,7 @@
 #include <Foundation/ManualExecutor.h>
 #include <Platform/FakeSessionEvents.h>
 #include <Platform/QtExecutor.h>
+#include <Platform/StatusBarHost.h>
 #include <SharedState/VossaLink.h>
 #include <VossaAppCore/AppModel.h>
 #include <VossaAppCore/SeededEnvironment.h>
@@ -264,6 +265,36 @@ TEST(StartUpWake, AWakeRunsTheOverdueTimersAtOnceAndOneModelPass) {
   session.wake();
   EXPECT_TRUE(fired);
   EXPECT_EQ(passes, 1);
+}
+
+TEST_F(StartUpTest, TheStatusItemIsMadeAtStepTenAndFollowsEveryPassOfTheModel) {
+  LogCapture log;
+  platform::FakeStatusBarHost tray;
+  auto run = launch(Kind::seeded);
+  run->delegate.desktop.statusBar = &tray;
+  run->delegate.launchingFinished({});
+  EXPECT_EQ(stepText(log, 10), "status item");
+  ASSERT_NE(tray.item(), nullptr);
+  EXPECT_EQ(tray.item()->label, "Vossa, a Block is running");
+
+  // A settings change runs a pass; the item follows it, and the router closes its popover.
+  run->delegate.model->update([](appcore::MacSettings& settings) { settings.showInMenuBar = false; });
+  executor_.runUntilIdle();
+  EXPECT_EQ(tray.item(), nullptr);
+  run->delegate.model->update([](appcore::MacSettings& settings) { settings.showInMenuBar = true; });
+  executor_.runUntilIdle();
+  ASSERT_NE(tray.item(), nullptr);
+  tray.item()->click();
+  ASSERT_TRUE(run->delegate.statusItem->isPopoverShown());
+  run->delegate.router.show(Router::Window::main());
+  EXPECT_FALSE(run->delegate.statusItem->isPopoverShown());
+
+  // Without a status bar the step is left out.
+  LogCapture later;
+  auto bare = launch(Kind::seeded);
+  bare->delegate.launchingFinished({});
+  EXPECT_EQ(stepText(later, 10), "status item skipped (no status bar)");
+  EXPECT_EQ(bare->delegate.statusItem, nullptr);
 }
 
 }  // namespace VOSSA_FILE
