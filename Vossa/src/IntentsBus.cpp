@@ -1,5 +1,7 @@
 #include "IntentsBus.h"
 
+#include <VossaIntentsBus/AppIntentsOnBus.h>
+
 #include <Foundation/Bundle.h>
 #include <Foundation/Files.h>
 #include <Foundation/Logger.h>
@@ -79,8 +81,7 @@ std::unique_ptr<intentsbus::IntentsBusService> serveIntentsOnBus(MainExecutor& e
     VOSSA_FILE::log().error("No intents on the bus: %{public}s", service.error());
     return nullptr;
   }
-  // The App Intents' methods answer NotSupported until their performs are set in
-  // (*service)->appIntents.
+  (*service)->appIntents = intentsbus::appIntentPerforms();
   // The object is there before the name: a call the bus queued while it started this process
   // finds it.
   int r = sd_bus_request_name_async((*connection)->bus(), nullptr, intentsbus::busName, 0, VOSSA_FILE::nameRequested,
