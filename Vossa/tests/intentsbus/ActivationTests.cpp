@@ -128,7 +128,7 @@ TEST(IntentsActivationTests, ACallStartsTheApplicationThroughItsServiceFileAndTh
   endOwner();
 }
 
-TEST(IntentsActivationTests, TheClientStartsAFocusInTheRunningApplicationAndAsksWhetherABlockRuns) {
+TEST(IntentsActivationTests, TheClientPerformsIntentsAndTheFocusFilterInTheRunningApplication) {
   testsupport::TempFolder folder;
   const auto social = domain::AppList::makeReadyMade(domain::ReadyMadeListID::social, "Social", Date(1000), UUID());
   {
@@ -159,6 +159,15 @@ TEST(IntentsActivationTests, TheClientStartsAFocusInTheRunningApplicationAndAsks
   auto ended = intent({"end-focus"});
   EXPECT_EQ(ended->status(), 0) << ended->standardError();
   EXPECT_EQ(ended->standardOutput(), "Focus ended. That’s okay.\n");
+
+  // A Focus with the filter turns on and off; the application names the filter's lists.
+  auto filterOn = intent({"focus-filter", "on", "--list", social.id.uuidString(), "--mode", "firm"});
+  EXPECT_EQ(filterOn->status(), 0) << filterOn->standardError();
+  auto shown = intent({"focus-filter", "show"});
+  EXPECT_EQ(shown->status(), 0) << shown->standardError();
+  EXPECT_EQ(shown->standardOutput(), "Social · Firm\n");
+  auto filterOff = intent({"focus-filter", "off"});
+  EXPECT_EQ(filterOff->status(), 0) << filterOff->standardError();
   EXPECT_EQ(owner(), app.pid());
 
   app.terminate();
