@@ -419,6 +419,27 @@ TEST(IntentsBusTests, TheClientPrintsTheIntentsAnswersAndEndsWithOneOnARefusal) 
   }
 }
 
+TEST(IntentsBusTests, APerformTurnsAValueTheIntentRefusesAndServicesThatNeverComeIntoTheirErrors) {
+  intentstest::IntentsFixture f;
+  auto performs = appIntentPerforms();
+  std::vector<AppIntentAnswer> answers;
+  auto collect = [&](AppIntentAnswer answer) { answers.push_back(std::move(answer)); };
+  // A value outside the intent's table (the bus's own table refuses it first).
+  Arguments tooLong;
+  tooLong.options["length"] = std::int64_t{2};
+  performs.at("BreatheNow")(f.kit.exec, tooLong, collect);
+  ASSERT_EQ(answers.size(), 1u);
+  ASSERT_FALSE(answers[0].has_value());
+  EXPECT_EQ(answers[0].error(), (AppIntentFault{invalidArgsError, "length: 2 is not a valid value"}));
+  // No services within the wait.
+  auto waiting = performs.at("GetTodaysNumbers")(f.kit.exec, {}, collect);
+  f.kit.exec.advance(IntentServices::longestWait + 0.1);
+  ASSERT_EQ(answers.size(), 2u);
+  ASSERT_FALSE(answers[1].has_value());
+  EXPECT_EQ(answers[1].error(), (AppIntentFault{notReadyError, IntentNotReady::errorDescription()}));
+  EXPECT_TRUE(f.windows.empty());
+}
+
 TEST(IntentsBusTests, TheClientStartsAFocusOpensViewsAndBreathes) {
   PerformingFixture bus(seeded(appcore::Seed::empty));
   const domain::AppList quiet = appcore::modeltest::siteList("Quiet", {"video.example"});
