@@ -1,5 +1,7 @@
 #include "IntentsBus.h"
 
+#include <VossaIntentsBus/AppIntentsOnBus.h>
+
 #include <Foundation/Bundle.h>
 #include <Foundation/Files.h>
 #include <Foundation/Logger.h>
@@ -90,8 +92,7 @@ std::unique_ptr<intentsbus::IntentsBusService> serveIntentsOnBus(MainExecutor& e
     VOSSA_FILE::log().error("No intents on the bus: %{public}s", service.error());
     return nullptr;
   }
-  // The App Intents' methods answer NotSupported until their performs are set in
-  // (*service)->appIntents.
+  (*service)->appIntents = intentsbus::appIntentPerforms();
   // The object is there before the name: a call the bus queued while it started this process
   // finds it.
   // Queued behind an owner that is still there: a copy that moved itself starts while the old

@@ -3,6 +3,7 @@
 #include <VossaIntents/ControlIntents.h>
 #include <VossaIntents/IntentEntities.h>
 #include <VossaIntents/IntentOptions.h>
+#include <VossaIntents/VossaFocusFilter.h>
 
 #include <Foundation/UUID.h>
 #include <Platform/FakeWorkspace.h>
@@ -52,13 +53,6 @@ std::vector<UUID> identifiers(const Value& value) {
   for (const auto& text : std::get<std::vector<std::string>>(value))
     if (auto id = UUID::parse(text)) out.push_back(*id);
   return out;
-}
-
-template <class T>
-std::optional<T> optionValue(const Arguments& arguments, const std::string& key) {
-  auto it = arguments.options.find(key);
-  if (it == arguments.options.end()) return std::nullopt;
-  return std::get<T>(it->second);
 }
 
 template <class Entity>
@@ -174,40 +168,42 @@ int IntentsBusService::dispatch(sd_bus_message* call, const MethodRule& rule, Ar
       pending->reply(nullptr);
     };
     if (name == "OpenBreathe") {
-      OpenBreatheIntent intent{VOSSA_FILE::optionValue<std::string>(arguments, "style"),
-                               VOSSA_FILE::optionValue<std::int64_t>(arguments, "minutes")};
+      OpenBreatheIntent intent{optionValue<std::string>(arguments, "style"),
+                               optionValue<std::int64_t>(arguments, "minutes")};
       intent.perform(control->context, done);
     } else {
       FocusNowControlIntent intent{std::get<bool>(arguments.required[0])};
       intent.perform(control->context, done);
     }
 
-    // The Focus filter and the App Intents, on the registered services.
+    // The Focus filter: the lists that exist kept quiet (none: the filter ends).
+  } else if (rule.kind == MethodKind::focusFilter) {
+    auto lists = arguments.options.find("lists");
+    std::vector<UUID> ids =
+        lists == arguments.options.end() ? std::vector<UUID>{} : VOSSA_FILE::identifiers(lists->second);
+    const auto modeName = optionValue<std::string>(arguments, "mode");
+    const auto mode = domain::fromRawValue<FocusModeOption>(std::string_view(modeName.value_or("gentle")));
+    waits_.push_back(
+        VossaFocusFilter::perform(executor, std::move(ids), mode.value_or(FocusModeOption::gentle),
+                                  [this, alive, pending](Expected<EmptyIntentResult, IntentFailure> answer) {
+                                    if (alive.expired()) return;
+                                    endWaiting();
+                                    if (!answer) return pending->failed(answer.error());
+                                    pending->reply(nullptr);
+                                  }));
+
+    // The App Intents, through their performs.
   } else {
-    AppIntentPerform body;
-    if (name == "SetFocusFilter") {
-      body = [](IntentServices& services, const Arguments& given) -> AppIntentAnswer {
-        auto lists = given.options.find("lists");
-        const std::vector<UUID> ids =
-            lists == given.options.end() ? std::vector<UUID>{} : VOSSA_FILE::identifiers(lists->second);
-        const auto modeName = VOSSA_FILE::optionValue<std::string>(given, "mode");
-        const auto option = domain::fromRawValue<FocusModeOption>(std::string_view(modeName.value_or("gentle")));
-        services.model.setFocusFilter(ids, mode(option.value_or(FocusModeOption::gentle)));
-        return ReplyWriter{};
-      };
-    } else {
-      body = perform->second;
-    }
-    waits_.push_back(IntentServices::awaitShared(
-        executor, [this, alive, pending, body = std::move(body),
-                   arguments = std::move(arguments)](IntentServices::SharedAnswer services) {
-          if (alive.expired()) return;
-          endWaiting();
-          if (!services) return pending->failed(services.error());
-          AppIntentAnswer answer = body(**services, arguments);
-          if (!answer) return pending->fail(refusedError, answer.error());
-          pending->reply(*answer);
-        }));
+    waits_.push_back(perform->second(executor, arguments, [this, alive, pending](AppIntentAnswer answer) {
+      if (alive.expired()) return;
+      endWaiting();
+      if (!answer) {
+        // A cancelled wait (the service is ending) answers nothing.
+        if (!answer.error().errorName.empty()) pending->fail(answer.error().errorName.c_str(), answer.error().message);
+        return;
+      }
+      pending->reply(*answer);
+    }));
   }
   return 1;
 }

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -125,6 +126,52 @@ TEST(IntentsActivationTests, ACallStartsTheApplicationThroughItsServiceFileAndTh
   EXPECT_EQ(owner(), started);
 
   endOwner();
+}
+
+TEST(IntentsActivationTests, TheClientPerformsIntentsAndTheFocusFilterInTheRunningApplication) {
+  testsupport::TempFolder folder;
+  const auto social = domain::AppList::makeReadyMade(domain::ReadyMadeListID::social, "Social", Date(1000), UUID());
+  {
+    auto store = data::DatabaseStore::open(data::DatabaseStore::defaultURL());
+    ASSERT_TRUE(store);
+    (*store)->save(social);
+  }
+  Process app(folder, {VOSSA_APP_PROGRAM}, environment());
+  ASSERT_TRUE(eventually([&] { return owner() == app.pid(); })) << app.standardError();
+
+  auto intent = [&](std::vector<std::string> words) {
+    words.insert(words.begin(), VOSSA_INTENT_CLIENT);
+    auto client = std::make_unique<Process>(folder, words, environment());
+    client->wait();
+    return client;
+  };
+  auto started = intent({"start-focus", "--list", social.id.uuidString(), "--mode", "gentle"});
+  EXPECT_EQ(started->status(), 0) << started->standardError();
+  EXPECT_TRUE(started->standardOutput().starts_with("Focus started: 50 minutes, until ")) << started->standardOutput();
+  // The focus runs: a second one is refused with the time it runs until, and the client ends with 1.
+  auto again = intent({"start-focus"});
+  EXPECT_EQ(again->status(), 1);
+  EXPECT_TRUE(again->standardError().starts_with("A Focus is already running until ")) << again->standardError();
+  // A focus is no Block.
+  auto running = intent({"is-block-running"});
+  EXPECT_EQ(running->status(), 0) << running->standardError();
+  EXPECT_EQ(running->standardOutput(), "false\nNo. No Block is running now.\n");
+  auto ended = intent({"end-focus"});
+  EXPECT_EQ(ended->status(), 0) << ended->standardError();
+  EXPECT_EQ(ended->standardOutput(), "Focus ended. That’s okay.\n");
+
+  // A Focus with the filter turns on and off; the application names the filter's lists.
+  auto filterOn = intent({"focus-filter", "on", "--list", social.id.uuidString(), "--mode", "firm"});
+  EXPECT_EQ(filterOn->status(), 0) << filterOn->standardError();
+  auto shown = intent({"focus-filter", "show"});
+  EXPECT_EQ(shown->status(), 0) << shown->standardError();
+  EXPECT_EQ(shown->standardOutput(), "Social · Firm\n");
+  auto filterOff = intent({"focus-filter", "off"});
+  EXPECT_EQ(filterOff->status(), 0) << filterOff->standardError();
+  EXPECT_EQ(owner(), app.pid());
+
+  app.terminate();
+  EXPECT_EQ(app.status(), 0) << app.standardError();
 }
 
 TEST(IntentsActivationTests, TheBusStartsAProgramWhosePathNeedsQuoting) {

@@ -6,7 +6,13 @@
 
 #include <AppProcesses.h>
 
+#include <VossaIntents/VossaFocusFilter.h>
+#include <VossaIntentsBus/AppIntentsOnBus.h>
 #include <VossaIntentsBus/IntentsBusService.h>
+
+#include <Platform/Screens.h>
+#include <VossaAppCore/SeededEnvironment.h>
+#include <support/Scoped.h>
 
 #include <Platform/BusConnection.h>
 #include <support/RunUntil.h>
@@ -46,7 +52,7 @@ std::vector<std::string> environment(const std::string& busAddress = {}) {
 
 // The intents' service on the private bus under its name, over the fixture's model and router.
 struct BusFixture : intentstest::IntentsFixture {
-  BusFixture() {
+  explicit BusFixture(std::optional<appcore::AppEnvironment> env = std::nullopt) : IntentsFixture(std::move(env)) {
     auto shared = platform::BusConnection::shared(platform::BusConnection::Bus::session, kit.exec);
     if (!shared) {
       ADD_FAILURE() << shared.error();
@@ -109,9 +115,10 @@ TEST(IntentsBusTests, BadInputAnswersInvalidArgsWithTheReasonAndPerformsNothing)
   BusFixture bus;
   bus.registerServices();
   int breathsNow = 0;
-  bus.service->appIntents["BreatheNow"] = [&](IntentServices&, const Arguments&) -> AppIntentAnswer {
+  bus.service->appIntents["BreatheNow"] = [&](MainExecutor&, const Arguments&, AppIntentReply reply) -> Waiting {
     ++breathsNow;
-    return ReplyWriter{};
+    reply(ReplyWriter{});
+    return nullptr;
   };
   const std::string tooLong(maxTextBytes + 1, 'a');
   struct BadCall {
@@ -159,9 +166,13 @@ TEST(IntentsBusTests, AppIntentsAnswerThroughTheirPerformsAndRefuseWithTheirMess
   EXPECT_NE(ran.err.find("org.freedesktop.DBus.Error.NotSupported"), std::string::npos) << ran.err;
 
   bool refuse = true;
-  bus.service->appIntents["EndFocus"] = [&](IntentServices&, const Arguments&) -> AppIntentAnswer {
-    if (refuse) return unexpected(std::string("Focus is Firm until 10:30."));
-    return ReplyWriter([](sd_bus_message* reply) { return sd_bus_message_append(reply, "s", "Focus ended."); });
+  bus.service->appIntents["EndFocus"] = [&](MainExecutor&, const Arguments&, AppIntentReply reply) -> Waiting {
+    if (refuse) {
+      reply(unexpected(AppIntentFault{refusedError, "Focus is Firm until 10:30."}));
+    } else {
+      reply(ReplyWriter([](sd_bus_message* out) { return sd_bus_message_append(out, "s", "Focus ended."); }));
+    }
+    return nullptr;
   };
   ran = bus.run(gdbus("EndFocus", ""));
   EXPECT_NE(ran.status, 0);
@@ -274,6 +285,20 @@ TEST(IntentsBusTests, TheClientRefusesBadValuesBeforeAnyCall) {
       {{"control", "breathe", "--colour", "red"}, "unknown option --colour"},
       {{"lists", "--id", "nope"}, "not a UUID"},
       {{"dance"}, "unknown command"},
+      {{"breathe-now", "--length", "2"}, "length must be one of: 1, 3, 5"},
+      {{"breathe-now", "--style", "deep"}, "style must be one of: calm, reset, ground"},
+      {{"start-focus", "--length", "30"}, "length must be one of: 25, 50, 90"},
+      {{"start-focus", "--list", "nope"}, "lists is not a UUID"},
+      {{"start-focus", "--mode", "hard"}, "mode must be one of: gentle, firm"},
+      {{"set-block", "--state", "on"}, "set-block needs --block"},
+      {{"set-block", "--block", "nope"}, "block is not a UUID"},
+      {{"set-block", "--block", UUID().uuidString(), "--state", "maybe"}, "state must be one of: on, off"},
+      {{"is-block-running", "--block", "nope"}, "block is not a UUID"},
+      {{"end-focus", "--now", "yes"}, "unknown option --now"},
+      {{"open", "--view", "settings"}, "view must be one of: today, blocks, lists, breathe, insights"},
+      {{"focus-filter", "dim"}, "on, off, show"},
+      {{"focus-filter", "on", "--list", "nope"}, "lists is not a UUID"},
+      {{"focus-filter", "off", "--mode", "firm"}, "takes no options"},
   };
   for (const auto& value : bad) {
     SCOPED_TRACE(value.words.front() + " " + (value.words.size() > 1 ? value.words[1] : ""));
@@ -282,6 +307,7 @@ TEST(IntentsBusTests, TheClientRefusesBadValuesBeforeAnyCall) {
     EXPECT_NE(err.find(value.accepted), std::string::npos) << err;
   }
   EXPECT_EQ(exitOf({"control", "focus", "on"}), 1);
+  EXPECT_EQ(exitOf({"breathe-now", "--length", "3"}), 1);
 }
 
 TEST(IntentsBusTests, TheClientPrintsTheNotReadyMessageAndEndsWithOne) {
@@ -320,6 +346,172 @@ TEST(IntentsBusTests, TheFocusFilterKeepsTheExistingListsQuiet) {
   // No lists: the filter ends, whatever its mode.
   EXPECT_EQ(bus.run(gdbus("SetFocusFilter", "{}")).status, 0);
   EXPECT_FALSE(bus.model->focusFilter->has_value());
+}
+
+appcore::AppEnvironment seeded(appcore::Seed seed) {
+  return appcore::AppEnvironment::seeded(
+      seed, std::nullopt, 1.0, appcore::SeededPorts{nullptr, nullptr, std::make_shared<platform::FakeScreens>()});
+}
+
+// The service with the application's own performs, over a seeded model.
+struct PerformingFixture : BusFixture {
+  explicit PerformingFixture(std::optional<appcore::AppEnvironment> env = std::nullopt) : BusFixture(std::move(env)) {
+    if (service) service->appIntents = appIntentPerforms();
+    registerServices();
+  }
+  Ran client(std::vector<std::string> words) {
+    words.insert(words.begin(), VOSSA_INTENT_CLIENT);
+    return run(words);
+  }
+  std::string blockID(const std::string& name) const {
+    for (const auto& block : *model->blocks)
+      if (block.name == name) return block.id.uuidString();
+    ADD_FAILURE() << "no Block " << name;
+    return {};
+  }
+};
+
+TEST(IntentsBusTests, TheClientPrintsTheIntentsAnswersAndEndsWithOneOnARefusal) {
+  struct Case {
+    appcore::Seed seed;
+    std::vector<std::string> words;  // "DEEP" stands for Deep Work's id
+    int status;
+    std::string out, err;
+  };
+  const std::string firmRefusal =
+      " is Firm until 12:00, so a shortcut can’t turn it off. Ending early takes a 3-minute breath in Vossa.\n";
+  const Case cases[] = {
+      {appcore::Seed::running,
+       {"todays-numbers"},
+       0,
+       "Breaths: 3\nMinutes breathed: 5\nStayed off: 4\n3 breaths, 5 minutes breathed, stayed off 4 times.\n",
+       ""},
+      {appcore::Seed::running, {"set-block", "--block", "DEEP"}, 0, "Deep Work is off.\n", ""},
+      {appcore::Seed::running, {"set-block", "--block", "DEEP", "--state", "on"}, 0, "Deep Work was already on.\n", ""},
+      {appcore::Seed::running,
+       {"is-block-running", "--block", "DEEP"},
+       0,
+       "true\nYes. Deep Work is running until 12:00.\n",
+       ""},
+      {appcore::Seed::firm, {"set-block", "--block", "DEEP"}, 1, "", "Deep Work" + firmRefusal},
+      {appcore::Seed::focus, {"start-focus"}, 1, "", "A Focus is already running until 11:26.\n"},
+      {appcore::Seed::focus,
+       {"end-focus"},
+       1,
+       "",
+       "Focus is Firm until 11:26, so a shortcut can’t turn it off. Ending early takes a 3-minute breath in Vossa.\n"},
+      {appcore::Seed::empty, {"is-block-running"}, 0, "false\nNo. No Block is running now.\n", ""},
+      {appcore::Seed::empty, {"end-focus"}, 0, "No Focus is running.\n", ""},
+  };
+  for (const auto& c : cases) {
+    PerformingFixture bus(seeded(c.seed));
+    std::vector<std::string> words = c.words;
+    for (auto& word : words)
+      if (word == "DEEP") word = bus.blockID("Deep Work");
+    SCOPED_TRACE(c.words.front() + " " + std::to_string(static_cast<int>(c.seed)));
+    const auto focusBefore = bus.model->runningFocus();
+    auto ran = bus.client(words);
+    EXPECT_EQ(ran.status, c.status) << ran.err;
+    EXPECT_EQ(ran.out, c.out);
+    EXPECT_EQ(ran.err, c.err);
+    // A refused focus call leaves the focus as it was.
+    if (c.status != 0 && c.seed == appcore::Seed::focus) EXPECT_EQ(bus.model->runningFocus(), focusBefore);
+  }
+}
+
+TEST(IntentsBusTests, APerformTurnsAValueTheIntentRefusesAndServicesThatNeverComeIntoTheirErrors) {
+  intentstest::IntentsFixture f;
+  auto performs = appIntentPerforms();
+  std::vector<AppIntentAnswer> answers;
+  auto collect = [&](AppIntentAnswer answer) { answers.push_back(std::move(answer)); };
+  // A value outside the intent's table (the bus's own table refuses it first).
+  Arguments tooLong;
+  tooLong.options["length"] = std::int64_t{2};
+  performs.at("BreatheNow")(f.kit.exec, tooLong, collect);
+  ASSERT_EQ(answers.size(), 1u);
+  ASSERT_FALSE(answers[0].has_value());
+  EXPECT_EQ(answers[0].error(), (AppIntentFault{invalidArgsError, "length: 2 is not a valid value"}));
+  // No services within the wait.
+  auto waiting = performs.at("GetTodaysNumbers")(f.kit.exec, {}, collect);
+  f.kit.exec.advance(IntentServices::longestWait + 0.1);
+  ASSERT_EQ(answers.size(), 2u);
+  ASSERT_FALSE(answers[1].has_value());
+  EXPECT_EQ(answers[1].error(), (AppIntentFault{notReadyError, IntentNotReady::errorDescription()}));
+  EXPECT_TRUE(f.windows.empty());
+}
+
+TEST(IntentsBusTests, TheClientStartsAFocusOpensViewsAndBreathes) {
+  PerformingFixture bus(seeded(appcore::Seed::empty));
+  const domain::AppList quiet = appcore::modeltest::siteList("Quiet", {"video.example"});
+  bus.model->save(quiet);
+  auto ran = bus.client({"start-focus", "--length", "25", "--list", quiet.id.uuidString(), "--mode", "gentle"});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.out, "Focus started: 25 minutes, until 11:13.\n");
+  ASSERT_TRUE(bus.model->runningFocus().has_value());
+  EXPECT_EQ(bus.model->runningFocus()->listIDs, std::vector<UUID>{quiet.id});
+  ran = bus.client({"end-focus"});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.out, "Focus ended. That’s okay.\n");
+  EXPECT_FALSE(bus.model->runningFocus().has_value());
+
+  // "Breathe Now" with nothing chosen: the 1-minute calm session; "Open Vossa" on a view.
+  EXPECT_EQ(bus.client({"breathe-now"}).status, 0);
+  EXPECT_EQ(bus.client({"open", "--view", "lists"}).status, 0);
+  EXPECT_EQ(bus.windows,
+            (std::vector<appcore::Router::Window>{appcore::Router::Window::breathe(domain::SessionKey{
+                                                      domain::BreathStyle::calm, domain::BreathLength::one}),
+                                                  appcore::Router::Window::main()}));
+  EXPECT_EQ(*bus.router.section, appcore::Router::Section::lists);
+}
+
+TEST(IntentsBusTests, TheClientsFocusFilterWritesTheFileAndChangesTheModelsFilter) {
+  testsupport::TempFolder config;
+  testsupport::ScopedEnv configHome("XDG_CONFIG_HOME", config.path());
+  PerformingFixture bus;
+  const domain::AppList social = appcore::modeltest::siteList("Social", {"social.example"});
+  const domain::AppList news = appcore::modeltest::siteList("News", {"news.example"});
+  appcore::AppModelTestAccess::setLists(*bus.model, {social, news});
+  const std::string file = FocusFilterFile::standardPath();
+
+  auto ran = bus.client({"focus-filter", "show"});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.out, "No Lists · Gentle\n") << "no file: the filter's defaults";
+
+  ran = bus.client(
+      {"focus-filter", "on", "--list", social.id.uuidString(), "--list", news.id.uuidString(), "--mode", "firm"});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  const auto written = FocusFilterFile::read(file);
+  ASSERT_TRUE(written.has_value());
+  EXPECT_EQ(*written, (FocusFilterValue{{social.id, news.id}, FocusModeOption::firm}));
+  EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  ASSERT_TRUE(bus.model->focusFilter->has_value());
+  EXPECT_EQ((*bus.model->focusFilter)->listIDs, (std::vector<UUID>{social.id, news.id}));
+  EXPECT_EQ((*bus.model->focusFilter)->mode, domain::Mode::firm);
+  ran = bus.client({"focus-filter", "show"});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.out, "Social, News · Firm\n");
+
+  ran = bus.client({"focus-filter", "off"});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_FALSE(bus.model->focusFilter->has_value());
+
+  // A bad value writes nothing.
+  EXPECT_EQ(bus.client({"focus-filter", "on", "--list", social.id.uuidString(), "--mode", "hard"}).status, 64);
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST(IntentsBusTests, TheClientListsTheShortcutsWithoutTheBus) {
+  testsupport::TempFolder folder;
+  apptest::Process process(folder, {VOSSA_INTENT_CLIENT, "shortcuts"}, environment("unix:path=/nonexistent/bus"));
+  EXPECT_EQ(process.wait(), 0) << process.standardError();
+  const std::string out = process.standardOutput();
+  for (const char* line : {"Breathe Now · circle.circle · Breathe Now\n", "  Take a breath with Vossa\n",
+                           "Today’s Numbers · chart.bar · Get Today’s Numbers\n", "  How am I doing in Vossa\n",
+                           "Open Vossa · sun.horizon · Open Vossa\n  Open Vossa\n"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << " in\n" << out;
+  EXPECT_EQ(out.find("${applicationName}"), std::string::npos);
 }
 
 TEST(IntentsBusTests, TheServiceFileIsWrittenOnlyWhenItChanges) {

@@ -90,6 +90,14 @@ struct Arguments {
   bool operator==(const Arguments&) const = default;
 };
 
+// The option given under `key` as T (the kind its rule holds), absent when the key was left out.
+template <class T>
+std::optional<T> optionValue(const Arguments& arguments, const std::string& key) {
+  auto it = arguments.options.find(key);
+  if (it == arguments.options.end()) return std::nullopt;
+  return std::get<T>(it->second);
+}
+
 // Why `value` is not acceptable for the parameter (wrong kind, too long, outside its table, not a
 // UUID), or nothing when it is.
 std::optional<std::string> check(const ParameterRule& rule, const Value& value);

@@ -11,14 +11,16 @@
 // once.
 //
 // The seven App Intents' methods are checked like every other, then handed to the perform set in
-// `appIntents` under the method's name; a method without one answers
-// org.freedesktop.DBus.Error.NotSupported.
+// `appIntents` under the method's name (appIntentPerforms(), AppIntentsOnBus.h), which waits for
+// the services itself; a method without one answers org.freedesktop.DBus.Error.NotSupported. The
+// Focus filter's method is VossaFocusFilter's perform.
 //
 // Main thread only. Calls still waiting when the service ends are dropped unanswered (the bus
 // tells their callers when the connection goes).
 
 #include <VossaIntentsBus/IntentsBusInterface.h>
 
+#include <VossaIntents/IntentEntities.h>
 #include <VossaIntents/IntentServices.h>
 
 #include <Foundation/Expected.h>
@@ -37,12 +39,21 @@
 
 namespace vossa::app::intentsbus {
 
-// What an App Intent answers: the reply's values (written by the function), or the refusal's
-// message.
+// What an App Intent answers: the reply's values (written by the function), or why it did
+// nothing, as the bus error to answer with (a refusal: refusedError and the model's sentence).
 using ReplyWriter = std::function<int(sd_bus_message* reply)>;
-using AppIntentAnswer = Expected<ReplyWriter, std::string>;
-// An App Intent's perform on the registered services, with its checked arguments.
-using AppIntentPerform = std::function<AppIntentAnswer(IntentServices& services, const Arguments& arguments)>;
+struct AppIntentFault {
+  std::string errorName;
+  std::string message;
+  bool operator==(const AppIntentFault&) const = default;
+};
+using AppIntentAnswer = Expected<ReplyWriter, AppIntentFault>;
+using AppIntentReply = std::function<void(AppIntentAnswer)>;
+// An App Intent's perform with its checked arguments: waits for the intent services itself, then
+// answers through the reply, exactly once, on the main thread (a cancelled wait, when the service
+// ends, answers nothing). Returns the wait, which the service cancels when it ends.
+using AppIntentPerform =
+    std::function<Waiting(MainExecutor& executor, const Arguments& arguments, AppIntentReply reply)>;
 
 class IntentsBusService {
  public:
