@@ -138,12 +138,14 @@ void idleApplication(benchmark::State& state) {
     const Resident memory = resident(pid);
     int status = 0;
     const bool ran = ::waitpid(pid, &status, WNOHANG) == 0;
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, &status, 0);
     if (!ran) {
-      state.SkipWithError("the application ended while it was measured");
+      const std::string how = WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                                                  : "exit status " + std::to_string(WEXITSTATUS(status));
+      state.SkipWithError(("the application ended while it was measured (" + how + ")").c_str());
       return;
     }
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, &status, 0);
 
     state.SetIterationTime(elapsed);
     state.counters["cpu_s_per_60s"] = cpu * 60.0 / elapsed;
