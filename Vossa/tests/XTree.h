@@ -56,7 +56,17 @@ class XTree {
     return out;
   }
   // A window of process `child` somewhere below a window of process `parent`.
-  bool embeds(pid_t parent, pid_t child) { return embeds(root_, false, parent, child); }
+  bool embeds(pid_t parent, pid_t child) { return embedded(parent, child) != XCB_WINDOW_NONE; }
+  // That window; none when there is none.
+  xcb_window_t embedded(pid_t parent, pid_t child) { return embedded(root_, false, parent, child); }
+
+  xcb_window_t rootWindow() const { return root_; }
+  bool isViewable(xcb_window_t window) {
+    auto* attributes = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), nullptr);
+    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    return viewable;
+  }
 
   xcb_atom_t atom(const char* name) {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::strlen(name), name), nullptr);
@@ -117,13 +127,14 @@ class XTree {
   }
 
  private:
-  bool embeds(xcb_window_t window, bool underParent, pid_t parent, pid_t child) {
+  xcb_window_t embedded(xcb_window_t window, bool underParent, pid_t parent, pid_t child) {
     for (xcb_window_t kid : children(window)) {
       const pid_t owner = pidOf(kid);
-      if (underParent && owner == child) return true;
-      if (embeds(kid, underParent || owner == parent, parent, child)) return true;
+      if (underParent && owner == child) return kid;
+      if (xcb_window_t found = embedded(kid, underParent || owner == parent, parent, child); found != XCB_WINDOW_NONE)
+        return found;
     }
-    return false;
+    return XCB_WINDOW_NONE;
   }
 
   xcb_connection_t* c_;

@@ -9,6 +9,7 @@
 #include "DemoFixture.h"
 #include "XTree.h"
 
+#include <Platform/ServiceManager.h>
 #include <SharedState/KeepAliveState.h>
 #include <VossaBlocking/ExtensionScriptHost.h>
 #include <VossaIdentity.h>
@@ -127,6 +128,28 @@ std::optional<xcb_window_t> veilOver(XTree& x, xcb_window_t window, pid_t owner)
   return std::nullopt;
 }
 
+void xdotool(const std::string& arguments) {
+  [[maybe_unused]] int status = std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str());
+}
+
+// Points at the status item in the tray: Qt shows its tooltip in a window of its own, whose text is
+// drawn, not published, so the picture shows it. Whether the tooltip window came up.
+bool hoverStatusItem(XTree& x, pid_t trayer, pid_t vossa, const std::string& picture) {
+  const xcb_window_t icon = x.embedded(trayer, vossa);
+  if (icon == XCB_WINDOW_NONE) return false;
+  const auto where = x.geometry(icon);
+  xdotool("mousemove " + std::to_string(where.x + where.width / 2) + " " + std::to_string(where.y + where.height / 2));
+  const bool shown = within(10, [&] {
+    for (xcb_window_t w : x.children(x.rootWindow()))
+      if (x.pidOf(w) == vossa && x.isViewable(w) && x.has(w, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_TOOLTIP"))
+        return true;
+    return false;
+  });
+  savePicture(picture);
+  xdotool("mousemove 960 700");
+  return shown;
+}
+
 // A loopback server answering every request with a small page: example.com, as the browser's
 // host resolver rules send it here.
 class PageServer {
@@ -184,10 +207,6 @@ std::pair<int, std::string> get(const std::string& url) {
   return {std::atoi(out.c_str() + newline + 1), out.substr(0, newline)};
 }
 
-void xdotool(const std::string& arguments) {
-  [[maybe_unused]] int status = std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str());
-}
-
 // A process group of its own (Chromium and its helpers), killed whole at the end.
 struct Group {
   pid_t leader = 0;
@@ -201,6 +220,14 @@ TEST(EndToEnd, TheRealApplicationBlocksAWindowAndAPageAndComesBackAfterAKill) {
   Session session;
   std::filesystem::create_directories(session.root / "home");
   installSlackEntry(session);
+  // A user who went through the setup: Vossa is a login item (else the item says something needs
+  // fixing rather than that a Block runs).
+  const std::string bundle = std::filesystem::path(bundleMacOS).parent_path().parent_path().string();
+  const std::string autostart = vossa::platform::autostartEntryPath(session.config);
+  auto entry = vossa::platform::autostartEntryText(bundle, std::nullopt);
+  ASSERT_TRUE(entry) << entry.error();
+  std::filesystem::create_directories(std::filesystem::path(autostart).parent_path());
+  std::ofstream(autostart) << *entry;
   const auto env = environmentOf(session);
 
   Process trayer(session.root, {"/usr/bin/trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
@@ -294,6 +321,9 @@ TEST(EndToEnd, TheRealApplicationBlocksAWindowAndAPageAndComesBackAfterAKill) {
   EXPECT_TRUE(paused) << "the tab shows " << url << "\n" << vossa->standardError();
   if (paused) EXPECT_EQ(get(url).first, 200) << url;
   savePicture("e2e-chromium-paused");
+
+  // With the browser covered, the status item says the Block runs: "Vossa, a Block is running".
+  EXPECT_TRUE(hoverStatusItem(x, trayer.pid(), first, "e2e-tooltip")) << "no tooltip over the status item";
 
   // Killed during the Block: the record is not clean, and the agent brings Vossa back.
   ASSERT_TRUE(within(30, [&] {
