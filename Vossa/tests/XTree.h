@@ -69,7 +69,8 @@ class XTree {
   }
 
   xcb_atom_t atom(const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::strlen(name), name), nullptr);
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::strlen(name), name), nullptr);
     const xcb_atom_t value = reply ? reply->atom : XCB_ATOM_NONE;
     std::free(reply);
     return value;
@@ -77,7 +78,8 @@ class XTree {
   // A property of 32-bit items (windows, atoms, cardinals); empty when the window has none.
   std::vector<std::uint32_t> items(xcb_window_t window, const char* name) {
     std::vector<std::uint32_t> out;
-    auto* reply = xcb_get_property_reply(c_, xcb_get_property(c_, 0, window, atom(name), XCB_ATOM_ANY, 0, 4096), nullptr);
+    auto* reply =
+        xcb_get_property_reply(c_, xcb_get_property(c_, 0, window, atom(name), XCB_ATOM_ANY, 0, 4096), nullptr);
     if (reply && reply->format == 32) {
       const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
       out.assign(data, data + xcb_get_property_value_length(reply) / 4);

@@ -47,9 +47,7 @@ using Clock = std::chrono::steady_clock;
 
 const std::string bundleMacOS = std::filesystem::path(VOSSA_APP_PROGRAM).parent_path().string();
 
-double secondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // Waits up to `seconds` for `done`, polling every 50 ms.
 bool within(int seconds, const std::function<bool()>& done) {
@@ -170,8 +168,9 @@ class PageServer {
         char buffer[4096];
         [[maybe_unused]] auto n = ::read(client, buffer, sizeof buffer);
         const std::string page = "<!doctype html><title>Example Domain</title><p>Reading";
-        const std::string reply = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
-                                  std::to_string(page.size()) + "\r\nConnection: close\r\n\r\n" + page;
+        const std::string reply =
+            "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(page.size()) +
+            "\r\nConnection: close\r\n\r\n" + page;
         [[maybe_unused]] auto m = ::write(client, reply.data(), reply.size());
         ::close(client);
       }
@@ -230,14 +229,15 @@ TEST(EndToEnd, TheRealApplicationBlocksAWindowAndAPageAndComesBackAfterAKill) {
   std::ofstream(autostart) << *entry;
   const auto env = environmentOf(session);
 
-  Process trayer(session.root, {"/usr/bin/trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
-                                "--height", "24"},
+  Process trayer(session.root,
+                 {"/usr/bin/trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24"},
                  env);
   ASSERT_TRUE(within(30, [&] { return x.selectionOwner("_NET_SYSTEM_TRAY_S0") != XCB_WINDOW_NONE; }))
       << "trayer never took the tray";
 
   Process fixture(session.root,
-                  {bundleMacOS + "/vossa-fixture", "--app", "com.tinyspeck.slackmacgap", "--website", "example.com"}, env);
+                  {bundleMacOS + "/vossa-fixture", "--app", "com.tinyspeck.slackmacgap", "--website", "example.com"},
+                  env);
   ASSERT_EQ(fixture.wait(), 0) << fixture.standardError();
 
   Process agent(session.root, {bundleMacOS + "/VossaKeepAlive"}, env);
@@ -268,23 +268,23 @@ TEST(EndToEnd, TheRealApplicationBlocksAWindowAndAPageAndComesBackAfterAKill) {
   PageServer pages;
   ASSERT_GT(pages.port(), 0);
   const std::string configHome = session.config;
-  auto manifest = vossa::blocking::ExtensionScriptHost::writeHostManifest(
-      configHome + "/chromium/NativeMessagingHosts", VOSSA_BROWSER_HOST);
+  auto manifest = vossa::blocking::ExtensionScriptHost::writeHostManifest(configHome + "/chromium/NativeMessagingHosts",
+                                                                          VOSSA_BROWSER_HOST);
   ASSERT_TRUE(manifest) << manifest.error();
-  std::vector<std::string> browserArgv = {"/usr/bin/setsid",
-                                          "/usr/bin/chromium",
-                                          "--load-extension=" + std::string(VOSSA_EXTENSION_DIR),
-                                          "--disable-features=DisableLoadExtensionCommandLineSwitch",
-                                          "--host-resolver-rules=MAP example.com 127.0.0.1:" +
-                                              std::to_string(pages.port()),
-                                          "--remote-debugging-port=0",
-                                          "--no-first-run",
-                                          "--no-default-browser-check",
-                                          "--disable-background-networking",
-                                          "--disable-component-update",
-                                          "--disable-sync",
-                                          "--password-store=basic",
-                                          "--disable-gpu"};
+  std::vector<std::string> browserArgv = {
+      "/usr/bin/setsid",
+      "/usr/bin/chromium",
+      "--load-extension=" + std::string(VOSSA_EXTENSION_DIR),
+      "--disable-features=DisableLoadExtensionCommandLineSwitch",
+      "--host-resolver-rules=MAP example.com 127.0.0.1:" + std::to_string(pages.port()),
+      "--remote-debugging-port=0",
+      "--no-first-run",
+      "--no-default-browser-check",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+      "--password-store=basic",
+      "--disable-gpu"};
   if (::geteuid() == 0) browserArgv.push_back("--no-sandbox");
   browserArgv.push_back("http://example.com/");
   Process chromium(session.root, browserArgv, env);
@@ -323,6 +323,8 @@ TEST(EndToEnd, TheRealApplicationBlocksAWindowAndAPageAndComesBackAfterAKill) {
   savePicture("e2e-chromium-paused");
 
   // With the browser covered, the status item says the Block runs: "Vossa, a Block is running".
+  // The blocking service looks at the browsers' coverage again every 5 s while one is missing.
+  std::this_thread::sleep_for(std::chrono::seconds(6));
   EXPECT_TRUE(hoverStatusItem(x, trayer.pid(), first, "e2e-tooltip")) << "no tooltip over the status item";
 
   // Killed during the Block: the record is not clean, and the agent brings Vossa back.
@@ -347,7 +349,10 @@ TEST(EndToEnd, TheRealApplicationBlocksAWindowAndAPageAndComesBackAfterAKill) {
   ASSERT_TRUE(back) << "no new Vossa within 30 s";
   const auto argv = commandLine(second);
   const auto flag = std::find(argv.begin(), argv.end(), "-vossaRelaunchedAfterQuit");
-  EXPECT_TRUE(flag != argv.end() && flag + 1 != argv.end() && flag[1] == "YES") << apptest::readText("/proc/" + std::to_string(second) + "/cmdline");
+  EXPECT_TRUE(flag != argv.end() && flag + 1 != argv.end() && flag[1] == "YES")
+      << apptest::readText("/proc/" + std::to_string(second) + "/cmdline");
+  // Slack brought back to the front (from behind the browser): the new Vossa's veil right above it.
+  xdotool("windowactivate --sync " + std::to_string(*work));
   EXPECT_TRUE(within(60, [&] { return veilOver(x, *work, second).has_value(); })) << "the new Vossa veiled nothing";
   savePicture("e2e-relaunched");
 
@@ -364,8 +369,8 @@ TEST(EndToEnd, WithoutTheFixtureScriptsRunStartsVossaWithATrayItemAndNoVeil) {
   demotest::RunBuild build{session.root};
   const auto env = environmentOf(session, {"VOSSA_BUILD_DIR=" + build.path});
 
-  Process trayer(session.root, {"/usr/bin/trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
-                                "--height", "24"},
+  Process trayer(session.root,
+                 {"/usr/bin/trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24"},
                  env);
   ASSERT_TRUE(within(30, [&] { return x.selectionOwner("_NET_SYSTEM_TRAY_S0") != XCB_WINDOW_NONE; }));
   vossa::testsupport::TestAppProcess slack(VOSSA_TESTAPP, {"--id", "slack", "--window", "640x480:Work"});
