@@ -6,6 +6,7 @@
 // and nothing veiled, and hands a link over to it.
 
 #include "AppProcesses.h"
+#include "ChromiumArguments.h"
 #include "DemoFixture.h"
 #include "XTree.h"
 
@@ -271,21 +272,10 @@ TEST(EndToEnd, TheRealApplicationBlocksAWindowAndAPageAndComesBackAfterAKill) {
   auto manifest = vossa::blocking::ExtensionScriptHost::writeHostManifest(configHome + "/chromium/NativeMessagingHosts",
                                                                           VOSSA_BROWSER_HOST);
   ASSERT_TRUE(manifest) << manifest.error();
-  std::vector<std::string> browserArgv = {
-      "/usr/bin/setsid",
-      "/usr/bin/chromium",
-      "--load-extension=" + std::string(VOSSA_EXTENSION_DIR),
-      "--disable-features=DisableLoadExtensionCommandLineSwitch",
-      "--host-resolver-rules=MAP example.com 127.0.0.1:" + std::to_string(pages.port()),
-      "--remote-debugging-port=0",
-      "--no-first-run",
-      "--no-default-browser-check",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-sync",
-      "--password-store=basic",
-      "--disable-gpu"};
-  if (::geteuid() == 0) browserArgv.push_back("--no-sandbox");
+  std::vector<std::string> browserArgv = vossa::testsupport::chromiumArguments(VOSSA_EXTENSION_DIR);
+  browserArgv.insert(browserArgv.begin(), "/usr/bin/setsid");  // a process group of its own
+  browserArgv.push_back("--host-resolver-rules=MAP example.com 127.0.0.1:" + std::to_string(pages.port()));
+  browserArgv.push_back("--remote-debugging-port=0");
   browserArgv.push_back("http://example.com/");
   Process chromium(session.root, browserArgv, env);
   Group chromiumGroup{chromium.pid()};
