@@ -241,9 +241,10 @@ TEST(EndToEnd, TheRealApplicationBlocksAWindowAndAPageAndComesBackAfterAKill) {
                   env);
   ASSERT_EQ(fixture.wait(), 0) << fixture.standardError();
 
-  Process agent(session.root, {bundleMacOS + "/VossaKeepAlive"}, env);
   auto vossa = std::make_unique<Process>(session.root, std::vector<std::string>{VOSSA_APP_PROGRAM}, env);
   const pid_t first = vossa->pid();
+  // The agent ends before Vossa on every way out of the test, so that it brings nothing back.
+  Process agent(session.root, {bundleMacOS + "/VossaKeepAlive"}, env);
 
   // The status item, embedded in the tray.
   EXPECT_TRUE(within(60, [&] { return x.embeds(trayer.pid(), first) || vossa->status(); }) && !vossa->status())
