@@ -4,6 +4,9 @@
 // resident memory, split by what the pages hold: font files, ICU's code and data, anonymous memory
 // (the heap, stacks and the libraries' written data) and the other files' pages.
 //
+// Measured twice: alone, and with vossa-fixture's firm Block over Slack while two windows of
+// vossa-testapp as Slack stand veiled.
+//
 // VOSSA_IDLE_SECONDS sets the measured stretch (300 s unless given).
 
 #include <support/PrivateBus.h>
@@ -12,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -22,9 +26,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -76,7 +82,7 @@ Resident resident(pid_t pid) {
     auto has = [&](const char* part) { return mapping.find(part) != std::string::npos; };
     double& kind = has(".ttf") || has(".otf") || has(".ttc") || has("/fonts/") || has("/Fonts/") || has("fontconfig")
                        ? out.fonts
-                   : has("libicu") || has("icudt") ? out.icu
+                   : has("libicu") || has("icudt")                                          ? out.icu
                    : mapping.empty() || mapping == "[heap]" || mapping.starts_with("[anon") ? out.heap
                                                                                             : out.other;
     // A mapping's anonymous pages (written copies of a library's data, malloc's arenas, stacks)
@@ -96,16 +102,60 @@ double idleSeconds() {
   return given ? std::atof(given) : 300.0;
 }
 
-void idleApplication(benchmark::State& state) {
+// A program started on this process's environment, its standard input a pipe that stays open
+// while it runs; killed at the end.
+struct Spawned {
+  explicit Spawned(std::vector<std::string> arguments) {
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) return;
+    input = pipe[1];
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe[0], 0);
+    if (::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe[0]);
+  }
+  ~Spawned() {
+    if (input >= 0) ::close(input);
+    if (pid <= 0) return;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+  // Waits for the end: the exit status, or -1.
+  int wait() {
+    int status = 0;
+    if (::waitpid(std::exchange(pid, -1), &status, 0) <= 0 || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+  }
+  pid_t pid = -1;
+  int input = -1;
+};
+
+// What runs beside the application while it idles.
+enum class Scene {
+  // Nothing: no Block, no other application.
+  alone,
+  // vossa-fixture's firm Block over Slack, and two windows of vossa-testapp as Slack, both veiled.
+  blockingTwoWindows,
+};
+
+void idleApplication(benchmark::State& state, Scene scene) {
   // The folders come first, so the bus and the services it starts (the keyring, the notification
   // server) keep their files there too, and none of the user's.
   vossa::testsupport::TempFolder home;
   const std::string runtime = home / "run";
   std::filesystem::create_directories(runtime);
   ::chmod(runtime.c_str(), 0700);
-  for (const auto& [name, folder] : {std::pair{"XDG_RUNTIME_DIR", runtime}, {"XDG_DATA_HOME", home / "data"},
-                                     {"XDG_CONFIG_HOME", home / "config"}, {"XDG_STATE_HOME", home / "state"},
-                                     {"XDG_CACHE_HOME", home / "cache"}, {"HOME", home.path()}})
+  for (const auto& [name, folder] : {std::pair{"XDG_RUNTIME_DIR", runtime},
+                                     {"XDG_DATA_HOME", home / "data"},
+                                     {"XDG_CONFIG_HOME", home / "config"},
+                                     {"XDG_STATE_HOME", home / "state"},
+                                     {"XDG_CACHE_HOME", home / "cache"},
+                                     {"HOME", home.path()}})
     ::setenv(name, folder.c_str(), 1);
   if (auto display = vossa::testsupport::startPrivateDisplay(); !display) {
     state.SkipWithError(("no private X server: " + display.error()).c_str());
@@ -116,6 +166,18 @@ void idleApplication(benchmark::State& state) {
     return;
   }
   std::vector<char*> argv{const_cast<char*>(VOSSA_APP_PROGRAM), nullptr};
+  std::unique_ptr<Spawned> slack;
+  if (scene == Scene::blockingTwoWindows) {
+    std::filesystem::create_directories(home / "data/applications");
+    std::ofstream(home / "data/applications/slack.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Slack\nExec=vossa-testapp --id slack\n";
+    if (Spawned({VOSSA_FIXTURE_PROGRAM, "--app", "com.tinyspeck.slackmacgap"}).wait() != 0) {
+      state.SkipWithError("vossa-fixture failed");
+      return;
+    }
+    slack = std::make_unique<Spawned>(std::vector<std::string>{VOSSA_TESTAPP, "--id", "slack", "--window",
+                                                               "640x480:Work", "--window", "500x400:Other"});
+  }
 
   for (auto _ : state) {
     pid_t pid = -1;
@@ -157,7 +219,15 @@ void idleApplication(benchmark::State& state) {
   }
 }
 
+void idleAlone(benchmark::State& state) { idleApplication(state, Scene::alone); }
+void idleBlocking(benchmark::State& state) { idleApplication(state, Scene::blockingTwoWindows); }
+
 }  // namespace VOSSA_FILE
 }  // namespace
 
-BENCHMARK(VOSSA_FILE::idleApplication)->Name("IdleApplication")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(VOSSA_FILE::idleAlone)->Name("IdleApplication")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(VOSSA_FILE::idleBlocking)
+    ->Name("IdleApplicationBlockingTwoVeiledWindows")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);

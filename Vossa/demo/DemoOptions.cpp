@@ -1,5 +1,7 @@
 #include "DemoOptions.h"
 
+#include "ProgramOptions.h"
+
 #include <Foundation/JSON.h>
 
 #include <charconv>
@@ -39,34 +41,25 @@ std::string DemoOptions::usage() {
 DemoOptions::Parsed DemoOptions::parse(const std::vector<std::string>& arguments) {
   DemoOptions options;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    std::string name = arguments[i];
-    std::optional<std::string> value;
-    if (auto equals = name.find('='); name.starts_with("--") && equals != std::string::npos) {
-      value = name.substr(equals + 1);
-      name.resize(equals);
-    }
-    if (name == "--help" && !value) return Help{};
-    const bool known = name == "--seed" || name == "--now" || name == "--breath-speed" || name == "--screenshots";
-    if (!known) return UsageError{"unknown argument \"" + arguments[i] + "\""};
-    if (!value) {
-      if (i + 1 == arguments.size()) return UsageError{name + " needs a value"};
-      value = arguments[++i];
-    }
+    auto read = app::readProgramOption(arguments, i, {"--seed", "--now", "--breath-speed", "--screenshots"});
+    if (auto* message = std::get_if<std::string>(&read)) return UsageError{*message};
+    const auto& [name, value] = std::get<app::ProgramOption>(read);
+    if (name == "--help") return Help{};
     if (name == "--seed") {
-      auto seed = appcore::seedNamed(*value);
-      if (!seed) return UsageError{"unknown seed \"" + *value + "\""};
+      auto seed = appcore::seedNamed(value);
+      if (!seed) return UsageError{"unknown seed \"" + value + "\""};
       options.seed = *seed;
     } else if (name == "--now") {
-      auto now = json::parseISO8601(*value);
-      if (!now) return UsageError{"--now needs a date like 2026-10-12T10:48:00+02:00, not \"" + *value + "\""};
+      auto now = json::parseISO8601(value);
+      if (!now) return UsageError{"--now needs a date like 2026-10-12T10:48:00+02:00, not \"" + value + "\""};
       options.now = *now;
     } else if (name == "--breath-speed") {
-      auto speed = VOSSA_FILE::positiveNumber(*value);
-      if (!speed) return UsageError{"--breath-speed needs a number above 0, not \"" + *value + "\""};
+      auto speed = VOSSA_FILE::positiveNumber(value);
+      if (!speed) return UsageError{"--breath-speed needs a number above 0, not \"" + value + "\""};
       options.breathSpeed = *speed;
     } else {
-      if (value->empty()) return UsageError{"--screenshots needs a folder"};
-      options.screenshots = *value;
+      if (value.empty()) return UsageError{"--screenshots needs a folder"};
+      options.screenshots = value;
     }
   }
   return options;

@@ -239,6 +239,14 @@ SingleInstance::Settled SingleInstance::settle(const std::string& folder, const 
   }
 }
 
+Expected<std::unique_ptr<SingleInstance>, std::string> SingleInstance::holdLock(const std::string& folder) {
+  std::unique_ptr<SingleInstance> instance(new SingleInstance(folder));
+  auto locked = instance->tryLock();
+  if (!locked) return unexpected(locked.error());
+  if (!*locked) instance.reset();
+  return instance;
+}
+
 SingleInstance::~SingleInstance() { giveUp(); }
 
 Expected<bool, std::string> SingleInstance::tryLock() {

@@ -83,6 +83,10 @@ class SingleInstance {
   // the process that holds it. A holder that is still starting, or that lets go meanwhile, is
   // waited for up to launchPatience seconds.
   static Settled settle(const std::string& folder, const std::vector<std::string>& arguments);
+  // The lock alone, for a program that must not work beside a running application: null when
+  // another process holds it. Nobody is served, and no later launch can become the primary until
+  // the result ends.
+  static Expected<std::unique_ptr<SingleInstance>, std::string> holdLock(const std::string& folder);
 
   ~SingleInstance();
   SingleInstance(const SingleInstance&) = delete;

@@ -2,11 +2,14 @@
 #include <VossaBlocking/BrowserCoverageState.h>
 #include <VossaBlocking/BrowserWatcher.h>
 
+#include <utility>
+
 #include <DomainModel/Websites.h>
 #include <Foundation/URLComponents.h>
 #include <VossaIdentity.h>
 
 #include <type_traits>
+#include <utility>
 
 namespace vossa::blocking {
 
@@ -89,27 +92,36 @@ void BrowserWatcher::stop() {
 void BrowserWatcher::frontApplicationChanged(const platform::RunningApp& app) {
   executor_.assertMainThread();
   std::optional<KnownBrowser> row = app.bundleIdentifier ? KnownBrowser::named(*app.bundleIdentifier) : std::nullopt;
-  if (row && row->family != KnownBrowser::Family::uncovered &&
-      AutomationConsent::status(row->bundleID, false).isGranted()) {
+  if (!row || row->family == KnownBrowser::Family::uncovered) return stopWatching();
+  const AutomationConsent consent = AutomationConsent::status(row->bundleID, false);
+  if (consent.isGranted()) {
     front_ = row;
+    awaitingConsent_.reset();
     checkNow();
-    if (!poll_.isActive())
-      poll_ = executor_.repeating(pollInterval, pollTolerance, [this] {
-        executor_.assertMainThread();
-        checkNow();
-      });
-    return;
+  } else if (std::holds_alternative<AutomationConsent::NotAsked>(consent.value())) {
+    // A browser whose extension has not connected yet (it connects a moment after the browser
+    // starts, often while the browser is already in front): watched from the tick on which it has.
+    front_.reset();
+    awaitingConsent_ = row;
+  } else {
+    return stopWatching();
   }
-  stopWatching();
+  if (!poll_.isActive())
+    poll_ = executor_.repeating(pollInterval, pollTolerance, [this] {
+      executor_.assertMainThread();
+      checkNow();
+    });
 }
 
 void BrowserWatcher::applicationTerminated(const platform::RunningApp& app) {
   executor_.assertMainThread();
   if (front_ && app.bundleIdentifier == front_->bundleID) stopWatching();
+  if (awaitingConsent_ && app.bundleIdentifier == awaitingConsent_->bundleID) stopWatching();
 }
 
 void BrowserWatcher::stopWatching() {
   front_.reset();
+  awaitingConsent_.reset();
   poll_.cancel();
 }
 
@@ -117,6 +129,8 @@ void BrowserWatcher::refresh() { checkNow(); }
 
 void BrowserWatcher::checkNow() {
   executor_.assertMainThread();
+  if (!front_ && awaitingConsent_ && AutomationConsent::status(awaitingConsent_->bundleID, false).isGranted())
+    front_ = std::exchange(awaitingConsent_, std::nullopt);
   if (!front_ || reading_) return;
   reading_ = true;
   KnownBrowser browser = *front_;

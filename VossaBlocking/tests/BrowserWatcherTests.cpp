@@ -182,6 +182,36 @@ TEST_F(BrowserWatcherTests, UncoveredOrUngrantedBrowsersAreNeverWatched) {
   EXPECT_FALSE(watcher->front());
 }
 
+// Chromium's extension connects a moment after the browser starts, usually while the browser is
+// already in front: the tab is judged from the first tick after the consent came, with no other
+// activation.
+TEST_F(BrowserWatcherTests, ABrowserInFrontBeforeItsConsentIsWatchedOnceTheConsentComes) {
+  startAndWaitForServer();
+  policy.blocked = {"news.example.com"};
+  addBrowser(chrome, "https://news.example.com/", SimulatedBrowsers::Consent::notAsked);
+  activate(chrome, 40);
+  EXPECT_FALSE(watcher->front());
+  EXPECT_TRUE(watcher->isPolling());
+  tick();
+  EXPECT_TRUE(browsers->scripts().empty());
+
+  browsers->update(chrome.bundleID, [](SimulatedBrowsers::Browser& b) { b.consent = SimulatedBrowsers::Consent::granted; });
+  tick();
+  EXPECT_EQ(watcher->front(), chrome);
+  ASSERT_EQ(policy.reached.size(), 1u);
+  EXPECT_NE(frontTab(chrome).url.find("/pause?r="), std::string::npos) << frontTab(chrome).url;
+
+  // Waiting ends like watching: with the browser's end, or another application in front.
+  addBrowser(safari, "https://calm.example/", SimulatedBrowsers::Consent::notAsked);
+  activate(safari, 41);
+  EXPECT_TRUE(watcher->isPolling());
+  watcher->applicationTerminated(app(safari.bundleID, 41));
+  EXPECT_FALSE(watcher->isPolling());
+  activate(safari, 42);
+  activate(firefox, 43);
+  EXPECT_FALSE(watcher->isPolling());
+}
+
 TEST_F(BrowserWatcherTests, OneCheckAtATimeOneTimerAndOnlyTheWatchedBrowsersEndStopsIt) {
   addBrowser(chrome, "https://calm.example/");
   auto latch = browsers->holdNext(chrome.bundleID);

@@ -3,6 +3,7 @@
 // reading of the item's tooltip follows the label and the countdown.
 
 #include "StatusItemController.h"
+#include "XTree.h"
 
 #include <VossaAppCore/Seed.h>
 #include <VossaAppCore/SeededEnvironment.h>
@@ -67,64 +68,6 @@ struct LiveItem {
   appcore::Router router;
   std::shared_ptr<appcore::AppModel> model;
   std::unique_ptr<StatusItemController> controller;
-};
-
-// ---- X: windows, their owners and their parents ----
-
-class X {
- public:
-  X() : c_(xcb_connect(nullptr, nullptr)) { root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root; }
-  ~X() { xcb_disconnect(c_); }
-
-  xcb_window_t selectionOwner(const char* name) {
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::strlen(name), name), nullptr);
-    if (!atom) return XCB_WINDOW_NONE;
-    xcb_get_selection_owner_reply_t* owner =
-        xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, atom->atom), nullptr);
-    const xcb_window_t window = owner ? owner->owner : XCB_WINDOW_NONE;
-    std::free(owner);
-    std::free(atom);
-    return window;
-  }
-  // The process the X server says owns the window (X-Resource), 0 when unknown.
-  pid_t pidOf(xcb_window_t window) {
-    xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-    xcb_res_query_client_ids_reply_t* reply =
-        xcb_res_query_client_ids_reply(c_, xcb_res_query_client_ids(c_, 1, &spec), nullptr);
-    pid_t pid = 0;
-    if (reply) {
-      for (auto it = xcb_res_query_client_ids_ids_iterator(reply); it.rem; xcb_res_client_id_value_next(&it)) {
-        if (it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID)
-          pid = static_cast<pid_t>(*xcb_res_client_id_value_value(it.data));
-      }
-      std::free(reply);
-    }
-    return pid;
-  }
-  std::vector<xcb_window_t> children(xcb_window_t window) {
-    std::vector<xcb_window_t> out;
-    if (auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, window), nullptr)) {
-      const xcb_window_t* kids = xcb_query_tree_children(tree);
-      out.assign(kids, kids + xcb_query_tree_children_length(tree));
-      std::free(tree);
-    }
-    return out;
-  }
-  // A window of process `child` somewhere below a window of process `parent`.
-  bool embeds(pid_t parent, pid_t child) { return embeds(root_, false, parent, child); }
-
- private:
-  bool embeds(xcb_window_t window, bool underParent, pid_t parent, pid_t child) {
-    for (xcb_window_t kid : children(window)) {
-      const pid_t owner = pidOf(kid);
-      if (underParent && owner == child) return true;
-      if (embeds(kid, underParent || owner == parent, parent, child)) return true;
-    }
-    return false;
-  }
-
-  xcb_connection_t* c_;
-  xcb_window_t root_;
 };
 
 // A program on the private display, ended with the test.
@@ -271,7 +214,7 @@ TEST(StatusItemTray, OpenboxAloneHasNoTraySoThereIsNoItemAndNoTimer) {
 }
 
 TEST(StatusItemTray, TrayerEmbedsTheItemWithTheLabelAsTooltip) {
-  X x;
+  apptest::XTree x;
   Program trayer({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24"});
   ASSERT_TRUE(spinUntil([&] { return x.selectionOwner("_NET_SYSTEM_TRAY_S0") != XCB_WINDOW_NONE; }))
       << "trayer never took the tray";

@@ -113,7 +113,8 @@ class BrowserWatcher {
   // objects are kept.
   void stop();
   // Another application became active: watches it when it is a covered browser with automation
-  // granted (checking at once and keeping one timer), else stops watching.
+  // granted (checking at once and keeping one timer); a covered browser not asked yet keeps the
+  // timer too and is watched from the first tick that finds it granted; else stops watching.
   void frontApplicationChanged(const platform::RunningApp& app);
   // An application quit: forgets the watched browser when it was that one.
   void applicationTerminated(const platform::RunningApp& app);
@@ -167,6 +168,8 @@ class BrowserWatcher {
   std::weak_ptr<const void> serviceLifetime_;
   std::unique_ptr<TabPageServer> server_;
   std::optional<KnownBrowser> front_;
+  // The covered browser in front whose consent was not asked yet; the poll asks again.
+  std::optional<KnownBrowser> awaitingConsent_;
   TimerHandle poll_;
   bool reading_ = false;
   std::map<std::string, std::string> lastOpen_;

@@ -6,6 +6,7 @@
 // tab the previous step left.
 
 #include "../BrowserWatcherFixture.h"
+#include "ChromiumArguments.h"
 
 #include <VossaBlocking/AutomationConsent.h>
 #include <VossaBlocking/BrowserMessages.h>
@@ -50,7 +51,7 @@ using namespace vossa;
 using namespace vossa::blocking;
 
 const std::string chromiumID = "org.chromium.Chromium";
-const char* const chromiumProgram = "/usr/bin/chromium";
+using testsupport::chromiumProgram;
 
 // The browser in a process group of its own, so that its helper processes end with it: asked to
 // quit at the end, and killed when it does not.
@@ -187,18 +188,8 @@ TEST_F(ChromiumExtension, TheWatcherDrivesARealTabThroughTheExtension) {
   const std::string base = "http://localhost:" + std::to_string(*pages.port()) + "/" + pages.token();
   const std::string first = base + "/article", second = base + "/notes";
 
-  std::vector<std::string> argv = {chromiumProgram,
-                                   "--user-data-dir=" + profile,
-                                   "--load-extension=" + std::string(VOSSA_EXTENSION_DIR),
-                                   "--disable-features=DisableLoadExtensionCommandLineSwitch",
-                                   "--no-first-run",
-                                   "--no-default-browser-check",
-                                   "--disable-background-networking",
-                                   "--disable-component-update",
-                                   "--disable-sync",
-                                   "--password-store=basic",
-                                   "--disable-gpu"};
-  if (::geteuid() == 0) argv.push_back("--no-sandbox");
+  std::vector<std::string> argv = testsupport::chromiumArguments(VOSSA_EXTENSION_DIR);
+  argv.push_back("--user-data-dir=" + profile);
   argv.push_back(first);
   argv.push_back(second);
   Browser browser(argv);

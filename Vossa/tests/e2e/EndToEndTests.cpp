@@ -1,0 +1,389 @@
+// The real application on a private X server with openbox and trayer's XEMBED tray, a private
+// session bus and a session's own folders: the store written by vossa-fixture, Vossa started
+// directly, the keep-alive agent beside it. It blocks vossa-testapp under the desktop id "slack"
+// with veils, sends Chromium's tab on example.com to its pause page, and comes back through the
+// agent after a kill during the Block. Without the fixture, scripts/run starts it with a tray item
+// and nothing veiled, and hands a link over to it.
+
+#include "AppProcesses.h"
+#include "ChromiumArguments.h"
+#include "DemoFixture.h"
+#include "XTree.h"
+
+#include <Platform/ServiceManager.h>
+#include <SharedState/KeepAliveState.h>
+#include <VossaBlocking/ExtensionScriptHost.h>
+#include <VossaIdentity.h>
+#include <support/TestAppProcess.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+namespace {
+namespace VOSSA_FILE {
+
+using apptest::eventually;
+using apptest::Process;
+using apptest::Session;
+using apptest::XTree;
+using Clock = std::chrono::steady_clock;
+
+const std::string bundleMacOS = std::filesystem::path(VOSSA_APP_PROGRAM).parent_path().string();
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// Waits up to `seconds` for `done`, polling every 50 ms.
+bool within(int seconds, const std::function<bool()>& done) {
+  const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+// The session's environment for programs on the display: Qt on X, the leak report off for Qt's
+// X libraries, the given additions last.
+std::vector<std::string> environmentOf(const Session& session, std::vector<std::string> more = {}) {
+  auto env = demotest::without(session.environment(), {"QT_QPA_PLATFORM", "ASAN_OPTIONS", "HOME"});
+  env.push_back("QT_QPA_PLATFORM=xcb");
+  env.push_back(std::string("ASAN_OPTIONS=") + vossa::testsupport::kTestAppAsanOptions);
+  env.push_back("HOME=" + (session.root / "home"));
+  env.push_back("XDG_SESSION_TYPE=x11");
+  env.insert(env.end(), more.begin(), more.end());
+  return env;
+}
+
+// The desktop entry that makes vossa-testapp's windows Slack's ("slack" is Slack's desktop id).
+void installSlackEntry(const Session& session) {
+  std::filesystem::create_directories(session.data + "/applications");
+  std::ofstream(session.data + "/applications/slack.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Slack\nExec=vossa-testapp --id slack\n";
+}
+
+std::optional<vossa::shared::KeepAliveState> keepAliveRecord(const Session& session) {
+  const std::string container = session.data + "/" + std::string(vossa::identity::appGroup);
+  return vossa::shared::SharedFile<vossa::shared::KeepAliveState>("keepalive.json", container).read();
+}
+
+std::vector<std::string> commandLine(pid_t pid) {
+  std::vector<std::string> out;
+  const std::string text = apptest::readText("/proc/" + std::to_string(pid) + "/cmdline");
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find('\0', start);
+    out.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return out;
+}
+
+void savePicture(const std::string& name) {
+  QDir().mkpath("review");
+  const QPixmap shot = QApplication::primaryScreen()->grabWindow(0);
+  EXPECT_TRUE(shot.save(QString::fromStdString("review/" + name + ".png"))) << name;
+}
+
+// A window of vossa-testapp's, once the window manager manages it.
+std::optional<xcb_window_t> windowOf(XTree& x, pid_t pid) {
+  std::optional<xcb_window_t> found;
+  within(30, [&] {
+    for (xcb_window_t w : x.stacking())
+      if (x.pidOf(w) == pid) found = w;
+    return found.has_value();
+  });
+  return found;
+}
+
+// The window stacked right above `window` (docks such as the tray's panel aside), when it is a
+// window of `owner` with the same frame: its veil.
+std::optional<xcb_window_t> veilOver(XTree& x, xcb_window_t window, pid_t owner) {
+  const auto stack = x.stacking();
+  auto it = std::find(stack.begin(), stack.end(), window);
+  if (it == stack.end()) return std::nullopt;
+  for (++it; it != stack.end(); ++it) {
+    if (x.has(*it, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK")) continue;
+    if (x.pidOf(*it) == owner && x.geometry(*it) == x.frame(window)) return *it;
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+void xdotool(const std::string& arguments) {
+  [[maybe_unused]] int status = std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str());
+}
+
+// Points at the status item in the tray: Qt shows its tooltip in a window of its own, whose text is
+// drawn, not published, so the picture shows it. Whether the tooltip window came up.
+bool hoverStatusItem(XTree& x, pid_t trayer, pid_t vossa, const std::string& picture) {
+  const xcb_window_t icon = x.embedded(trayer, vossa);
+  if (icon == XCB_WINDOW_NONE) return false;
+  const auto where = x.geometry(icon);
+  xdotool("mousemove " + std::to_string(where.x + where.width / 2) + " " + std::to_string(where.y + where.height / 2));
+  const bool shown = within(10, [&] {
+    for (xcb_window_t w : x.children(x.rootWindow()))
+      if (x.pidOf(w) == vossa && x.isViewable(w) && x.has(w, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_TOOLTIP"))
+        return true;
+    return false;
+  });
+  savePicture(picture);
+  xdotool("mousemove 960 700");
+  return shown;
+}
+
+// A loopback server answering every request with a small page: example.com, as the browser's
+// host resolver rules send it here.
+class PageServer {
+ public:
+  PageServer() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd_, 16) != 0) return;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        const int client = ::accept(fd_, nullptr, nullptr);
+        if (client < 0) break;
+        char buffer[4096];
+        [[maybe_unused]] auto n = ::read(client, buffer, sizeof buffer);
+        const std::string page = "<!doctype html><title>Example Domain</title><p>Reading";
+        const std::string reply =
+            "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(page.size()) +
+            "\r\nConnection: close\r\n\r\n" + page;
+        [[maybe_unused]] auto m = ::write(client, reply.data(), reply.size());
+        ::close(client);
+      }
+    });
+  }
+  ~PageServer() {
+    stop_ = true;
+    ::shutdown(fd_, SHUT_RDWR);
+    ::close(fd_);
+    if (thread_.joinable()) thread_.join();
+  }
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// The body and status of a GET through curl; status 0 when curl failed.
+std::pair<int, std::string> get(const std::string& url) {
+  const std::string command = "curl -s -m 10 -o - -w '\\n%{http_code}' '" + url + "' 2>/dev/null";
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    ::pclose(pipe);
+  }
+  const auto newline = out.rfind('\n');
+  if (newline == std::string::npos) return {0, out};
+  return {std::atoi(out.c_str() + newline + 1), out.substr(0, newline)};
+}
+
+// A process group of its own (Chromium and its helpers), killed whole at the end.
+struct Group {
+  pid_t leader = 0;
+  ~Group() {
+    if (leader > 0) ::kill(-leader, SIGKILL);
+  }
+};
+
+TEST(EndToEnd, TheRealApplicationBlocksAWindowAndAPageAndComesBackAfterAKill) {
+  XTree x;
+  Session session;
+  std::filesystem::create_directories(session.root / "home");
+  installSlackEntry(session);
+  // A user who went through the setup: Vossa is a login item (else the item says something needs
+  // fixing rather than that a Block runs).
+  const std::string bundle = std::filesystem::path(bundleMacOS).parent_path().parent_path().string();
+  const std::string autostart = vossa::platform::autostartEntryPath(session.config);
+  auto entry = vossa::platform::autostartEntryText(bundle, std::nullopt);
+  ASSERT_TRUE(entry) << entry.error();
+  std::filesystem::create_directories(std::filesystem::path(autostart).parent_path());
+  std::ofstream(autostart) << *entry;
+  const auto env = environmentOf(session);
+
+  Process trayer(session.root,
+                 {"/usr/bin/trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24"},
+                 env);
+  ASSERT_TRUE(within(30, [&] { return x.selectionOwner("_NET_SYSTEM_TRAY_S0") != XCB_WINDOW_NONE; }))
+      << "trayer never took the tray";
+
+  Process fixture(session.root,
+                  {bundleMacOS + "/vossa-fixture", "--app", "com.tinyspeck.slackmacgap", "--website", "example.com"},
+                  env);
+  ASSERT_EQ(fixture.wait(), 0) << fixture.standardError();
+
+  auto vossa = std::make_unique<Process>(session.root, std::vector<std::string>{VOSSA_APP_PROGRAM}, env);
+  const pid_t first = vossa->pid();
+  // The agent ends before Vossa on every way out of the test, so that it brings nothing back.
+  Process agent(session.root, {bundleMacOS + "/VossaKeepAlive"}, env);
+
+  // The status item, embedded in the tray.
+  EXPECT_TRUE(within(60, [&] { return x.embeds(trayer.pid(), first) || vossa->status(); }) && !vossa->status())
+      << "no window of Vossa below trayer's\n"
+      << vossa->standardError();
+
+  // The test app as Slack, in the background: a veil right above its window, with its frame.
+  vossa::testsupport::TestAppProcess slack(VOSSA_TESTAPP, {"--id", "slack", "--window", "640x480:Work"});
+  ASSERT_TRUE(slack.ready());
+  const auto work = windowOf(x, slack.pid());
+  ASSERT_TRUE(work);
+  EXPECT_TRUE(within(30, [&] { return veilOver(x, *work, first).has_value(); })) << "no veil over Slack's window";
+
+  // Brought to the front, its window gets the panel that stays above.
+  xdotool("windowactivate --sync " + std::to_string(*work));
+  EXPECT_TRUE(within(30, [&] {
+    auto veil = veilOver(x, *work, first);
+    return veil && x.has(*veil, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE");
+  })) << "no panel above Slack's front window";
+  savePicture("e2e-slack-veiled");
+
+  // Chromium on example.com, in front: its tab goes to Vossa's pause page.
+  PageServer pages;
+  ASSERT_GT(pages.port(), 0);
+  const std::string configHome = session.config;
+  auto manifest = vossa::blocking::ExtensionScriptHost::writeHostManifest(configHome + "/chromium/NativeMessagingHosts",
+                                                                          VOSSA_BROWSER_HOST);
+  ASSERT_TRUE(manifest) << manifest.error();
+  std::vector<std::string> browserArgv = vossa::testsupport::chromiumArguments(VOSSA_EXTENSION_DIR);
+  browserArgv.insert(browserArgv.begin(), "/usr/bin/setsid");  // a process group of its own
+  browserArgv.push_back("--host-resolver-rules=MAP example.com 127.0.0.1:" + std::to_string(pages.port()));
+  browserArgv.push_back("--remote-debugging-port=0");
+  browserArgv.push_back("http://example.com/");
+  Process chromium(session.root, browserArgv, env);
+  Group chromiumGroup{chromium.pid()};
+  std::optional<xcb_window_t> browserWindow;
+  ASSERT_TRUE(within(120, [&] {
+    // Chromium's windows belong to a process of the group setsid made.
+    for (xcb_window_t w : x.stacking())
+      if (const pid_t owner = x.pidOf(w); owner > 0 && ::getpgid(owner) == chromium.pid()) browserWindow = w;
+    return browserWindow.has_value();
+  })) << "Chromium showed no window";
+  std::string devtools;
+  ASSERT_TRUE(within(60, [&] {
+    std::ifstream in(configHome + "/chromium/DevToolsActivePort");
+    std::string port;
+    if (!std::getline(in, port) || port.empty()) return false;
+    devtools = "http://127.0.0.1:" + port;
+    return true;
+  })) << "Chromium wrote no DevToolsActivePort";
+  const auto pageURL = [&]() -> std::string {
+    const auto [status, body] = get(devtools + "/json/list");
+    std::smatch match;
+    static const std::regex pageEntry("\"type\": \"page\",\\s*\"url\": \"([^\"]*)\"");
+    return status == 200 && std::regex_search(body, match, pageEntry) ? match[1].str() : "";
+  };
+  // The example.com page loads before Vossa's watcher sees it: then the browser comes to the front.
+  EXPECT_TRUE(within(60, [&] { return pageURL().find("example.com") != std::string::npos; })) << pageURL();
+  const auto fronted = Clock::now();
+  xdotool("windowactivate --sync " + std::to_string(*browserWindow));
+  const std::regex pause("http://127\\.0\\.0\\.1:[0-9]+/[^/]+/pause\\?r=[0-9A-Fa-f-]{36}");
+  std::string url;
+  const bool paused = within(30, [&] { return std::regex_match(url = pageURL(), pause); });
+  std::printf("[ e2e ] Chromium's tab reached the pause page in %.2f s\n", secondsSince(fronted));
+  EXPECT_TRUE(paused) << "the tab shows " << url << "\n" << vossa->standardError();
+  if (paused) EXPECT_EQ(get(url).first, 200) << url;
+  savePicture("e2e-chromium-paused");
+
+  // With the browser covered, the status item says the Block runs: "Vossa, a Block is running".
+  // The blocking service looks at the browsers' coverage again every 5 s while one is missing.
+  std::this_thread::sleep_for(std::chrono::seconds(6));
+  EXPECT_TRUE(hoverStatusItem(x, trayer.pid(), first, "e2e-tooltip")) << "no tooltip over the status item";
+
+  // Killed during the Block: the record is not clean, and the agent brings Vossa back.
+  ASSERT_TRUE(within(30, [&] {
+    auto record = keepAliveRecord(session);
+    return record && record->pid == first && record->commitmentUntil;
+  })) << "Vossa wrote no keep-alive record with the commitment";
+  const auto killed = Clock::now();
+  ::kill(first, SIGTERM);
+  EXPECT_EQ(vossa->wait(), -SIGTERM);
+  const auto left = keepAliveRecord(session);
+  ASSERT_TRUE(left);
+  EXPECT_FALSE(left->clean);
+  pid_t second = 0;
+  const bool back = within(30, [&] {
+    auto record = keepAliveRecord(session);
+    if (!record || record->pid == first || record->pid <= 0) return false;
+    second = record->pid;
+    return true;
+  });
+  std::printf("[ e2e ] the agent started Vossa again in %.2f s\n", secondsSince(killed));
+  ASSERT_TRUE(back) << "no new Vossa within 30 s";
+  const auto argv = commandLine(second);
+  const auto flag = std::find(argv.begin(), argv.end(), "-vossaRelaunchedAfterQuit");
+  EXPECT_TRUE(flag != argv.end() && flag + 1 != argv.end() && flag[1] == "YES")
+      << apptest::readText("/proc/" + std::to_string(second) + "/cmdline");
+  // Slack brought back to the front (from behind the browser): the new Vossa's veil right above it.
+  xdotool("windowactivate --sync " + std::to_string(*work));
+  EXPECT_TRUE(within(60, [&] { return veilOver(x, *work, second).has_value(); })) << "the new Vossa veiled nothing";
+  savePicture("e2e-relaunched");
+
+  // The agent first, so that it brings nothing back; then the relaunched Vossa.
+  agent.terminate();
+  ::kill(second, SIGKILL);
+}
+
+TEST(EndToEnd, WithoutTheFixtureScriptsRunStartsVossaWithATrayItemAndNoVeil) {
+  XTree x;
+  Session session;
+  std::filesystem::create_directories(session.root / "home");
+  installSlackEntry(session);
+  demotest::RunBuild build{session.root};
+  const auto env = environmentOf(session, {"VOSSA_BUILD_DIR=" + build.path});
+
+  Process trayer(session.root,
+                 {"/usr/bin/trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24"},
+                 env);
+  ASSERT_TRUE(within(30, [&] { return x.selectionOwner("_NET_SYSTEM_TRAY_S0") != XCB_WINDOW_NONE; }));
+  vossa::testsupport::TestAppProcess slack(VOSSA_TESTAPP, {"--id", "slack", "--window", "640x480:Work"});
+  ASSERT_TRUE(slack.ready());
+  const auto work = windowOf(x, slack.pid());
+  ASSERT_TRUE(work);
+
+  Process run(session.root, {VOSSA_RUN_SCRIPT, "--no-build"}, env);  // scripts/run execs Vossa
+  ASSERT_TRUE(within(60, [&] { return x.embeds(trayer.pid(), run.pid()) || run.status(); }) && !run.status())
+      << run.standardError();
+  // Nothing of Vossa's stands above the test app.
+  xdotool("windowactivate --sync " + std::to_string(*work));
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_FALSE(veilOver(x, *work, run.pid()));
+  for (xcb_window_t w : x.stacking())
+    EXPECT_FALSE(x.pidOf(w) == run.pid() && x.has(w, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE")) << "a veil: " << w;
+
+  Process link(session.root, {VOSSA_RUN_SCRIPT, "--no-build", "vossa://today"}, env);
+  EXPECT_EQ(link.wait(), 0) << link.standardError();
+  EXPECT_FALSE(run.status()) << run.standardError();
+  run.terminate();
+}
+
+}  // namespace VOSSA_FILE
+}  // namespace
