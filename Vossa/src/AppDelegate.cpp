@@ -50,10 +50,14 @@ AppDelegate::~AppDelegate() {
   if (intents && IntentServices::shared() == intents) IntentServices::resetShared();
 }
 
+LaunchOptions AppDelegate::readLaunchOptionsNow() const {
+  return readLaunchOptions ? readLaunchOptions() : LaunchOptions::atLaunch(defaults_);
+}
+
 void AppDelegate::launchingFinished(const std::vector<std::string>& ownLinks) {
   executor_.assertMainThread();
   if (launchOptions_) return;
-  launchOptions_ = readLaunchOptions ? readLaunchOptions() : LaunchOptions::atLaunch(defaults_);
+  launchOptions_ = readLaunchOptionsNow();
   if (startUp) {
     startUp(*this);
   } else {
@@ -67,7 +71,7 @@ void AppDelegate::runStartUp() {
   using VOSSA_FILE::step;
   executor_.assertMainThread();
   if (model) return;
-  if (!launchOptions_) launchOptions_ = readLaunchOptions ? readLaunchOptions() : LaunchOptions::atLaunch(defaults_);
+  if (!launchOptions_) launchOptions_ = readLaunchOptionsNow();
   const bool relaunched = launchOptions_->relaunchedAfterQuit;
 
   // 1. The bundle's fonts for this process (and for the widgets when the language is Japanese),

@@ -184,6 +184,8 @@ class AppDelegate {
   void observePowerOff(platform::Workspace& workspace, platform::SessionEvents& session);
 
  private:
+  // readLaunchOptions' answer when set, else what the defaults and the command line say.
+  LaunchOptions readLaunchOptionsNow() const;
   MainExecutor& executor_;
   UserDefaults& defaults_;
   std::optional<LaunchOptions> launchOptions_;
