@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -147,8 +149,19 @@ TEST_F(WindowGeometryX11Test, ListsTheWindowsFrontToBackWithTheirTitleBars) {
 }
 
 TEST_F(WindowGeometryX11Test, FollowsMovesResizesMinimisingNewAndClosedWindows) {
-  observe(::getpid());
-  EXPECT_EQ(observer_, nullptr);  // no X client window: nothing to observe
+  {
+    // A live process that never connects to the X server: nothing to observe.
+    const pid_t windowless = ::fork();
+    ASSERT_GE(windowless, 0);
+    if (windowless == 0) {
+      ::pause();
+      ::_exit(0);
+    }
+    observe(windowless);
+    ::kill(windowless, SIGKILL);
+    ::waitpid(windowless, nullptr, 0);
+    EXPECT_EQ(observer_, nullptr);
+  }
 
   TestApp app({"--id", "follow", "--window", "400x300:Main"});
   ASSERT_TRUE(app.ready());
