@@ -127,6 +127,22 @@ std::optional<xcb_window_t> veilOver(XTree& x, xcb_window_t window, pid_t owner)
   return std::nullopt;
 }
 
+// What stands above `window` in the stacking order, bottom to top, for a failure's message: each
+// window's owner and frame, and `window`'s own frame.
+std::string stackingAbove(XTree& x, xcb_window_t window) {
+  const auto stack = x.stacking();
+  if (std::find(stack.begin(), stack.end(), window) == stack.end()) return "the window is not in the stacking order";
+  auto describe = [&](const auto& g) {
+    return std::to_string(g.x) + "," + std::to_string(g.y) + " " + std::to_string(g.width) + "x" +
+           std::to_string(g.height);
+  };
+  std::string out = "the window's frame " + describe(x.frame(window)) + "; the stacking, bottom to top:";
+  for (xcb_window_t w : stack)
+    out += std::string(w == window ? " [this" : " [") + " pid " + std::to_string(x.pidOf(w)) + " " +
+           describe(x.geometry(w)) + "]";
+  return out;
+}
+
 void xdotool(const std::string& arguments) {
   [[maybe_unused]] int status = std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str());
 }
@@ -256,7 +272,9 @@ TEST(EndToEnd, TheRealApplicationBlocksAWindowAndAPageAndComesBackAfterAKill) {
   ASSERT_TRUE(slack.ready());
   const auto work = windowOf(x, slack.pid());
   ASSERT_TRUE(work);
-  EXPECT_TRUE(within(30, [&] { return veilOver(x, *work, first).has_value(); })) << "no veil over Slack's window";
+  EXPECT_TRUE(within(30, [&] { return veilOver(x, *work, first).has_value(); }))
+      << "no veil over Slack's window; " << stackingAbove(x, *work) << "; what Vossa " << first << " said:\n"
+      << vossa->standardError();
 
   // Brought to the front, its window gets the panel that stays above.
   xdotool("windowactivate --sync " + std::to_string(*work));
@@ -344,7 +362,10 @@ TEST(EndToEnd, TheRealApplicationBlocksAWindowAndAPageAndComesBackAfterAKill) {
       << apptest::readText("/proc/" + std::to_string(second) + "/cmdline");
   // Slack brought back to the front (from behind the browser): the new Vossa's veil right above it.
   xdotool("windowactivate --sync " + std::to_string(*work));
-  EXPECT_TRUE(within(60, [&] { return veilOver(x, *work, second).has_value(); })) << "the new Vossa veiled nothing";
+  EXPECT_TRUE(within(60, [&] { return veilOver(x, *work, second).has_value(); }))
+      << "the new Vossa veiled nothing; " << stackingAbove(x, *work) << "; the new Vossa " << second
+      << (::kill(second, 0) == 0 ? " runs" : " has ended") << "; what the agent and the new Vossa said:\n"
+      << agent.standardError();
   savePicture("e2e-relaunched");
 
   // The agent first, so that it brings nothing back; then the relaunched Vossa.
