@@ -113,16 +113,19 @@ std::optional<xcb_window_t> windowOf(XTree& x, pid_t pid) {
   return found;
 }
 
-// The window stacked right above `window` (docks such as the tray's panel aside), when it is a
-// window of `owner` with the same frame: its veil.
+// The first window of `owner` with the same frame above `window`, with nothing of another
+// application in between (docks such as the tray's panel aside): its veil. Vossa's own other
+// windows may stand between: a veil over the front application stays above them.
 std::optional<xcb_window_t> veilOver(XTree& x, xcb_window_t window, pid_t owner) {
   const auto stack = x.stacking();
   auto it = std::find(stack.begin(), stack.end(), window);
   if (it == stack.end()) return std::nullopt;
+  const auto frame = x.frame(window);
   for (++it; it != stack.end(); ++it) {
     if (x.has(*it, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK")) continue;
-    if (x.pidOf(*it) == owner && x.geometry(*it) == x.frame(window)) return *it;
-    return std::nullopt;
+    if (x.pidOf(*it) != owner) return std::nullopt;  // another application's window in between
+    if (x.geometry(*it) == frame) return *it;
+    // Another window of Vossa's own (its first-run window): the veil may stand above it.
   }
   return std::nullopt;
 }
