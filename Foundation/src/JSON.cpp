@@ -1,10 +1,10 @@
 #include <Foundation/JSON.h>
+#include <Foundation/PlainJSON.h>
 #include <Foundation/Text.h>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -399,7 +399,6 @@ class PlainReader {
  private:
   static constexpr int maxDepth = 32;
 
-  static bool isDigit(char c) { return c >= '0' && c <= '9'; }
   bool at(char c) const { return p_ != end_ && *p_ == c; }
   void skipSpace() {
     if (p_ != end_ && static_cast<unsigned char>(*p_) > ' ') return;
@@ -431,20 +430,7 @@ class PlainReader {
   }
 
   // At the opening quote; stops after the closing one.
-  bool string(std::string_view& out) {
-    const char* start = ++p_;
-    while (p_ != end_) {
-      const auto c = static_cast<unsigned char>(*p_);
-      if (c == '"') {
-        out = std::string_view(start, static_cast<std::size_t>(p_ - start));
-        ++p_;
-        return true;
-      }
-      if (c == '\\' || c < 0x20 || c >= 0x80) return false;
-      ++p_;
-    }
-    return false;
-  }
+  bool string(std::string_view& out) { return (p_ = plain::scanString(p_, end_, out)) != nullptr; }
 
   // An object or an array: at its opening bracket; stops after the closing one.
   bool container(int depth, Document::Kind kind) {
@@ -484,47 +470,14 @@ class PlainReader {
   }
 
   bool number() {
-    const char* start = p_;
-    const bool negative = at('-');
-    if (negative) ++p_;
-    if (at('0')) {
-      ++p_;
-    } else if (p_ != end_ && *p_ >= '1' && *p_ <= '9') {
-      while (p_ != end_ && isDigit(*p_)) ++p_;
-    } else {
-      return false;
-    }
-    const char* integerEnd = p_;
-    bool whole = true;
-    if (at('.')) {
-      whole = false;
-      ++p_;
-      if (p_ == end_ || !isDigit(*p_)) return false;
-      while (p_ != end_ && isDigit(*p_)) ++p_;
-    }
-    if (at('e') || at('E')) {
-      whole = false;
-      ++p_;
-      if (at('+') || at('-')) ++p_;
-      if (p_ == end_ || !isDigit(*p_)) return false;
-      while (p_ != end_ && isDigit(*p_)) ++p_;
-    }
-    if (whole) {
-      const char* digits = start + (negative ? 1 : 0);
-      if (integerEnd - digits > 18) return false;  // may not fit: the parser decides
-      std::uint64_t v = 0;
-      for (const char* d = digits; d != integerEnd; ++d) v = v * 10 + static_cast<std::uint64_t>(*d - '0');
-      if (negative)
-        b_.addInteger(-static_cast<std::int64_t>(v));
-      else
-        b_.addUnsigned(v);
-      return true;
-    }
-    double f = 0;
-    const auto [stop, failure] = std::from_chars(start, p_, f);
-    // Zero, subnormal, overflowing or out-of-range results are the parser's to judge.
-    if (failure != std::errc() || stop != p_ || !std::isnormal(f)) return false;
-    b_.addFloating(f);
+    PlainNumber n;
+    if (!(p_ = plain::scanNumber(p_, end_, n))) return false;
+    if (!n.whole)
+      b_.addFloating(n.floating);
+    else if (n.negative)
+      b_.addInteger(n.integer);
+    else
+      b_.addUnsigned(static_cast<std::uint64_t>(n.integer));
     return true;
   }
 

@@ -1,10 +1,13 @@
 #include <Foundation/JSON.h>
+#include <Foundation/PlainJSON.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <span>
 
 using namespace vossa;
 using json::DateStrategy;
@@ -255,10 +258,11 @@ nlohmann::json rebuilt(const json::Decoder& d) {
   return nlohmann::json::parse(d.dump());
 }
 
-TEST(JSONDecoder, ReadsEveryTextAsTheWholeDocumentParserDoes) {
-  // Plain texts as the coder writes them, and every way a text can step off that path: spacing,
-  // escapes, other text, numbers at and past each limit, deep nesting, mistakes of every kind.
-  const std::string texts[] = {
+// Plain texts as the coder writes them, and every way a text can step off that path: spacing,
+// escapes, other text, numbers at and past each limit, deep nesting, mistakes of every kind.
+std::span<const std::string> edgeTexts() {
+  // clang-format off
+  static const std::string texts[] = {
       R"({"reachedFor":{"at":789264000.123,"target":{"app":{"_0":"com.example.App3"}}}})",
       R"({"breath":{"_0":{"completed":true,"id":"53C7D4A6-8290-4FF2-8BE1-DFBDB01F0E75","mood":null,"n":180}}})",
       R"({"a":1,"a":2,"b":[],"c":{},"d":[[],{}],"e":false})",
@@ -273,8 +277,13 @@ TEST(JSONDecoder, ReadsEveryTextAsTheWholeDocumentParserDoes) {
       "", " ", "{", "}", "[1,]", "[1 2]", "{\"a\" 1}", "{\"a\":1,}", "{1:2}", "{\"a\"}", "\"abc", "tru", "nul", "falsey",
       "true", "null", "[true,false,null]", "{} x", "[]]", std::string(40, '[') + std::string(40, ']'),
       std::string(40, '[') + std::string(39, ']'), std::string("[\"a\0b\"]", 7), std::string("[1]\0", 4),
-  };
-  for (const auto& text : texts) {
+  };  // clang-format on
+
+  return texts;
+}
+
+TEST(JSONDecoder, ReadsEveryTextAsTheWholeDocumentParserDoes) {
+  for (const auto& text : edgeTexts()) {
     nlohmann::json whole;
     std::optional<std::string> refusal;
     try {
@@ -293,6 +302,98 @@ TEST(JSONDecoder, ReadsEveryTextAsTheWholeDocumentParserDoes) {
       EXPECT_EQ(read.dump(), whole.dump()) << text;
     }
   }
+}
+
+// One value of T read by either reader.
+template <class T>
+struct Scalar {
+  T value;
+  static Scalar fromJSON(const json::Decoder& d) { return {d.as<T>()}; }
+  void toJSON(json::Encoder& e) const { e.value(value); }
+  static Scalar fromPlainJSON(json::PlainCursor& c) { return {c.as<T>()}; }
+};
+
+// Whether the plain reader took the text as a T; when it did, the strict decoder must read the
+// same value, to the bit.
+template <class T>
+bool plainAgrees(const std::string& text, DateStrategy strategy = DateStrategy::secondsSince2001) {
+  auto quick = json::readPlain<Scalar<T>>(text, strategy);
+  if (!quick) return false;
+  auto strict = json::decode<Scalar<T>>(text, strategy);
+  EXPECT_TRUE(strict) << text << " as " << typeid(T).name() << ": " << strict.error().description();
+  if (!strict) return true;
+  if constexpr (std::is_same_v<T, double>)
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(quick->value), std::bit_cast<std::uint64_t>(strict->value)) << text;
+  else if constexpr (std::is_same_v<T, Date>)
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(quick->value.timeIntervalSinceReferenceDate()),
+              std::bit_cast<std::uint64_t>(strict->value.timeIntervalSinceReferenceDate()))
+        << text;
+  else
+    EXPECT_EQ(quick->value, strict->value) << text;
+  return true;
+}
+
+TEST(JSONPlainForm, ReadsEveryScalarAsTheStrictDecoderDoesOrLeavesIt) {
+  std::vector<std::string> texts(edgeTexts().begin(), edgeTexts().end());
+  for (const char* more :
+       {"255", "256", "-1", "-128", "-129", "\"2026-01-05T09:30:00Z\"", "\"2026-01-05T09:30:00+01:00\"",
+        "\"2026-02-30T00:00:00Z\"", "\"53C7D4A6-8290-4FF2-8BE1-DFBDB01F0E75\"",
+        "\"53c7d4a6-8290-4ff2-8be1-dfbdb01f0e75\"", "\"53C7D4A6\""})
+    texts.emplace_back(more);
+  for (const auto& text : texts) {
+    plainAgrees<double>(text);
+    plainAgrees<std::int64_t>(text);
+    plainAgrees<std::uint64_t>(text);
+    plainAgrees<std::uint8_t>(text);
+    plainAgrees<std::int8_t>(text);
+    plainAgrees<bool>(text);
+    plainAgrees<std::string>(text);
+    plainAgrees<UUID>(text);
+    plainAgrees<Date>(text);
+    plainAgrees<Date>(text, DateStrategy::secondsSince1970);
+    plainAgrees<Date>(text, DateStrategy::iso8601);
+  }
+  // What the store writes is taken.
+  EXPECT_TRUE(plainAgrees<double>("789264000.123"));
+  EXPECT_TRUE(plainAgrees<double>("-7"));
+  EXPECT_TRUE(plainAgrees<std::int64_t>("-123456789012345678"));
+  EXPECT_TRUE(plainAgrees<std::uint8_t>("255"));
+  EXPECT_TRUE(plainAgrees<bool>("false"));
+  EXPECT_TRUE(plainAgrees<std::string>("\"\x7f ~\""));
+  EXPECT_TRUE(plainAgrees<UUID>("\"53c7d4a6-8290-4ff2-8be1-dfbdb01f0e75\""));
+  EXPECT_TRUE(plainAgrees<Date>("\"2026-01-05T09:30:00+01:00\"", DateStrategy::iso8601));
+  // Numbers the strict parser must judge, and values of another kind, are left to it.
+  for (const char* text :
+       {"1234567890123456789", "0.0", "-0.0", "4.9e-324", "1e400", "01", "2.0", "256", "-1", "\"x\""})
+    EXPECT_FALSE(plainAgrees<std::uint8_t>(text)) << text;
+  EXPECT_FALSE(plainAgrees<std::int64_t>("2.0"));
+  EXPECT_FALSE(plainAgrees<double>("0.0"));
+  EXPECT_FALSE(plainAgrees<double>("1234567890123456789"));
+  EXPECT_FALSE(plainAgrees<std::string>(R"("a\"b")"));
+}
+
+// An object of a required and an optional member, in ascending order.
+struct Pair {
+  std::int64_t a = 0;
+  std::optional<std::string> b;
+  static Pair fromPlainJSON(json::PlainCursor& c) {
+    c.open();
+    Pair p{c.read<std::int64_t>("a"), c.readIfPresent<std::string>("b")};
+    c.close();
+    return p;
+  }
+};
+
+TEST(JSONPlainForm, TakesObjectsOnlyInTheEncodersOwnForm) {
+  auto read = [](const char* text) { return json::readPlain<Pair>(text, DateStrategy::secondsSince2001); };
+  ASSERT_TRUE(read(R"({"a":1})"));
+  EXPECT_EQ(read(R"({"a":1})")->b, std::nullopt);
+  ASSERT_TRUE(read(R"({"a":-2,"b":"x"})"));
+  EXPECT_EQ(read(R"({"a":-2,"b":"x"})")->b, "x");
+  for (const char* text :
+       {R"({"b":"x","a":1})", R"({"a":1,"b":null})", R"({"a":1,"c":2})", R"({"a":1,})", R"({"a":1}x)", R"({ "a":1})",
+        R"({"a":1,"a":2})", R"({"a":1,"b":"x")", R"({"a":1 })", R"({"ab":1})", R"({"a"  :1})", R"({})", R"([])", ""})
+    EXPECT_FALSE(read(text)) << text;
 }
 
 TEST(JSONEnumerations, OneKeyFormAndItsExactError) {

@@ -2,6 +2,7 @@
 // What a fuzz target (a file defining LLVMFuzzerTestOneInput) may call besides its reader.
 
 #include <Foundation/JSON.h>
+#include <Foundation/PlainJSON.h>
 
 #include <concepts>
 #include <cstddef>
@@ -30,4 +31,18 @@ std::optional<T> fuzzReadAndWriteBack(std::string_view text, vossa::json::DateSt
     if (!again || !(*again == *value)) vossaFuzzFail("a value written back reads differently");
   }
   return std::move(*value);
+}
+
+// Where T reads the plain form straight from its bytes: whatever that reader takes, the strict
+// decoder must read as the same value, written back to the same text.
+template <vossa::json::PlainReadable T>
+void fuzzPlainAgreesWithStrict(std::string_view text, vossa::json::DateStrategy strategy) {
+  auto plain = vossa::json::readPlain<T>(text, strategy);
+  if (!plain) return;
+  auto strict = vossa::json::decode<T>(text, strategy);
+  if (!strict) vossaFuzzFail("the plain reader took a text the strict decoder refuses");
+  auto plainText = vossa::json::encode(*plain, strategy);
+  auto strictText = vossa::json::encode(*strict, strategy);
+  if (!plainText || !strictText || *plainText != *strictText)
+    vossaFuzzFail("the plain reader read a text otherwise than the strict decoder");
 }
