@@ -68,6 +68,38 @@ ActivityEvent ActivityEvent::fromJSON(const json::Decoder& d) {
   }
 }
 
+// The plain form has the keys of each case in ascending order.
+ActivityEvent ActivityEvent::fromPlainJSON(json::PlainCursor& c) {
+  const std::size_t found = c.oneCase(VOSSA_FILE::caseNames);
+  c.open();
+  auto event = [&]() -> ActivityEvent {
+    switch (found) {
+      case 0: {
+        auto at = c.read<Date>("at");
+        return ReachedFor{c.readIfPresent<UnlockTarget>("target"), at};
+      }
+      case 1: {
+        auto at = c.read<Date>("at");
+        return StayedOff{c.read<StayedOffSource>("source"), at};
+      }
+      case 2: return Breath{c.read<BreathRecord>(json::payloadKey)};
+      case 3: return Unlock{c.read<UnlockGrant>(json::payloadKey)};
+      case 4: {
+        auto at = c.read<Date>("at");
+        return EndedEarly{c.read<std::string>("name"), at};
+      }
+      case 5: {
+        auto at = c.read<Date>("at");
+        return EmergencyExitCase{c.read<std::string>("name"), at};
+      }
+      default: return UltraHardBypassed{c.read<Date>("at")};
+    }
+  }();
+  c.close();
+  c.close();
+  return event;
+}
+
 void ActivityEvent::toJSON(json::Encoder& e) const {
   const std::string_view name = VOSSA_FILE::caseNames[value_.index()];
   auto fields = [&](auto&& body) { e.encodeWith(name, body); };

@@ -36,6 +36,8 @@ AppID::AppID(std::string_view bundleIdentifier)
 
 AppID AppID::fromJSON(const json::Decoder& d) { return AppID(d.string()); }
 
+AppID AppID::fromPlainJSON(json::PlainCursor& c) { return AppID(c.string()); }
+
 void AppID::toJSON(json::Encoder& e) const { e.string(bundleIdentifier_); }
 
 AppCategory::AppCategory(std::string_view identifier)

@@ -16,6 +16,20 @@ BreathRecord BreathRecord::fromJSON(const json::Decoder& d) {
   return BreathRecord(id, session, entry, startedAt, secondsBreathed, completed, mood);
 }
 
+// The plain form has the keys in ascending order.
+BreathRecord BreathRecord::fromPlainJSON(json::PlainCursor& c) {
+  c.open();
+  auto completed = c.read<bool>("completed");
+  auto entry = c.read<BreathEntry>("entry");
+  auto id = c.read<UUID>("id");
+  auto mood = c.readIfPresent<Mood>("mood");
+  auto secondsBreathed = c.read<double>("secondsBreathed");
+  auto session = c.read<SessionKey>("session");
+  auto startedAt = c.read<Date>("startedAt");
+  c.close();
+  return BreathRecord(id, session, entry, startedAt, secondsBreathed, completed, mood);
+}
+
 void BreathRecord::toJSON(json::Encoder& e) const {
   e.encode("id", id);
   e.encode("session", session);

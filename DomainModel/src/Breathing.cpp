@@ -23,6 +23,15 @@ SessionKey SessionKey::fromJSON(const json::Decoder& d) {
   return SessionKey{d.decode<BreathStyle>("style"), d.decode<BreathLength>("length")};
 }
 
+// The plain form has the keys in ascending order.
+SessionKey SessionKey::fromPlainJSON(json::PlainCursor& c) {
+  c.open();
+  auto length = c.read<BreathLength>("length");
+  auto style = c.read<BreathStyle>("style");
+  c.close();
+  return SessionKey{style, length};
+}
+
 void SessionKey::toJSON(json::Encoder& e) const {
   e.encode("style", style);
   e.encode("length", length);

@@ -4,6 +4,7 @@
 #include <Foundation/Hash.h>
 
 #include <algorithm>
+#include <array>
 
 namespace vossa::domain {
 
@@ -29,6 +30,17 @@ UnlockTarget UnlockTarget::fromJSON(const json::Decoder& d) {
   return website(payload.decode<std::string>(json::payloadKey));
 }
 
+UnlockTarget UnlockTarget::fromPlainJSON(json::PlainCursor& c) {
+  static constexpr std::array<std::string_view, 2> caseNames{"app", "website"};
+  const std::size_t found = c.oneCase(caseNames);
+  c.open();
+  UnlockTarget target =
+      found == 0 ? app(c.read<AppID>(json::payloadKey)) : website(c.read<std::string>(json::payloadKey));
+  c.close();
+  c.close();
+  return target;
+}
+
 void UnlockTarget::toJSON(json::Encoder& e) const {
   if (const App* a = asApp()) {
     e.encodeCase("app", a->app);
@@ -46,6 +58,19 @@ UnlockGrant UnlockGrant::fromJSON(const json::Decoder& d) {
   auto focusID = d.decodeIfPresent<UUID>("focusID");
   auto start = d.decode<Date>("start");
   auto window = d.decode<UnlockWindow>("window");
+  return UnlockGrant(id, std::move(target), blockID, focusID, start, window);
+}
+
+// The plain form has the keys in ascending order.
+UnlockGrant UnlockGrant::fromPlainJSON(json::PlainCursor& c) {
+  c.open();
+  auto blockID = c.readIfPresent<UUID>("blockID");
+  auto focusID = c.readIfPresent<UUID>("focusID");
+  auto id = c.read<UUID>("id");
+  auto start = c.read<Date>("start");
+  auto target = c.read<UnlockTarget>("target");
+  auto window = c.read<UnlockWindow>("window");
+  c.close();
   return UnlockGrant(id, std::move(target), blockID, focusID, start, window);
 }
 

@@ -27,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   readAndWriteBack<domain::Block>(bytes);
   readAndWriteBack<domain::AppList>(bytes);
   readAndWriteBack<domain::ActivityEvent>(bytes);
+  fuzzPlainAgreesWithStrict<domain::ActivityEvent>(bytes, StoreCoding::dateStrategy);
   readAndWriteBack<domain::EmergencyExitLedger>(bytes);
   readAndWriteBack<Date>(bytes);
   return 0;

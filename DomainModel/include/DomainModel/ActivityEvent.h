@@ -117,6 +117,7 @@ class ActivityEvent {
   bool operator==(const ActivityEvent&) const = default;
 
   static ActivityEvent fromJSON(const json::Decoder& d);
+  static ActivityEvent fromPlainJSON(json::PlainCursor& c);  // the same, from the plain form (PlainJSON.h)
   void toJSON(json::Encoder& e) const;
 
  private:

@@ -11,6 +11,7 @@
 // also key a JSON object (std::map<AppID, T>): the member name is its bundleIdentifier.
 
 #include <Foundation/JSON.h>
+#include <Foundation/PlainJSON.h>
 
 #include <compare>
 #include <cstddef>
@@ -34,6 +35,7 @@ class AppID {
   std::strong_ordering operator<=>(const AppID& o) const { return key_ <=> o.key_; }
 
   static AppID fromJSON(const json::Decoder& d);
+  static AppID fromPlainJSON(json::PlainCursor& c);  // the same, from the plain form (PlainJSON.h)
   void toJSON(json::Encoder& e) const;
 
  private:

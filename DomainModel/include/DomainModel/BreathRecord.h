@@ -11,6 +11,7 @@
 
 #include <Foundation/Date.h>
 #include <Foundation/JSON.h>
+#include <Foundation/PlainJSON.h>
 #include <Foundation/UUID.h>
 
 #include <cstddef>
@@ -42,6 +43,7 @@ struct BreathRecord {
   bool operator==(const BreathRecord&) const = default;
 
   static BreathRecord fromJSON(const json::Decoder& d);
+  static BreathRecord fromPlainJSON(json::PlainCursor& c);  // the same, from the plain form (PlainJSON.h)
   void toJSON(json::Encoder& e) const;
 };
 

@@ -13,6 +13,7 @@
 #include <DomainModel/RawValue.h>
 
 #include <Foundation/JSON.h>
+#include <Foundation/PlainJSON.h>
 
 #include <array>
 #include <cstddef>
@@ -65,6 +66,7 @@ struct SessionKey {
   bool operator==(const SessionKey&) const = default;
 
   static SessionKey fromJSON(const json::Decoder& d);
+  static SessionKey fromPlainJSON(json::PlainCursor& c);  // the same, from the plain form (PlainJSON.h)
   void toJSON(json::Encoder& e) const;
 };
 

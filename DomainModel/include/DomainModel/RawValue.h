@@ -12,6 +12,7 @@
 
 #include <Foundation/Fatal.h>
 #include <Foundation/JSON.h>
+#include <Foundation/PlainJSON.h>
 
 #include <array>
 #include <concepts>
@@ -93,6 +94,19 @@ struct Coding<E> {
       e.string(raw);
     else
       e.integer(raw);
+  }
+};
+
+template <domain::RawRepresentable E>
+struct PlainCoding<E> {
+  static E read(PlainCursor& c) {
+    std::optional<E> value;
+    if constexpr (std::is_same_v<domain::RawValueType<E>, std::string_view>)
+      value = domain::fromRawValue<E>(c.string());
+    else
+      value = domain::fromRawValue<E>(c.as<std::int64_t>());
+    if (!value) c.notPlain();
+    return *value;
   }
 };
 

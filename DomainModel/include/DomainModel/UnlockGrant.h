@@ -21,6 +21,7 @@
 
 #include <Foundation/Date.h>
 #include <Foundation/JSON.h>
+#include <Foundation/PlainJSON.h>
 #include <Foundation/UUID.h>
 
 #include <compare>
@@ -63,6 +64,7 @@ class UnlockTarget {
   std::strong_ordering operator<=>(const UnlockTarget& o) const;
 
   static UnlockTarget fromJSON(const json::Decoder& d);
+  static UnlockTarget fromPlainJSON(json::PlainCursor& c);  // the same, from the plain form (PlainJSON.h)
   void toJSON(json::Encoder& e) const;
 
  private:
@@ -95,6 +97,7 @@ struct UnlockGrant {
   bool operator==(const UnlockGrant&) const = default;
 
   static UnlockGrant fromJSON(const json::Decoder& d);
+  static UnlockGrant fromPlainJSON(json::PlainCursor& c);  // the same, from the plain form (PlainJSON.h)
   void toJSON(json::Encoder& e) const;
 };
 

@@ -10,9 +10,11 @@
 
 #include <Foundation/Expected.h>
 #include <Foundation/JSON.h>
+#include <Foundation/PlainJSON.h>
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vossa::data::StoreCoding {
 
@@ -28,6 +30,10 @@ struct Encoder {
 struct Decoder {
   template <class T>
   Expected<T, json::Error> decode(std::string_view bytes) const {
+    // What the encoder wrote is read straight from its bytes where the type can; anything else
+    // goes to the strict decoder, which has the last word.
+    if constexpr (json::PlainReadable<T>)
+      if (auto plain = json::readPlain<T>(bytes, dateStrategy)) return std::move(*plain);
     return json::decode<T>(bytes, dateStrategy);
   }
 };
