@@ -92,6 +92,11 @@ class XTree {
     const auto list = items(window, property);
     return std::find(list.begin(), list.end(), atom(value)) != list.end();
   }
+  // The window the window manager says is active, none when there is none.
+  xcb_window_t active() {
+    const auto list = items(root_, "_NET_ACTIVE_WINDOW");
+    return list.empty() ? XCB_WINDOW_NONE : list.front();
+  }
   // The managed windows, bottom to top.
   std::vector<xcb_window_t> stacking() {
     const auto list = items(root_, "_NET_CLIENT_LIST_STACKING");

@@ -247,7 +247,8 @@ TEST(EndToEnd, TheRealApplicationBlocksAWindowAndAPageAndComesBackAfterAKill) {
   ASSERT_TRUE(entry) << entry.error();
   std::filesystem::create_directories(std::filesystem::path(autostart).parent_path());
   std::ofstream(autostart) << *entry;
-  const auto env = environmentOf(session);
+  // Debug lines too, so that a failure's message carries Vossa's start-up steps.
+  const auto env = environmentOf(session, {"VOSSA_LOG_DEBUG=1"});
 
   Process trayer(session.root,
                  {"/usr/bin/trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24"},
@@ -364,9 +365,29 @@ TEST(EndToEnd, TheRealApplicationBlocksAWindowAndAPageAndComesBackAfterAKill) {
   EXPECT_TRUE(flag != argv.end() && flag + 1 != argv.end() && flag[1] == "YES")
       << apptest::readText("/proc/" + std::to_string(second) + "/cmdline");
   // Slack brought back to the front (from behind the browser): the new Vossa's veil right above it.
-  xdotool("windowactivate --sync " + std::to_string(*work));
-  EXPECT_TRUE(within(60, [&] { return veilOver(x, *work, second).has_value(); }))
-      << "the new Vossa veiled nothing; " << stackingAbove(x, *work) << "; the new Vossa " << second
+  // The new Vossa may still be starting and bring its first-run window to the front just after
+  // Slack came there; then Slack is clicked again, as a person would, every few seconds.
+  auto describe = [&] {
+    const xcb_window_t active = x.active();
+    return "active pid " + std::to_string(active == XCB_WINDOW_NONE ? 0 : x.pidOf(active)) + ", " +
+           stackingAbove(x, *work);
+  };
+  const auto waiting = Clock::now();
+  std::string changes = "\n  before: " + describe(), last;
+  std::optional<Clock::time_point> activated;
+  EXPECT_TRUE(within(60,
+                     [&] {
+                       if (!activated || secondsSince(*activated) > 5) {
+                         xdotool("windowactivate --sync " + std::to_string(*work));
+                         activated = Clock::now();
+                         changes += "\n  Slack activated after " + std::to_string(secondsSince(waiting)) + " s";
+                       }
+                       // What stood where while waiting, each change once, for a failure's message.
+                       if (std::string now = describe(); now != last)
+                         changes += "\n  after " + std::to_string(secondsSince(waiting)) + " s: " + (last = now);
+                       return veilOver(x, *work, second).has_value();
+                     }))
+      << "the new Vossa veiled nothing; what stood where:" << changes << "\nthe new Vossa " << second
       << (::kill(second, 0) == 0 ? " runs" : " has ended") << "; what the agent and the new Vossa said:\n"
       << agent.standardError();
   savePicture("e2e-relaunched");
