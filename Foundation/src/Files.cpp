@@ -117,19 +117,6 @@ void removeStaleTemporaries(int folderFD, const std::string& name) {
   for (const auto& entry : stale) unlinkat(folderFD, entry.c_str(), 0);
 }
 
-bool writeAll(int fd, std::string_view data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // One attempt: the data in a file of its own with `mode`, flushed, then renamed over `name`.
 // The file is made unnamed (O_TMPFILE) and given its temporary name only once complete, so a
 // writer killed before that leaves nothing behind; where the file system has no unnamed files, a
@@ -167,6 +154,17 @@ std::error_code writeOnce(int folderFD, const std::string& name, std::string_vie
 
 }  // namespace VOSSA_FILE
 }  // namespace
+
+bool writeAll(int fd, std::string_view data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
 
 std::error_code writeFileAtomically(const std::string& path, std::string_view data, mode_t mode) {
   auto slash = path.rfind('/');

@@ -85,17 +85,6 @@ std::string deletionDate(std::time_t when) {
   return text;
 }
 
-bool writeAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace VOSSA_FILE
 }  // namespace
 
@@ -118,28 +107,6 @@ std::string trashInfoEscape(const std::string& path) {
       out += hex[c >> 4];
       out += hex[c & 0xF];
     }
-  }
-  return out;
-}
-
-std::optional<std::string> trashInfoUnescape(const std::string& text) {
-  auto digit = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-  };
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      out += text[i];
-      continue;
-    }
-    if (i + 2 >= text.size()) return std::nullopt;
-    int high = digit(text[i + 1]), low = digit(text[i + 2]);
-    if (high < 0 || low < 0) return std::nullopt;
-    out += static_cast<char>(high * 16 + low);
-    i += 2;
   }
   return out;
 }
@@ -191,7 +158,7 @@ Expected<std::string, std::string> moveToTrash(const std::string& rawPath, const
       if (errno == EEXIST) continue;
       return unexpected("cannot write " + infoPath + ": " + VOSSA_FILE::errorText(errno));
     }
-    const bool written = VOSSA_FILE::writeAll(fd, info) && ::fsync(fd) == 0;
+    const bool written = writeAll(fd, info) && ::fsync(fd) == 0;
     const int writeError = errno;
     ::close(fd);
     if (!written) {

@@ -3,6 +3,7 @@
 #include "PlatformTesting.h"
 
 #include <Foundation/Files.h>
+#include <Foundation/URLComponents.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <fstream>
 
 using namespace vossa::platform;
+using vossa::percentDecoded;
 using vossa::platform::testing::ScopedEnv;
 using vossa::platform::testing::TempFolder;
 
@@ -149,10 +151,10 @@ TEST(TrashTests, PathsAreEscapedAsFileManagersReadThem) {
   for (const Case& c : {Case{"/home/u/Vossa.app", "/home/u/Vossa.app"}, Case{"/a b/%.app", "/a%20b/%25.app"},
                         Case{"/Über/x~_-.y", "/%C3%9Cber/x~_-.y"}, Case{"/n\nl", "/n%0Al"}}) {
     EXPECT_EQ(trashInfoEscape(c.path), c.escaped);
-    EXPECT_EQ(trashInfoUnescape(c.escaped), c.path);
+    EXPECT_EQ(percentDecoded(c.escaped), c.path);
   }
   for (const char* malformed : {"/a%2", "/a%", "/a%zz"})
-    EXPECT_EQ(trashInfoUnescape(malformed), std::nullopt) << malformed;
+    EXPECT_EQ(percentDecoded(malformed), std::nullopt) << malformed;
 }
 
 }  // namespace VOSSA_FILE

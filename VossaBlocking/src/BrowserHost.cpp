@@ -2,6 +2,7 @@
 
 #include <VossaBlocking/BrowserMessages.h>
 
+#include <Foundation/Files.h>
 #include <Platform/RuntimeFolder.h>
 
 #include <poll.h>
@@ -94,16 +95,6 @@ Step relay(int from, int to, messages::FrameReader& reader, const char* side) {
 
 }  // namespace VOSSA_FILE
 }  // namespace
-
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 Expected<std::string, std::string> browserSocketPath() {
   auto folder = platform::runtimeFolder();

@@ -38,6 +38,9 @@ std::string configDirectory();
 // trash ($XDG_DATA_HOME/Trash/files/), or in a volume's "/.Trash-<uid>/files/" folder.
 bool isInBin(std::string_view path);
 
+// Writes all of `data` to `fd`, again after an interruption; false on any failure.
+bool writeAll(int fd, std::string_view data);
+
 // Joins two path pieces with exactly one "/" between them.
 std::string joinPath(std::string_view a, std::string_view b);
 

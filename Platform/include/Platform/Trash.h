@@ -44,8 +44,7 @@ bool restoreFromTrash(const std::string& trashedPath, const std::string& origina
 std::string trashInfoPathFor(const std::string& trashedPath);
 
 // The "%"-escaped form a ".trashinfo" file writes a path in (everything but unreserved
-// characters and "/" escaped), and back; none for a malformed escape.
+// characters and "/" escaped); percentDecoded (URLComponents.h) reads it back.
 std::string trashInfoEscape(const std::string& path);
-std::optional<std::string> trashInfoUnescape(const std::string& text);
 
 }  // namespace vossa::platform

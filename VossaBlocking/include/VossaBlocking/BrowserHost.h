@@ -20,10 +20,6 @@ namespace vossa::blocking {
 // Runs until one side ends; gives the exit status.
 int runBrowserHost(int browserInput, int browserOutput, const std::string& socketPath);
 
-// Writes every byte to a blocking descriptor, going on after interruptions; false when the other
-// side is gone or the write fails.
-bool writeAll(int fd, std::string_view bytes);
-
 // The socket in the runtime folder, or why the folder cannot be used.
 Expected<std::string, std::string> browserSocketPath();
 

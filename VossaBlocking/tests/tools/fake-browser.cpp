@@ -32,7 +32,6 @@
 #include <vector>
 
 using namespace vossa;
-using vossa::blocking::writeAll;
 namespace messages = vossa::blocking::browser_messages;
 
 namespace {
