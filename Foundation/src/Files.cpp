@@ -28,6 +28,12 @@ std::string envOr(const char* name, const std::string& fallback) {
 }  // namespace VOSSA_FILE
 }  // namespace
 
+std::string parentPath(std::string_view path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string_view::npos) return ".";
+  return std::string(slash == 0 ? path.substr(0, 1) : path.substr(0, slash));
+}
+
 std::string joinPath(std::string_view a, std::string_view b) {
   std::string out(a);
   while (!out.empty() && out.back() == '/' && out.size() > 1) out.pop_back();
@@ -167,9 +173,8 @@ bool writeAll(int fd, std::string_view data) {
 }
 
 std::error_code writeFileAtomically(const std::string& path, std::string_view data, mode_t mode) {
-  auto slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string dir = parentPath(path);
+  const std::string name = path.substr(path.rfind('/') + 1);
   int folderFD = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folderFD < 0) return VOSSA_FILE::lastError();
   VOSSA_FILE::removeStaleTemporaries(folderFD, name);

@@ -84,6 +84,16 @@ TEST(FilesTests, IsInBin) {
   }
 }
 
+TEST(FilesTests, ParentPaths) {
+  struct Case {
+    const char* path;
+    const char* parent;
+  };
+  for (const Case& c : {Case{"/a/b/c", "/a/b"}, Case{"/a", "/"}, Case{"/", "/"}, Case{"a/b", "a"}, Case{"b", "."},
+                        Case{"", "."}, Case{"/a/b/", "/a/b"}})
+    EXPECT_EQ(parentPath(c.path), c.parent) << c.path;
+}
+
 TEST(FilesTests, AtomicWritesReplaceWholeFilesWithTheirMode) {
   TempFolder dir;
   std::string path = dir.path() + "/state.json";

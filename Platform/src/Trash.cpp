@@ -26,12 +26,6 @@ std::string normalised(const std::string& path) {
   return out;
 }
 
-std::string parentOf(const std::string& path) {
-  auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string nameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 // The device of the nearest folder of `path` that exists (the path itself when it does).
@@ -40,7 +34,7 @@ std::optional<dev_t> deviceOfNearest(std::string path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) return st.st_dev;
     if (path == "/" || path.empty() || path == ".") return std::nullopt;
-    path = parentOf(path);
+    path = parentPath(path);
   }
 }
 
@@ -49,7 +43,7 @@ std::optional<dev_t> deviceOfNearest(std::string path) {
 std::string mountTop(const std::string& path, dev_t device) {
   std::string top = path;
   while (top != "/") {
-    std::string up = parentOf(top);
+    std::string up = parentPath(top);
     struct stat st {};
     if (::stat(up.c_str(), &st) != 0 || st.st_dev != device) break;
     top = up;
@@ -89,9 +83,9 @@ std::string deletionDate(std::time_t when) {
 }  // namespace
 
 std::string trashInfoPathFor(const std::string& trashedPath) {
-  std::string files = VOSSA_FILE::parentOf(trashedPath);
+  std::string files = parentPath(trashedPath);
   if (VOSSA_FILE::nameOf(files) != "files") return {};
-  return VOSSA_FILE::parentOf(files) + "/info/" + VOSSA_FILE::nameOf(trashedPath) + ".trashinfo";
+  return parentPath(files) + "/info/" + VOSSA_FILE::nameOf(trashedPath) + ".trashinfo";
 }
 
 std::string trashInfoEscape(const std::string& path) {
@@ -122,7 +116,7 @@ Expected<std::string, std::string> trashFolderFor(const std::string& rawPath, co
   if (auto homeDevice = VOSSA_FILE::deviceOfNearest(dataHome); homeDevice && *homeDevice == item.st_dev)
     return dataHome + "/Trash";
   const uid_t uid = places.uid.value_or(::getuid());
-  std::string top = VOSSA_FILE::mountTop(VOSSA_FILE::parentOf(path), item.st_dev);
+  std::string top = VOSSA_FILE::mountTop(parentPath(path), item.st_dev);
   return (top == "/" ? std::string() : top) + "/.Trash-" + std::to_string(uid);
 }
 
@@ -143,7 +137,7 @@ Expected<std::string, std::string> moveToTrash(const std::string& rawPath, const
   // volume's trash (which may be mounted elsewhere later).
   std::string named = path;
   if (!home) {
-    const std::string top = VOSSA_FILE::parentOf(trash);
+    const std::string top = parentPath(trash);
     if (top != "/") named = path.substr(top.size() + 1);
   }
   const std::string info = "[Trash Info]\nPath=" + trashInfoEscape(named) +

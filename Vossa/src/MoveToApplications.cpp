@@ -40,21 +40,11 @@ namespace fs = std::filesystem;
 
 std::string errorText(int error) { return std::strerror(error); }
 
-std::string parentOf(const std::string& path) {
-  auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // The path with every link resolved; as written (made plain) when it cannot be resolved.
 std::string resolved(const std::string& path) {
   std::error_code error;
   auto real = fs::canonical(path, error);
   return error ? fs::path(path).lexically_normal().string() : real.string();
-}
-
-bool startsWith(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
 }
 
 // Whether the volume that holds `path` is known to be writable: false when it is read-only or
@@ -167,8 +157,8 @@ std::vector<std::string> MoveToApplications::targets() const {
 bool MoveToApplications::isInApplicationsFolder(const std::string& bundle) const {
   const std::string path = VOSSA_FILE::resolved(bundle);
   // The root is resolved like the bundle (it is "/" in the application; tests give a folder).
-  if (VOSSA_FILE::startsWith(path, joinPath(VOSSA_FILE::resolved(places_.root), "Applications") + "/")) return true;
-  return VOSSA_FILE::startsWith(path, joinPath(places_.home, "Applications") + "/");
+  if (path.starts_with(joinPath(VOSSA_FILE::resolved(places_.root), "Applications") + "/")) return true;
+  return path.starts_with(joinPath(places_.home, "Applications") + "/");
 }
 
 void MoveToApplications::moveToApplicationsIfNeeded() {
@@ -181,7 +171,7 @@ void MoveToApplications::moveToApplicationsIfNeeded() {
 
 Expected<void, std::string> MoveToApplications::placeCopy(const std::string& bundle, const std::string& target) const {
   namespace fs = std::filesystem;
-  const std::string parent = VOSSA_FILE::parentOf(target);
+  const std::string parent = parentPath(target);
   if (auto made = createDirectories(parent, 0755)) return unexpected("cannot make " + parent + ": " + made.message());
   // The bundle itself is never its own replacement.
   if (VOSSA_FILE::resolved(target) == VOSSA_FILE::resolved(bundle))
@@ -246,7 +236,7 @@ void MoveToApplications::moveIntoApplications(const std::string& bundle) {
 void MoveToApplications::openMovedCopy(const std::string& target, const std::string& replacing) {
   // The copy's executable lies where this one lies in its bundle.
   std::string inside = places_.executable.substr(std::min(places_.executable.size(), places_.bundle.size()));
-  if (!VOSSA_FILE::startsWith(places_.executable, places_.bundle + "/")) inside = "/Contents/MacOS/Vossa";
+  if (!places_.executable.starts_with(places_.bundle + "/")) inside = "/Contents/MacOS/Vossa";
   const std::string executable = target + inside;
 
   const std::vector<std::string> on = ports_.registrationsOn ? ports_.registrationsOn() : std::vector<std::string>{};

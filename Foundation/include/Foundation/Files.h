@@ -44,4 +44,8 @@ bool writeAll(int fd, std::string_view data);
 // Joins two path pieces with exactly one "/" between them.
 std::string joinPath(std::string_view a, std::string_view b);
 
+// The folder a path names its last piece in: everything before the last "/", "/" for a piece of
+// the root, "." for a path without "/".
+std::string parentPath(std::string_view path);
+
 }  // namespace vossa
