@@ -10,8 +10,8 @@
 // after a successful save.
 //
 // Observation: the observed members notify only on a real change when assigned with set(); the
-// derived writers (setName, setIsAllDay, setStart, setEnd, setMode) and addList always notify
-// `block`. `changed` follows every notification of any observed member.
+// derived writers (setName, setIsAllDay, setStart, setEnd, setMode) always notify `block`, and
+// addList does whenever it appends. `changed` follows every notification of any observed member.
 //
 // Names: init(model:blockID:template:) is the constructor; the derived members read as name(),
 // isAllDay(), start(), end(), mode() and are written through setName, setIsAllDay, setStart,
