@@ -8,8 +8,10 @@
 //   POST /fixture/page?name=N[&lang=L][&dusk=D][&dawn=P]  the body is page N's configuration text,
 //                                                          used as it is (it need not be JSON)
 //   GET  /pause?page=N                    page N: the template filled with that text
-//   GET  /timeline[?seconds=S][&status=C][&invalid=1]  a timeline of S seconds (2 by default);
-//                                         status C answers C with no timeline, invalid broken JSON
+//   GET  /timeline[?seconds=S][&status=C][&invalid=1][&hold=1]  a timeline of S seconds (2 by
+//                                         default); status C answers C with no timeline, invalid
+//                                         broken JSON; hold keeps the answer until a release
+//   POST /fixture/release                 answers every held request
 //   GET  /audio/<kind>[?seconds=S][&status=C]          a WAV stem of S seconds (2 by default)
 //   GET  /fixture/posts                   every POST so far but the fixture's own, in order, as
 //                                         [{"path": ..., "query": {...}}]
@@ -91,6 +93,7 @@ struct State {
   std::string base;
   std::map<std::string, Page> pages;
   std::vector<Posted> posts;
+  std::vector<std::pair<TabPageServer::Reply, Response>> held;
 };
 
 std::optional<std::string> field(const TabPageServer::Request& r, const std::string& name) {
@@ -200,8 +203,14 @@ std::string postsJSON(const std::vector<Posted>& posts) {
   return text ? *text : std::string("[]");
 }
 
-Response answer(State& state, const TabPageServer::Request& r) {
+// The answer to a request; none when it is held until a release.
+std::optional<Response> answer(State& state, const TabPageServer::Request& r, const TabPageServer::Reply& reply) {
   std::lock_guard lock(state.mutex);
+  if (r.method == "POST" && r.path == "/fixture/release") {
+    for (auto& [held, response] : state.held) held(response);
+    state.held.clear();
+    return Response::text("ok", "text/plain");
+  }
   if (r.method == "POST" && r.path == "/fixture/page") {
     Page page;
     page.config = r.body;
@@ -227,8 +236,11 @@ Response answer(State& state, const TabPageServer::Request& r) {
   }
   if (r.path == "/timeline") {
     if (auto status = failureOf(r)) return fail(*status);
-    if (field(r, "invalid")) return Response::text("{\"duration\": 2, \"markers\": [", "application/json");
-    return Response::text(timeline(secondsOf(r)), "application/json");
+    Response response = field(r, "invalid") ? Response::text("{\"duration\": 2, \"markers\": [", "application/json")
+                                             : Response::text(timeline(secondsOf(r)), "application/json");
+    if (!field(r, "hold")) return response;
+    state.held.emplace_back(reply, std::move(response));
+    return std::nullopt;
   }
   for (auto [kind, frequency] : {std::pair{"voice", 440.0}, {"tones", 220.0}, {"ambience", 110.0}}) {
     if (r.path == std::string("/audio/") + kind) {
@@ -255,7 +267,7 @@ int main() {
   vossa::PollExecutor executor;
   State state;
   TabPageServer server(executor, [&state](TabPageServer::Request request, TabPageServer::Reply reply) {
-    reply(answer(state, request));
+    if (auto response = answer(state, request, reply)) reply(std::move(*response));
   });
   int status = 0;
   server.start([&](vossa::Expected<void, TabPageServer::StartError> started) {

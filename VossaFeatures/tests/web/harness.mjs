@@ -19,7 +19,8 @@ const { chromium } = createRequire(path.join(npmDir, 'harness.js'))('playwright-
 
 export const outputDir = process.env.VOSSA_WEB_OUTPUT || path.resolve(here, '../../../build/web');
 
-// Starts the fixture server; resolves to { base, chromium, stop() }.
+// Starts the fixture server; resolves to { base, chromium, release(), stop() }; release answers
+// the requests the server holds (a timeline asked for with "hold=1").
 export function startFixture() {
   const program = process.env.VOSSA_TABPAGE_FIXTURE;
   assert.ok(program, 'VOSSA_TABPAGE_FIXTURE names the fixture server');
@@ -32,6 +33,10 @@ export function startFixture() {
       resolve({
         base: started.base,
         chromium: started.chromium,
+        release: async () => {
+          const answer = await fetch(`${started.base}/fixture/release`, { method: 'POST' });
+          assert.equal(answer.status, 200);
+        },
         stop: () => new Promise((done) => {
           child.removeAllListeners('exit');
           child.once('exit', done);
