@@ -11,11 +11,10 @@ namespace vossa::testsupport {
 
 inline const char* const chromiumProgram = "/usr/bin/chromium";
 
-// The program and the arguments every test gives; the test adds its profile and pages.
-inline std::vector<std::string> chromiumArguments(const std::string& extensionDir) {
+// The program and the arguments every browser test gives, without any extension: nothing of
+// Chromium's own first-run, network, sync or keyring business in the way.
+inline std::vector<std::string> chromiumPlainArguments() {
   std::vector<std::string> argv = {chromiumProgram,
-                                   "--load-extension=" + extensionDir,
-                                   "--disable-features=DisableLoadExtensionCommandLineSwitch",
                                    "--no-first-run",
                                    "--no-default-browser-check",
                                    "--disable-background-networking",
@@ -25,6 +24,14 @@ inline std::vector<std::string> chromiumArguments(const std::string& extensionDi
                                    "--disable-gpu"};
   // Chromium's sandbox refuses to run as root.
   if (::geteuid() == 0) argv.push_back("--no-sandbox");
+  return argv;
+}
+
+// The same with our extension loaded unpacked; the test adds its profile and pages.
+inline std::vector<std::string> chromiumArguments(const std::string& extensionDir) {
+  std::vector<std::string> argv = chromiumPlainArguments();
+  argv.insert(argv.begin() + 1, {"--load-extension=" + extensionDir,
+                                 "--disable-features=DisableLoadExtensionCommandLineSwitch"});
   return argv;
 }
 
