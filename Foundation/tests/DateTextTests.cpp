@@ -49,25 +49,23 @@ TEST(DateText, SkeletonsFollowTheGivenZoneAndLocale) {
   }
 }
 
-// The positions of the fields in the text, each after the one before; empty when one is missing.
-std::vector<std::size_t> fieldsInOrder(const std::string& text, const std::vector<std::string>& fields) {
-  std::vector<std::size_t> positions;
+// True when the text holds the fields, each after the one before.
+bool holdsInOrder(const std::string& text, const std::vector<std::string>& fields) {
   std::size_t from = 0;
   for (const std::string& field : fields) {
     const std::size_t at = text.find(field, from);
-    if (at == std::string::npos) return {};
-    positions.push_back(at);
+    if (at == std::string::npos) return false;
     from = at + field.size();
   }
-  return positions;
+  return true;
 }
 
 TEST(DateText, TheDateLineHoldsWeekdayDayAndMonthInTheLocalesOrder) {
   const Date wednesday = unixTime(1779278400);  // Wednesday 20 May 2026, 12:00 UTC
   const std::string british = formatSkeleton(wednesday, "EEEEdMMMM", Locale("en_GB"), TimeZone::utc());
   const std::string american = formatSkeleton(wednesday, "EEEEdMMMM", Locale("en_US"), TimeZone::utc());
-  EXPECT_EQ(fieldsInOrder(british, {"Wednesday", "20", "May"}).size(), 3u) << british;
-  EXPECT_EQ(fieldsInOrder(american, {"Wednesday", "May", "20"}).size(), 3u) << american;
+  EXPECT_TRUE(holdsInOrder(british, {"Wednesday", "20", "May"})) << british;
+  EXPECT_TRUE(holdsInOrder(american, {"Wednesday", "May", "20"})) << american;
   for (const std::string& text : {british, american}) {
     EXPECT_EQ(text.find("2026"), std::string::npos) << text;
     EXPECT_EQ(text.find(':'), std::string::npos) << text;
