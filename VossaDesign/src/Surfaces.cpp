@@ -1,6 +1,7 @@
 #include <Foundation/Bundle.h>
 #include <VossaDesign/Surfaces.h>
 
+#include <VossaDesign/AccessibleElement.h>
 #include <VossaDesign/LanguageType.h>
 #include <VossaDesign/Typography.h>
 
