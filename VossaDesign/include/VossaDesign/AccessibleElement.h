@@ -24,9 +24,6 @@
 // Set the element before the widget is first shown; calling it again changes what the element
 // reports at once, and an assistive technology listening is told of a changed name, value or
 // state. Main thread only.
-//
-// Left out, since Qt 6.4's accessibility has no way to say them: heading levels (a header is a
-// Heading without a level) and the hint that an element's value updates frequently.
 
 #include <QAccessible>
 #include <QString>
@@ -78,3 +75,6 @@ void setAccessibilityHidden(QWidget* widget);
 bool isAccessibilityHidden(const QWidget* widget);
 
 }  // namespace vossa::design
+
+// Left out, since Qt 6.4's accessibility has no way to say them: heading levels (a header is a
+// Heading without a level) and the hint that an element's value updates frequently.
