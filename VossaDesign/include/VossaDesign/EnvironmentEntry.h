@@ -20,7 +20,7 @@
 
 #include <concepts>
 #include <memory>
-#include <string_view>
+#include <string>
 #include <utility>
 
 class QWidget;
@@ -54,16 +54,16 @@ template <class T>
   requires std::equality_comparable<T> && std::copy_constructible<T>
 class EnvironmentEntry {
  public:
-  EnvironmentEntry(std::string_view name, T defaultValue)
-      : key_(environment_entry_detail::nextKey()), name_(name), default_(std::move(defaultValue)) {}
+  EnvironmentEntry(std::string name, T defaultValue)
+      : key_(environment_entry_detail::nextKey()), name_(std::move(name)), default_(std::move(defaultValue)) {}
 
-  std::string_view name() const { return name_; }
+  const std::string& name() const { return name_; }
   const T& defaultValue() const { return default_; }
   int key() const { return key_; }
 
  private:
   int key_;
-  std::string_view name_;
+  std::string name_;
   T default_;
 };
 
