@@ -1,7 +1,6 @@
 #include <VossaDesign/Typography.h>
 
 #include <VossaDesign/AccessibleElement.h>
-
 #include <VossaDesign/Environment.h>
 #include <VossaDesign/Palette.h>
 #include <VossaDesign/SystemSettings.h>
