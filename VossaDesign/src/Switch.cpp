@@ -53,7 +53,6 @@ class SwitchFace {
 class NativeSwitch final : public QAbstractButton, public SwitchFace {
  public:
   explicit NativeSwitch(VossaSwitch* holder) : QAbstractButton(holder), holder_(holder) {
-    setObjectName(QStringLiteral("vossaSwitchNative"));
     setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
   }
@@ -114,7 +113,6 @@ class NativeSwitch final : public QAbstractButton, public SwitchFace {
 class DrawnSwitch final : public QWidget, public SwitchFace {
  public:
   explicit DrawnSwitch(VossaSwitch* holder) : QWidget(holder), holder_(holder) {
-    setObjectName(QStringLiteral("vossaSwitchDrawn"));
     setFocusPolicy(Qt::NoFocus);
   }
 
@@ -161,6 +159,10 @@ Animation VossaSwitch::knobAnimation() { return Animation::easeFade(0.2); }
 VossaSwitch::VossaSwitch(Value value, QWidget* parent) : QWidget(parent), value_(std::move(value)) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   applyForm();
+  // The identifier the caller gives the switch is the control's too.
+  connect(this, &QObject::objectNameChanged, this, [this](const QString& name) {
+    if (formWidget_) formWidget_->setObjectName(name);
+  });
 }
 
 void VossaSwitch::set(Value value) {
@@ -202,6 +204,7 @@ void VossaSwitch::applyForm() {
     setFocusProxy(nullptr);
   }
   formWidget_ = made;
+  made->setObjectName(objectName());
   made->setGeometry(rect());
   faceOf(made)->sync(false);
   made->show();

@@ -282,18 +282,21 @@ TEST_F(SwitchTest, NativeKnobMovesOnTheMotionExecutorAndJumpsUnderReduceMotion) 
   EXPECT_TRUE(executor.armedTimers().empty());
 }
 
-TEST_F(SwitchTest, TheFormFollowsTheEnvironmentAtItsNextChange) {
+TEST_F(SwitchTest, TheFormFollowsTheEnvironmentAtItsNextChangeAndCarriesTheCallersIdentifier) {
   QWidget window;
   QWidget row(&window);
   Caller caller{true};
   VossaSwitch sw({caller.binding(), QStringLiteral("Ultra Hard"), SwitchSize::mini}, &row);
+  sw.setObjectName(QStringLiteral("block.ultraHard"));
   QWidget* native = sw.formWidget();
   ASSERT_EQ(sw.form(), VossaSwitch::Form::native);
   EXPECT_EQ(sw.focusProxy(), native);
+  EXPECT_EQ(native->objectName(), QStringLiteral("block.ultraHard"));
 
   setVossaRendersNativeControls(&window, false);
   EXPECT_EQ(sw.form(), VossaSwitch::Form::drawn);
   EXPECT_NE(sw.formWidget(), native);
+  EXPECT_EQ(sw.formWidget()->objectName(), QStringLiteral("block.ultraHard"));
   EXPECT_EQ(sw.focusProxy(), nullptr);
   EXPECT_EQ(sw.knobPosition(), 1);
 

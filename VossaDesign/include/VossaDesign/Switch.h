@@ -14,9 +14,10 @@
 //   the label as its name, the toggle trait and the value "1" or "0".
 //
 // Both are drawn at half opacity while disabled (inside a disabled parent too). The label is never
-// shown. The form follows the environment when the switch is shown, moved to another parent, or
-// told of an environment change (EnvironmentChangeEvent); the child widget of a form stays the same
-// across `set(value)`.
+// shown. The object name (accessibility identifier) the caller gives the switch is its form's too.
+// The form follows the environment when the switch is shown, moved to another parent, or told of an
+// environment change (EnvironmentChangeEvent); the child widget of a form stays the same across
+// `set(value)`.
 //
 // The caller owns the value (Component.h): a click writes the binding, then the switch shows what
 // the binding reads. A binding without a setter leaves the switch a picture in either form (no
