@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace vossa::design;
@@ -218,6 +219,19 @@ void caption(QPainter& p, double x, double y, const QString& text, const QColor&
   p.drawText(QPointF(x, y), text);
 }
 
+// A panel of widgets laid out and drawn by Qt itself at 2x, on the appearance's background.
+QImage renderPanel(QWidget& root, bool dark) {
+  root.show();
+  QApplication::processEvents();
+  root.adjustSize();
+  QApplication::processEvents();
+  QImage image(root.size() * 2, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(2);
+  image.fill(Palette::bg.color(dark, false, false));
+  root.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+  return image;
+}
+
 // One appearance's widgets (buttons in each state, chips), laid out and drawn by Qt itself.
 QImage widgetPanel(bool dark, int width) {
   QWidget root;
@@ -283,15 +297,7 @@ QImage widgetPanel(bool dark, int width) {
     line->addStretch();
   }
   root.setFixedWidth(width);
-  root.show();
-  QApplication::processEvents();
-  root.adjustSize();
-  QApplication::processEvents();
-  QImage image(root.size() * 2, QImage::Format_ARGB32_Premultiplied);
-  image.setDevicePixelRatio(2);
-  image.fill(Palette::bg.color(dark, false, false));
-  root.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-  return image;
+  return renderPanel(root, dark);
 }
 
 QImage componentsSheet() {
@@ -450,15 +456,7 @@ QImage switchPanel(bool dark) {
       grid->addWidget(holder, row, c + 1);
     }
   }
-  root.show();
-  QApplication::processEvents();
-  root.adjustSize();
-  QApplication::processEvents();
-  QImage image(root.size() * 2, QImage::Format_ARGB32_Premultiplied);
-  image.setDevicePixelRatio(2);
-  image.fill(Palette::bg.color(dark, false, false));
-  root.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-  return image;
+  return renderPanel(root, dark);
 }
 
 QImage switchSheet() {
@@ -513,37 +511,21 @@ int main(int argc, char** argv) {
               "menu-bar breath, 22 s", [](double x) { return VossaMotion::menuBarBreath(x * 22, false); }, nullptr,
               "0 ... 22 s");
   }
-  if (!image.save(output)) {
-    std::fprintf(stderr, "vossa-design-sheet: cannot write %s\n", output.toLocal8Bit().constData());
-    return 1;
+  const std::pair<const char*, std::function<QImage()>> sheets[] = {
+      {"", [&image] { return image; }},
+      {"-type", typeSheet},
+      {"-components", componentsSheet},
+      {"-switch", switchSheet},
+  };
+  QString stem = output;
+  if (stem.endsWith(".png", Qt::CaseInsensitive)) stem.chop(4);
+  for (const auto& [suffix, sheet] : sheets) {
+    const QString file = suffix[0] ? stem + suffix + ".png" : output;
+    if (!sheet().save(file)) {
+      std::fprintf(stderr, "vossa-design-sheet: cannot write %s\n", file.toLocal8Bit().constData());
+      return 1;
+    }
+    std::printf("%s\n", file.toLocal8Bit().constData());
   }
-  std::printf("%s\n", output.toLocal8Bit().constData());
-
-  QString typeOutput = output;
-  if (typeOutput.endsWith(".png", Qt::CaseInsensitive)) typeOutput.chop(4);
-  typeOutput += "-type.png";
-  if (!typeSheet().save(typeOutput)) {
-    std::fprintf(stderr, "vossa-design-sheet: cannot write %s\n", typeOutput.toLocal8Bit().constData());
-    return 1;
-  }
-  std::printf("%s\n", typeOutput.toLocal8Bit().constData());
-
-  QString componentsOutput = output;
-  if (componentsOutput.endsWith(".png", Qt::CaseInsensitive)) componentsOutput.chop(4);
-  componentsOutput += "-components.png";
-  if (!componentsSheet().save(componentsOutput)) {
-    std::fprintf(stderr, "vossa-design-sheet: cannot write %s\n", componentsOutput.toLocal8Bit().constData());
-    return 1;
-  }
-  std::printf("%s\n", componentsOutput.toLocal8Bit().constData());
-
-  QString switchOutput = output;
-  if (switchOutput.endsWith(".png", Qt::CaseInsensitive)) switchOutput.chop(4);
-  switchOutput += "-switch.png";
-  if (!switchSheet().save(switchOutput)) {
-    std::fprintf(stderr, "vossa-design-sheet: cannot write %s\n", switchOutput.toLocal8Bit().constData());
-    return 1;
-  }
-  std::printf("%s\n", switchOutput.toLocal8Bit().constData());
   return 0;
 }
