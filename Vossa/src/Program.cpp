@@ -15,6 +15,7 @@
 #include <Platform/RuntimeFolder.h>
 #include <Platform/StatusBarHost.h>
 #include <VossaBreathing/LiveAudio.h>
+#include <VossaDesign/Tween.h>
 
 #include <VossaIdentity.h>
 
@@ -135,6 +136,8 @@ int runProgram(char* programName, const ProgramRun& run) {
   QApplication::setQuitOnLastWindowClosed(false);
 
   platform::QtExecutor executor;
+  // The views' animations run on the same executor as everything else.
+  design::setMotionExecutor(&executor);
   UserDefaults defaults = run.makeDefaults();
   // What the run keeps for its environment: made before the delegate, it outlives the model.
   std::shared_ptr<void> kept;
@@ -148,6 +151,7 @@ int runProgram(char* programName, const ProgramRun& run) {
   executor.post([&delegate, links = run.links] { delegate.launchingFinished(links); });
   const int status = QApplication::exec();
   if (run.loopEnded) run.loopEnded();
+  design::setMotionExecutor(nullptr);
   return status;
 }
 

@@ -1,5 +1,6 @@
 #include <VossaDesign/Buttons.h>
 
+#include <VossaDesign/AccessibleElement.h>
 #include <VossaDesign/Interaction.h>
 #include <VossaDesign/Surfaces.h>
 

@@ -1,5 +1,6 @@
 #include <VossaDesign/Chips.h>
 
+#include <VossaDesign/AccessibleElement.h>
 #include <VossaDesign/Surfaces.h>
 #include <VossaDesign/Symbols.h>
 #include <VossaDesign/Typography.h>

@@ -1,5 +1,6 @@
 #include "Companion.h"
 
+#include <VossaDesign/AccessibleElement.h>
 #include <VossaDesign/Typography.h>
 
 #include <QEvent>

@@ -1,5 +1,6 @@
 #include <VossaDesign/Interaction.h>
 
+#include <VossaDesign/AccessibleElement.h>
 #include <VossaDesign/Motion.h>
 #include <VossaDesign/Typography.h>
 

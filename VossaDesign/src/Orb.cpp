@@ -1,5 +1,6 @@
 #include <VossaDesign/Orb.h>
 
+#include <VossaDesign/AccessibleElement.h>
 #include <VossaDesign/Motion.h>
 #include <VossaDesign/Palette.h>
 #include <VossaDesign/Typography.h>

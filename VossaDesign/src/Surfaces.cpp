@@ -1,6 +1,7 @@
 #include <Foundation/Bundle.h>
 #include <VossaDesign/Surfaces.h>
 
+#include <VossaDesign/AccessibleElement.h>
 #include <VossaDesign/LanguageType.h>
 #include <VossaDesign/Typography.h>
 
@@ -75,15 +76,6 @@ void blurAlpha(std::vector<float>& alpha, int width, int height, double sigma) {
       alpha[at(x, y)] = acc;
     }
   }
-}
-
-// The scale from the painter's logical coordinates to device pixels.
-double deviceScale(const QPainter& painter) {
-  double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-  const QTransform t = painter.combinedTransform();
-  const double s = std::sqrt(std::abs(t.determinant()));
-  if (std::isfinite(s) && s > 0) dpr *= s;
-  return std::clamp(dpr, 0.25, 8.0);
 }
 
 QMargins ceilMargins(const QMarginsF& m) {
@@ -260,7 +252,7 @@ void DropShadows::paint(QPainter& painter, const QRectF& bounds, std::span<const
     content(painter);
     return;
   }
-  const double scale = VOSSA_FILE::deviceScale(painter);
+  const double scale = deviceScale(painter);
   const QRectF area = bounds.marginsAdded(reach(layers));
   const int w = static_cast<int>(std::ceil(area.width() * scale));
   const int h = static_cast<int>(std::ceil(area.height() * scale));
@@ -290,6 +282,41 @@ void DropShadows::paint(QPainter& painter, const QRectF& bounds, std::span<const
     group = std::move(combined);
   }
   painter.drawImage(area.topLeft(), group);
+}
+
+double deviceScale(const QPainter& painter) {
+  double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  const QTransform t = painter.combinedTransform();
+  const double s = std::sqrt(std::abs(t.determinant()));
+  if (std::isfinite(s) && s > 0) dpr *= s;
+  return std::clamp(dpr, 0.25, 8.0);
+}
+
+void paintGroup(QPainter& painter, const QRectF& area, double opacity, const std::function<void(QPainter&)>& content) {
+  const double o = std::isfinite(opacity) ? std::clamp(opacity, 0.0, 1.0) : 1.0;
+  if (o >= 1) {
+    painter.save();
+    content(painter);
+    painter.restore();
+    return;
+  }
+  const double scale = deviceScale(painter);
+  const int w = static_cast<int>(std::ceil(area.width() * scale));
+  const int h = static_cast<int>(std::ceil(area.height() * scale));
+  if (o <= 0 || w <= 0 || h <= 0 || static_cast<long long>(w) * h > 64LL * 1024 * 1024) return;
+  QImage group(w, h, QImage::Format_ARGB32_Premultiplied);
+  group.setDevicePixelRatio(scale);
+  group.fill(Qt::transparent);
+  {
+    QPainter g(&group);
+    g.setRenderHints(painter.renderHints());
+    g.translate(-area.topLeft());
+    content(g);
+  }
+  painter.save();
+  painter.setOpacity(painter.opacity() * o);
+  painter.drawImage(area.topLeft(), group);
+  painter.restore();
 }
 
 // ---- Card background

@@ -2,7 +2,8 @@
 // variants, and the motion curves, to a PNG for review; every type role in English and in
 // Japanese to a second PNG beside it (<output>-type.png); and the components (orbs in each pose and
 // size, cards, buttons in each state, chips, symbols and the menu-bar glyph frames) in both
-// appearances to a third (<output>-components.png).
+// appearances to a third (<output>-components.png); and the switch in every size, state and form,
+// in both appearances, to a fourth (<output>-switch.png).
 //
 //   QT_QPA_PLATFORM=offscreen vossa-design-sheet [output.png]
 
@@ -15,10 +16,13 @@
 #include <VossaDesign/Surfaces.h>
 #include <VossaDesign/Symbols.h>
 #include <VossaDesign/Palette.h>
+#include <VossaDesign/Switch.h>
 #include <VossaDesign/Typography.h>
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 #include <QFont>
 #include <QImage>
@@ -29,6 +33,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace vossa::design;
@@ -214,6 +219,19 @@ void caption(QPainter& p, double x, double y, const QString& text, const QColor&
   p.drawText(QPointF(x, y), text);
 }
 
+// A panel of widgets laid out and drawn by Qt itself at 2x, on the appearance's background.
+QImage renderPanel(QWidget& root, bool dark) {
+  root.show();
+  QApplication::processEvents();
+  root.adjustSize();
+  QApplication::processEvents();
+  QImage image(root.size() * 2, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(2);
+  image.fill(Palette::bg.color(dark, false, false));
+  root.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+  return image;
+}
+
 // One appearance's widgets (buttons in each state, chips), laid out and drawn by Qt itself.
 QImage widgetPanel(bool dark, int width) {
   QWidget root;
@@ -279,15 +297,7 @@ QImage widgetPanel(bool dark, int width) {
     line->addStretch();
   }
   root.setFixedWidth(width);
-  root.show();
-  QApplication::processEvents();
-  root.adjustSize();
-  QApplication::processEvents();
-  QImage image(root.size() * 2, QImage::Format_ARGB32_Premultiplied);
-  image.setDevicePixelRatio(2);
-  image.fill(Palette::bg.color(dark, false, false));
-  root.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-  return image;
+  return renderPanel(root, dark);
 }
 
 QImage componentsSheet() {
@@ -383,6 +393,84 @@ QImage componentsSheet() {
   p.drawImage(QPointF(0, 1300 + lightHeight), darkWidgets);
   return image;
 }
+
+// ---- Switch
+
+// One appearance: a row per size, a column per state of each form, drawn by the widgets themselves.
+QImage switchPanel(bool dark) {
+  QWidget root;
+  root.setAttribute(Qt::WA_DontShowOnScreen);
+  setColorScheme(&root, dark ? ColorScheme::dark : ColorScheme::light);
+  const QColor text = Palette::textPrimary.color(dark, false, false);
+  const QColor secondary = Palette::textSecondary.color(dark, false, false);
+  auto* grid = new QGridLayout(&root);
+  grid->setContentsMargins(16, 12, 16, 16);
+  grid->setHorizontalSpacing(6);
+  grid->setVerticalSpacing(4);
+  const auto caption = [&](const QString& words, const QColor& color, bool bold = false) {
+    auto* label = new QLabel(words);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(labelFont(11, bold));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+  };
+  grid->addWidget(caption(dark ? "dusk (dark)" : "dawn (light)", text, true), 0, 0, 1, 3);
+
+  struct Column {
+    const char* name;
+    bool native, on, enabled;
+    InteractionPreview preview;
+  };
+  const Column columns[] = {
+      {"off", true, false, true, InteractionPreview::none},
+      {"on", true, true, true, InteractionPreview::none},
+      {"off disabled", true, false, false, InteractionPreview::none},
+      {"on disabled", true, true, false, InteractionPreview::none},
+      {"on focused", true, true, true, InteractionPreview::focused},
+      {"off pressed", true, false, true, InteractionPreview::pressed},
+      {"off", false, false, true, InteractionPreview::none},
+      {"on", false, true, true, InteractionPreview::none},
+      {"off disabled", false, false, false, InteractionPreview::none},
+      {"on disabled", false, true, false, InteractionPreview::none},
+  };
+  grid->addWidget(caption("native", text, true), 1, 1, 1, 6, Qt::AlignHCenter);
+  grid->addWidget(caption("drawn", text, true), 1, 7, 1, 4, Qt::AlignHCenter);
+  for (int c = 0; c < 10; ++c) grid->addWidget(caption(columns[c].name, secondary), 2, c + 1, Qt::AlignHCenter);
+  const char* sizeNames[] = {"mini", "small", "regular"};
+  for (std::size_t r = 0; r < SwitchSizes::allCases.size(); ++r) {
+    const int row = static_cast<int>(r) + 3;
+    grid->addWidget(caption(sizeNames[r], secondary), row, 0, Qt::AlignVCenter);
+    for (int c = 0; c < 10; ++c) {
+      const Column& col = columns[c];
+      auto* holder = new QWidget;
+      holder->setFixedSize(92, 40);
+      setVossaRendersNativeControls(holder, col.native);
+      setVossaInteractionPreview(holder, col.preview);
+      holder->setEnabled(col.enabled);
+      // A binding that can be written, as a caller's is (one without a setter takes no focus).
+      const Binding<bool> isOn([on = col.on] { return on; }, [](const bool&) {});
+      auto* sw = new VossaSwitch({isOn, QStringLiteral("Ultra Hard"), SwitchSizes::allCases[r]}, holder);
+      sw->move((holder->width() - sw->sizeHint().width()) / 2, (holder->height() - sw->sizeHint().height()) / 2);
+      grid->addWidget(holder, row, c + 1);
+    }
+  }
+  return renderPanel(root, dark);
+}
+
+QImage switchSheet() {
+  const QImage light = switchPanel(false);
+  const QImage dark = switchPanel(true);
+  QImage image(std::max(light.width(), dark.width()), light.height() + dark.height(), QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(2);
+  image.fill(Qt::white);
+  QPainter p(&image);
+  p.drawImage(QPointF(0, 0), light);
+  p.drawImage(QPointF(0, light.height() / 2.0), dark);
+  return image;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -423,28 +511,21 @@ int main(int argc, char** argv) {
               "menu-bar breath, 22 s", [](double x) { return VossaMotion::menuBarBreath(x * 22, false); }, nullptr,
               "0 ... 22 s");
   }
-  if (!image.save(output)) {
-    std::fprintf(stderr, "vossa-design-sheet: cannot write %s\n", output.toLocal8Bit().constData());
-    return 1;
+  const std::pair<const char*, std::function<QImage()>> sheets[] = {
+      {"", [&image] { return image; }},
+      {"-type", typeSheet},
+      {"-components", componentsSheet},
+      {"-switch", switchSheet},
+  };
+  QString stem = output;
+  if (stem.endsWith(".png", Qt::CaseInsensitive)) stem.chop(4);
+  for (const auto& [suffix, sheet] : sheets) {
+    const QString file = suffix[0] ? stem + suffix + ".png" : output;
+    if (!sheet().save(file)) {
+      std::fprintf(stderr, "vossa-design-sheet: cannot write %s\n", file.toLocal8Bit().constData());
+      return 1;
+    }
+    std::printf("%s\n", file.toLocal8Bit().constData());
   }
-  std::printf("%s\n", output.toLocal8Bit().constData());
-
-  QString typeOutput = output;
-  if (typeOutput.endsWith(".png", Qt::CaseInsensitive)) typeOutput.chop(4);
-  typeOutput += "-type.png";
-  if (!typeSheet().save(typeOutput)) {
-    std::fprintf(stderr, "vossa-design-sheet: cannot write %s\n", typeOutput.toLocal8Bit().constData());
-    return 1;
-  }
-  std::printf("%s\n", typeOutput.toLocal8Bit().constData());
-
-  QString componentsOutput = output;
-  if (componentsOutput.endsWith(".png", Qt::CaseInsensitive)) componentsOutput.chop(4);
-  componentsOutput += "-components.png";
-  if (!componentsSheet().save(componentsOutput)) {
-    std::fprintf(stderr, "vossa-design-sheet: cannot write %s\n", componentsOutput.toLocal8Bit().constData());
-    return 1;
-  }
-  std::printf("%s\n", componentsOutput.toLocal8Bit().constData());
   return 0;
 }
