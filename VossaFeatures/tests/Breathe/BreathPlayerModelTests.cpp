@@ -60,11 +60,7 @@ TEST(BreathPlayerModel, TheSettingsDecideSoundVoiceAndCaptions) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     BreathKit k;
-    k.settings([&](appcore::MacSettings& s) {
-      s.voice = c.voice;
-      s.ambience = c.ambience;
-      s.captions = c.captions;
-    });
+    k.sound(c.voice, c.ambience, c.captions);
     appcore::AppModel& model = k.start();
     auto player = BreathPlayerModel::make(calmOne, BreathEntry::breathe, model);
     const breathing::BreathSession& session = player->session();

@@ -159,11 +159,7 @@ TEST(PauseModelTexts, TheStatusLineTellsCaptionsAndSound) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     BreathKit k;
-    k.settings([&](appcore::MacSettings& s) {
-      s.voice = c.voice;
-      s.ambience = c.ambience;
-      s.captions = c.captions;
-    });
+    k.sound(c.voice, c.ambience, c.captions);
     auto pause = PauseModel::make(mailboxReach(), k.start());
     if (c.captionsOnInTheBreath) {
       pause->begin();

@@ -94,6 +94,14 @@ struct BreathKit {
     change(s);
     kit.store->set(appcore::MacSettings::key(), s);
   }
+  // The breath's sound settings.
+  void sound(std::optional<domain::Voice> voice, domain::Ambience ambience, appcore::CaptionsSetting captions) {
+    settings([&](appcore::MacSettings& s) {
+      s.voice = voice;
+      s.ambience = ambience;
+      s.captions = captions;
+    });
+  }
 
   appcore::AppModel& start() {
     appcore::AppEnvironment env = kit.environment();
