@@ -15,11 +15,6 @@
 
 namespace vossa::widgets {
 
-using shared::VossaLink;
-using shared::WidgetMoment;
-using shared::WidgetSnapshot;
-namespace Widgets = copy::Copy::Widgets;
-
 std::string Words::time(Date date) const { return copy::Format::time(date, locale, calendar.timeZone()); }
 
 std::string Words::dayTime(Date date) const {
@@ -27,15 +22,20 @@ std::string Words::dayTime(Date date) const {
   if (calendar.isDate(date, now)) return at;
   if (const auto tomorrow = calendar.date(Calendar::Component::day, 1, now);
       tomorrow && calendar.isDate(date, *tomorrow))
-    return Widgets::tomorrow(at);
+    return copy::Copy::Widgets::tomorrow(at);
   const auto weekday = calendar.component(Calendar::Component::weekday, date);
   if (!weekday) return at;
   const auto names = weekdaySymbols(locale, WeekdayWidth::abbreviated);
-  return Widgets::onDay(names[static_cast<std::size_t>((*weekday - 1 + 7) % 7)], at);
+  return copy::Copy::Widgets::onDay(names[static_cast<std::size_t>(((*weekday - 1) % 7 + 7) % 7)], at);
 }
 
 namespace {
 namespace VOSSA_FILE {
+
+using shared::VossaLink;
+using shared::WidgetMoment;
+using shared::WidgetSnapshot;
+namespace Widgets = copy::Copy::Widgets;
 
 // The part of a content that follows the snapshot state.
 struct Lines {
@@ -49,7 +49,7 @@ struct Lines {
   std::string tone;
   std::optional<double> progress;
   bool showsRing = false;
-  VossaLink link = VossaLink::today();
+  bool opensMain = false;  // the link opens the main window instead of today
 };
 
 constexpr std::string_view defaultTone = "lavender";
@@ -180,7 +180,7 @@ Lines next(const WidgetSnapshot::Upcoming& upcoming, const Words& words) {
 }
 
 Lines empty(const std::string& title, const std::string& small, const std::string& detail, std::string_view symbol,
-            VossaLink link) {
+            bool opensMain) {
   Lines l;
   l.state = WidgetContent::State::none;
   l.smallTitle = l.title = title;
@@ -188,7 +188,7 @@ Lines empty(const std::string& title, const std::string& small, const std::strin
   l.detail = detail;
   l.symbol = symbol;
   l.tone = defaultTone;
-  l.link = std::move(link);
+  l.opensMain = opensMain;
   return l;
 }
 
@@ -203,10 +203,9 @@ Lines make(const WidgetSnapshot::State& state, const Words& words) {
         else if constexpr (std::is_same_v<Case, S::Next>) return next(c.upcoming, words);
         else if constexpr (std::is_same_v<Case, S::NothingScheduled>)
           return empty(Widgets::nothingScheduled(), Widgets::nothingScheduledSmall(),
-                       Widgets::nothingScheduledDetail(), "moon", VossaLink::today());
+                       Widgets::nothingScheduledDetail(), "moon", false);
         else
-          return empty(Widgets::noBlocks(), Widgets::noBlocksSmall(), Widgets::noBlocksDetail(), "shield",
-                       VossaLink::main());
+          return empty(Widgets::noBlocks(), Widgets::noBlocksSmall(), Widgets::noBlocksDetail(), "shield", true);
       },
       state.value());
 }
@@ -266,12 +265,18 @@ std::string sentence(const Lines& lines, std::string_view today) {
 }  // namespace VOSSA_FILE
 }  // namespace
 
-WidgetContent::WidgetContent(const WidgetMoment& moment, const Locale& locale, const Calendar& calendar) {
+// GCC 12 at -O1 (the sanitizer build) warns that moving the freshly made `today` link into place
+// may read the unused breathe case's storage: the variant's move is inlined without its index being
+// known. The link is sound; the warning is silenced for this constructor only.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+WidgetContent::WidgetContent(const shared::WidgetMoment& moment, const Locale& locale, const Calendar& calendar)
+    : WidgetContent(shared::VossaLink::today()) {
   using namespace VOSSA_FILE;
   const Words words{locale, calendar, moment.date};
   Lines lines = moment.isRunning ? make(moment.state, words) : paused(moment.blockCount);
 
-  const WidgetSnapshot::Day& day = moment.today;
+  const shared::WidgetSnapshot::Day& day = moment.today;
   const std::int64_t minutesBreathed = clampedMinutes(day.minutesBreathed);
   numbers = todayNumbers(day, minutesBreathed);
   week = weekBars(moment.week, calendar, locale);
@@ -290,20 +295,22 @@ WidgetContent::WidgetContent(const WidgetMoment& moment, const Locale& locale, c
   tone = std::move(lines.tone);
   progress = lines.progress;
   showsRing = lines.showsRing;
-  link = std::move(lines.link);
+  if (lines.opensMain) link = VossaLink::main();
 }
 
-WidgetContent WidgetContent::breathe(const WidgetSnapshot::Breath& preset) {
-  const std::int64_t minutes = VOSSA_FILE::clampedMinutes(preset.minutes);
-  WidgetContent c;
+#pragma GCC diagnostic pop
+
+WidgetContent WidgetContent::breathe(const shared::WidgetSnapshot::Breath& preset) {
+  using namespace VOSSA_FILE;
+  const std::int64_t minutes = clampedMinutes(preset.minutes);
+  WidgetContent c(VossaLink::breathe(preset.style, minutes));
   c.state = State::breathe;
   c.smallTitle = c.title = Widgets::breatheNow();
   c.smallDetail = c.detail = Widgets::session(minutes, Widgets::style(preset.style));
   c.symbol = "circle.circle";
-  c.tone = VOSSA_FILE::defaultTone;
+  c.tone = defaultTone;
   c.breatheMinutes = minutes;
   c.sentence = Widgets::breatheSentence(minutes);
-  c.link = VossaLink::breathe(preset.style, minutes);
   return c;
 }
 

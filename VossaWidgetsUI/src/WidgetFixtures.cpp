@@ -5,13 +5,12 @@
 #include <array>
 
 namespace vossa::widgets::WidgetFixtures {
+namespace {
+namespace VOSSA_FILE {
 
 using shared::WidgetMoment;
 using shared::WidgetSnapshot;
 using State = WidgetContent::State;
-
-namespace {
-namespace VOSSA_FILE {
 
 struct TodayFigures {
   std::int64_t breaths = 0;
@@ -54,7 +53,7 @@ Date date(int hour, int minute, int day, const Calendar& calendar) {
   return calendar.date(components).value_or(Date::now());
 }
 
-WidgetMoment moment(State state, const Calendar& calendar) {
+shared::WidgetMoment moment(WidgetContent::State state, const Calendar& calendar) {
   using namespace VOSSA_FILE;
   WidgetMoment m;
   m.isRunning = true;
@@ -100,7 +99,8 @@ WidgetMoment moment(State state, const Calendar& calendar) {
   return m;
 }
 
-WidgetSnapshot snapshot(const Calendar& calendar) {
+shared::WidgetSnapshot snapshot(const Calendar& calendar) {
+  using namespace VOSSA_FILE;
   const WidgetMoment now = moment(State::now, calendar);
   WidgetSnapshot s;
   s.writtenAt = now.date;

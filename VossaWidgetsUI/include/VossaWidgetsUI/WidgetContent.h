@@ -69,7 +69,7 @@ struct WidgetContent {
   std::vector<Bar> week;
   std::int64_t breatheMinutes = 0;
   std::string sentence;               // what assistive technologies read for the widget
-  shared::VossaLink link = shared::VossaLink::today();
+  shared::VossaLink link;
 
   // The status widget's content at the moment's date, phrased in the locale and the calendar's
   // time zone. Never fails.
@@ -84,7 +84,7 @@ struct WidgetContent {
   friend bool operator==(const WidgetContent&, const WidgetContent&) = default;
 
  private:
-  WidgetContent() = default;
+  explicit WidgetContent(shared::VossaLink link) : link(std::move(link)) {}
 };
 
 }  // namespace vossa::widgets
