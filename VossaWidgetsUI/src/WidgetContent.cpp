@@ -33,7 +33,6 @@ namespace {
 namespace VOSSA_FILE {
 
 using shared::VossaLink;
-using shared::WidgetMoment;
 using shared::WidgetSnapshot;
 namespace Widgets = copy::Copy::Widgets;
 

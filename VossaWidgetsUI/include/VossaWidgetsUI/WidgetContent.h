@@ -69,7 +69,7 @@ struct WidgetContent {
   std::vector<Bar> week;
   std::int64_t breatheMinutes = 0;
   std::string sentence;               // what assistive technologies read for the widget
-  shared::VossaLink link;
+  shared::VossaLink link;             // what a click on the widget opens
 
   // The status widget's content at the moment's date, phrased in the locale and the calendar's
   // time zone. Never fails.
