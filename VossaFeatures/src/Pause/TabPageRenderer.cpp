@@ -2,6 +2,7 @@
 
 #include <VossaFeatures/Pause/TabPageTemplate.h>
 
+#include <VossaAppCore/AppModel.h>
 #include <VossaCopy/Copy.h>
 #include <VossaCopy/Format.h>
 #include <VossaDesign/Tokens.h>

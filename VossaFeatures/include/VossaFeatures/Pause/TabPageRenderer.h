@@ -13,7 +13,6 @@
 // Names: html(for:links:model:) is html(reach, links, model).
 // Threads: main thread only (it reads the app model).
 
-#include <VossaAppCore/AppModel.h>
 #include <VossaBlocking/Reach.h>
 #include <VossaBlocking/TabPageEvent.h>
 
@@ -23,6 +22,10 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace vossa::appcore {
+class AppModel;
+}
 
 namespace vossa::features {
 
