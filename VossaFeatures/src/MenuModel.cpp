@@ -3,6 +3,7 @@
 #include <Foundation/Fatal.h>
 #include <Foundation/Hash.h>
 #include <VossaCopy/Copy.h>
+#include <VossaFeatures/KeyText.h>
 
 #include <array>
 #include <utility>
@@ -37,24 +38,7 @@ std::optional<domain::SessionKey> MenuCommand::session() const {
 
 // ---- MenuKey -----------------------------------------------------------------------------------
 
-namespace {
-namespace VOSSA_FILE {
-
-constexpr char backspace = '\b';
-
-}  // namespace VOSSA_FILE
-}  // namespace
-
-std::string MenuKey::display() const {
-  std::string text;
-  if (blocking::contains(modifiers, functionKey)) text += "fn ";
-  text += blocking::modifierGlyphs(modifiers);
-  if (key == std::string(1, VOSSA_FILE::backspace)) return text + "\u232B";
-  if (key == "-") return text + "\u2212";
-  if (key == " ") return text + "Space";
-  for (char c : key) text += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  return text;
-}
+std::string MenuKey::display() const { return KeyText::glyphs(*this); }
 
 std::optional<std::string> MenuKey::keyFor(const HotKey& hotKey) {
   // The text begins with exactly the glyphs of its modifiers; the key's name follows.

@@ -62,9 +62,9 @@ struct MenuKey {
   std::string key;
   blocking::ModifierFlags modifiers = blocking::ModifierFlags::none;
 
-  // For people: "fn " with the function-key flag, then "⌃", "⌥", "⇧", "⌘" for the flags held,
-  // in this order, then the key: backspace as "⌫", "-" as "−" (the minus sign), a space as
-  // "Space", anything else in upper case.
+  // The Mac form (KeyText::glyphs): "fn " with the function-key flag, then "⌃", "⌥", "⇧", "⌘"
+  // for the flags held, in this order, then the key: backspace as "⌫", "-" as "−" (the minus
+  // sign), a space as "Space", anything else in upper case. Screens show KeyText::names instead.
   std::string display() const;
 
   // The key equivalent that makes a menu item answer to a global hot key: none without a hot key
