@@ -19,18 +19,19 @@ TEST(KeyNames, EachLanguageNamesTheKeysAsItsKeyboardsPrintThem) {
     const char* member;
     const char* name;
   } cases[] = {
-      {"", "Copy.Keys.ctrl", "Ctrl"},         {"", "Copy.Keys.super", "Super"},
+      {"", "Copy.Keys.ctrl", "Ctrl"},           {"", "Copy.Keys.super", "Super"},
       {"", "Copy.Keys.backspace", "Backspace"}, {"de", "Copy.Keys.ctrl", "Strg"},
-      {"de", "Copy.Keys.shift", "Umschalt"},  {"de", "Copy.Keys.space", "Leertaste"},
-      {"es", "Copy.Keys.shift", "May\u00FAs"}, {"es-419", "Copy.Keys.space", "Espacio"},
-      {"ja", "Copy.Keys.ctrl", "Ctrl"},       {"ja", "Copy.Keys.shift", "Shift"},
+      {"de", "Copy.Keys.shift", "Umschalt"},    {"de", "Copy.Keys.space", "Leertaste"},
+      {"es", "Copy.Keys.shift", "May\u00FAs"},  {"es-419", "Copy.Keys.space", "Espacio"},
+      {"ja", "Copy.Keys.ctrl", "Ctrl"},         {"ja", "Copy.Keys.shift", "Shift"},
   };
   for (const auto& c : cases) EXPECT_EQ(evaluatedIn(c.language, {c.member}), c.name) << c.language << " " << c.member;
 }
 
 TEST(KeyNames, TextsThatNameKeysUseTheirLanguagesNames) {
   const std::string fullScreen = "Copy.BreatheWindow.fullScreenStatus(left:)";
-  EXPECT_EQ(evaluatedIn("", {fullScreen, "1:00 left"}), "1:00 left \u00B7 esc ends the breath \u00B7 Ctrl+Super+F leaves full screen");
+  EXPECT_EQ(evaluatedIn("", {fullScreen, "1:00 left"}),
+            "1:00 left \u00B7 esc ends the breath \u00B7 Ctrl+Super+F leaves full screen");
   EXPECT_EQ(evaluatedIn("", {"Copy.Settings.needsModifier"}), "Use Ctrl, Alt or Super with a letter or number.");
   EXPECT_EQ(evaluatedIn("", {"Copy.Settings.hideOnStayOffDetail"}),
             "Like Ctrl+H. Off: the veil stays until you switch away.");
