@@ -160,6 +160,16 @@ MenuSpec breatheMenu(const std::optional<HotKey>& breatheShortcut, const std::op
   return menu;
 }
 
+// The command's item among the entries, submenus included; null when none stands for it.
+const MenuEntry::Item* findItem(const std::vector<MenuEntry>& entries, const MenuCommand& command) {
+  for (const auto& entry : entries) {
+    if (const auto* item = entry.as<MenuEntry::Item>(); item && item->command == command) return item;
+    if (const auto* submenu = entry.as<MenuEntry::Submenu>())
+      if (const MenuEntry::Item* found = findItem(submenu->entries, command)) return found;
+  }
+  return nullptr;
+}
+
 }  // namespace VOSSA_FILE
 }  // namespace
 
@@ -172,6 +182,13 @@ std::vector<MenuSpec> menus(const std::optional<HotKey>& breatheShortcut, const 
   out.push_back(VOSSA_FILE::breatheMenu(breatheShortcut, focusShortcut));
   out.insert(out.end(), fixed.begin() + 4, fixed.end());
   return out;
+}
+
+std::optional<MenuKey> key(const MenuCommand& command) {
+  static const std::vector<MenuSpec> laidOut = menus(std::nullopt, std::nullopt);
+  for (const auto& menu : laidOut)
+    if (const MenuEntry::Item* item = VOSSA_FILE::findItem(menu.entries, command)) return item->key;
+  return std::nullopt;
 }
 
 const std::string& sectionTitle(Section section) {

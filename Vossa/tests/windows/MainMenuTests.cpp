@@ -263,9 +263,11 @@ TEST(MainMenu, deleteFollowsTheSelectionTheGuardAndTheFocusedTextField) {
     EXPECT_EQ(f.enabled(Case::delete_), row.deletes) << row.what;
     EXPECT_EQ(f.enabled(Case::edit), row.edits) << row.what;
     EXPECT_EQ(f.enabled(Case::duplicate), row.duplicates) << row.what;
+    // Retitled with the section, and still showing its key beside the title.
     EXPECT_EQ(f.item(Case::edit).text().toStdString(),
-              row.section == Section::lists ? Copy::Menus::editList() : Copy::Menus::editBlock())
+              (row.section == Section::lists ? Copy::Menus::editList() : Copy::Menus::editBlock()) + "\tCtrl+E")
         << row.what;
+    EXPECT_EQ(f.item(Case::edit).shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E)) << row.what;
   }
 
   // Typing in a text field: Delete (Ctrl+Backspace) is left to the text.
@@ -407,15 +409,21 @@ TEST(MainMenu, breatheNowAndFocusNowShowTheHotKeysAfterTheRefresh) {
   EXPECT_EQ(breatheNow.shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::META | Qt::Key_B));
   EXPECT_EQ(focusNow.shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::META | Qt::Key_F));
 
+  EXPECT_EQ(breatheNow.text().toStdString(), Copy::Menus::breatheNow() + "\tCtrl+Alt+Super+B");
+
+  // The key and its text change in the same refresh.
   const blocking::HotKey controlShiftK(40, blocking::HotKey::commandKey | blocking::HotKey::shiftKey);
   f.model->update([&](appcore::MacSettings& s) { s.breatheShortcut = controlShiftK; });
   EXPECT_EQ(breatheNow.shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
+  EXPECT_EQ(breatheNow.text().toStdString(), Copy::Menus::breatheNow() + "\tCtrl+Shift+K");
   f.model->update([](appcore::MacSettings& s) {
     s.breatheShortcut.reset();
     s.focusShortcut.reset();
   });
   EXPECT_TRUE(breatheNow.shortcut().isEmpty());
   EXPECT_TRUE(focusNow.shortcut().isEmpty());
+  EXPECT_EQ(breatheNow.text().toStdString(), Copy::Menus::breatheNow());
+  EXPECT_EQ(focusNow.text().toStdString(), Copy::Menus::focusNow());
 
   f.trigger(Case::breatheNow);
   EXPECT_EQ(f.opened.back(), Window::breathe(f.model->settings->session()));

@@ -126,6 +126,9 @@ namespace MenuLayout {
 // with the texts of the catalogue at that moment, and kept.
 std::vector<MenuSpec> menus(const std::optional<blocking::HotKey>& breatheShortcut,
                             const std::optional<blocking::HotKey>& focusShortcut);
+// The key equivalent of the command's item as the bar is laid out without hot keys; none for a
+// command without an item or without a key.
+std::optional<MenuKey> key(const MenuCommand& command);
 // The View menu's title of a section.
 const std::string& sectionTitle(appcore::Router::Section section);
 // The Breathe menu's title of a style.
