@@ -1,8 +1,6 @@
 #include <VossaFeatures/KeyText.h>
 
-#include <QCoreApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
+#include <support/InterfaceLanguage.h>
 
 #include <gtest/gtest.h>
 
@@ -86,17 +84,7 @@ TEST(KeyTextInGerman, DISABLED_namesTheKeysAsAGermanKeyboardPrintsThem) {
 }
 
 TEST(KeyText, NamesFollowTheInterfaceLanguage) {
-  QProcess child;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("VOSSA_LANGUAGE", "de");
-  child.setProcessEnvironment(environment);
-  child.setProcessChannelMode(QProcess::MergedChannels);
-  child.start(QCoreApplication::applicationFilePath(),
-              {"--gtest_also_run_disabled_tests", "--gtest_filter=KeyTextInGerman.*"});
-  ASSERT_TRUE(child.waitForFinished(120'000));
-  const std::string output = child.readAll().toStdString();
-  EXPECT_EQ(child.exitCode(), 0) << output;
-  EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+  EXPECT_TRUE(testsupport::passInLanguage("de", "KeyTextInGerman.*"));
 }
 
 }  // namespace VOSSA_FILE

@@ -14,6 +14,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 namespace VOSSA_FILE {
@@ -58,19 +60,18 @@ TEST(MenuKeysEndToEnd, CtrlCommaOpensTheSettingsAndTheBreatheHotKeyTheBreatheWin
     return active.wait() == 0 && apptest::lines(active.standardOutput()) == std::vector<std::string>{main};
   }));
 
-  const std::string settings = Copy::Settings::general();
-  ASSERT_TRUE(windowTitled(session, env, settings).empty());
-  ASSERT_TRUE(xdotool(session, env, {"key", "ctrl+comma"}));
-  EXPECT_TRUE(eventually([&] { return !windowTitled(session, env, settings).empty(); }))
-      << "no settings window after Ctrl+Comma\n"
-      << vossa.standardError();
-
-  const std::string breathe = Copy::BreatheWindow::windowTitle();
-  ASSERT_TRUE(windowTitled(session, env, breathe).empty());
-  ASSERT_TRUE(xdotool(session, env, {"key", "ctrl+alt+super+b"}));
-  EXPECT_TRUE(eventually([&] { return !windowTitled(session, env, breathe).empty(); }))
-      << "no breathe window after Ctrl+Alt+Super+B\n"
-      << vossa.standardError();
+  // Each key opens its window (the settings on their first pane), found by its title.
+  const std::pair<std::string, std::string> keysAndWindows[] = {
+      {"ctrl+comma", Copy::Settings::general()},
+      {"ctrl+alt+super+b", Copy::BreatheWindow::windowTitle()},
+  };
+  for (const auto& [keys, title] : keysAndWindows) {
+    ASSERT_TRUE(windowTitled(session, env, title).empty()) << title;
+    ASSERT_TRUE(xdotool(session, env, {"key", keys}));
+    EXPECT_TRUE(eventually([&] { return !windowTitled(session, env, title).empty(); }))
+        << "no window \"" << title << "\" after " << keys << "\n"
+        << vossa.standardError();
+  }
   EXPECT_FALSE(vossa.status()) << vossa.standardError();
   vossa.terminate();
 }

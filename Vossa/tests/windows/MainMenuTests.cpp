@@ -18,6 +18,7 @@
 #include <VossaCopy/Format.h>
 #include <VossaFeatures/MenuModel.h>
 #include <support/AppModelKit.h>
+#include <support/InterfaceLanguage.h>
 #include <support/TempFolder.h>
 
 #include <QAction>
@@ -25,7 +26,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProcess>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -387,17 +387,7 @@ TEST(MainMenuInGerman, DISABLED_theListAlertJoinsTheNamesAsGermanDoes) {
 }
 
 TEST(MainMenu, theListAlertJoinsTheNamesInTheInterfaceLanguage) {
-  QProcess child;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("VOSSA_LANGUAGE", "de");
-  child.setProcessEnvironment(environment);
-  child.setProcessChannelMode(QProcess::MergedChannels);
-  child.start(QCoreApplication::applicationFilePath(),
-              {"--gtest_also_run_disabled_tests", "--gtest_filter=MainMenuInGerman.*"});
-  ASSERT_TRUE(child.waitForFinished(120'000));
-  const std::string output = child.readAll().toStdString();
-  EXPECT_EQ(child.exitCode(), 0) << output;
-  EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+  EXPECT_TRUE(testsupport::passInLanguage("de", "MainMenuInGerman.*"));
 }
 
 // ---- The Breathe menu's hot keys and the ticks -------------------------------------------------
