@@ -32,19 +32,12 @@ void run(const NowAction& fix) {
 // The symbol's square beside text of a role, for the widget's environment.
 double symbolSide(MacTypeRole role, const QWidget* widget) { return Symbols::side(metrics(role, widget).font()); }
 
-// One row of a notice: a leading mark (symbol, dot or check mark, drawn by the view), the
-// sentence and an optional button, inside margins. Banners, fix lines and the toast lay out
-// through this one routine.
+// The geometry of one notice row for a width: the row's spec, its sentence and its button (none,
+// or hidden: no button).
 struct NoticeRow {
-  double mark;  // the mark's square side
+  const notice_detail::RowSpec& spec;
   const RoleText* text;
-  const QPushButton* button;  // none, or hidden: no button
-  double buttonBaseline;      // from the button's top to its label's baseline
-  double gap;                 // between the items
-  double vertical;            // margins above and below
-  double horizontal;          // margins beside
-  bool firstBaseline;         // align on the sentence's first baseline, else centre vertically
-  bool textFills;             // the sentence takes every spare point (else it keeps its own width)
+  const BorderedButton* button;
 
   struct Geometry {
     QRectF mark;
@@ -57,52 +50,51 @@ struct NoticeRow {
   QSize buttonSize() const { return hasButton() ? button->sizeHint() : QSize(); }
   // Everything beside the sentence.
   double besideText() const {
-    return 2 * horizontal + mark + gap + (hasButton() ? gap + buttonSize().width() : 0);
+    return 2 * spec.horizontal + spec.mark + spec.gap + (hasButton() ? spec.gap + buttonSize().width() : 0);
   }
-
   double naturalWidth() const { return besideText() + std::ceil(text->naturalWidth()); }
+  int minimumWidth() const { return ceilInt(besideText()); }
 
   Geometry lay(int width) const {
+    const auto& s = spec;
     Geometry g;
     // The sentence runs from after the mark to the button (or the trailing margin).
-    const int textLeft = static_cast<int>(std::round(horizontal + mark + gap));
-    const int textEnd = static_cast<int>(std::round(width - horizontal - (hasButton() ? gap + buttonSize().width() : 0)));
+    const int textLeft = static_cast<int>(std::round(s.horizontal + s.mark + s.gap));
+    const int textEnd =
+        static_cast<int>(std::round(width - s.horizontal - (hasButton() ? s.gap + buttonSize().width() : 0)));
     const int room = std::max(0, textEnd - textLeft);
-    const int textWidth = textFills ? room : std::min(room, ceilInt(text->naturalWidth()));
+    const int textWidth = s.textFills ? room : std::min(room, ceilInt(text->naturalWidth()));
     const int textHeight = text->heightForWidth(textWidth);
     const QSize b = buttonSize();
 
-    // Tops within the row, before margins.
+    // Tops within the row, before the margins.
     double markTop = 0, textTop = 0, buttonTop = 0;
-    if (firstBaseline) {
-      // The mark is centred on the first line, the button's label sits on the first baseline.
-      const double baseline = text->firstBaseline();
-      markTop = (text->lineHeight() - mark) / 2;
-      buttonTop = hasButton() ? baseline - buttonBaseline : 0;
+    if (s.firstBaseline) {
+      // The mark is centred on the first line; the button's label sits on the first baseline.
+      markTop = (text->lineHeight() - s.mark) / 2;
+      buttonTop = hasButton() ? text->firstBaseline() - button->labelBaseline() : 0;
       const double top = std::min({markTop, textTop, buttonTop});
       markTop -= top, textTop -= top, buttonTop -= top;
     } else {
-      const double rowHeight = std::max({mark, double(textHeight), double(b.height())});
-      markTop = (rowHeight - mark) / 2;
+      const double rowHeight = std::max({s.mark, double(textHeight), double(b.height())});
+      markTop = (rowHeight - s.mark) / 2;
       textTop = (rowHeight - textHeight) / 2;
       buttonTop = (rowHeight - b.height()) / 2;
     }
     const double rowHeight =
-        std::max({markTop + mark, textTop + textHeight, hasButton() ? buttonTop + b.height() : 0.0});
+        std::max({markTop + s.mark, textTop + textHeight, hasButton() ? buttonTop + b.height() : 0.0});
 
-    g.mark = QRectF(horizontal, vertical + markTop, mark, mark);
-    g.text = QRect(textLeft, static_cast<int>(std::round(vertical + textTop)), textWidth, textHeight);
+    g.mark = QRectF(s.horizontal, s.vertical + markTop, s.mark, s.mark);
+    g.text = QRect(textLeft, static_cast<int>(std::round(s.vertical + textTop)), textWidth, textHeight);
     if (hasButton()) {
       // Against the trailing margin.
-      g.button = QRect(QPoint(static_cast<int>(std::round(width - horizontal - b.width())),
-                              static_cast<int>(std::round(vertical + buttonTop))),
+      g.button = QRect(QPoint(static_cast<int>(std::round(width - s.horizontal - b.width())),
+                              static_cast<int>(std::round(s.vertical + buttonTop))),
                        b);
     }
-    g.height = ceilInt(rowHeight + 2 * vertical);
+    g.height = ceilInt(rowHeight + 2 * s.vertical);
     return g;
   }
-
-  int minimumWidth() const { return ceilInt(besideText()); }
 };
 
 // Mirrors a rectangle laid out left to right for a right-to-left widget.
@@ -115,12 +107,6 @@ QRectF mirrored(const QWidget* widget, const QRectF& r) {
   return QRectF(widget->width() - r.right(), r.top(), r.width(), r.height());
 }
 
-void place(QWidget* widget, const NoticeRow& row, RoleText* text, QPushButton* button) {
-  const NoticeRow::Geometry g = row.lay(widget->width());
-  text->setGeometry(mirrored(widget, g.text));
-  if (button && row.hasButton()) button->setGeometry(mirrored(widget, g.button));
-}
-
 // The notice plate: a rounded rectangle of the radius filled with the notice fill, and a 1 pt
 // line of the notice line colour inside its edge.
 void paintPlate(QPainter& p, const QRectF& rect, double radius, const EnvironmentValues& e) {
@@ -130,10 +116,6 @@ void paintPlate(QPainter& p, const QRectF& rect, double radius, const Environmen
   p.fillPath(shape.strokeInside(rect, 1), Palette::noticeLine.resolve(e));
 }
 
-bool relayoutEvent(const QEvent* e) {
-  return e->type() == QEvent::LayoutRequest || e->type() == EnvironmentChangeEvent::eventType() ||
-         e->type() == QEvent::LayoutDirectionChange;
-}
 
 }  // namespace VOSSA_FILE
 }  // namespace
@@ -207,108 +189,109 @@ bool BorderedButton::event(QEvent* e) {
   return QPushButton::event(e);
 }
 
-// ---- Notice banner
+// ---- One notice row
 
-NoticeBanner::NoticeBanner(Value value, QWidget* parent)
-    : QWidget(parent),
-      value_(std::move(value)),
-      text_(new RoleText(MacTypeRole::body, std::nullopt, Palette::noticeText, RoleText::Wrap::lines, this)),
-      button_(new BorderedButton(BorderedButton::ControlSize::regular, MacTypeRole::callout, FontWeight::medium, this)) {
+namespace notice_detail {
+
+NoticeRowView::NoticeRowView(QWidget* parent) : QWidget(parent) {
   QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
+}
+
+QSize NoticeRowView::sizeHint() const {
+  if (!text_) return QWidget::sizeHint();
+  const RowSpec spec = rowSpec();
+  const VOSSA_FILE::NoticeRow row{spec, text_, button_};
+  const int width = VOSSA_FILE::ceilInt(row.naturalWidth());
+  return QSize(width, row.lay(width).height);
+}
+
+QSize NoticeRowView::minimumSizeHint() const {
+  if (!text_) return QWidget::minimumSizeHint();
+  const RowSpec spec = rowSpec();
+  const VOSSA_FILE::NoticeRow row{spec, text_, button_};
+  return QSize(row.minimumWidth(), row.lay(row.minimumWidth()).height);
+}
+
+int NoticeRowView::heightForWidth(int width) const {
+  if (!text_) return 0;
+  const RowSpec spec = rowSpec();
+  return VOSSA_FILE::NoticeRow{spec, text_, button_}.lay(width).height;
+}
+
+QRectF NoticeRowView::markRect() const {
+  if (!text_) return QRectF();
+  const RowSpec spec = rowSpec();
+  return VOSSA_FILE::mirrored(this, VOSSA_FILE::NoticeRow{spec, text_, button_}.lay(width()).mark);
+}
+
+void NoticeRowView::relayout() {
+  if (!text_) return;  // the view is still making its parts
+  updateGeometry();
+  const RowSpec spec = rowSpec();
+  const VOSSA_FILE::NoticeRow row{spec, text_, button_};
+  const auto g = row.lay(width());
+  text_->setGeometry(VOSSA_FILE::mirrored(this, g.text));
+  if (row.hasButton()) button_->setGeometry(VOSSA_FILE::mirrored(this, g.button));
+  update();
+}
+
+void NoticeRowView::resizeEvent(QResizeEvent* e) {
+  relayout();
+  QWidget::resizeEvent(e);
+}
+
+bool NoticeRowView::event(QEvent* e) {
+  // A part's new size, a new text size or direction: the row is laid out again.
+  if (e->type() == QEvent::LayoutRequest || e->type() == EnvironmentChangeEvent::eventType() ||
+      e->type() == QEvent::LayoutDirectionChange)
+    relayout();
+  return QWidget::event(e);
+}
+
+}  // namespace notice_detail
+
+// ---- Notice banner
+
+NoticeBanner::NoticeBanner(Value value, QWidget* parent) : NoticeRowView(parent), value_(std::move(value)) {
+  text_ = new RoleText(MacTypeRole::body, std::nullopt, Palette::noticeText, RoleText::Wrap::lines, this);
+  button_ = new BorderedButton(BorderedButton::ControlSize::regular, MacTypeRole::callout, FontWeight::medium, this);
   AccessibleElement element;
   element.traits.isStaticText = true;
   setAccessibleElement(this, element);
   connect(button_, &QAbstractButton::clicked, this, [this] {
     if (value_.fix) VOSSA_FILE::run(*value_.fix);
   });
-  apply();
+  set(value_);
 }
 
 void NoticeBanner::set(Value value) {
   value_ = std::move(value);
-  apply();
-}
-
-void NoticeBanner::apply() {
   text_->setRole(NoticeStyles::placement(value_.style).role);
   text_->setText(value_.text);
   if (value_.fix) button_->setLabel(value_.fix->label);
   button_->setVisible(value_.fix.has_value());
-  updateGeometry();
-  place();
-  update();
+  relayout();
 }
 
-namespace {
-namespace VOSSA_FILE {
-NoticeRow bannerRow(const NoticeBanner* banner, const RoleText* text, const BorderedButton* button) {
-  const auto p = NoticeStyles::placement(banner->value().style);
-  return NoticeRow{symbolSide(p.role, banner), text, button, button->labelBaseline(), NoticeBanner::gap,
-                   p.verticalMargin, p.horizontalMargin, p.firstBaseline, true};
-}
-}  // namespace VOSSA_FILE
-}  // namespace
-
-QSize NoticeBanner::sizeHint() const {
-  const auto row = VOSSA_FILE::bannerRow(this, text_, button_);
-  const int width = VOSSA_FILE::ceilInt(row.naturalWidth());
-  return QSize(width, row.lay(width).height);
-}
-
-QSize NoticeBanner::minimumSizeHint() const {
-  const auto row = VOSSA_FILE::bannerRow(this, text_, button_);
-  return QSize(row.minimumWidth(), row.lay(row.minimumWidth()).height);
-}
-
-int NoticeBanner::heightForWidth(int width) const { return VOSSA_FILE::bannerRow(this, text_, button_).lay(width).height; }
-
-void NoticeBanner::place() { VOSSA_FILE::place(this, VOSSA_FILE::bannerRow(this, text_, button_), text_, button_); }
-
-void NoticeBanner::resizeEvent(QResizeEvent* e) {
-  place();
-  QWidget::resizeEvent(e);
-}
-
-bool NoticeBanner::event(QEvent* e) {
-  if (VOSSA_FILE::relayoutEvent(e)) {
-    updateGeometry();
-    place();
-  }
-  return QWidget::event(e);
+notice_detail::RowSpec NoticeBanner::rowSpec() const {
+  const auto p = NoticeStyles::placement(value_.style);
+  return {VOSSA_FILE::symbolSide(p.role, this), gap, p.verticalMargin, p.horizontalMargin, p.firstBaseline, true};
 }
 
 void NoticeBanner::paintEvent(QPaintEvent*) {
   const EnvironmentValues e = environment(this);
-  const auto p = NoticeStyles::placement(value_.style);
   QPainter painter(this);
-  VOSSA_FILE::paintPlate(painter, QRectF(rect()), p.radius, e);
-  const auto row = VOSSA_FILE::bannerRow(this, text_, button_);
-  Symbols::paint(painter, VOSSA_FILE::mirrored(this, row.lay(width()).mark), value_.symbol,
-                 Palette::noticeIcon.resolve(e));
+  VOSSA_FILE::paintPlate(painter, QRectF(rect()), NoticeStyles::placement(value_.style).radius, e);
+  Symbols::paint(painter, markRect(), value_.symbol, Palette::noticeIcon.resolve(e));
 }
 
 // ---- Fix line
 
-namespace {
-namespace VOSSA_FILE {
-NoticeRow fixRow(const RoleText* text, const BorderedButton* button) {
-  return NoticeRow{FixLine::dot, text,           button,         button->labelBaseline(), FixLine::gap,
-                   FixLine::margin, FixLine::margin, false, true};
-}
-}  // namespace VOSSA_FILE
-}  // namespace
-
-FixLine::FixLine(Value value, QWidget* parent)
-    : QWidget(parent),
-      value_(std::move(value)),
-      text_(new RoleText(MacTypeRole::callout, std::nullopt, Palette::noticeText, RoleText::Wrap::lines, this)),
-      button_(new BorderedButton(BorderedButton::ControlSize::small, MacTypeRole::subheadline, FontWeight::semibold,
-                                 this)) {
-  QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  policy.setHeightForWidth(true);
-  setSizePolicy(policy);
+FixLine::FixLine(Value value, QWidget* parent) : NoticeRowView(parent), value_(std::move(value)) {
+  text_ = new RoleText(MacTypeRole::callout, std::nullopt, Palette::noticeText, RoleText::Wrap::lines, this);
+  button_ = new BorderedButton(BorderedButton::ControlSize::small, MacTypeRole::subheadline, FontWeight::semibold, this);
   connect(button_, &QAbstractButton::clicked, this, [this] { VOSSA_FILE::run(value_.fix); });
   set(value_);
 }
@@ -317,50 +300,27 @@ void FixLine::set(Value value) {
   value_ = std::move(value);
   text_->setText(value_.text);
   button_->setLabel(value_.fix.label);
-  updateGeometry();
-  place();
-  update();
+  relayout();
 }
 
-QSize FixLine::sizeHint() const {
-  const auto row = VOSSA_FILE::fixRow(text_, button_);
-  const int width = VOSSA_FILE::ceilInt(row.naturalWidth());
-  return QSize(width, row.lay(width).height);
-}
-
-QSize FixLine::minimumSizeHint() const {
-  const auto row = VOSSA_FILE::fixRow(text_, button_);
-  return QSize(row.minimumWidth(), row.lay(row.minimumWidth()).height);
-}
-
-int FixLine::heightForWidth(int width) const { return VOSSA_FILE::fixRow(text_, button_).lay(width).height; }
-
-void FixLine::place() { VOSSA_FILE::place(this, VOSSA_FILE::fixRow(text_, button_), text_, button_); }
-
-void FixLine::resizeEvent(QResizeEvent* e) {
-  place();
-  QWidget::resizeEvent(e);
-}
-
-bool FixLine::event(QEvent* e) {
-  if (VOSSA_FILE::relayoutEvent(e)) {
-    updateGeometry();
-    place();
-  }
-  return QWidget::event(e);
-}
+notice_detail::RowSpec FixLine::rowSpec() const { return {dot, gap, margin, margin, false, true}; }
 
 void FixLine::paintEvent(QPaintEvent*) {
   const EnvironmentValues e = environment(this);
   QPainter painter(this);
   VOSSA_FILE::paintPlate(painter, QRectF(rect()), radius, e);
-  const QRectF dotRect = VOSSA_FILE::mirrored(this, VOSSA_FILE::fixRow(text_, button_).lay(width()).mark);
   painter.setPen(Qt::NoPen);
   painter.setBrush(Palette::noticeIcon.resolve(e));
-  painter.drawEllipse(dotRect);
+  painter.drawEllipse(markRect());
 }
 
 // ---- Sidebar footer
+
+namespace {
+namespace VOSSA_FILE {
+int lineWidth(int offered) { return std::min(offered, static_cast<int>(SidebarFooter::lineWidthLimit)); }
+}  // namespace VOSSA_FILE
+}  // namespace
 
 SidebarFooter::SidebarFooter(Value value, QWidget* parent)
     : QWidget(parent), value_(value), line_(new FixLine({value.text, value.fix}, this)) {
@@ -375,12 +335,6 @@ void SidebarFooter::set(Value value) {
   updateGeometry();
   place();
 }
-
-namespace {
-namespace VOSSA_FILE {
-int lineWidth(int offered) { return std::min(offered, static_cast<int>(SidebarFooter::lineWidthLimit)); }
-}  // namespace VOSSA_FILE
-}  // namespace
 
 QSize SidebarFooter::sizeHint() const {
   const int width = static_cast<int>(lineWidthLimit);
@@ -403,20 +357,8 @@ void SidebarFooter::resizeEvent(QResizeEvent* e) {
 
 // ---- Toast
 
-namespace {
-namespace VOSSA_FILE {
-NoticeRow toastRow(const Toast* toast, const RoleText* text) {
-  return NoticeRow{symbolSide(MacTypeRole::body, toast), text, nullptr, 0, Toast::gap, Toast::verticalMargin,
-                   Toast::horizontalMargin, false, false};
-}
-constexpr const char* checkMark = "checkmark";
-}  // namespace VOSSA_FILE
-}  // namespace
-
-Toast::Toast(Value value, QWidget* parent)
-    : QWidget(parent),
-      value_(std::move(value)),
-      text_(new RoleText(MacTypeRole::body, std::nullopt, Palette::textPrimary, RoleText::Wrap::lines, this)) {
+Toast::Toast(Value value, QWidget* parent) : NoticeRowView(parent), value_(std::move(value)) {
+  text_ = new RoleText(MacTypeRole::body, std::nullopt, Palette::textPrimary, RoleText::Wrap::lines, this);
   // As wide as its sentence, narrower (wrapping) when less is offered.
   QSizePolicy policy(QSizePolicy::Maximum, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
@@ -431,43 +373,17 @@ Toast::Toast(Value value, QWidget* parent)
 void Toast::set(Value value) {
   value_ = std::move(value);
   text_->setText(value_.text);
-  updateGeometry();
-  place();
+  relayout();
 }
 
-QSize Toast::sizeHint() const {
-  const auto row = VOSSA_FILE::toastRow(this, text_);
-  const int width = VOSSA_FILE::ceilInt(row.naturalWidth());
-  return QSize(width, row.lay(width).height);
-}
-
-QSize Toast::minimumSizeHint() const {
-  const auto row = VOSSA_FILE::toastRow(this, text_);
-  return QSize(row.minimumWidth(), row.lay(row.minimumWidth()).height);
-}
-
-int Toast::heightForWidth(int width) const { return VOSSA_FILE::toastRow(this, text_).lay(width).height; }
-
-void Toast::place() { VOSSA_FILE::place(this, VOSSA_FILE::toastRow(this, text_), text_, nullptr); }
-
-void Toast::resizeEvent(QResizeEvent* e) {
-  place();
-  QWidget::resizeEvent(e);
-}
-
-bool Toast::event(QEvent* e) {
-  if (VOSSA_FILE::relayoutEvent(e)) {
-    updateGeometry();
-    place();
-  }
-  return QWidget::event(e);
+notice_detail::RowSpec Toast::rowSpec() const {
+  return {VOSSA_FILE::symbolSide(MacTypeRole::body, this), gap, verticalMargin, horizontalMargin, false, false};
 }
 
 void Toast::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing, true);
-  const QRectF mark = VOSSA_FILE::mirrored(this, VOSSA_FILE::toastRow(this, text_).lay(width()).mark);
-  Symbols::paint(painter, mark, VOSSA_FILE::checkMark, Palette::textSecondary.resolve(environment(this)),
+  Symbols::paint(painter, markRect(), "checkmark", Palette::textSecondary.resolve(environment(this)),
                  FontWeight::semibold);
 }
 

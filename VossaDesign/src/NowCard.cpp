@@ -181,8 +181,6 @@ class NowLeadView : public QWidget {
     setFixedSize(shown->sizeHint());
   }
 
-  FocusGauge* gauge() const { return gauge_; }
-  BlockSymbolChip* chip() const { return chip_; }
 
  private:
   BlockSymbolChip* chip_;

@@ -89,7 +89,47 @@ class BorderedButton : public QPushButton {
   QString label_;
 };
 
-class NoticeBanner : public QWidget {
+namespace notice_detail {
+
+// How a notice lays out its one row, in points.
+struct RowSpec {
+  double mark;          // the side of the leading mark's square (symbol, dot or check mark)
+  double gap;           // between mark, sentence and button
+  double vertical;      // margins above and below
+  double horizontal;    // margins beside
+  bool firstBaseline;   // aligned on the sentence's first baseline, else centred vertically
+  bool textFills;       // the sentence takes every spare point (else it keeps its own width)
+};
+
+// What banners, fix lines and the toast share: one row of a leading mark (which the view draws),
+// the sentence and an optional fix button, laid out in the width the view is given, its height
+// following that width. The view makes `text_` (and `button_`, if it has one) as its children.
+class NoticeRowView : public QWidget {
+ public:
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+
+ protected:
+  explicit NoticeRowView(QWidget* parent);
+
+  virtual RowSpec rowSpec() const = 0;
+  // Where the mark is drawn now.
+  QRectF markRect() const;
+  // Lays the row out again after its parts changed.
+  void relayout();
+
+  void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
+
+  RoleText* text_ = nullptr;
+  BorderedButton* button_ = nullptr;
+};
+
+}  // namespace notice_detail
+
+class NoticeBanner : public notice_detail::NoticeRowView {
  public:
   struct Value {
     std::string symbol;  // a symbol name (Symbols.h); an unknown one draws nothing
@@ -105,26 +145,15 @@ class NoticeBanner : public QWidget {
   void set(Value value);
   const Value& value() const { return value_; }
 
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override;
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override;
-
  protected:
+  notice_detail::RowSpec rowSpec() const override;
   void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-  bool event(QEvent* event) override;
 
  private:
-  void apply();
-  void place();
-
   Value value_;
-  RoleText* text_;
-  BorderedButton* button_;
 };
 
-class FixLine : public QWidget {
+class FixLine : public notice_detail::NoticeRowView {
  public:
   struct Value {
     QString text;
@@ -141,22 +170,12 @@ class FixLine : public QWidget {
   void set(Value value);
   const Value& value() const { return value_; }
 
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override;
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override;
-
  protected:
+  notice_detail::RowSpec rowSpec() const override;
   void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-  bool event(QEvent* event) override;
 
  private:
-  void place();
-
   Value value_;
-  RoleText* text_;
-  BorderedButton* button_;
 };
 
 class SidebarFooter : public QWidget {
@@ -188,7 +207,7 @@ class SidebarFooter : public QWidget {
   FixLine* line_;
 };
 
-class Toast : public QWidget {
+class Toast : public notice_detail::NoticeRowView {
  public:
   struct Value {
     QString text;
@@ -203,21 +222,12 @@ class Toast : public QWidget {
   void set(Value value);
   const Value& value() const { return value_; }
 
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override;
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override;
-
  protected:
+  notice_detail::RowSpec rowSpec() const override;
   void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-  bool event(QEvent* event) override;
 
  private:
-  void place();
-
   Value value_;
-  RoleText* text_;
 };
 
 }  // namespace vossa::design

@@ -36,10 +36,8 @@ class QPainter;
 namespace vossa::design {
 
 struct EnvironmentValues;
-class BlockSymbolChip;
 class LinkButton;
 class RoleText;
-class VossaChip;
 
 // A labelled action: a button shows `label` and runs `action` when clicked.
 struct NowAction {
