@@ -116,7 +116,6 @@ void paintPlate(QPainter& p, const QRectF& rect, double radius, const Environmen
   p.fillPath(shape.strokeInside(rect, 1), Palette::noticeLine.resolve(e));
 }
 
-
 }  // namespace VOSSA_FILE
 }  // namespace
 
@@ -291,7 +290,8 @@ void NoticeBanner::paintEvent(QPaintEvent*) {
 
 FixLine::FixLine(Value value, QWidget* parent) : NoticeRowView(parent), value_(std::move(value)) {
   text_ = new RoleText(MacTypeRole::callout, std::nullopt, Palette::noticeText, RoleText::Wrap::lines, this);
-  button_ = new BorderedButton(BorderedButton::ControlSize::small, MacTypeRole::subheadline, FontWeight::semibold, this);
+  button_ =
+      new BorderedButton(BorderedButton::ControlSize::small, MacTypeRole::subheadline, FontWeight::semibold, this);
   connect(button_, &QAbstractButton::clicked, this, [this] { VOSSA_FILE::run(value_.fix); });
   set(value_);
 }

@@ -11,7 +11,6 @@
 
 #include <QBoxLayout>
 #include <QPainter>
-#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -87,8 +86,8 @@ void FocusGauge::paint(QPainter& painter, const QRectF& square, double remaining
   if (!(side > 2 * (inset - half))) return;
   const QRectF frame(square.center().x() - side / 2, square.center().y() - side / 2, side, side);
   const double shrink = inset - half;
-  ProgressRing::paint(painter, frame.adjusted(shrink, shrink, -shrink, -shrink), ProgressLine::clampedFraction(remaining),
-                      lineWidth, e);
+  ProgressRing::paint(painter, frame.adjusted(shrink, shrink, -shrink, -shrink),
+                      ProgressLine::clampedFraction(remaining), lineWidth, e);
 }
 
 FocusGauge::FocusGauge(Value value, QWidget* parent) : QWidget(parent), value_(value) {
@@ -181,7 +180,6 @@ class NowLeadView : public QWidget {
     setFixedSize(shown->sizeHint());
   }
 
-
  private:
   BlockSymbolChip* chip_;
   FocusGauge* gauge_;
@@ -206,8 +204,7 @@ struct NowLook {
 class NowParts {
  public:
   // `endOfFirstRow` adds what follows the mode chip in the first row (the card's action).
-  NowParts(QWidget* owner, const NowLook& look, const std::function<void(QHBoxLayout*)>& endOfFirstRow)
-      : look_(look) {
+  NowParts(QWidget* owner, const NowLook& look, const std::function<void(QHBoxLayout*)>& endOfFirstRow) : look_(look) {
     using VOSSA_FILE::ceilInt;
     auto* column = new QVBoxLayout(owner);
     const int v = ceilInt(look.verticalMargin), h = ceilInt(look.horizontalMargin);
@@ -283,10 +280,16 @@ class NowParts {
 // ---- Now card
 
 NowCard::NowCard(Value value, QWidget* parent) : QWidget(parent), value_(std::move(value)), action_(nullptr) {
-  const now_detail::NowLook look{MacTypeRole::title2,    MacTypeRole::body,  MacTypeRole::callout,
-                                 BlockSymbolChip::nowCard, FocusGauge::card,   rowSpacing,
-                                 itemSpacing,            verticalMargin,     horizontalMargin,
-                                 true};
+  const now_detail::NowLook look{.title = MacTypeRole::title2,
+                                 .detail = MacTypeRole::body,
+                                 .closing = MacTypeRole::callout,
+                                 .chip = BlockSymbolChip::nowCard,
+                                 .gauge = FocusGauge::card,
+                                 .rowSpacing = rowSpacing,
+                                 .itemSpacing = itemSpacing,
+                                 .verticalMargin = verticalMargin,
+                                 .horizontalMargin = horizontalMargin,
+                                 .unlockFirst = true};
   parts_ = std::make_unique<now_detail::NowParts>(this, look, [this](QHBoxLayout* row) {
     action_ = new LinkButton(QString(), ButtonStyle::vossaLink(MacTypeRole::body), this);
     connect(action_, &QAbstractButton::clicked, this, [this] { VOSSA_FILE::run(value_.action); });
@@ -314,10 +317,16 @@ void NowCard::apply() {
 // ---- Now row
 
 NowRow::NowRow(Value value, QWidget* parent) : QWidget(parent), value_(std::move(value)) {
-  const now_detail::NowLook look{MacTypeRole::title3,    MacTypeRole::subheadline, MacTypeRole::subheadline,
-                                 BlockSymbolChip::popover, FocusGauge::popover,      rowSpacing,
-                                 itemSpacing,            0,                        0,
-                                 false};
+  const now_detail::NowLook look{.title = MacTypeRole::title3,
+                                 .detail = MacTypeRole::subheadline,
+                                 .closing = MacTypeRole::subheadline,
+                                 .chip = BlockSymbolChip::popover,
+                                 .gauge = FocusGauge::popover,
+                                 .rowSpacing = rowSpacing,
+                                 .itemSpacing = itemSpacing,
+                                 .verticalMargin = 0,  // the popover places and surrounds the row
+                                 .horizontalMargin = 0,
+                                 .unlockFirst = false};
   parts_ = std::make_unique<now_detail::NowParts>(this, look, nullptr);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   apply();

@@ -113,9 +113,7 @@ QSize RoleText::minimumSizeHint() const {
   return QSize(0, VOSSA_FILE::ceilInt(lineHeight()));
 }
 
-int RoleText::heightForWidth(int width) const {
-  return VOSSA_FILE::ceilInt(lineCount(width) * lineHeight());
-}
+int RoleText::heightForWidth(int width) const { return VOSSA_FILE::ceilInt(lineCount(width) * lineHeight()); }
 
 void RoleText::paintEvent(QPaintEvent*) {
   QPainter p(this);

@@ -1,6 +1,6 @@
 #include <VossaDesign/Notices.h>
-#include <VossaDesign/Palette.h>
 #include <VossaDesign/NowCard.h>
+#include <VossaDesign/Palette.h>
 #include <VossaDesign/Surfaces.h>
 #include <VossaDesign/Symbols.h>
 #include <VossaDesign/Typography.h>
@@ -128,10 +128,15 @@ TEST(Notices, FixButtonsArePushButtonsAtTheirSizeAndRunTheirFixOnceInBothControl
          return new NoticeBanner({"info.circle", sentence, std::move(fix), NoticeStyle::window}, parent);
        },
        BorderedButton::ControlSize::regular, 24, 12, FontWeight::medium},
-      {"fix line", [](QWidget* parent, NowAction fix) { return new FixLine({sentence, std::move(fix)}, parent); },
+      {"fix line",
+       [](QWidget* parent, NowAction fix) {
+         return new FixLine({sentence, std::move(fix)}, parent);
+       },
        BorderedButton::ControlSize::small, 20, 11, FontWeight::semibold},
       {"sidebar footer",
-       [](QWidget* parent, NowAction fix) { return new SidebarFooter({sentence, std::move(fix)}, parent); },
+       [](QWidget* parent, NowAction fix) {
+         return new SidebarFooter({sentence, std::move(fix)}, parent);
+       },
        BorderedButton::ControlSize::small, 20, 11, FontWeight::semibold},
   };
   for (bool native : {true, false}) {
@@ -200,11 +205,25 @@ TEST(Notices, ALongSentenceWrapsInEveryViewAndNoneGrowsWiderThanOffered) {
   const NowAction fix{QStringLiteral("Open Settings"), [] {}};
   const Case cases[] = {
       {"window banner",
-       [&](QWidget* p) { return new NoticeBanner({"info.circle", longSentence, fix, NoticeStyle::window}, p); }, 200},
+       [&](QWidget* p) {
+         return new NoticeBanner({"info.circle", longSentence, fix, NoticeStyle::window}, p);
+       },
+       200},
       {"settings banner",
-       [&](QWidget* p) { return new NoticeBanner({"info.circle", longSentence, fix, NoticeStyle::settings}, p); }, 200},
-      {"fix line", [&](QWidget* p) { return new FixLine({longSentence, fix}, p); }, 200},
-      {"sidebar footer", [&](QWidget* p) { return new SidebarFooter({longSentence, fix}, p); }, 200},
+       [&](QWidget* p) {
+         return new NoticeBanner({"info.circle", longSentence, fix, NoticeStyle::settings}, p);
+       },
+       200},
+      {"fix line",
+       [&](QWidget* p) {
+         return new FixLine({longSentence, fix}, p);
+       },
+       200},
+      {"sidebar footer",
+       [&](QWidget* p) {
+         return new SidebarFooter({longSentence, fix}, p);
+       },
+       200},
       {"toast", [&](QWidget* p) { return new Toast({longSentence}, p); }, 200},
       {"now card",
        [&](QWidget* p) {
@@ -250,7 +269,7 @@ TEST(Notices, CallerTextsAreShownAndReadAsTheyStand) {
   EXPECT_EQ(readElements(banner), (QStringList{markup, QStringLiteral("Fix & go")}));
   auto* button = descendant<BorderedButton>(banner);
   EXPECT_EQ(button->text(), QStringLiteral("Fix && go"));  // the style shows a doubled "&" as one
-  EXPECT_TRUE(button->shortcut().isEmpty());              // and makes no Alt shortcut of it
+  EXPECT_TRUE(button->shortcut().isEmpty());               // and makes no Alt shortcut of it
 }
 
 TEST(NoticeBanner, UnknownSymbolDrawsNothingWhereTheSymbolWouldBe) {

@@ -30,8 +30,15 @@ QRgb at(const QImage& image, double x, double y) {
 }
 
 NowCard::Value minimalCard(NowLead lead = NowLead::block("moon.stars", IdentityTone::teal)) {
-  return {std::move(lead), QStringLiteral("Wind Down"), QStringLiteral("Until 22:30"), std::nullopt, std::nullopt,
-          std::nullopt, std::nullopt, std::nullopt, false};
+  return {std::move(lead),
+          QStringLiteral("Wind Down"),
+          QStringLiteral("Until 22:30"),
+          std::nullopt,
+          std::nullopt,
+          std::nullopt,
+          std::nullopt,
+          std::nullopt,
+          false};
 }
 
 NowCard::Value fullCard(NowLead lead, int* actions = nullptr) {
@@ -39,7 +46,8 @@ NowCard::Value fullCard(NowLead lead, int* actions = nullptr) {
           QStringLiteral("Deep Work"),
           QStringLiteral("Until 12:00"),
           QStringLiteral("Firm"),
-          NowAction{QStringLiteral("End early"), [actions] {
+          NowAction{QStringLiteral("End early"),
+                    [actions] {
                       if (actions) ++*actions;
                     }},
           0.4,
@@ -174,7 +182,7 @@ TEST(NowCard, IsActiveLightsOnlyTheEdge) {
   card.set(resting);
   QApplication::processEvents();
   EXPECT_EQ(geometries(card), before);
-  EXPECT_EQ(picture(card), content);     // the card's own parts are drawn the same
+  EXPECT_EQ(picture(card), content);      // the card's own parts are drawn the same
   EXPECT_NE(picture(*window), surround);  // the card behind them is not
 }
 
@@ -288,12 +296,12 @@ TEST(NowCardAccessibility, CardKeepsItsPartsInReadingOrderAndTheRowIsOneSentence
   auto window = host();
   NowCard card(fullCard(NowLead::focus(0.3)), window.get());
   lay(card, 420);
-  EXPECT_EQ(readElements(card), (QStringList{QStringLiteral("Deep Work, Until 12:00"), QStringLiteral("Firm"),
-                                              QStringLiteral("End early"), QStringLiteral("Slack is open, 9:58"),
-                                              QStringLiteral("You've stayed off 4 times.")}));
+  EXPECT_EQ(readElements(card),
+            (QStringList{QStringLiteral("Deep Work, Until 12:00"), QStringLiteral("Firm"), QStringLiteral("End early"),
+                         QStringLiteral("Slack is open, 9:58"), QStringLiteral("You've stayed off 4 times.")}));
   // Never the gauge or the progress line, nor the badge.
-  for (QWidget* hidden : {static_cast<QWidget*>(descendant<FocusGauge>(card)),
-                          static_cast<QWidget*>(descendant<ProgressLine>(card))}) {
+  for (QWidget* hidden :
+       {static_cast<QWidget*>(descendant<FocusGauge>(card)), static_cast<QWidget*>(descendant<ProgressLine>(card))}) {
     EXPECT_TRUE(isAccessibilityHidden(hidden));
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(hidden)->state().invisible);
   }

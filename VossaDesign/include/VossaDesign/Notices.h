@@ -93,12 +93,12 @@ namespace notice_detail {
 
 // How a notice lays out its one row, in points.
 struct RowSpec {
-  double mark;          // the side of the leading mark's square (symbol, dot or check mark)
-  double gap;           // between mark, sentence and button
-  double vertical;      // margins above and below
-  double horizontal;    // margins beside
-  bool firstBaseline;   // aligned on the sentence's first baseline, else centred vertically
-  bool textFills;       // the sentence takes every spare point (else it keeps its own width)
+  double mark;         // the side of the leading mark's square (symbol, dot or check mark)
+  double gap;          // between mark, sentence and button
+  double vertical;     // margins above and below
+  double horizontal;   // margins beside
+  bool firstBaseline;  // aligned on the sentence's first baseline, else centred vertically
+  bool textFills;      // the sentence takes every spare point (else it keeps its own width)
 };
 
 // What banners, fix lines and the toast share: one row of a leading mark (which the view draws),
