@@ -2,8 +2,10 @@
 // variants, and the motion curves, to a PNG for review; every type role in English and in
 // Japanese to a second PNG beside it (<output>-type.png); and the components (orbs in each pose and
 // size, cards, buttons in each state, chips, symbols and the menu-bar glyph frames) in both
-// appearances to a third (<output>-components.png); and the switch in every size, state and form,
-// in both appearances, to a fourth (<output>-switch.png).
+// appearances to a third (<output>-components.png); the switch in every size, state and form,
+// in both appearances, to a fourth (<output>-switch.png); and now cards with each lead, with and
+// without their optional parts, now rows, notice banners in both placements, a fix line, sidebar
+// footers and toasts, in both appearances, to a fifth (<output>-now.png).
 //
 //   QT_QPA_PLATFORM=offscreen vossa-design-sheet [output.png]
 
@@ -12,6 +14,8 @@
 #include <VossaDesign/Chips.h>
 #include <VossaDesign/MenuBarOrbGlyph.h>
 #include <VossaDesign/Motion.h>
+#include <VossaDesign/Notices.h>
+#include <VossaDesign/NowCard.h>
 #include <VossaDesign/Orb.h>
 #include <VossaDesign/Surfaces.h>
 #include <VossaDesign/Symbols.h>
@@ -471,6 +475,156 @@ QImage switchSheet() {
   return image;
 }
 
+// ---- Now card, now row, notices and toast
+
+// One appearance: every view in a column as wide as a Today view's content.
+QImage nowPanel(bool dark) {
+  constexpr int width = 620;
+  QWidget root;
+  root.setAttribute(Qt::WA_DontShowOnScreen);
+  setColorScheme(&root, dark ? ColorScheme::dark : ColorScheme::light);
+  setVossaSystemTextScale(&root, 1.0);
+  const QColor text = Palette::textPrimary.color(dark, false, false);
+  const QColor secondary = Palette::textSecondary.color(dark, false, false);
+  auto* column = new QVBoxLayout(&root);
+  column->setContentsMargins(24, 16, 24, 24);
+  column->setSpacing(12);
+  const auto caption = [&](const QString& words, bool bold = false) {
+    auto* label = new QLabel(words);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(labelFont(11, bold));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, bold ? text : secondary);
+    label->setPalette(palette);
+    column->addWidget(label);
+  };
+  caption(dark ? "dusk (dark)" : "dawn (light)", true);
+
+  const NowAction endEarly{QStringLiteral("End early"), [] {}};
+  const UnlockLine::Value slack{QStringLiteral("Slack is open"), QStringLiteral("9:58")};
+  caption("now card: lead, title and detail only (resting)");
+  column->addWidget(new NowCard({NowLead::block("moon.stars", IdentityTone::teal), QStringLiteral("Wind Down"),
+                                 QStringLiteral("Until 22:30"), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                 std::nullopt, false}));
+  caption("now card: every part (active)");
+  column->addWidget(new NowCard({NowLead::block("briefcase", IdentityTone::lavender), QStringLiteral("Deep Work"),
+                                 QStringLiteral("Until 12:00 · 6 apps, 14 sites"), QStringLiteral("Firm"), endEarly, 0.62,
+                                 slack, QStringLiteral("You've stayed off 4 times this morning."), true}));
+  caption("now card: focus lead with progress and mode (active)");
+  column->addWidget(new NowCard({NowLead::focus(0.35), QStringLiteral("Focus session"),
+                                 QStringLiteral("18 minutes left"), QStringLiteral("Gentle"), std::nullopt, 0.65,
+                                 std::nullopt, std::nullopt, true}));
+  caption("now card: quiet lead, a long title wrapping, a note (resting)");
+  column->addWidget(new NowCard(
+      {NowLead::quiet("sun.max"),
+       QStringLiteral("Nothing is holding right now, and the next Block does not begin until tomorrow morning"),
+       QStringLiteral("Morning Focus begins at 8:00"), std::nullopt, NowAction{QStringLiteral("Start focus"), [] {}},
+       std::nullopt, std::nullopt,
+       QStringLiteral("A long note wraps onto further lines rather than being cut off at the card's edge, however "
+                      "much it has to say."),
+       false}));
+
+  caption("now rows (in a popover's width)");
+  auto* rows = new QWidget;
+  rows->setFixedWidth(320);
+  auto* rowColumn = new QVBoxLayout(rows);
+  rowColumn->setContentsMargins(0, 0, 0, 0);
+  rowColumn->setSpacing(16);
+  rowColumn->addWidget(new NowRow({NowLead::block("briefcase", IdentityTone::lavender), QStringLiteral("Deep Work"),
+                                   QStringLiteral("Until 12:00"), QStringLiteral("Firm"), 0.62, slack,
+                                   QStringLiteral("Next: Lunch break at 12:30"),
+                                   QStringLiteral("Deep Work, until 12:00")}));
+  rowColumn->addWidget(new NowRow({NowLead::focus(0.8), QStringLiteral("Focus session"),
+                                   QStringLiteral("24 minutes left"), std::nullopt, std::nullopt, std::nullopt,
+                                   std::nullopt, QStringLiteral("Focus session, 24 minutes left")}));
+  rowColumn->addWidget(new NowRow({NowLead::quiet("moon"), QStringLiteral("All clear"),
+                                   QStringLiteral("Nothing is blocked right now"), std::nullopt, std::nullopt,
+                                   std::nullopt, QStringLiteral("Next: Wind Down at 21:00"),
+                                   QStringLiteral("All clear")}));
+  // In a row of their own with a stretch, so their height follows their own width.
+  const auto narrowed = [&](QWidget* widget) {
+    auto* line = new QHBoxLayout;
+    line->addWidget(widget);
+    line->addStretch();
+    column->addLayout(line);
+  };
+  narrowed(rows);
+
+  const NowAction fix{QStringLiteral("Open Settings"), [] {}};
+  caption("banners: window, with and without a fix (long sentence)");
+  column->addWidget(new NoticeBanner({"exclamationmark.circle",
+                                      QStringLiteral("Vossa can't see which app is in front."), fix,
+                                      NoticeStyle::window}));
+  column->addWidget(new NoticeBanner(
+      {"lock.shield",
+       QStringLiteral("Wind Down is in Ultra Hard mode until 7:00. Its apps, sites and schedule stay as they are "
+                      "until then, and this sentence goes on long enough to wrap."),
+       std::nullopt, NoticeStyle::window}));
+  caption("banners: settings, with and without a fix");
+  column->addWidget(new NoticeBanner({"info.circle", QStringLiteral("Chromium needs the Vossa extension to pause sites."),
+                                      NowAction{QStringLiteral("Install"), [] {}}, NoticeStyle::settings}));
+  column->addWidget(new NoticeBanner({"bell.slash", QStringLiteral("Notifications are off for Vossa."), std::nullopt,
+                                      NoticeStyle::settings}));
+
+  caption("fix line; sidebar footers offered 300 and 180 pt; toasts");
+  auto* fixLine = new FixLine({QStringLiteral("Blocking is paused: Vossa needs permission."),
+                               NowAction{QStringLiteral("Fix"), [] {}}});
+  fixLine->setFixedWidth(300);
+  narrowed(fixLine);
+  auto* footers = new QHBoxLayout;
+  footers->setSpacing(24);
+  for (int offered : {300, 180}) {
+    auto* sidebar = new QWidget;
+    sidebar->setFixedWidth(offered);
+    auto* sidebarColumn = new QVBoxLayout(sidebar);
+    sidebarColumn->setContentsMargins(0, 0, 0, 0);
+    sidebarColumn->addWidget(new SidebarFooter({QStringLiteral("Vossa needs permission to see apps."),
+                                                NowAction{QStringLiteral("Fix"), [] {}}}));
+    // The sidebar's extent, so the centring shows.
+    vossaHairline(sidebar, 0, Palette::line);
+    footers->addWidget(sidebar, 0, Qt::AlignTop);
+  }
+  footers->addStretch();
+  column->addLayout(footers);
+  auto* toasts = new QHBoxLayout;
+  toasts->setSpacing(24);
+  toasts->addWidget(new Toast({QStringLiteral("Deep Work was updated")}), 0, Qt::AlignTop);
+  auto* narrow = new QWidget;
+  narrow->setFixedWidth(220);
+  auto* narrowColumn = new QVBoxLayout(narrow);
+  narrowColumn->setContentsMargins(0, 0, 0, 0);
+  narrowColumn->addWidget(new Toast({QStringLiteral("Wind Down has ended for today, and a long sentence wraps")}));
+  toasts->addWidget(narrow, 0, Qt::AlignTop);
+  toasts->addStretch();
+  column->addLayout(toasts);
+
+  root.setFixedWidth(width);
+  root.show();
+  QApplication::processEvents();
+  root.setFixedHeight(column->totalHeightForWidth(width));
+  QApplication::processEvents();
+  QImage image(root.size() * 2, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(2);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  VossaBackground::paint(p, QRectF(QPointF(0, 0), QSizeF(root.size())), Palette::bg, environment(&root));
+  p.end();
+  root.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+  return image;
+}
+
+QImage nowSheet() {
+  const QImage light = nowPanel(false);
+  const QImage dark = nowPanel(true);
+  QImage image(light.width() + dark.width(), std::max(light.height(), dark.height()), QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(2);
+  image.fill(Qt::white);
+  QPainter p(&image);
+  p.drawImage(QPointF(0, 0), light);
+  p.drawImage(QPointF(light.width() / 2.0, 0), dark);
+  return image;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -516,6 +670,7 @@ int main(int argc, char** argv) {
       {"-type", typeSheet},
       {"-components", componentsSheet},
       {"-switch", switchSheet},
+      {"-now", nowSheet},
   };
   QString stem = output;
   if (stem.endsWith(".png", Qt::CaseInsensitive)) stem.chop(4);
