@@ -109,7 +109,10 @@ LengthTile::LengthTile(Value value, QWidget* parent)
           },
           parent),
       value_(std::move(value)) {
-  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  // Narrower than its ideal width (down to the minimum frame) a tile wraps its texts.
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
   connect(this, &QAbstractButton::clicked, this, [this] {
     const auto action = value_.action;  // a copy: the caller may redraw the tile from it
     if (action) action();

@@ -123,6 +123,20 @@ TEST_F(LengthTileTest, TilesGrowTheirMinimumFrameWithBiggerTextAndThePickerFalls
   EXPECT_EQ(arrangementAt(404), LengthTileLayout::Arrangement::row);
   EXPECT_EQ(arrangementAt(403), LengthTileLayout::Arrangement::column);
   EXPECT_EQ(arrangementAt(404), LengthTileLayout::Arrangement::row);
+
+  // A long name widens its tile in a row; offered less in a column, it wraps and the tile grows taller.
+  auto options = threeOptions();
+  options[1].name = QStringLiteral("A slow, long and very unhurried breath for a calm and quiet mind before you go on");
+  picker.set({options, 1, LengthTileSize::veil, QStringLiteral("Length"), nullptr});
+  LengthTile* longTile = picker.tiles()[1];
+  const QSize ideal = longTile->sizeHint();
+  EXPECT_GT(ideal.width(), 128);
+  EXPECT_EQ(ideal.height(), 92);
+  picker.resize(150, picker.heightForWidth(150));
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(longTile->width(), 150);
+  EXPECT_GT(longTile->height(), 92);
+  EXPECT_EQ(picker.tiles()[2]->y(), longTile->geometry().bottom() + 1 + 10);
 }
 
 TEST_F(LengthTileTest, OnlyAnUnselectedTileShowsThePressInItsFill) {
