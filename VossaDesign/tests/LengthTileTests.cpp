@@ -1,5 +1,4 @@
 #include <VossaDesign/LengthTile.h>
-#include <VossaDesign/SystemSettings.h>
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -8,12 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include "DesignTestSupport.h"
+
 #include <memory>
 
 using namespace vossa::design;
 
 namespace {
 namespace VOSSA_FILE {
+
+using namespace vossa::design::testsupport;
 
 LengthOption option(int minutes, std::optional<QString> key) {
   return LengthOption{minutes, QString::number(minutes), QStringLiteral("min"), std::move(key),
@@ -25,32 +28,20 @@ std::vector<LengthOption> threeOptions() {
   return {option(1, QStringLiteral("1")), option(3, QStringLiteral("2")), option(5, QStringLiteral("3"))};
 }
 
-QRgb premultiplied(const QColor& color) {
-  QImage one(1, 1, QImage::Format_ARGB32_Premultiplied);
-  one.fill(color);
-  return one.pixel(0, 0);
-}
-
-bool near(QRgb a, QRgb b, int tolerance = 2) {
-  return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-         std::abs(qBlue(a) - qBlue(b)) <= tolerance && std::abs(qAlpha(a) - qAlpha(b)) <= tolerance;
-}
-
-class LengthTileTest : public testing::Test {
+// Tiles in a window of their own, at a fixed system text scale.
+class LengthTileTest : public DesignTest {
  protected:
   void SetUp() override {
-    saved_ = SystemSettings::current();
-    SystemSettings::setCurrent(SystemSettings{});
+    DesignTest::SetUp();
     window_ = std::make_unique<QWidget>();
     setVossaSystemTextScale(window_.get(), 1.0);
   }
   void TearDown() override {
     window_.reset();
-    SystemSettings::setCurrent(saved_);
+    DesignTest::TearDown();
   }
 
   std::unique_ptr<QWidget> window_;
-  SystemSettings saved_;
 };
 
 TEST(PickerKeys, ArrowsStepWithinTheListAndDigitsPickKeyedPositions) {

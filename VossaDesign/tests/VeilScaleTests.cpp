@@ -1,5 +1,4 @@
 #include <VossaDesign/Orb.h>
-#include <VossaDesign/SystemSettings.h>
 #include <VossaDesign/VeilScale.h>
 
 #include <Foundation/ManualExecutor.h>
@@ -11,6 +10,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include "DesignTestSupport.h"
 
 #include <functional>
 #include <memory>
@@ -31,19 +32,7 @@ bool nearPoint(const QPointF& a, const QPointF& b, double tolerance = 0.01) {
   return std::abs(a.x() - b.x()) <= tolerance && std::abs(a.y() - b.y()) <= tolerance;
 }
 
-class VeilScaleTest : public testing::Test {
- protected:
-  void SetUp() override {
-    saved_ = SystemSettings::current();
-    SystemSettings::setCurrent(SystemSettings{});
-  }
-  void TearDown() override {
-    setMotionExecutor(nullptr);
-    SystemSettings::setCurrent(saved_);
-  }
-
-  SystemSettings saved_;
-};
+using VeilScaleTest = vossa::design::testsupport::DesignTest;
 
 TEST_F(VeilScaleTest, ScalesDifferInAnyFieldAndTheColumnWidensWithBiggerTextUpTo600) {
   EXPECT_EQ(VeilScale::veil, VeilScale::veil);

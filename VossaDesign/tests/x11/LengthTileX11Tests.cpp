@@ -10,12 +10,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include "../DesignTestSupport.h"
+
 #include <functional>
 #include <string>
 
@@ -24,16 +24,7 @@ using namespace vossa::design;
 namespace {
 namespace VOSSA_FILE {
 
-bool eventually(const std::function<bool()>& done) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done() && std::chrono::steady_clock::now() < giveUp) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QThread::msleep(10);
-  }
-  return done();
-}
-
-bool xdotool(const std::vector<std::string>& arguments) { return vossa::testsupport::xdotool(arguments); }
+using namespace vossa::design::testsupport;
 
 // The window around the picker: it records the keys that reach it.
 class KeyWindow : public QWidget {
@@ -68,12 +59,12 @@ TEST(LengthTileX11, ArrowsMoveTheCallersSelectionAndADigitItCannotUsePassesOn) {
   picker = new LengthTilePicker({options, 1, LengthTileSize::veil, QStringLiteral("Length"), onSelect}, &window);
   column->addWidget(picker);
   window.show();
-  ASSERT_TRUE(xdotool({"windowactivate", "--sync", std::to_string(window.winId())}));
+  ASSERT_TRUE(vossa::testsupport::xdotool({"windowactivate", "--sync", std::to_string(window.winId())}));
   ASSERT_TRUE(eventually([&] { return window.isActiveWindow() && back->hasFocus(); }));
 
-  ASSERT_TRUE(xdotool({"key", "Tab"}));
+  ASSERT_TRUE(vossa::testsupport::xdotool({"key", "Tab"}));
   ASSERT_TRUE(eventually([&] { return picker->tiles()[0]->hasFocus(); }));
-  ASSERT_TRUE(xdotool({"key", "Right"}));
+  ASSERT_TRUE(vossa::testsupport::xdotool({"key", "Right"}));
   ASSERT_TRUE(eventually([&] { return !chosen.empty(); }));
   // Let any second delivery arrive before counting.
   QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
@@ -81,7 +72,7 @@ TEST(LengthTileX11, ArrowsMoveTheCallersSelectionAndADigitItCannotUsePassesOn) {
   EXPECT_TRUE(picker->tiles()[1]->value().isSelected);
   EXPECT_TRUE(picker->tiles()[0]->hasFocus());
 
-  ASSERT_TRUE(xdotool({"key", "4"}));
+  ASSERT_TRUE(vossa::testsupport::xdotool({"key", "4"}));
   ASSERT_TRUE(eventually([&] { return !window.keys.isEmpty(); }));
   EXPECT_EQ(window.keys, QStringList{QStringLiteral("4")});
   EXPECT_EQ(chosen, std::vector<int>{3});
@@ -93,8 +84,8 @@ TEST(LengthTileX11, ArrowsMoveTheCallersSelectionAndADigitItCannotUsePassesOn) {
     if (group->child(i)->text(QAccessible::Name) == QStringLiteral("5 minutes")) last = group->child(i);
   ASSERT_NE(last, nullptr);
   const QPoint centre = last->rect().center();
-  ASSERT_TRUE(xdotool({"mousemove", "--sync", std::to_string(centre.x()), std::to_string(centre.y())}));
-  ASSERT_TRUE(xdotool({"click", "1"}));
+  ASSERT_TRUE(vossa::testsupport::xdotool({"mousemove", "--sync", std::to_string(centre.x()), std::to_string(centre.y())}));
+  ASSERT_TRUE(vossa::testsupport::xdotool({"click", "1"}));
   ASSERT_TRUE(eventually([&] { return chosen.size() == 2; }));
   EXPECT_EQ(chosen.back(), 5);
   EXPECT_TRUE(last->state().selected);

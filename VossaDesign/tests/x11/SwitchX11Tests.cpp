@@ -9,12 +9,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include "../DesignTestSupport.h"
+
 #include <functional>
 #include <string>
 
@@ -23,24 +23,7 @@ using namespace vossa::design;
 namespace {
 namespace VOSSA_FILE {
 
-// Pumps the event loop until `done` holds, waiting generously (the machine may be busy).
-bool eventually(const std::function<bool()>& done) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done() && std::chrono::steady_clock::now() < giveUp) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QThread::msleep(10);
-  }
-  return done();
-}
-
-// The first element named `name` under `root`, depth first.
-QAccessibleInterface* findByName(QAccessibleInterface* root, const QString& name) {
-  if (!root) return nullptr;
-  if (root->text(QAccessible::Name) == name) return root;
-  for (int i = 0; i < root->childCount(); ++i)
-    if (QAccessibleInterface* found = findByName(root->child(i), name)) return found;
-  return nullptr;
-}
+using namespace vossa::design::testsupport;
 
 bool xdotool(const std::vector<std::string>& arguments) { return vossa::testsupport::xdotool(arguments); }
 
