@@ -1,9 +1,12 @@
 #pragma once
-// What the components' tests share: a host window at a fixed text scale, laying a component out
-// in an offered width, pictures at 4 device pixels per point, pixel comparisons, and what
-// assistive technologies read of a widget's children.
+// What the components' tests share: a fixture that starts each test from the default system
+// settings, a host window at a fixed text scale, laying a component out in an offered width,
+// pictures at 4 device pixels per point, pixel comparisons, and what assistive technologies read
+// of a widget's children. The tests on the private X server share x11/X11Testing.h.
 
 #include <VossaDesign/Environment.h>
+#include <VossaDesign/SystemSettings.h>
+#include <VossaDesign/Tween.h>
 
 #include <QAccessible>
 #include <QApplication>
@@ -12,12 +15,31 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <memory>
 
 namespace vossa::design::testing_support {
 
 inline constexpr int scale = 4;  // device pixels per point in the pictures
+
+// Each test starts from the default system settings and no motion executor, and leaves the
+// process's settings as it found them.
+class DesignTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = SystemSettings::current();
+    SystemSettings::setCurrent(SystemSettings{});
+  }
+  void TearDown() override {
+    setMotionExecutor(nullptr);
+    SystemSettings::setCurrent(saved_);
+  }
+
+ private:
+  SystemSettings saved_;
+};
 
 // A hidden top-level window in an appearance, at the actual text size and a system scale of 1.
 inline std::unique_ptr<QWidget> host(bool dark = false) {

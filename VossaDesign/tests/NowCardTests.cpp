@@ -1,3 +1,4 @@
+#include <VossaDesign/AccessibleElement.h>
 #include <VossaDesign/Buttons.h>
 #include <VossaDesign/Chips.h>
 #include <VossaDesign/NowCard.h>

@@ -5,13 +5,16 @@
 // appearances to a third (<output>-components.png); the switch in every size, state and form,
 // in both appearances, to a fourth (<output>-switch.png); and now cards with each lead, with and
 // without their optional parts, now rows, notice banners in both placements, a fix line, sidebar
-// footers and toasts, in both appearances, to a fifth (<output>-now.png).
+// footers and toasts, in both appearances, to a fifth (<output>-now.png); and the length tiles of
+// every size in each state with the three pause columns on their light and surface, in both
+// appearances, to a sixth (<output>-veil.png).
 //
 //   QT_QPA_PLATFORM=offscreen vossa-design-sheet [output.png]
 
 #include <Foundation/Bundle.h>
 #include <VossaDesign/Buttons.h>
 #include <VossaDesign/Chips.h>
+#include <VossaDesign/LengthTile.h>
 #include <VossaDesign/MenuBarOrbGlyph.h>
 #include <VossaDesign/Motion.h>
 #include <VossaDesign/Notices.h>
@@ -22,6 +25,7 @@
 #include <VossaDesign/Palette.h>
 #include <VossaDesign/Switch.h>
 #include <VossaDesign/Typography.h>
+#include <VossaDesign/VeilScale.h>
 
 #include <QApplication>
 #include <QGridLayout>
@@ -32,6 +36,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 
 #include <cstdio>
 #include <cstdlib>
@@ -463,9 +468,10 @@ QImage switchPanel(bool dark) {
   return renderPanel(root, dark);
 }
 
-QImage switchSheet() {
-  const QImage light = switchPanel(false);
-  const QImage dark = switchPanel(true);
+// A panel drawn at 2x in the light appearance over the same in the dark one.
+QImage lightOverDark(QImage (*panel)(bool dark)) {
+  const QImage light = panel(false);
+  const QImage dark = panel(true);
   QImage image(std::max(light.width(), dark.width()), light.height() + dark.height(), QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(2);
   image.fill(Qt::white);
@@ -625,6 +631,136 @@ QImage nowSheet() {
   return image;
 }
 
+QImage switchSheet() { return lightOverDark(switchPanel); }
+
+// ---- Length tiles and the pause frame
+
+std::vector<LengthOption> sheetOptions() {
+  const std::pair<int, const char*> lengths[] = {{1, "Breath"}, {3, "Reset"}, {5, "Longer calm"}};
+  std::vector<LengthOption> options;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const auto& [minutes, name] = lengths[i];
+    options.push_back({minutes, QStringLiteral("%1 min").arg(minutes), QString::fromUtf8(name),
+                       QString::number(i + 1), QStringLiteral("%1 minutes").arg(minutes)});
+  }
+  return options;
+}
+
+QLabel* sheetText(const QString& words, MacTypeRole role, const VossaColor& color, bool dark) {
+  auto* label = new QLabel;
+  label->setTextFormat(Qt::PlainText);
+  label->setText(words);
+  label->setWordWrap(true);
+  vossaFont(label, role);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, color.color(dark, false, false));
+  label->setPalette(palette);
+  return label;
+}
+
+// One pause surface: its backing and light behind a column with an orb, a title, a context line
+// and the picker, at the scale of the surface. The orb shows no pool of its own here: the column
+// would cut it off at its top edge (the veil's light carries a pool).
+QWidget* pauseFrame(const VeilScale& scale, bool room, bool dark, QSize size) {
+  auto* frame = new QWidget;
+  frame->setFixedSize(size);
+  setEnvironmentEntry(frame, vossaVeilScale, scale);
+  auto* grid = new QGridLayout(frame);
+  grid->setContentsMargins(0, 0, 0, 0);
+  if (room) {
+    grid->addWidget(new RoomScrim, 0, 0);
+    grid->addWidget(new VeilLight(VeilLight::Placement::room), 0, 0);
+  } else {
+    grid->addWidget(new VeilSurface({Tokens::Radius::macRadiusWindow}), 0, 0);
+  }
+  auto* column = new VeilColumn([&](QVBoxLayout& stack) {
+    stack.addWidget(new Orb(scale.pickerOrb, OrbPose::rest, false));
+    stack.addWidget(sheetText(QStringLiteral("Take a breath first"), scale.titleRole, Palette::textPrimary, dark));
+    stack.addWidget(sheetText(QStringLiteral("Slack is blocked by Deep Work until 12:00."), scale.contextRole,
+                              Palette::textSecondary, dark));
+    stack.addWidget(new LengthTilePicker({sheetOptions(), 3, scale.tile, QStringLiteral("Length"), [](int) {}}));
+  });
+  grid->addWidget(column, 0, 0, Qt::AlignCenter);
+  return frame;
+}
+
+// One appearance: every tile size in each state, then the veil, tab and room columns.
+QImage veilPanel(bool dark) {
+  QWidget root;
+  root.setAttribute(Qt::WA_DontShowOnScreen);
+  setColorScheme(&root, dark ? ColorScheme::dark : ColorScheme::light);
+  setVossaSystemTextScale(&root, 1.0);
+  const QColor text = Palette::textPrimary.color(dark, false, false);
+  const QColor secondary = Palette::textSecondary.color(dark, false, false);
+  const auto caption = [](const QString& words, const QColor& color, bool bold = false) {
+    auto* label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setText(words);
+    label->setFont(labelFont(11, bold));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+  };
+  auto* outer = new QVBoxLayout(&root);
+  outer->setContentsMargins(16, 12, 16, 24);
+  outer->setSpacing(16);
+  outer->addWidget(caption(dark ? "dusk (dark)" : "dawn (light)", text, true));
+
+  auto* tiles = new QGridLayout;
+  tiles->setHorizontalSpacing(8);
+  tiles->setVerticalSpacing(4);
+  outer->addLayout(tiles);
+  struct Column {
+    const char* name;
+    bool selected, pressed;
+    InteractionPreview preview;
+  };
+  const Column columns[] = {{"selected", true, false, InteractionPreview::none},
+                            {"selected, pressed", true, true, InteractionPreview::none},
+                            {"pressed", false, true, InteractionPreview::none},
+                            {"focused", false, false, InteractionPreview::focused},
+                            {"at rest", false, false, InteractionPreview::none}};
+  const char* sizeNames[] = {"veil", "tab", "room", "breatheWindow"};
+  for (int c = 0; c < 5; ++c) tiles->addWidget(caption(columns[c].name, secondary), 0, c + 1, Qt::AlignHCenter);
+  const LengthOption option = sheetOptions()[1];
+  for (std::size_t r = 0; r < LengthTileSizes::allCases.size(); ++r) {
+    const int row = static_cast<int>(r) + 1;
+    tiles->addWidget(caption(sizeNames[r], secondary), row, 0, Qt::AlignVCenter);
+    for (int c = 0; c < 5; ++c) {
+      auto* holder = new QWidget;
+      holder->setFixedSize(190, 128);
+      setVossaInteractionPreview(holder, columns[c].preview);
+      auto* tile = new LengthTile({option, columns[c].selected, LengthTileSizes::allCases[r], [] {}}, holder);
+      const QSize s = tile->sizeHint();
+      tile->setGeometry((holder->width() - s.width()) / 2, (holder->height() - s.height()) / 2, s.width(), s.height());
+      tile->setDown(columns[c].pressed);
+      tiles->addWidget(holder, row, c + 1);
+    }
+  }
+  tiles->setColumnStretch(6, 1);
+
+  auto* frames = new QHBoxLayout;
+  frames->setSpacing(24);
+  outer->addLayout(frames);
+  const std::tuple<const char*, VeilScale, bool, QSize> surfaces[] = {
+      {"veil", VeilScale::veil, false, {600, 560}},
+      {"tab", VeilScale::tab, false, {600, 560}},
+      {"room", VeilScale::room, true, {720, 640}}};
+  for (const auto& [name, scale, room, size] : surfaces) {
+    auto* stack = new QVBoxLayout;
+    stack->setSpacing(6);
+    stack->addWidget(caption(name, secondary));
+    stack->addWidget(pauseFrame(scale, room, dark, size));
+    stack->addStretch();
+    frames->addLayout(stack);
+  }
+  frames->addStretch();
+  return renderPanel(root, dark);
+}
+
+QImage veilSheet() { return lightOverDark(veilPanel); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -671,6 +807,7 @@ int main(int argc, char** argv) {
       {"-components", componentsSheet},
       {"-switch", switchSheet},
       {"-now", nowSheet},
+      {"-veil", veilSheet},
   };
   QString stem = output;
   if (stem.endsWith(".png", Qt::CaseInsensitive)) stem.chop(4);
