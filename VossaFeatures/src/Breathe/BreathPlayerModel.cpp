@@ -30,7 +30,7 @@ std::unique_ptr<breathing::BreathSession> makeSession(const domain::SessionKey& 
       entry == domain::BreathEntry::pause ? breathing::SessionVariant::pause : breathing::SessionVariant::standard;
   breathing::SessionScript script = factory->script(key, variant);
   const bool captionsOn = model.captionsOn();
-  const bool soundOn = settings.voice.has_value() || settings.ambience != domain::Ambience::none;
+  const bool soundOn = settings.soundOn();
 
   std::shared_ptr<breathing::SessionAudio> audio;
   std::shared_ptr<breathing::PhaseAnnouncer> announcer;
