@@ -174,6 +174,20 @@ function(vossa_copy_bundle_beside target)
   add_dependencies(${target} VossaCopyBundle)
 endfunction()
 
+# vossa_link_breathing_bundle_beside(<target>)
+# Links the breathing resources' bundle next to the target's executable, as the application has
+# them, for tests that run real breaths through the session library.
+function(vossa_link_breathing_bundle_beside target)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ln -sfn ${VOSSA_BUNDLE_RESOURCES}/VossaBreathing_VossaBreathing.bundle
+            $<TARGET_FILE_DIR:${target}>/VossaBreathing_VossaBreathing.bundle
+    VERBATIM)
+  add_dependencies(${target} VossaBreathingBundle)
+endfunction()
+
 # vossa_write_link_map(<file>)
 # Writes, for every library made by vossa_library, its folder, its direct links and its sources, one
 # line each ("target|folder|link;link|source;source"): the include check (cmake/tests) compares what
