@@ -101,6 +101,19 @@ void BreathPlayerModel::resume() {
   session_->resume();
 }
 
+bool BreathPlayerModel::togglePause() {
+  executor_.assertMainThread();
+  const breathing::BreathSession::State& state = session_->state();
+  if (state.isPaused()) {
+    session_->resume();
+  } else if (state.isCountingIn() || state.isRunning()) {
+    session_->pause();
+  } else {
+    return false;
+  }
+  return true;
+}
+
 void BreathPlayerModel::finished(const domain::BreathRecord& record) {
   executor_.assertMainThread();
   // The caller holds a strong reference for the whole handling, so nothing below can free the

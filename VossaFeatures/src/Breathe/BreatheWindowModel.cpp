@@ -123,14 +123,7 @@ void BreatheWindowModel::togglePause() {
   model_.executor().assertMainThread();
   if (step() != Step::player || !player()) return;
   const std::shared_ptr<BreathPlayerModel> breath = player();
-  const breathing::BreathSession::State& state = breath->session().state();
-  if (state.isPaused())
-    breath->resume();
-  else if (state.isCountingIn() || state.isRunning())
-    breath->pause();
-  else
-    return;
-  changed.emit();
+  if (breath->togglePause()) changed.emit();
 }
 
 void BreatheWindowModel::toggleCaptions() {

@@ -145,11 +145,7 @@ void PauseModel::togglePause() {
   model_.executor().assertMainThread();
   if (!step().is<Step::Player>() || !player()) return;
   const std::shared_ptr<BreathPlayerModel> breath = player();
-  const breathing::BreathSession::State& state = breath->session().state();
-  if (state.isPaused())
-    breath->resume();
-  else if (state.isCountingIn() || state.isRunning())
-    breath->pause();
+  breath->togglePause();
 }
 
 void PauseModel::abandon() {
