@@ -30,7 +30,7 @@ std::unique_ptr<breathing::BreathSession> makeSession(const domain::SessionKey& 
       entry == domain::BreathEntry::pause ? breathing::SessionVariant::pause : breathing::SessionVariant::standard;
   breathing::SessionScript script = factory->script(key, variant);
   const bool captionsOn = model.captionsOn();
-  const bool soundOn = settings.voice.has_value() || settings.ambience != domain::Ambience::none;
+  const bool soundOn = settings.soundOn();
 
   std::shared_ptr<breathing::SessionAudio> audio;
   std::shared_ptr<breathing::PhaseAnnouncer> announcer;
@@ -99,6 +99,19 @@ void BreathPlayerModel::pause() {
 void BreathPlayerModel::resume() {
   executor_.assertMainThread();
   session_->resume();
+}
+
+bool BreathPlayerModel::togglePause() {
+  executor_.assertMainThread();
+  const breathing::BreathSession::State& state = session_->state();
+  if (state.isPaused()) {
+    session_->resume();
+  } else if (state.isCountingIn() || state.isRunning()) {
+    session_->pause();
+  } else {
+    return false;
+  }
+  return true;
 }
 
 void BreathPlayerModel::finished(const domain::BreathRecord& record) {

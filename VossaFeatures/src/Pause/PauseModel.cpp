@@ -1,5 +1,7 @@
 #include <VossaFeatures/Pause/PauseModel.h>
 
+#include "StepChoices.h"
+
 #include <VossaAppCore/AppModel.h>
 #include <VossaCopy/Copy.h>
 #include <VossaCopy/Format.h>
@@ -7,7 +9,6 @@
 #include <DomainModel/RawValue.h>
 
 #include <algorithm>
-#include <cstddef>
 #include <utility>
 
 namespace vossa::features {
@@ -18,15 +19,6 @@ namespace VOSSA_FILE {
 using Variant = domain::PauseContext::Variant;
 
 bool isStrict(Variant variant) { return variant == Variant::firm || variant == Variant::ultraHard; }
-
-// The case `offset` places from `from` in declaration order, held at the first and the last.
-template <class E>
-E moved(E from, int offset) {
-  constexpr auto all = domain::allCases<E>();
-  const auto at = static_cast<long long>(std::find(all.begin(), all.end(), from) - all.begin());
-  const long long to = std::clamp<long long>(at + offset, 0, static_cast<long long>(all.size()) - 1);
-  return all[static_cast<std::size_t>(to)];
-}
 
 PauseModel::Step initialStep(appcore::AppModel& model, const blocking::Reach& reach) {
   if (std::optional<domain::UnlockGrant> ended = model.unlockJustEnded(reach))
@@ -103,8 +95,7 @@ std::optional<std::string> PauseModel::restsAgainLine() const {
 
 std::string PauseModel::statusLine() const {
   namespace Pause = copy::Copy::Pause;
-  const appcore::MacSettings& settings = *model_.settings;
-  const bool sound = settings.voice.has_value() || settings.ambience != domain::Ambience::none;
+  const bool sound = model_.settings->soundOn();
   // A breath without sound always shows its captions.
   const bool captions = !sound || (player() ? player()->session().captionsOn() : model_.captionsOn());
   return Pause::status(captions ? Pause::captionsOn() : Pause::captionsOff(),
@@ -126,15 +117,13 @@ void PauseModel::select(domain::BreathLength length) {
 }
 
 void PauseModel::selectKey(int position) {
-  constexpr auto lengths = domain::allCases<domain::BreathLength>();
-  if (position < 1 || position > static_cast<int>(lengths.size())) return;
-  select(lengths[static_cast<std::size_t>(position - 1)]);
+  if (const std::optional<domain::BreathLength> length = lengthAt(position)) select(*length);
 }
 
 void PauseModel::moveLength(int offset) {
   model_.executor().assertMainThread();
   if (!step().is<Step::Picker>()) return;
-  select(VOSSA_FILE::moved(length(), offset));
+  select(movedCase(length(), offset));
 }
 
 void PauseModel::begin() {
@@ -156,11 +145,7 @@ void PauseModel::togglePause() {
   model_.executor().assertMainThread();
   if (!step().is<Step::Player>() || !player()) return;
   const std::shared_ptr<BreathPlayerModel> breath = player();
-  const breathing::BreathSession::State& state = breath->session().state();
-  if (state.isPaused())
-    breath->resume();
-  else if (state.isCountingIn() || state.isRunning())
-    breath->pause();
+  breath->togglePause();
 }
 
 void PauseModel::abandon() {
@@ -203,10 +188,7 @@ void PauseModel::setMood(std::optional<domain::Mood> mood) {
 void PauseModel::moveMood(int offset) {
   model_.executor().assertMainThread();
   if (!step().is<Step::CheckIn>()) return;
-  if (const std::optional<domain::Mood> current = mood())
-    setMood(VOSSA_FILE::moved(*current, offset));
-  else
-    setMood(offset > 0 ? domain::Mood::calmer : domain::Mood::restless);
+  setMood(movedMood(mood(), offset));
 }
 
 void PauseModel::open(domain::UnlockWindow window) {

@@ -65,6 +65,9 @@ class BreathPlayerModel : public std::enable_shared_from_this<BreathPlayerModel>
   // counts in again).
   void pause();
   void resume();
+  // The pause button: resumes a paused breath, pauses one counting in or running; false, doing
+  // nothing, when the breath is ready or finished.
+  bool togglePause();
 
   breathing::BreathSession& session() const { return *session_; }
   const domain::SessionKey& key() const { return key_; }
