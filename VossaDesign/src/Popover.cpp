@@ -10,6 +10,7 @@
 
 #include "RoleLabel.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -333,7 +334,14 @@ void PopoverRow::syncHighlight() {
 }
 
 bool PopoverRow::event(QEvent* e) {
-  if (e->type() == QEvent::ParentChange) role_label_detail::refreshAfterParentChange(this);
+  if (e->type() == QEvent::ParentChange) {
+    role_label_detail::refreshAfterParentChange(this);
+  } else if (e->type() == QEvent::Show) {
+    // The highlight resolves its colour and the forced look when the row is told of a change:
+    // an ancestor may have moved under another parent since.
+    EnvironmentChangeEvent changed;
+    QCoreApplication::sendEvent(this, &changed);
+  }
   const bool handled = QAbstractButton::event(e);
   // Pressed and focused change inside the button's own handling of pointer, key, focus and timer
   // events (a press dragged off the row lifts it without a signal), so the highlight follows
@@ -365,6 +373,11 @@ int PopoverContent::heightForWidth(int) const {
 }
 
 QSize PopoverContent::sizeHint() const { return QSize(fixedWidth, heightForWidth(fixedWidth)); }
+
+bool PopoverContent::event(QEvent* e) {
+  if (e->type() == QEvent::ParentChange) role_label_detail::refreshAfterParentChange(this);
+  return QWidget::event(e);
+}
 
 void PopoverContent::paintEvent(QPaintEvent*) {
   QPainter p(this);

@@ -28,6 +28,8 @@ RoleLabel::RoleLabel(MacTypeRole role, std::optional<FontWeight> weight, const V
     : QLabel(parent), role_(role), weight_(weight), color_(color) {
   setTextFormat(Qt::PlainText);
   setTextInteractionFlags(Qt::NoTextInteraction);
+  // Its own role: a label inherits its parent's, which inside a button is the button text's.
+  setForegroundRole(QPalette::WindowText);
   // The component under the label takes the pointer (hover, presses).
   setAttribute(Qt::WA_TransparentForMouseEvents);
   apply();
@@ -75,7 +77,10 @@ void RoleLabel::apply() {
 }
 
 bool RoleLabel::event(QEvent* e) {
-  if (e->type() == EnvironmentChangeEvent::eventType() || e->type() == QEvent::ParentChange) apply();
+  // Shown: an ancestor may have moved under another parent since the label last looked.
+  if (e->type() == EnvironmentChangeEvent::eventType() || e->type() == QEvent::ParentChange ||
+      e->type() == QEvent::Show)
+    apply();
   return QLabel::event(e);
 }
 

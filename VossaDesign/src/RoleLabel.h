@@ -1,8 +1,8 @@
 #pragma once
 // A label for the caller texts of the popover parts, today's numbers and the settings rows: plain
 // text only (PlainText.h), set in a type role and coloured with a palette colour, both resolved
-// for the label's design environment and kept current when that environment changes or the label
-// moves to another parent. Optionally it wraps onto further lines instead of being cut, and it may
+// for the label's design environment and kept current when that environment changes, the label
+// moves to another parent or it is shown. Optionally it wraps onto further lines instead of being cut, and it may
 // use the platform's default (non-rounded) design at the role's size.
 //
 // Private to the design module; main thread only.

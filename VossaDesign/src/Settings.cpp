@@ -170,7 +170,7 @@ bool SettingsRow::event(QEvent* e) {
   if (e->type() == QEvent::ParentChange) {
     applyLock();
     role_label_detail::refreshAfterParentChange(this);
-  } else if (e->type() == EnvironmentChangeEvent::eventType()) {
+  } else if (e->type() == EnvironmentChangeEvent::eventType() || e->type() == QEvent::Show) {
     applyLock();
   }
   return QWidget::event(e);

@@ -252,6 +252,10 @@ TEST(PopoverRow, FocusShowsTheHoverHighlightAndNoOtherFrameAndPressFollowsThePoi
   EXPECT_EQ(picture(focusedHolder.window), picture(hoveredHolder.window));
   EXPECT_GE(row->height(), 28);
 
+  const auto drawnColor = [](QLabel* label) { return label->palette().color(label->foregroundRole()); };
+  EXPECT_EQ(drawnColor(row->titleLabel()), Palette::textPrimary.resolve(row));
+  EXPECT_EQ(drawnColor(row->shortcutLabel()), Palette::textSecondary.resolve(row));
+
   // Announced by its title alone: the shortcut is hidden.
   QAccessibleInterface* element = QAccessible::queryAccessibleInterface(row);
   EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("Pause & resume"));
