@@ -4,18 +4,15 @@
 #include <VossaDesign/PlainText.h>
 #include <VossaDesign/Switch.h>
 
-#include <support/OtherXClient.h>
+#include "DesignX11Support.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
 
 using namespace vossa::design;
@@ -23,26 +20,7 @@ using namespace vossa::design;
 namespace {
 namespace VOSSA_FILE {
 
-// Pumps the event loop until `done` holds, waiting generously (the machine may be busy).
-bool eventually(const std::function<bool()>& done) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done() && std::chrono::steady_clock::now() < giveUp) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QThread::msleep(10);
-  }
-  return done();
-}
-
-// The first element named `name` under `root`, depth first.
-QAccessibleInterface* findByName(QAccessibleInterface* root, const QString& name) {
-  if (!root) return nullptr;
-  if (root->text(QAccessible::Name) == name) return root;
-  for (int i = 0; i < root->childCount(); ++i)
-    if (QAccessibleInterface* found = findByName(root->child(i), name)) return found;
-  return nullptr;
-}
-
-bool xdotool(const std::vector<std::string>& arguments) { return vossa::testsupport::xdotool(arguments); }
+using namespace x11test;
 
 TEST(SwitchX11, AClickAndSpaceFlipTheCallersValueAndARedrawKeepsFocusAndPointer) {
   bool isOn = false;
