@@ -132,21 +132,16 @@ int TodayNumbers::heightForWidth(int width) const {
   return height;
 }
 
-QSize TodayNumbers::sizeHint() const {
+QSize TodayNumbers::sizeFor(QSize (QWidget::*tileSize)() const) const {
   int widest = 0;
-  for (const StatTile* tile : tiles_) widest = std::max(widest, tile->sizeHint().width());
+  for (const StatTile* tile : tiles_) widest = std::max(widest, (tile->*tileSize)().width());
   const int count = static_cast<int>(tiles_.size());
   const int width = count == 0 ? 0 : count * widest + spacing(value_.style) * (count - 1);
   return QSize(width, heightForWidth(width));
 }
 
-QSize TodayNumbers::minimumSizeHint() const {
-  int widest = 0;
-  for (const StatTile* tile : tiles_) widest = std::max(widest, tile->minimumSizeHint().width());
-  const int count = static_cast<int>(tiles_.size());
-  const int width = count == 0 ? 0 : count * widest + spacing(value_.style) * (count - 1);
-  return QSize(width, heightForWidth(width));
-}
+QSize TodayNumbers::sizeHint() const { return sizeFor(&QWidget::sizeHint); }
+QSize TodayNumbers::minimumSizeHint() const { return sizeFor(&QWidget::minimumSizeHint); }
 
 void TodayNumbers::placeTiles() {
   const int each = tileWidth(width());

@@ -201,24 +201,24 @@ BreatheNowButton::Parts BreatheNowButton::parts(double width) const {
   return g;
 }
 
-QSize BreatheNowButton::sizeHint() const {
-  using namespace VOSSA_FILE;
+double BreatheNowButton::widthAround(double textWidth) const {
   const BreatheNowBody b = body();
-  const double ideal = widths(composed(value_, b.labelMetrics())).ideal;
-  double width = BreatheNowBody::leadingInset + OrbSize::capsule + BreatheNowBody::spacing + ideal + b.trailingInset();
+  double width = BreatheNowBody::leadingInset + OrbSize::capsule + BreatheNowBody::spacing + textWidth + b.trailingInset();
   if (value_.shortcut)
     width += BreatheNowBody::spacing + ShortcutGlyph::size(*value_.shortcut, b.bigger, b.systemScale).width();
+  return width;
+}
+
+QSize BreatheNowButton::sizeHint() const {
+  using namespace VOSSA_FILE;
+  const double width = widthAround(widths(composed(value_, body().labelMetrics())).ideal);
   return ceilSize(width, parts(std::ceil(width)).height);
 }
 
 QSize BreatheNowButton::minimumSizeHint() const {
   using namespace VOSSA_FILE;
   const BreatheNowBody b = body();
-  const double least = widths(composed(value_, b.labelMetrics())).minimum;
-  double width = BreatheNowBody::leadingInset + OrbSize::capsule + BreatheNowBody::spacing + least + b.trailingInset();
-  if (value_.shortcut)
-    width += BreatheNowBody::spacing + ShortcutGlyph::size(*value_.shortcut, b.bigger, b.systemScale).width();
-  return ceilSize(width, b.minimumHeight());
+  return ceilSize(widthAround(widths(composed(value_, b.labelMetrics())).minimum), b.minimumHeight());
 }
 
 int BreatheNowButton::heightForWidth(int width) const {

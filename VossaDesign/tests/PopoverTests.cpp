@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Pictures.h"
+
 #include <memory>
 
 using namespace vossa::design;
@@ -23,26 +25,9 @@ using namespace vossa::design;
 namespace {
 namespace VOSSA_FILE {
 
+using namespace pictures;
+
 constexpr int scale = 2;  // device pixels per point in the pictures
-
-QImage picture(QWidget& widget) {
-  QImage image(widget.size() * scale, QImage::Format_ARGB32_Premultiplied);
-  image.setDevicePixelRatio(scale);
-  image.fill(Qt::transparent);
-  widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-  return image;
-}
-
-QRgb premultiplied(const QColor& color) {
-  QImage one(1, 1, QImage::Format_ARGB32_Premultiplied);
-  one.fill(color);
-  return one.pixel(0, 0);
-}
-
-bool near(QRgb a, QRgb b, int tolerance = 2) {
-  return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-         std::abs(qBlue(a) - qBlue(b)) <= tolerance && std::abs(qAlpha(a) - qAlpha(b)) <= tolerance;
-}
 
 QRgb pixelAt(const QImage& image, QPointF point) {
   return image.pixel(static_cast<int>(point.x() * scale), static_cast<int>(point.y() * scale));
@@ -186,7 +171,7 @@ TEST(BreatheNowButton, PreviewsForceTheirLooksAndHoverChangesNothing) {
     holder.lay();
     button->setDown(down);
     const EnvironmentValues e = environment(button);
-    const QImage image = picture(holder.window);
+    const QImage image = picture(holder.window, scale);
     const QRect r = button->geometry();
     const QRgb fill = pixelAt(image, QPointF(r.right() - 8, r.center().y()));
     const QRgb ring = pixelAt(image, QPointF(r.center().x(), r.top() - 3.5));
@@ -249,7 +234,7 @@ TEST(PopoverRow, FocusShowsTheHoverHighlightAndNoOtherFrameAndPressFollowsThePoi
   const QColor hoverFill = Palette::hoverFill.resolve(row);
   ASSERT_TRUE(settlesOn(row->highlight(), hoverFill));
   ASSERT_TRUE(settlesOn(hovered->highlight(), hoverFill));
-  EXPECT_EQ(picture(focusedHolder.window), picture(hoveredHolder.window));
+  EXPECT_EQ(picture(focusedHolder.window, scale), picture(hoveredHolder.window, scale));
   EXPECT_GE(row->height(), 28);
 
   const auto drawnColor = [](QLabel* label) { return label->palette().color(label->foregroundRole()); };

@@ -15,12 +15,16 @@
 
 #include <gtest/gtest.h>
 
+#include "Pictures.h"
+
 #include <memory>
 
 using namespace vossa::design;
 
 namespace {
 namespace VOSSA_FILE {
+
+using namespace pictures;
 
 // The caller's side of a switch: its value and how often the switch wrote it.
 struct Caller {
@@ -35,26 +39,6 @@ struct Caller {
 };
 
 constexpr int scale = 4;  // device pixels per point in the pictures
-
-QImage picture(QWidget& widget) {
-  QImage image(widget.size() * scale, QImage::Format_ARGB32_Premultiplied);
-  image.setDevicePixelRatio(scale);
-  image.fill(Qt::transparent);
-  widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-  return image;
-}
-
-// A colour as the picture holds it over a clear ground (premultiplied), to compare pixels with.
-QRgb premultiplied(const QColor& color) {
-  QImage one(1, 1, QImage::Format_ARGB32_Premultiplied);
-  one.fill(color);
-  return one.pixel(0, 0);
-}
-
-bool near(QRgb a, QRgb b, int tolerance = 2) {
-  return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-         std::abs(qBlue(a) - qBlue(b)) <= tolerance && std::abs(qAlpha(a) - qAlpha(b)) <= tolerance;
-}
 
 // In points: the first and last column of the middle row where the pixel is nearer white than
 // the track's colour.
@@ -116,7 +100,7 @@ TEST_F(SwitchTest, DrawnSwitchPicturesTheTableForEverySizeAndValue) {
     ASSERT_EQ(sw.form(), VossaSwitch::Form::drawn);
     EXPECT_EQ(sw.size(), QSize(int(c.width), int(c.height)));
 
-    const QImage image = picture(sw);
+    const QImage image = picture(sw, scale);
     const EnvironmentValues e = environment(&sw);
     const QRgb track = premultiplied((c.on ? Palette::toggleOn : Palette::ringTrack).resolve(e));
     // The track: its colour at the end the knob is away from, and a capsule (clear corners).
@@ -164,9 +148,9 @@ TEST_F(SwitchTest, DrawnSwitchTakesNoInputAndFadesWhenDisabledWhileItsValueFollo
   EXPECT_EQ(element->childCount(), 0);
   EXPECT_TRUE(element->state().checkable);
 
-  const QImage enabled = picture(sw);
+  const QImage enabled = picture(sw, scale);
   window->setEnabled(false);
-  const QImage disabled = picture(sw);
+  const QImage disabled = picture(sw, scale);
   const int midY = enabled.height() / 2;
   for (int x : {scale * 3, enabled.width() - scale * 11}) {  // track, knob
     EXPECT_NEAR(qAlpha(disabled.pixel(x, midY)), qAlpha(enabled.pixel(x, midY)) / 2.0, 2) << x;

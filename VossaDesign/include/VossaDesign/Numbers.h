@@ -118,6 +118,8 @@ class TodayNumbers : public QWidget {
  private:
   // The width each tile gets in a row of the given width.
   int tileWidth(int width) const;
+  // The row's size when every tile is as wide as the widest tile's size of this kind.
+  QSize sizeFor(QSize (QWidget::*tileSize)() const) const;
   void placeTiles();
 
   Value value_;

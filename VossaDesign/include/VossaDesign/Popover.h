@@ -143,6 +143,8 @@ class BreatheNowButton : public QAbstractButton {
  private:
   void applyValue();
   void updateFocusRing();
+  // The button's width around a text of the given width: insets, orb, glyph and their gaps.
+  double widthAround(double textWidth) const;
 
   Value value_;
 };
