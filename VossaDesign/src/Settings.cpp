@@ -41,9 +41,15 @@ SettingsSection::SettingsSection(Value value, const std::vector<QWidget*>& conte
   stack->setSpacing(0);
   for (QWidget* item : content) {
     if (!item) continue;
-    items_.push_back(item);
+    items_.emplace_back(item);
     stack->addWidget(item);
     item->installEventFilter(this);
+    connect(item, &QObject::destroyed, this, [this](QObject* gone) {
+      // Still a widget of the card here: it counts as absent from now on.
+      for (QPointer<QWidget>& kept : items_)
+        if (kept == gone) kept = nullptr;
+      updateSeparators();
+    });
     auto* separator = new Hairline(card_);
     separators_.push_back(separator);
     stack->addWidget(separator);
@@ -55,6 +61,15 @@ SettingsSection::SettingsSection(Value value, const std::vector<QWidget*>& conte
   updateSeparators();
 }
 
+SettingsSection::~SettingsSection() {
+  // The items go with the card after this section's own part is gone: they must not call back.
+  for (const QPointer<QWidget>& item : items_) {
+    if (!item) continue;
+    item->removeEventFilter(this);
+    disconnect(item, nullptr, this, nullptr);
+  }
+}
+
 void SettingsSection::set(Value value) {
   value_ = std::move(value);
   title_->setPlainText(value_.title.value_or(QString()));
@@ -63,11 +78,18 @@ void SettingsSection::set(Value value) {
 
 QLabel* SettingsSection::titleLabel() const { return title_; }
 
+std::vector<QWidget*> SettingsSection::items() const {
+  std::vector<QWidget*> alive;
+  for (const QPointer<QWidget>& item : items_)
+    if (item) alive.push_back(item);
+  return alive;
+}
+
 void SettingsSection::updateSeparators() {
   // A separator follows a shown item when a shown item comes after it.
   bool later = false;
   for (std::size_t i = items_.size(); i-- > 0;) {
-    const bool shown = items_[i]->isVisibleTo(card_);
+    const bool shown = items_[i] && items_[i]->isVisibleTo(card_);
     separators_[i]->setVisible(shown && later);
     later = later || shown;
   }

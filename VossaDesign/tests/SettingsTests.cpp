@@ -73,6 +73,10 @@ TEST(SettingsSection, ASeparatorFollowsEveryShownRowButTheLast) {
     EXPECT_EQ(section->visibleSeparators(), c.separators);
     for (int i : c.hidden) rows[static_cast<std::size_t>(i)]->show();
     EXPECT_EQ(section->visibleSeparators(), c.rows - 1);
+    // A row the caller deletes counts as absent.
+    delete rows.back();
+    EXPECT_EQ(section->visibleSeparators(), std::max(0, c.rows - 2));
+    EXPECT_EQ(section->items().size(), std::size_t(c.rows - 1));
   }
 }
 

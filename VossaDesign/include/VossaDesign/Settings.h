@@ -62,11 +62,13 @@ class SettingsSection : public QWidget {
 
   // The items in order, top to bottom; the card takes them as its children.
   SettingsSection(Value value, const std::vector<QWidget*>& content, QWidget* parent = nullptr);
+  ~SettingsSection() override;
 
   void set(Value value);
   const Value& value() const { return value_; }
 
-  const std::vector<QWidget*>& items() const { return items_; }
+  // The items still alive, in order (a caller may delete one; it then counts as absent).
+  std::vector<QWidget*> items() const;
   QLabel* titleLabel() const;
   // The card's column (items and separators), behind which the card is drawn.
   QWidget* cardView() const { return card_; }
@@ -83,7 +85,7 @@ class SettingsSection : public QWidget {
   Value value_;
   role_label_detail::RoleLabel* title_ = nullptr;
   QWidget* card_ = nullptr;
-  std::vector<QWidget*> items_;
+  std::vector<QPointer<QWidget>> items_;
   std::vector<QWidget*> separators_;  // separators_[i] follows items_[i]
 };
 
