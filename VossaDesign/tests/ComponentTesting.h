@@ -60,9 +60,10 @@ inline void lay(QWidget& widget, int width, int x = 0, int y = 0) {
   QApplication::processEvents();
 }
 
-inline QImage picture(QWidget& widget) {
-  QImage image(widget.size() * scale, QImage::Format_ARGB32_Premultiplied);
-  image.setDevicePixelRatio(scale);
+// The widget and its children at `pixelsPerPoint` device pixels per point, over a clear ground.
+inline QImage picture(QWidget& widget, int pixelsPerPoint = scale) {
+  QImage image(widget.size() * pixelsPerPoint, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(pixelsPerPoint);
   image.fill(Qt::transparent);
   widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
   return image;

@@ -18,11 +18,14 @@
 #include <VossaDesign/MenuBarOrbGlyph.h>
 #include <VossaDesign/Motion.h>
 #include <VossaDesign/Notices.h>
+#include <VossaDesign/Numbers.h>
 #include <VossaDesign/NowCard.h>
 #include <VossaDesign/Orb.h>
 #include <VossaDesign/Surfaces.h>
 #include <VossaDesign/Symbols.h>
 #include <VossaDesign/Palette.h>
+#include <VossaDesign/Popover.h>
+#include <VossaDesign/Settings.h>
 #include <VossaDesign/Switch.h>
 #include <VossaDesign/Typography.h>
 #include <VossaDesign/VeilScale.h>
@@ -36,6 +39,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QElapsedTimer>
 #include <QPushButton>
 
 #include <cstdio>
@@ -761,6 +765,135 @@ QImage veilPanel(bool dark) {
 
 QImage veilSheet() { return lightOverDark(veilPanel); }
 
+// ---- Popover parts, numbers and settings rows
+
+// One appearance: Breathe Now buttons in both placements and every preview, popover rows, a
+// popover with a footer, numbers in both styles, and a settings section unlocked and locked.
+QImage partsPanel(bool dark) {
+  QWidget root;
+  root.setAttribute(Qt::WA_DontShowOnScreen);
+  setColorScheme(&root, dark ? ColorScheme::dark : ColorScheme::light);
+  setVossaSystemTextScale(&root, 1.0);
+  const QColor text = Palette::textPrimary.color(dark, false, false);
+  const QColor secondary = Palette::textSecondary.color(dark, false, false);
+  const auto caption = [&](const QString& words, const QColor& color, bool bold = false) {
+    auto* label = new QLabel(words);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(labelFont(11, bold));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+  };
+  const auto previewed = [](QWidget* part, InteractionPreview preview) {
+    auto* holder = new QWidget;
+    setVossaInteractionPreview(holder, preview);
+    auto* box = new QHBoxLayout(holder);
+    box->setContentsMargins(6, 6, 6, 6);
+    box->addWidget(part);
+    return holder;
+  };
+  const char* previewNames[] = {"none", "hover", "pressed", "focused"};
+
+  auto* grid = new QGridLayout(&root);
+  grid->setContentsMargins(16, 12, 16, 16);
+  grid->setHorizontalSpacing(28);
+  grid->setVerticalSpacing(8);
+  grid->addWidget(caption(dark ? "dusk (dark)" : "dawn (light)", text, true), 0, 0, 1, 3);
+
+  // Breathe Now: popover placement (300 pt wide) and window placement, one row per preview.
+  auto* buttons = new QVBoxLayout;
+  buttons->setSpacing(4);
+  for (std::size_t i = 0; i < InteractionPreviews::allCases.size(); ++i) {
+    const InteractionPreview preview = InteractionPreviews::allCases[i];
+    buttons->addWidget(caption(QStringLiteral("Breathe Now, preview %1").arg(previewNames[i]), secondary));
+    auto* popover = previewed(new BreatheNowButton({QStringLiteral("Breathe now"), QStringLiteral("1 min"),
+                                                    QStringLiteral("⌃⌥⌘B"), BreatheNowPlacement::popover, [] {}}),
+                              preview);
+    popover->setFixedWidth(300);
+    buttons->addWidget(popover);
+    buttons->addWidget(previewed(new BreatheNowButton({QStringLiteral("Breathe now"), std::nullopt, std::nullopt,
+                                                       BreatheNowPlacement::window, [] {}}),
+                                 preview),
+                       0, Qt::AlignLeft);
+  }
+  buttons->addWidget(caption("popover, wrapping", secondary));
+  auto* wrapping = previewed(new BreatheNowButton({QStringLiteral("Breathe now"),
+                                                   QStringLiteral("three calm minutes before Evening starts"),
+                                                   QStringLiteral("⌃⌥⌘B"), BreatheNowPlacement::popover, [] {}}),
+                             InteractionPreview::none);
+  wrapping->setFixedWidth(300);
+  buttons->addWidget(wrapping);
+  buttons->addWidget(caption("popover rows: none, hover, pressed, focused", secondary));
+  for (std::size_t i = 0; i < InteractionPreviews::allCases.size(); ++i) {
+    auto* row = previewed(new PopoverRow({QStringLiteral("Open Vossa"), i % 2 ? std::optional<QString>() : QStringLiteral("⌘O"), [] {}}),
+                          InteractionPreviews::allCases[i]);
+    row->setFixedWidth(300);
+    buttons->addWidget(row);
+  }
+  buttons->addStretch();
+  grid->addLayout(buttons, 1, 0);
+
+  // A popover with every part and a footer.
+  auto* popover = new QVBoxLayout;
+  popover->addWidget(caption("popover content with a footer", secondary));
+  popover->addWidget(new PopoverContent({
+      new BreatheNowButton({QStringLiteral("Breathe now"), QStringLiteral("1 min"), QStringLiteral("⌃⌥⌘B"),
+                            BreatheNowPlacement::popover, [] {}}),
+      new TodayNumbers({{{QStringLiteral("min"), QStringLiteral("12"), QStringLiteral("min breathed")},
+                         {QStringLiteral("breaths"), QStringLiteral("84"), QStringLiteral("breaths")},
+                         {QStringLiteral("stayed"), std::nullopt, QStringLiteral("times you stayed off")}},
+                        NumbersStyle::popover, QStringLiteral("12 minutes breathed, 84 breaths")}),
+      new Hairline,
+      new PopoverRow({QStringLiteral("Start a focus session"), QStringLiteral("⌘F"), [] {}}),
+      new PopoverRow({QStringLiteral("Pause blocking for 5 minutes"), std::nullopt, [] {}}),
+      new PopoverRow({QStringLiteral("Open Vossa"), QStringLiteral("⌘O"), [] {}}),
+      new PopoverRow({QStringLiteral("Quit"), QStringLiteral("⌘Q"), [] {}}),
+      new PopoverFooter({QStringLiteral("Vossa keeps blocking while this popover is closed.")}),
+  }));
+  popover->addStretch();
+  grid->addLayout(popover, 1, 1);
+
+  // Numbers in a window, and a settings section unlocked and locked.
+  auto* right = new QVBoxLayout;
+  right->setSpacing(8);
+  right->addWidget(caption("numbers, window style", secondary));
+  auto* numbers = new TodayNumbers({{{QStringLiteral("min"), QStringLiteral("12"), QStringLiteral("minutes breathed")},
+                                     {QStringLiteral("breaths"), QStringLiteral("1,204"), QStringLiteral("breaths")},
+                                     {QStringLiteral("stayed"), std::nullopt, QStringLiteral("times you stayed off your apps")}},
+                                    NumbersStyle::window, QStringLiteral("12 minutes breathed, 1,204 breaths")});
+  numbers->setFixedWidth(440);
+  right->addWidget(numbers);
+  for (const bool locked : {false, true}) {
+    right->addSpacing(8);
+    right->addWidget(caption(locked ? "settings, locked" : "settings", secondary));
+    const Binding<bool> on([] { return true; }, [](const bool&) {});
+    auto* section = new SettingsSection(
+        {QStringLiteral("Blocking")},
+        {new SettingsRow({QStringLiteral("Block in private windows"), std::nullopt, false},
+                         new VossaSwitch({on, QStringLiteral("Block in private windows"), SwitchSize::small})),
+         new SettingsRow({QStringLiteral("Ultra Hard"), QStringLiteral("Needs the helper to be allowed in Settings"), true},
+                         new VossaSwitch({Binding<bool>::constant(false), QStringLiteral("Ultra Hard"), SwitchSize::small})),
+         new SettingsRow({QStringLiteral("Grace before a Block starts"), QStringLiteral("A gentle nudge first"), false},
+                         new SettingsValue({QStringLiteral("5 minutes")})),
+         new SettingsRow(QStringLiteral("Version"), QStringLiteral("1.0 (1)"))});
+    section->setFixedWidth(440);
+    if (locked) setEnvironmentEntry(section, vossaSettingsLocked, true);
+    right->addWidget(section);
+  }
+  right->addStretch();
+  grid->addLayout(right, 1, 2);
+
+  // Let the rows' highlights finish fading in before the picture is taken.
+  root.show();
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 400) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  return renderPanel(root, dark);
+}
+
+QImage partsSheet() { return lightOverDark(partsPanel); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -808,6 +941,7 @@ int main(int argc, char** argv) {
       {"-switch", switchSheet},
       {"-now", nowSheet},
       {"-veil", veilSheet},
+      {"-parts", partsSheet},
   };
   QString stem = output;
   if (stem.endsWith(".png", Qt::CaseInsensitive)) stem.chop(4);
