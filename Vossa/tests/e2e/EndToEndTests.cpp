@@ -134,6 +134,19 @@ std::string stackingAbove(XTree& x, xcb_window_t window) {
   return out;
 }
 
+// Where every thread of a running process stands, for a failure's message: a process that shows
+// nothing may be waiting on something.
+std::string threadStacks(pid_t pid) {
+  const std::string command = "gdb -batch -nx -p " + std::to_string(pid) + " -ex 'thread apply all bt 30' 2>&1";
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    ::pclose(pipe);
+  }
+  return out.empty() ? "(gdb printed nothing)" : out;
+}
+
 void xdotool(const std::string& arguments) {
   [[maybe_unused]] int status = std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str());
 }
@@ -266,7 +279,8 @@ TEST(EndToEnd, TheRealApplicationBlocksAWindowAndAPageAndComesBackAfterAKill) {
   ASSERT_TRUE(work);
   EXPECT_TRUE(within(30, [&] { return veilOver(x, *work, first).has_value(); }))
       << "no veil over Slack's window; " << stackingAbove(x, *work) << "; what Vossa " << first << " said:\n"
-      << vossa->standardError();
+      << vossa->standardError() << "\nwhere its threads stand:\n"
+      << threadStacks(first);
 
   // Brought to the front, its window gets the panel that stays above.
   xdotool("windowactivate --sync " + std::to_string(*work));
@@ -377,7 +391,8 @@ TEST(EndToEnd, TheRealApplicationBlocksAWindowAndAPageAndComesBackAfterAKill) {
                      }))
       << "the new Vossa veiled nothing; what stood where:" << changes << "\nthe new Vossa " << second
       << (::kill(second, 0) == 0 ? " runs" : " has ended") << "; what the agent and the new Vossa said:\n"
-      << agent.standardError();
+      << agent.standardError() << "\nwhere the new Vossa's threads stand:\n"
+      << threadStacks(second);
   savePicture("e2e-relaunched");
 
   // The agent first, so that it brings nothing back; then the relaunched Vossa.
