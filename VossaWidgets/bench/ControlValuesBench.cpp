@@ -37,14 +37,14 @@ void BM_ControlCurrentValuesFrom200KB(benchmark::State& state) {
 
   WidgetSnapshot snapshot = WidgetFixtures::snapshot(calendar);
   snapshot.phases.clear();
-  // Blocks of 20 minutes with their lists, then a focus session running now.
+  // Blocks of 13 minutes with their lists, then a focus session running now.
   Date start = now - 7 * 86400.0;
-  while (start < now - 1200) {
+  while (start < now - 1380) {
     snapshot.phases.push_back(WidgetSnapshot::Phase{
         start, WidgetSnapshot::State::block(WidgetSnapshot::Running(
-                   "Morning focus", std::nullopt, WidgetSnapshot::Look{"lavender", "sun.horizon"}, start, start + 1200,
+                   "Morning focus", std::nullopt, WidgetSnapshot::Look{"lavender", "sun.horizon"}, start, start + 780,
                    WidgetSnapshot::Level::firm, {"Social", "News", "Video"}))});
-    start = start + 1200;
+    start = start + 780;
   }
   snapshot.phases.push_back(WidgetSnapshot::Phase{
       now - 600, WidgetSnapshot::State::focus(WidgetSnapshot::Running("Focus", std::nullopt, std::nullopt, now - 600,
