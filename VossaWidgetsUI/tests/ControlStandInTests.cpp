@@ -11,11 +11,16 @@
 #include <Foundation/Date.h>
 
 #include <QAccessible>
+#include <QColor>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QPointF>
+#include <QRect>
 #include <QRectF>
+#include <QSize>
 #include <QSizeF>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
