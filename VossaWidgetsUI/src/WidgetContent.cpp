@@ -1,5 +1,6 @@
 #include <VossaWidgetsUI/WidgetContent.h>
 
+#include "WidgetFigures.h"
 #include "WidgetWords.h"
 
 #include <VossaCopy/Copy.h>
@@ -53,14 +54,8 @@ struct Lines {
 
 constexpr std::string_view defaultTone = "lavender";
 
-// Seconds from `now` to `end`, in 0...maxSeconds; a difference that is not finite counts as 0.
-double secondsLeft(Date end, Date now) {
-  const double seconds = end - now;
-  if (!std::isfinite(seconds) || seconds <= 0) return 0;
-  return std::min(seconds, WidgetContent::maxSeconds);
-}
-
-std::int64_t clampedMinutes(std::int64_t minutes) { return std::clamp<std::int64_t>(minutes, 0, WidgetContent::maxMinutes); }
+using figures::clampedMinutes;
+using figures::secondsLeft;
 
 // The share of start...end still ahead of now, in 0...1; 0 for an empty or reversed interval.
 double remainingFraction(Date start, Date end, Date now) {
@@ -135,8 +130,7 @@ Lines block(const WidgetSnapshot::Running& running, const Words& words) {
 
 Lines focus(const WidgetSnapshot::Running& running, const Words& words) {
   const Date end = running.end.value_or(words.now);
-  // The seconds are already within 0...600,000,000, so the minutes fit in 0...10,000,000.
-  const auto minutesLeft = clampedMinutes(static_cast<std::int64_t>(std::ceil(secondsLeft(end, words.now) / 60)));
+  const auto minutesLeft = figures::minutesRoundedUp(secondsLeft(end, words.now));
   std::optional<std::string> lists;
   if (!running.listNames.empty()) lists = joined(running.listNames, copy::Copy::listSeparator());
   Lines l;
