@@ -1,4 +1,7 @@
-// One QApplication for the whole test binary, on the offscreen platform unless told otherwise.
+// One QApplication for the whole test binary, on the offscreen platform unless told otherwise,
+// with the system design faces registered as in every program.
+
+#include <VossaDesign/LanguageType.h>
 
 #include <QApplication>
 
@@ -10,5 +13,6 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
+  vossa::design::registerSystemFonts();
   return RUN_ALL_TESTS();
 }
