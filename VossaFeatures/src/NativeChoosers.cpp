@@ -11,6 +11,7 @@
 #include <VossaDesign/Tokens.h>
 #include <VossaDesign/Typography.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -246,6 +247,24 @@ class NativePopUp final : public QComboBox {
         addItem(title);
     }
     setCurrentIndex(state.firstMatch().value_or(-1));
+  }
+
+  void paletteToList() {
+    view()->window()->setPalette(palette());
+    view()->setPalette(palette());
+  }
+
+ protected:
+  // The list of entries follows the combo box's palette. Qt gives its window the palette of a
+  // plain menu and draws the entries in the menu palette wherever the list has no colour set of
+  // its own, neither of which knows the appearance around the control.
+  void changeEvent(QEvent* e) override {
+    QComboBox::changeEvent(e);
+    if (e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange) paletteToList();
+  }
+  void showPopup() override {
+    paletteToList();
+    QComboBox::showPopup();
   }
 
  private:
@@ -492,6 +511,9 @@ void PopUpPicker::environmentChanged() { syncForm(formWidget()); }
 
 void PopUpPicker::syncForm(QWidget* form) {
   using namespace VOSSA_FILE;
+  // A combo box on Linux reads its current text as its name and leaves the label to a relation:
+  // the label names the group holding it.
+  design::setAccessibleElement(this, design::AccessibleElement::container(state_.label));
   if (auto* popUp = dynamic_cast<NativePopUp*>(form)) {
     popUp->sync();
   } else if (auto* picture = dynamic_cast<Picture*>(form)) {

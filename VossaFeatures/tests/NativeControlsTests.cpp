@@ -5,6 +5,7 @@
 #include <VossaDesign/Palette.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
@@ -434,6 +435,14 @@ TEST(NativeControlsNativeForms, PopUpWritesTheChosenEntryAndShowsNoneWithoutAMat
   EXPECT_EQ(voice.value, 2);
   EXPECT_EQ(combo->currentText(), QStringLiteral("Noah & Mia"));
 
+  // The list of entries is drawn in the appearance around the control, as the control is.
+  design::setColorScheme(&window, design::ColorScheme::dark);
+  combo->showPopup();
+  const QImage list = combo->view()->grab().toImage();
+  combo->hidePopup();
+  const QColor ground = list.pixelColor(2, 3);  // beside the first entry, not the chosen one
+  EXPECT_LT(ground.lightness(), 100) << ground.name().toStdString();
+
   voice.value = 5;
   popUp->set(popUp->value());
   EXPECT_EQ(combo->currentIndex(), -1);
@@ -466,6 +475,10 @@ TEST(NativeControlsNativeForms, MenuButtonRunsAnItemOnceAndShowsTitlesAsTheyStan
   QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(tool->menu());
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu->child(2)->text(QAccessible::Name), QStringLiteral("Work & Play"));
+
+  design::setColorScheme(&window, design::ColorScheme::dark);
+  const QImage menuPicture = tool->menu()->grab().toImage();
+  EXPECT_LT(menuPicture.pixelColor(menuPicture.width() / 2, menuPicture.height() - 3).lightness(), 100);
 
   actions[2]->trigger();
   QApplication::processEvents();
