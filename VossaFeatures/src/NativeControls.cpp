@@ -155,6 +155,8 @@ class FitNative final : public QWidget {
 
   // The scroll area while the content is in it.
   QScrollArea* scrollArea() const { return scrolling_ ? scroll_ : nullptr; }
+  // The scroll area whether the content is in it or not.
+  QScrollArea* keptScrollArea() const { return scroll_; }
 
   QSize sizeHint() const override { return frame_ ? frame_->sizeHint() : QSize(0, 0); }
   QSize minimumSizeHint() const override {
@@ -291,7 +293,7 @@ void PairedControl::applyForm() {
   const design::EnvironmentValues e = design::environment(this);
   const Form wanted = e.vossaRendersNativeControls ? Form::native : Form::custom;
   if (formWidget_ && wanted == form_) {
-    if (form_ == Form::native) formWidget_->setPalette(nativeControlPalette(e));
+    if (form_ == Form::native) applyNativePalette(formWidget_, nativeControlPalette(e));
     environmentChanged();
     return;
   }
@@ -302,7 +304,7 @@ void PairedControl::applyForm() {
   formWidget_ = made;
   made->setObjectName(objectName());
   if (wanted == Form::native) {
-    made->setPalette(nativeControlPalette(e));
+    applyNativePalette(made, nativeControlPalette(e));
     setFocusProxy(made);
   } else {
     setFocusProxy(nullptr);
@@ -319,6 +321,8 @@ void PairedControl::applyForm() {
   made->show();
   updateGeometry();
 }
+
+void PairedControl::applyNativePalette(QWidget* form, const QPalette& palette) { form->setPalette(palette); }
 
 bool PairedControl::event(QEvent* e) {
   // Until the subclass made its first form, there is nothing to choose again.
@@ -340,6 +344,10 @@ QScrollArea* FitScroll::scrollArea() const {
   return native ? native->scrollArea() : nullptr;
 }
 
+void FitScroll::applyNativePalette(QWidget* form, const QPalette& palette) {
+  if (auto* native = dynamic_cast<VOSSA_FILE::FitNative*>(form)) native->keptScrollArea()->verticalScrollBar()->setPalette(palette);
+}
+
 QWidget* FitScroll::makeForm(Form form) {
   using namespace VOSSA_FILE;
   if (form == Form::native) return new FitNative(content_, this);
@@ -352,6 +360,10 @@ ContentScroll::ContentScroll(bool atEnd, std::unique_ptr<QWidget> content, QWidg
 }
 
 QScrollArea* ContentScroll::scrollArea() const { return dynamic_cast<QScrollArea*>(formWidget()); }
+
+void ContentScroll::applyNativePalette(QWidget* form, const QPalette& palette) {
+  if (auto* area = dynamic_cast<QScrollArea*>(form)) area->verticalScrollBar()->setPalette(palette);
+}
 
 QWidget* ContentScroll::makeForm(Form form) {
   using namespace VOSSA_FILE;

@@ -510,6 +510,7 @@ TEST(NativeControlsFormRule, AnEnvironmentChangeSwitchesEveryFormAndKeepsTheCont
     control->setObjectName(QStringLiteral("control"));
     column->addWidget(control);  // given a parent after being made: the form is read again
   }
+  design::setColorScheme(window.get(), design::ColorScheme::dark);
   window->show();
   window->activateWindow();
   QApplication::setActiveWindow(window.get());
@@ -528,6 +529,8 @@ TEST(NativeControlsFormRule, AnEnvironmentChangeSwitchesEveryFormAndKeepsTheCont
     EXPECT_TRUE(inside(edit, fit->formWidget()));
     EXPECT_EQ(edit->text(), QStringLiteral("kept"));
     EXPECT_TRUE(edit->hasFocus());
+    // The containers' appearance is their own: the caller's content keeps its palette.
+    EXPECT_EQ(edit->palette().color(QPalette::Base), QApplication::palette(edit).color(QPalette::Base));
     // Laid out by the new form alone: still against the bottom edge.
     EXPECT_EQ(block->mapTo(scroll, QPoint(0, block->height())).y(), scroll->height());
   }

@@ -12,7 +12,8 @@
 //   focus or wheel, and runs nothing. Clicks and the wheel pass on to the views around it, as
 //   they do over any picture.
 // - A native form is drawn in the palette of its environment's appearance (nativeControlPalette),
-//   its menus too, so it matches the window it sits in.
+//   its menus too, so it matches the window it sits in. A scroll container gives it only to its
+//   scroll bar: the caller's content keeps its own.
 // - The object name (accessibility identifier) the caller gives the control is its form's too.
 //
 // Components follow the convention of VossaDesign/Component.h: a value struct, `set(value)` that
@@ -78,6 +79,9 @@ class PairedControl : public QWidget {
   // Told after the environment of a form that stays was read again (a new appearance, text size
   // or enabled state): the form updates its look.
   virtual void environmentChanged() {}
+  // Gives a native form the palette of its environment (nativeControlPalette): the form widget
+  // by default.
+  virtual void applyNativePalette(QWidget* form, const QPalette& palette);
 
   bool event(QEvent* event) override;
 
@@ -106,6 +110,7 @@ class FitScroll : public PairedControl {
 
  protected:
   QWidget* makeForm(Form form) override;
+  void applyNativePalette(QWidget* form, const QPalette& palette) override;
 
  private:
   QPointer<QWidget> content_;
@@ -130,6 +135,7 @@ class ContentScroll : public PairedControl {
 
  protected:
   QWidget* makeForm(Form form) override;
+  void applyNativePalette(QWidget* form, const QPalette& palette) override;
 
  private:
   bool atEnd_;
