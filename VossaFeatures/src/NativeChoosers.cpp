@@ -96,6 +96,16 @@ class Picture final : public QWidget {
   Paint paint_;
 };
 
+// A chooser's custom form: the picture of its look.
+template <class Chooser>
+Picture* pictureOf(Chooser* chooser) {
+  return new Picture([chooser] { return chooser->look().size; },
+                     [chooser](QPainter& painter, QPointF origin) {
+                       chooser->look().paint(painter, origin, design::environment(chooser));
+                     },
+                     chooser);
+}
+
 void describePicture(QWidget* picture, const QString& label, const std::optional<QString>& value) {
   design::AccessibleElement element = design::AccessibleElement::ignoringChildren(label);
   element.value = value;
@@ -459,13 +469,7 @@ void SegmentedPicker::showState(ChooserState state, ControlSize controlSize) {
 
 QWidget* SegmentedPicker::makeForm(Form form) {
   using namespace VOSSA_FILE;
-  QWidget* made = nullptr;
-  if (form == Form::native)
-    made = new NativeSegments(this, this);
-  else
-    made = new Picture([this] { return look().size; },
-                       [this](QPainter& painter, QPointF origin) { look().paint(painter, origin, design::environment(this)); },
-                       this);
+  QWidget* made = form == Form::native ? static_cast<QWidget*>(new NativeSegments(this, this)) : pictureOf(this);
   syncForm(made);
   return made;
 }
@@ -496,13 +500,7 @@ void PopUpPicker::showState(ChooserState state, std::optional<std::string> symbo
 
 QWidget* PopUpPicker::makeForm(Form form) {
   using namespace VOSSA_FILE;
-  QWidget* made = nullptr;
-  if (form == Form::native)
-    made = new NativePopUp(this, this);
-  else
-    made = new Picture([this] { return look().size; },
-                       [this](QPainter& painter, QPointF origin) { look().paint(painter, origin, design::environment(this)); },
-                       this);
+  QWidget* made = form == Form::native ? static_cast<QWidget*>(new NativePopUp(this, this)) : pictureOf(this);
   syncForm(made);
   return made;
 }
@@ -539,13 +537,7 @@ MenuButtonLook VossaMenuButton::look() const {
 
 QWidget* VossaMenuButton::makeForm(Form form) {
   using namespace VOSSA_FILE;
-  QWidget* made = nullptr;
-  if (form == Form::native)
-    made = new NativeMenuButton(this, this);
-  else
-    made = new Picture([this] { return look().size; },
-                       [this](QPainter& painter, QPointF origin) { look().paint(painter, origin, design::environment(this)); },
-                       this);
+  QWidget* made = form == Form::native ? static_cast<QWidget*>(new NativeMenuButton(this, this)) : pictureOf(this);
   syncForm(made);
   return made;
 }

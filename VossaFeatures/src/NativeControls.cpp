@@ -219,7 +219,7 @@ class FitNative final : public QWidget {
 // the bottom (`atEnd`) or the top.
 class ContentNative final : public QScrollArea {
  public:
-  ContentNative(QWidget* content, bool atEnd, QWidget* parent) : QScrollArea(parent), atEnd_(atEnd), atAnchor_(atEnd) {
+  ContentNative(QWidget* content, bool atEnd, QWidget* parent) : QScrollArea(parent), atAnchor_(atEnd) {
     makeTransparentScrollArea(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto* frame = new ContentFrame(
@@ -232,7 +232,7 @@ class ContentNative final : public QScrollArea {
         viewport());
     setWidget(frame);
     frame->setAutoFillBackground(false);
-    if (atEnd_) {
+    if (atEnd) {
       // At the bottom (as it opens) the view stays at the bottom while the content's height and
       // the view's own height change; scrolled up, it stays where the reader left it.
       QScrollBar* bar = verticalScrollBar();
@@ -244,8 +244,7 @@ class ContentNative final : public QScrollArea {
   }
 
  private:
-  bool atEnd_;
-  bool atAnchor_;
+  bool atAnchor_;  // at the bottom now
 };
 
 }  // namespace VOSSA_FILE

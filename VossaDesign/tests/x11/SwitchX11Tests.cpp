@@ -5,17 +5,15 @@
 #include <VossaDesign/Switch.h>
 
 #include <support/OtherXClient.h>
+#include <support/QtWindows.h>
 
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
 
 using namespace vossa::design;
@@ -23,24 +21,8 @@ using namespace vossa::design;
 namespace {
 namespace VOSSA_FILE {
 
-// Pumps the event loop until `done` holds, waiting generously (the machine may be busy).
-bool eventually(const std::function<bool()>& done) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done() && std::chrono::steady_clock::now() < giveUp) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QThread::msleep(10);
-  }
-  return done();
-}
-
-// The first element named `name` under `root`, depth first.
-QAccessibleInterface* findByName(QAccessibleInterface* root, const QString& name) {
-  if (!root) return nullptr;
-  if (root->text(QAccessible::Name) == name) return root;
-  for (int i = 0; i < root->childCount(); ++i)
-    if (QAccessibleInterface* found = findByName(root->child(i), name)) return found;
-  return nullptr;
-}
+using vossa::testsupport::eventually;
+using vossa::testsupport::findAccessible;
 
 bool xdotool(const std::vector<std::string>& arguments) { return vossa::testsupport::xdotool(arguments); }
 
@@ -65,7 +47,7 @@ TEST(SwitchX11, AClickAndSpaceFlipTheCallersValueAndARedrawKeepsFocusAndPointer)
   ASSERT_TRUE(xdotool({"windowactivate", "--sync", std::to_string(window.winId())}));
   ASSERT_TRUE(eventually([&] { return window.isActiveWindow(); }));
 
-  QAccessibleInterface* element = findByName(QAccessible::queryAccessibleInterface(&window), "Ultra Hard");
+  QAccessibleInterface* element = findAccessible(QAccessible::queryAccessibleInterface(&window), "Ultra Hard");
   ASSERT_NE(element, nullptr);
   EXPECT_EQ(element->role(), QAccessible::CheckBox);
   EXPECT_FALSE(element->state().checked);

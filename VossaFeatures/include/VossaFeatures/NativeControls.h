@@ -27,10 +27,12 @@
 
 #include <VossaDesign/Component.h>
 #include <VossaDesign/Environment.h>
-#include <VossaDesign/LanguageType.h>
 
+#include <QColor>
 #include <QPalette>
+#include <QPointF>
 #include <QPointer>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QWidget>
@@ -167,6 +169,19 @@ struct ChooserState {
   friend bool operator==(const ChooserState&, const ChooserState&) = default;
 };
 
+// Writes option `index`'s value through `selection` for `control`. The binding and the value are
+// copied first, since the caller may redraw or remove the control while it takes the value; true
+// when the control is still there afterwards (and so shows what the binding reads).
+template <class T>
+bool writeChoice(QWidget* control, const Binding<T>& selection, const std::vector<VossaOption<T>>& options, int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= options.size()) return false;
+  const Binding<T> binding = selection;
+  const T chosen = options[static_cast<std::size_t>(index)].value;
+  const QPointer<QWidget> alive(control);
+  binding.set(chosen);
+  return !alive.isNull();
+}
+
 template <class T>
   requires std::equality_comparable<T>
 ChooserState chooserState(const QString& label, const T& selection, const std::vector<VossaOption<T>>& options) {
@@ -301,21 +316,16 @@ class PopUpPicker : public PairedControl {
   std::optional<std::string> symbol_;
 };
 
-// A segmented picker over a value type with equality. The caller names every field (Component.h).
-template <class T>
-  requires std::equality_comparable<T>
-class VossaSegmented : public SegmentedPicker {
+// What VossaSegmented and VossaPopUp share: the caller's value (`Fields`, whose `label`,
+// `selection` and `options` every chooser has), `set`, and a choice written through the selection.
+template <class Picker, class Fields>
+class ValueChooser : public Picker {
  public:
-  struct Value {
-    QString label;                       // names the control for assistive technologies; never shown
-    Binding<T> selection;                // the chosen value, owned by the caller
-    std::vector<VossaOption<T>> options; // in the order shown
-    ControlSize controlSize;             // the native form's size (callers pass `regular`)
-  };
+  using Value = Fields;
 
-  explicit VossaSegmented(Value value, QWidget* parent = nullptr) : SegmentedPicker(parent), value_(std::move(value)) {
+  explicit ValueChooser(Value value, QWidget* parent = nullptr) : Picker(parent), value_(std::move(value)) {
     refresh();
-    applyForm();
+    this->applyForm();
   }
 
   void set(Value value) {
@@ -326,57 +336,53 @@ class VossaSegmented : public SegmentedPicker {
 
  protected:
   void choose(int index) override {
-    if (index < 0 || static_cast<std::size_t>(index) >= value_.options.size()) return;
-    const Binding<T> selection = value_.selection;  // a copy: the caller may redraw or remove us
-    const T chosen = value_.options[static_cast<std::size_t>(index)].value;
-    const QPointer<QWidget> alive(this);
-    selection.set(chosen);
-    if (alive) refresh();
+    if (writeChoice(this, value_.selection, value_.options, index)) refresh();
   }
 
  private:
-  void refresh() { showState(chooserState(value_.label, value_.selection.get(), value_.options), value_.controlSize); }
+  void refresh() {
+    this->showState(chooserState(value_.label, value_.selection.get(), value_.options), value_.formFields());
+  }
 
   Value value_;
+};
+
+// The fields of a segmented picker, in order; the caller names every one (Component.h).
+template <class T>
+struct SegmentedValue {
+  QString label;                        // names the control for assistive technologies; never shown
+  Binding<T> selection;                 // the chosen value, owned by the caller
+  std::vector<VossaOption<T>> options;  // in the order shown
+  ControlSize controlSize;              // the native form's size (callers pass `regular`)
+
+  ControlSize formFields() const { return controlSize; }
+};
+
+// The fields of a pop-up, in order.
+template <class T>
+struct PopUpValue {
+  QString label;  // names the control; shown by the custom form when nothing matches
+  Binding<T> selection;
+  std::vector<VossaOption<T>> options;
+  std::optional<std::string> symbol;  // a symbol name shown before the title in the custom form
+
+  const std::optional<std::string>& formFields() const { return symbol; }
+};
+
+// A segmented picker over a value type with equality.
+template <class T>
+  requires std::equality_comparable<T>
+class VossaSegmented : public ValueChooser<SegmentedPicker, SegmentedValue<T>> {
+ public:
+  using ValueChooser<SegmentedPicker, SegmentedValue<T>>::ValueChooser;
 };
 
 // A pop-up button over a value type with equality.
 template <class T>
   requires std::equality_comparable<T>
-class VossaPopUp : public PopUpPicker {
+class VossaPopUp : public ValueChooser<PopUpPicker, PopUpValue<T>> {
  public:
-  struct Value {
-    QString label;                       // names the control; shown by the custom form when nothing matches
-    Binding<T> selection;
-    std::vector<VossaOption<T>> options;
-    std::optional<std::string> symbol;   // a symbol name shown before the title in the custom form
-  };
-
-  explicit VossaPopUp(Value value, QWidget* parent = nullptr) : PopUpPicker(parent), value_(std::move(value)) {
-    refresh();
-    applyForm();
-  }
-
-  void set(Value value) {
-    value_ = std::move(value);
-    refresh();
-  }
-  const Value& value() const { return value_; }
-
- protected:
-  void choose(int index) override {
-    if (index < 0 || static_cast<std::size_t>(index) >= value_.options.size()) return;
-    const Binding<T> selection = value_.selection;
-    const T chosen = value_.options[static_cast<std::size_t>(index)].value;
-    const QPointer<QWidget> alive(this);
-    selection.set(chosen);
-    if (alive) refresh();
-  }
-
- private:
-  void refresh() { showState(chooserState(value_.label, value_.selection.get(), value_.options), value_.symbol); }
-
-  Value value_;
+  using ValueChooser<PopUpPicker, PopUpValue<T>>::ValueChooser;
 };
 
 // An entry of a menu button's menu: a command (its title and what it runs) or a divider.

@@ -5,19 +5,18 @@
 #include <VossaFeatures/NativeControls.h>
 
 #include <support/OtherXClient.h>
+#include <support/QtWindows.h>
 
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QMenu>
-#include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
 #include <utility>
@@ -27,27 +26,11 @@ using namespace vossa::features;
 namespace {
 namespace VOSSA_FILE {
 
-// Pumps the event loop until `done` holds, waiting generously (the machine may be busy).
-bool eventually(const std::function<bool()>& done) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done() && std::chrono::steady_clock::now() < giveUp) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QThread::msleep(10);
-  }
-  return done();
-}
-
-// The first visible element named `name` under `root`, depth first.
-QAccessibleInterface* findByName(QAccessibleInterface* root, const QString& name) {
-  if (!root) return nullptr;
-  if (root->text(QAccessible::Name) == name && !root->state().invisible) return root;
-  for (int i = 0; i < root->childCount(); ++i)
-    if (QAccessibleInterface* found = findByName(root->child(i), name)) return found;
-  return nullptr;
-}
+using vossa::testsupport::eventually;
+using vossa::testsupport::findAccessible;
 
 QAccessibleInterface* findIn(QWidget* widget, const QString& name) {
-  return findByName(QAccessible::queryAccessibleInterface(widget), name);
+  return findAccessible(QAccessible::queryAccessibleInterface(widget), name);
 }
 
 // Moves the pointer to the centre of the element (of its part shown in `shownIn`, when given: an
