@@ -124,6 +124,30 @@ TEST(ManualExecutorTests, HandleOutlivingTheExecutorIsHarmless) {
   handle.cancel();
 }
 
+// An object kept alive by its own timer (the timer's task holds it, it holds the handle) is freed
+// with the executor, which will never fire the timer again.
+struct SelfHeld {
+  TimerHandle timer;
+};
+
+TEST(ManualExecutorTests, TasksGoWithTheExecutor) {
+  std::weak_ptr<SelfHeld> repeatingOwner;
+  std::weak_ptr<SelfHeld> oneShotOwner;
+  {
+    ManualExecutor executor;
+    auto held = std::make_shared<SelfHeld>();
+    held->timer = executor.repeating(1, 0, [held] {});
+    repeatingOwner = held;
+    held = std::make_shared<SelfHeld>();
+    held->timer = executor.oneShot(5, 0, [held] {});
+    oneShotOwner = held;
+    executor.advance(2);
+    EXPECT_FALSE(repeatingOwner.expired());
+  }
+  EXPECT_TRUE(repeatingOwner.expired());
+  EXPECT_TRUE(oneShotOwner.expired());
+}
+
 TEST(ManualExecutorTests, PostedCallsRunInOrderAndDeadReceiversAreDropped) {
   ManualExecutor executor;
   std::vector<std::string> calls;

@@ -294,9 +294,7 @@ void MainMenuController::refresh() {
 
 void MainMenuController::followHotKey(QAction* item, const std::optional<blocking::HotKey>& hotKey) {
   if (!item) return;
-  const auto wanted = features::MenuKey::global(hotKey);
-  const QKeySequence sequence = wanted ? features::MenuBuilder::shortcut(*wanted) : QKeySequence();
-  if (item->shortcut() != sequence) item->setShortcut(sequence);
+  features::MenuBuilder::setItem(*item, features::MenuBuilder::title(*item), features::MenuKey::global(hotKey));
 }
 
 void MainMenuController::updateQuitItem(QAction& item, const appcore::AppModel& model) {
@@ -348,7 +346,9 @@ bool MainMenuController::validateMenuItem(QAction& item) {
       item.setChecked(windows_ && windows_->isKey(appcore::Router::Window::breathe()));
       return true;
     case Case::edit:
-      item.setText(qs(section == Section::lists ? Copy::Menus::editList() : Copy::Menus::editBlock()));
+      features::MenuBuilder::setItem(item,
+                                     section == Section::lists ? Copy::Menus::editList() : Copy::Menus::editBlock(),
+                                     features::MenuLayout::key(Case::edit));
       if (section == Section::lists) return router_.selectedList->has_value();
       if (section == Section::blocks) return router_.selectedBlock->has_value();
       return false;

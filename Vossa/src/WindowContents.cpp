@@ -4,6 +4,7 @@
 
 #include <DomainModel/RawValue.h>
 #include <VossaCopy/Copy.h>
+#include <VossaFeatures/Breathe/BreatheWindowModel.h>
 
 #include <QLabel>
 
@@ -17,17 +18,6 @@ QWidget* placeholder(const std::string& title, const std::string& identifier) {
   label->setObjectName(QString::fromStdString(identifier + ".placeholder"));
   return label;
 }
-
-class PlaceholderBreatheModel final : public BreatheWindowControl {
- public:
-  explicit PlaceholderBreatheModel(bool playing)
-      : step_(playing ? BreatheWindowStep::player : BreatheWindowStep::picker) {}
-  BreatheWindowStep step() const override { return step_; }
-  void windowClosed() override { step_ = BreatheWindowStep::done; }
-
- private:
-  BreatheWindowStep step_;
-};
 
 class PlaceholderFirstRunModel final : public FirstRunControl {
  public:
@@ -48,8 +38,8 @@ class PlaceholderFirstRunModel final : public FirstRunControl {
 
 WindowContents WindowContents::placeholders() {
   WindowContents c;
-  c.breatheModel = [](appcore::AppModel&, std::optional<domain::SessionKey> start) {
-    return std::make_unique<VOSSA_FILE::PlaceholderBreatheModel>(start.has_value());
+  c.breatheModel = [](appcore::AppModel& model, std::optional<domain::SessionKey> start) {
+    return std::make_unique<features::BreatheWindowModel>(model, start, features::PauseTiming::standard);
   };
   c.firstRunModel = [](appcore::AppModel& model) {
     return std::make_unique<VOSSA_FILE::PlaceholderFirstRunModel>(model);

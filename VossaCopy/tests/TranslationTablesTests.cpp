@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <set>
+#include <string_view>
+#include <vector>
 
 using namespace vossa::copy;
 using vossa::testsupport::TempFolder;
@@ -32,12 +35,53 @@ std::string completeTable(std::string_view except = {}) {
   return vossa::json::encode(table, vossa::json::DateStrategy::secondsSince2001).value();
 }
 
+// Signs and words that no text of any language may hold, with what they are: a person reads the
+// keys as their own keyboard prints them.
+struct Unwanted {
+  const char* what;
+  std::vector<std::string_view> words;
+};
+const Unwanted kUnwanted[] = {
+    {"a Mac key sign", {"\u2318", "\u2303", "\u2325", "\u21E7", "\u232B", "fn "}},
+};
+
+// Every text of the five languages that holds an unwanted word: the English of the manifest and
+// the four tables of the bundle, one line each ("de: <key>: <text> holds a Mac key sign ...").
+std::vector<std::string> unwantedWords(const std::string& bundle) {
+  std::vector<std::pair<std::string, std::map<std::string, std::string>>> languages{{"en", {}}};
+  for (const auto& m : manifest())
+    for (const auto& t : m.texts) languages[0].second.emplace(t.key, t.english);
+  for (const auto& code : Catalogue::languages())
+    languages.emplace_back(code, checkLanguageFolder(vossa::joinPath(bundle, code + ".lproj"), false).entries);
+  std::vector<std::string> found;
+  for (const auto& [language, table] : languages)
+    for (const auto& [key, text] : table)
+      for (const auto& unwanted : kUnwanted)
+        for (auto word : unwanted.words)
+          if (text.find(word) != std::string::npos)
+            found.push_back(language + ": " + key + ": \"" + text + "\" holds " + unwanted.what + " \"" +
+                            std::string(word) + "\"");
+  return found;
+}
+
 
 // The checker over the tables as they are in the source tree: every language has a sound
 // translation of every key of the manifest and nothing else.
 TEST(TranslationTables, EveryTableIsSound) {
   auto problems = checkTables(sourceBundle());
   for (const auto& p : problems) ADD_FAILURE() << p;
+}
+
+TEST(TranslationTables, NoTextOfAnyLanguageHoldsAnUnwantedWord) {
+  for (const auto& found : unwantedWords(sourceBundle())) ADD_FAILURE() << found;
+
+  // A table with a Mac key sign is caught, in its language, under its key.
+  TempFolder folder;
+  const std::string bundle = vossa::joinPath(folder.path(), "VossaKit_VossaCopy.bundle");
+  writeTable(bundle, "ja", "Copy.json", R"({"Focus": "\u2318F"})");
+  const auto found = unwantedWords(bundle);
+  ASSERT_EQ(found.size(), 1u) << testing::PrintToString(found);
+  EXPECT_TRUE(found[0].starts_with("ja: Focus: ")) << found[0];
 }
 
 TEST(TranslationTables, TheBuiltBundleHoldsEveryLanguage) {

@@ -2,11 +2,13 @@
 
 #include <VossaDesign/AccessibleElement.h>
 #include <VossaDesign/Interaction.h>
+#include <VossaDesign/PlainText.h>
 #include <VossaDesign/Surfaces.h>
 
 #include <QEnterEvent>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QKeySequence>
 #include <QPainter>
 
 #include <algorithm>
@@ -299,10 +301,17 @@ bool CapsuleButton::event(QEvent* e) {
 
 LinkButton::LinkButton(const QString& label, VossaLinkButtonStyle style, QWidget* parent)
     : QAbstractButton(parent), style_(std::move(style)) {
-  setText(label);
+  setLabel(label);
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void LinkButton::setLabel(const QString& label) {
+  setText(label);
+  // setText makes "&x" an Alt shortcut; the label is drawn as it stands, so it has none.
+  setShortcut(QKeySequence());
+  PlainText::setAccessibleName(this, label);
 }
 
 LinkButtonBody LinkButton::body() const {

@@ -112,6 +112,12 @@ OrbPose OrbPose::mix(const OrbPose& from, const OrbPose& to, double amount) {
                  f(from.poolOpacity, to.poolOpacity)};
 }
 
+OrbPose OrbPose::idleBreath(Date at) {
+  const double seconds = at.timeIntervalSinceReferenceDate();
+  if (!std::isfinite(seconds) || !(at > Date::distantPast() && at < Date::distantFuture())) return rest;
+  return mix(exhaled, inhaled, VossaMotion::menuBarBreath(seconds, false));
+}
+
 OrbPose OrbPose::breathing(BreathMotion motion, double progress) {
   const double p = VOSSA_FILE::unit(progress);
   const double e = VOSSA_FILE::unit(VossaMotion::breathCurve.value(p));

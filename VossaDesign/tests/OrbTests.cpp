@@ -39,6 +39,26 @@ TEST(OrbPose, BreathingFollowsTheCurveAndClampsProgress) {
   expectPose(OrbPose::mix(OrbPose::rest, OrbPose::paused, -1), OrbPose::rest);
 }
 
+TEST(OrbPose, IdleBreathRunsOnTheElevenSecondCycle) {
+  expectPose(OrbPose::idleBreath(Date(5.5)), OrbPose::inhaled);
+  expectPose(OrbPose::idleBreath(Date(11)), OrbPose::exhaled);
+  // Any later cycle is the same: 800000003 s is a multiple of 11.
+  expectPose(OrbPose::idleBreath(Date(800'000'003)), OrbPose::exhaled);
+  expectPose(OrbPose::idleBreath(Date(800'000'003 + 5.5)), OrbPose::inhaled);
+  // In on the way up, out on the way down, symmetrically.
+  const OrbPose rising = OrbPose::idleBreath(Date(800'000'003 + 2.75));
+  expectPose(OrbPose::idleBreath(Date(800'000'003 + 8.25)), rising);
+  EXPECT_GT(rising.scale, OrbPose::exhaled.scale);
+  EXPECT_LT(rising.scale, OrbPose::inhaled.scale);
+  EXPECT_GT(rising.poolOpacity, OrbPose::exhaled.poolOpacity);
+
+  // A date that is no moment rests.
+  for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                     -std::numeric_limits<double>::infinity(), Date::distantFuture().timeIntervalSinceReferenceDate(),
+                     Date::distantPast().timeIntervalSinceReferenceDate(), 1e300})
+    EXPECT_EQ(OrbPose::idleBreath(Date(bad)), OrbPose::rest) << bad;
+}
+
 TEST(OrbDisc, CapsLitChannelsAtOne) {
   // The dark core is #FFF7EA: lifting 0.9686 by 1.08 caps at 1.
   const auto stops = OrbDisc::stops(true, 1.08);

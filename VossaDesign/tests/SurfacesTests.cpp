@@ -108,6 +108,28 @@ TEST(Surfaces, HairlineAndFocusRingSitWhereTheyShould) {
   EXPECT_EQ(qAlpha(line.pixel(1, 20)), 0);
 }
 
+TEST(VossaCard, LiesUnderTheViewsChildrenAndFollowsTheViewIntoALaterParent) {
+  // Made before the view has a parent (as a caller does before adding it to a layout): the card
+  // is the view's own child, under the view's other children.
+  QWidget parent;
+  QWidget view;
+  view.resize(120, 40);
+  auto* content = new QWidget(&view);
+  QWidget* card = vossaCard(&view, Palette::surface1, MacRadius::tile, LitEdge::resting);
+  ASSERT_EQ(card->parentWidget(), &view);
+  EXPECT_LT(view.children().indexOf(card), view.children().indexOf(content));
+
+  // Put into a parent, the view takes its card along, under itself, and keeps one card.
+  view.setParent(&parent);
+  view.move(30, 20);
+  EXPECT_EQ(card->parentWidget(), &parent);
+  EXPECT_EQ(vossaCard(&view, Palette::surface1, MacRadius::tile, LitEdge::active), card);
+  EXPECT_TRUE(card->geometry().contains(view.geometry()));
+  EXPECT_LT(parent.children().indexOf(card), parent.children().indexOf(&view));
+  EXPECT_TRUE(view.children().indexOf(card) < 0);
+  view.setParent(nullptr);  // the view is the test's, not the parent's
+}
+
 TEST(FocusRingStyle, TakesThePlatformAccentOnlyForAPersonalAccent) {
   EnvironmentValues e = appearance(false);
   EXPECT_EQ(FocusRingStyle::resolve(e), Palette::focusRing.resolve(e));

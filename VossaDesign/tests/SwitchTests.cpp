@@ -15,12 +15,16 @@
 
 #include <gtest/gtest.h>
 
+#include "ComponentTesting.h"
+
 #include <memory>
 
 using namespace vossa::design;
 
 namespace {
 namespace VOSSA_FILE {
+
+using namespace vossa::design::testing_support;
 
 // The caller's side of a switch: its value and how often the switch wrote it.
 struct Caller {
@@ -44,18 +48,6 @@ QImage picture(QWidget& widget) {
   return image;
 }
 
-// A colour as the picture holds it over a clear ground (premultiplied), to compare pixels with.
-QRgb premultiplied(const QColor& color) {
-  QImage one(1, 1, QImage::Format_ARGB32_Premultiplied);
-  one.fill(color);
-  return one.pixel(0, 0);
-}
-
-bool near(QRgb a, QRgb b, int tolerance = 2) {
-  return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-         std::abs(qBlue(a) - qBlue(b)) <= tolerance && std::abs(qAlpha(a) - qAlpha(b)) <= tolerance;
-}
-
 // In points: the first and last column of the middle row where the pixel is nearer white than
 // the track's colour.
 std::pair<double, double> knobSpan(const QImage& image, QRgb track) {
@@ -74,25 +66,14 @@ std::pair<double, double> knobSpan(const QImage& image, QRgb track) {
   return {double(first) / scale, double(last + 1) / scale};
 }
 
-class SwitchTest : public testing::Test {
+class SwitchTest : public DesignTest {
  protected:
-  void SetUp() override {
-    saved_ = SystemSettings::current();
-    SystemSettings::setCurrent(SystemSettings{});
-  }
-  void TearDown() override {
-    setMotionExecutor(nullptr);
-    SystemSettings::setCurrent(saved_);
-  }
-
   // A drawn switch in a window that turns native controls off.
   std::unique_ptr<QWidget> drawnWindow() {
     auto window = std::make_unique<QWidget>();
     setVossaRendersNativeControls(window.get(), false);
     return window;
   }
-
-  SystemSettings saved_;
 };
 
 TEST_F(SwitchTest, DrawnSwitchPicturesTheTableForEverySizeAndValue) {

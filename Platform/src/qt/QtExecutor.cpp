@@ -11,6 +11,8 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace vossa::platform {
 
@@ -85,11 +87,17 @@ QtExecutor::QtExecutor()
 QtExecutor::~QtExecutor() {
   watches_.endAll();
   timer_->stop();
+  // The timers never fire now, so their tasks go too: a task that holds the owner of its own handle
+  // would otherwise keep both for ever. They go after the queue is emptied, since what a task held
+  // may cancel its own handle.
+  std::vector<Task> tasks;
   for (auto& [key, entry] : entries_) {
     entry->owner = nullptr;
     entry->queued = false;
+    tasks.push_back(std::exchange(entry->task, nullptr));
   }
   entries_.clear();
+  tasks.clear();
   // Destroying the context drops the posted calls that have not run.
 }
 

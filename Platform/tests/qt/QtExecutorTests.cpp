@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -146,7 +147,16 @@ TEST(QtExecutorTests, TimersArmedByACallbackAndTheDestroyedExecutor) {
   int afterDestruction = 0;
   TimerHandle orphan = executor->oneShot(0.01, 0, [&] { ++afterDestruction; });
   executor->post([&] { ++afterDestruction; });
+  // An object kept alive only by its own timer's task goes with the executor.
+  struct SelfHeld {
+    TimerHandle timer;
+  };
+  auto held = std::make_shared<SelfHeld>();
+  held->timer = executor->repeating(60, 0, [held] {});
+  std::weak_ptr<SelfHeld> selfHeld = held;
+  held.reset();
   executor.reset();
+  EXPECT_TRUE(selfHeld.expired());
   EXPECT_FALSE(orphan.isActive());
   orphan.cancel();  // safe without the executor
   QTimer::singleShot(30, [] {});

@@ -60,18 +60,6 @@ bool within(int seconds, const std::function<bool()>& done) {
   return true;
 }
 
-// The session's environment for programs on the display: Qt on X, the leak report off for Qt's
-// X libraries, the given additions last.
-std::vector<std::string> environmentOf(const Session& session, std::vector<std::string> more = {}) {
-  auto env = demotest::without(session.environment(), {"QT_QPA_PLATFORM", "ASAN_OPTIONS", "HOME"});
-  env.push_back("QT_QPA_PLATFORM=xcb");
-  env.push_back(std::string("ASAN_OPTIONS=") + vossa::testsupport::kTestAppAsanOptions);
-  env.push_back("HOME=" + (session.root / "home"));
-  env.push_back("XDG_SESSION_TYPE=x11");
-  env.insert(env.end(), more.begin(), more.end());
-  return env;
-}
-
 // The desktop entry that makes vossa-testapp's windows Slack's ("slack" is Slack's desktop id).
 void installSlackEntry(const Session& session) {
   std::filesystem::create_directories(session.data + "/applications");
@@ -248,7 +236,7 @@ TEST(EndToEnd, TheRealApplicationBlocksAWindowAndAPageAndComesBackAfterAKill) {
   std::filesystem::create_directories(std::filesystem::path(autostart).parent_path());
   std::ofstream(autostart) << *entry;
   // Debug lines too, so that a failure's message carries Vossa's start-up steps.
-  const auto env = environmentOf(session, {"VOSSA_LOG_DEBUG=1"});
+  const auto env = demotest::onDisplay(session, {"VOSSA_LOG_DEBUG=1"});
 
   Process trayer(session.root,
                  {"/usr/bin/trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24"},
@@ -403,7 +391,7 @@ TEST(EndToEnd, WithoutTheFixtureScriptsRunStartsVossaWithATrayItemAndNoVeil) {
   std::filesystem::create_directories(session.root / "home");
   installSlackEntry(session);
   demotest::RunBuild build{session.root};
-  const auto env = environmentOf(session, {"VOSSA_BUILD_DIR=" + build.path});
+  const auto env = demotest::onDisplay(session, {"VOSSA_BUILD_DIR=" + build.path});
 
   Process trayer(session.root,
                  {"/usr/bin/trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24"},

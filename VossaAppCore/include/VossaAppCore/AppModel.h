@@ -57,6 +57,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -100,6 +101,11 @@ class AppModel final : public blocking::BlockingPolicy, public WidgetSnapshotSou
   AppModel& operator=(const AppModel&) = delete;
 
   const AppEnvironment& env() const { return env_; }
+  // The executor the model runs on, for the view models that run beside it.
+  MainExecutor& executor() const { return executor_; }
+  // Expires when the model is destroyed: work that may outlive a view but not the model (a report
+  // after a wait) holds it and checks it before calling in.
+  std::weak_ptr<const void> lifetime() const { return alive_.weak(); }
 
   // Loads the stored state, registers with the services, runs the first pass and arms the
   // heartbeat. Only the first call does anything.

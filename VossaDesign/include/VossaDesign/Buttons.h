@@ -167,10 +167,14 @@ class CapsuleButton : public QAbstractButton {
   VossaCapsuleButtonStyle style_;
 };
 
-// A text link button.
+// A text link button. Its label is shown and read as it stands: an "&" in it is a character, never
+// a keyboard mnemonic.
 class LinkButton : public QAbstractButton {
  public:
   LinkButton(const QString& label, VossaLinkButtonStyle style = ButtonStyle::vossaLink(), QWidget* parent = nullptr);
+
+  // Shows another label in place.
+  void setLabel(const QString& label);
 
   LinkButtonBody body() const;
   QSize sizeHint() const override;

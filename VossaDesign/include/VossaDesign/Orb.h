@@ -9,6 +9,8 @@
 
 #include <VossaDesign/Environment.h>
 
+#include <Foundation/Date.h>
+
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
@@ -68,6 +70,12 @@ struct OrbPose {
   // The pose at a progress 0...1 through a phase (clamped; NaN counts as 0). The moving phases
   // follow the breath curve; the holds dim linearly over the raw progress.
   static OrbPose breathing(BreathMotion motion, double progress);
+  // A resting orb's slow breath at a date: exhaled to inhaled by the menu bar's 11-second breath
+  // level (without reduced motion) of the seconds since the reference date, fully exhaled at each
+  // multiple of 11 s and inhaled half-way between. Pure, so every surface breathes in step. A date
+  // that is no moment at all (NaN, infinite, or at or beyond the distant past or future) gives
+  // `rest`.
+  static OrbPose idleBreath(Date at);
 
   friend bool operator==(const OrbPose&, const OrbPose&) = default;
 };

@@ -4,8 +4,7 @@
 #include <VossaDesign/PlainText.h>
 #include <VossaDesign/Switch.h>
 
-#include <support/OtherXClient.h>
-#include <support/QtWindows.h>
+#include "X11Testing.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -17,14 +16,10 @@
 #include <string>
 
 using namespace vossa::design;
+using namespace vossa::design::x11_testing;
 
 namespace {
 namespace VOSSA_FILE {
-
-using vossa::testsupport::eventually;
-using vossa::testsupport::findAccessible;
-
-bool xdotool(const std::vector<std::string>& arguments) { return vossa::testsupport::xdotool(arguments); }
 
 TEST(SwitchX11, AClickAndSpaceFlipTheCallersValueAndARedrawKeepsFocusAndPointer) {
   bool isOn = false;
@@ -47,7 +42,7 @@ TEST(SwitchX11, AClickAndSpaceFlipTheCallersValueAndARedrawKeepsFocusAndPointer)
   ASSERT_TRUE(xdotool({"windowactivate", "--sync", std::to_string(window.winId())}));
   ASSERT_TRUE(eventually([&] { return window.isActiveWindow(); }));
 
-  QAccessibleInterface* element = findAccessible(QAccessible::queryAccessibleInterface(&window), "Ultra Hard");
+  QAccessibleInterface* element = findByName(QAccessible::queryAccessibleInterface(&window), "Ultra Hard");
   ASSERT_NE(element, nullptr);
   EXPECT_EQ(element->role(), QAccessible::CheckBox);
   EXPECT_FALSE(element->state().checked);

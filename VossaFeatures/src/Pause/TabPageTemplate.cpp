@@ -111,13 +111,17 @@ const Layout& layout() {
 }
 
 // The configuration as the data element may carry it: "<" only as a JSON escape, so that neither
-// "</script" nor "<!--" can appear inside the element.
+// "</script" nor "<!--" can appear inside the element, and "_" too, so that no name in it reads
+// as one of the template's placeholders in the finished page. Both occur in JSON only inside
+// strings, where the escape stands for the same character.
 std::string dataText(std::string_view json) {
   std::string out;
   out.reserve(json.size());
   for (char c : json) {
     if (c == '<')
       out += "\\u003c";
+    else if (c == '_')
+      out += "\\u005f";
     else
       out += c;
   }

@@ -1,6 +1,7 @@
 #include <VossaFeatures/Pause/TabPageTemplate.h>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstddef>
 #include <string>
@@ -40,11 +41,14 @@ TEST(TabPageTemplate, FillsEveryPlaceholderInOnePassWithoutScanningWhatItInserte
   EXPECT_EQ(count(page, "url(\"F__FONTS__/"), 7u);
   EXPECT_EQ(count(page, "--bg: __CONFIG__;"), 1u);
   EXPECT_EQ(count(page, "--bg: __FAVICON__;"), 1u);
-  EXPECT_EQ(configElement(page), v.config);
-  // Nothing of the template's own placeholders is left; only the inserted names remain (the fonts'
-  // value seven times).
-  for (std::string_view name : {"__CONFIG__", "__TITLE__", "__LANG__", "__FAVICON__", "__DUSK__", "__DAWN__"})
+  // The configuration keeps its value, its underscores written as escapes.
+  EXPECT_EQ(configElement(page), "{\"name\":\"\\u005f\\u005fDUSK\\u005f\\u005f \\u005f\\u005fTITLE\\u005f\\u005f\"}");
+  EXPECT_EQ(nlohmann::json::parse(configElement(page)), nlohmann::json::parse(v.config));
+  // Nothing of the template's own placeholders is left; only the names inserted outside the
+  // configuration remain (the fonts' value seven times).
+  for (std::string_view name : {"__CONFIG__", "__LANG__", "__FAVICON__", "__DAWN__"})
     EXPECT_EQ(count(page, name), 1u) << name;
+  for (std::string_view name : {"__TITLE__", "__DUSK__"}) EXPECT_EQ(count(page, name), 0u) << name;
   EXPECT_EQ(count(page, "__FONTS__"), 7u);
 }
 

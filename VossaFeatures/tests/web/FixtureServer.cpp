@@ -1,13 +1,20 @@
 // The browser tests' server: the tab-page server on 127.0.0.1 at a free port, answering the pause
-// page filled with the configurations the test hands it, tiny timelines and WAV stems, and keeping
-// every POST the page makes.
+// page filled with the configurations the test hands it or made by the renderer, tiny timelines
+// and WAV stems, and keeping every POST the page makes.
 //
 // It prints one line of JSON on standard output once it listens: {"base": "http://127.0.0.1:<port>/
 // <token>", "chromium": [program, arguments...]} (the arguments every browser test gives Chromium),
 // and ends when its standard input ends. Under the base address:
 //   POST /fixture/page?name=N[&lang=L][&dusk=D][&dawn=P]  the body is page N's configuration text,
 //                                                          used as it is (it need not be JSON)
-//   GET  /pause?page=N                    page N: the template filled with that text
+//   POST /fixture/render?name=N&kind=K    page N as the renderer makes it from an app model in
+//                                         which a gentle Block, every day 09:00 to 20:25, blocks
+//                                         the target (it is 12:00 in Berlin); K is "site" or
+//                                         "app"; the body holds the target's name (the host, or
+//                                         the application's name, any bytes), a line break and
+//                                         the Block's name; its events go to /event?r=N
+//   GET  /pause?page=N                    page N: the template filled with that text, or the
+//                                         rendered page
 //   GET  /timeline[?seconds=S][&status=C][&invalid=1][&hold=1]  a timeline of S seconds (2 by
 //                                         default); status C answers C with no timeline, invalid
 //                                         broken JSON; hold keeps the answer until a release
@@ -18,8 +25,10 @@
 // Fonts and everything else answer 404.
 
 #include "ChromiumArguments.h"
+#include "../support/TabPageModel.h"
 
 #include <VossaBlocking/TabPageServer.h>
+#include <VossaFeatures/Pause/TabPageRenderer.h>
 #include <VossaFeatures/Pause/TabPageTemplate.h>
 
 #include <Foundation/JSON.h>
@@ -77,6 +86,7 @@ const char* const favicon =
     "height='32' rx='8' fill='%2317152A'/%3E%3Ccircle cx='16' cy='16' r='12' fill='%23F8C995'/%3E%3C/svg%3E";
 
 struct Page {
+  std::optional<std::string> html;  // a page the renderer made; else the template is filled below
   std::string config;
   std::string language = "en";
   std::string dusk = VOSSA_FILE::dusk;
@@ -203,8 +213,48 @@ std::string postsJSON(const std::vector<Posted>& posts) {
   return text ? *text : std::string("[]");
 }
 
-// The answer to a request; none when it is held until a release.
-std::optional<Response> answer(State& state, const TabPageServer::Request& r, const TabPageServer::Reply& reply) {
+// The renderer's page for a reach of the target under a gentle Block of that name, from a model
+// of its own. Main thread (the model's).
+std::string rendered(const std::string& base, const std::string& name, const std::string& kind,
+                     const std::string& body) {
+  using vossa::features::featuretest::TabPageModel;
+  const auto lineBreak = body.find('\n');
+  const std::string target = body.substr(0, lineBreak);
+  const std::string source = lineBreak == std::string::npos ? std::string() : body.substr(lineBreak + 1);
+  const std::string bundleID = "org.example.Reached";
+  TabPageModel page;
+  if (kind == "app") {
+    page.block(source, vossa::domain::Mode::gentle, {}, {vossa::domain::AppRef{vossa::domain::AppID(bundleID), "App"}});
+    return vossa::features::TabPageRenderer::html(TabPageModel::app(bundleID, target), TabPageModel::links(base, name),
+                                                  *page.model);
+  }
+  page.block(source, vossa::domain::Mode::gentle, {target});
+  return vossa::features::TabPageRenderer::html(TabPageModel::site(target), TabPageModel::links(base, name),
+                                                *page.model);
+}
+
+// The answer to a request; none when it is held, or made on the main thread, and answered later.
+std::optional<Response> answer(State& state, vossa::MainExecutor& main, const TabPageServer::Request& r,
+                               const TabPageServer::Reply& reply) {
+  if (r.method == "POST" && r.path == "/fixture/render") {
+    // The app model lives on the main thread; the server calls from its own.
+    main.post([&state, name = field(r, "name").value_or(""), kind = field(r, "kind").value_or("site"), body = r.body,
+               reply] {
+      std::string base;
+      {
+        std::lock_guard lock(state.mutex);
+        base = state.base;
+      }
+      Page page;
+      page.html = rendered(base, name, kind, body);
+      {
+        std::lock_guard lock(state.mutex);
+        state.pages[name] = std::move(page);
+      }
+      reply(Response::text("ok", "text/plain"));
+    });
+    return std::nullopt;
+  }
   std::lock_guard lock(state.mutex);
   if (r.method == "POST" && r.path == "/fixture/release") {
     for (auto& [held, response] : state.held) held(response);
@@ -230,6 +280,7 @@ std::optional<Response> answer(State& state, const TabPageServer::Request& r, co
     auto found = state.pages.find(field(r, "page").value_or(""));
     if (found == state.pages.end()) return Response::notFound();
     const Page& page = found->second;
+    if (page.html) return Response::text(*page.html, "text/html; charset=utf-8");
     vossa::features::TabPageTemplate::Values values{page.config, "Breathe first \u00B7 Vossa", page.language,
                                                     state.base + "/fonts", favicon, page.dusk, page.dawn};
     return Response::text(vossa::features::TabPageTemplate::fill(values), "text/html; charset=utf-8");
@@ -266,8 +317,8 @@ int main() {
   using namespace VOSSA_FILE;
   vossa::PollExecutor executor;
   State state;
-  TabPageServer server(executor, [&state](TabPageServer::Request request, TabPageServer::Reply reply) {
-    if (auto response = answer(state, request, reply)) reply(std::move(*response));
+  TabPageServer server(executor, [&state, &executor](TabPageServer::Request request, TabPageServer::Reply reply) {
+    if (auto response = answer(state, executor, request, reply)) reply(std::move(*response));
   });
   int status = 0;
   server.start([&](vossa::Expected<void, TabPageServer::StartError> started) {

@@ -107,15 +107,24 @@ export function config(fixture, changes = {}) {
 // Opens a page of the fixture in a fresh context. `configText` is the configuration as text (a
 // value is encoded as JSON). Options: clock (the driver's clock, paused once the page has loaded;
 // default true), colorScheme, reducedMotion, contrast, audio (let sound start without a gesture),
-// lang, dusk, dawn.
+// lang, dusk, dawn; rendered: { kind: 'site' or 'app', target, source } asks for the renderer's
+// page of a reach for that target (a host or an application's name, text or bytes) under a gentle
+// Block named `source`, in place of the configuration.
 export async function openPage(browser, fixture, configValue, options = {}) {
   const name = `page${++pageCount}`;
-  let text = typeof configValue === 'string' ? configValue : JSON.stringify(configValue);
-  // Each page posts under its own reach, so its events can be told from the others'.
-  text = text.split('/event?r=fixture').join(`/event?r=${name}`);
-  const query = new URLSearchParams({ name });
-  for (const key of ['lang', 'dusk', 'dawn']) if (options[key] !== undefined) query.set(key, options[key]);
-  const stored = await fetch(`${fixture.base}/fixture/page?${query}`, { method: 'POST', body: text });
+  let stored;
+  if (options.rendered) {
+    const { kind, target, source } = options.rendered;
+    const body = Buffer.concat([Buffer.from(target), Buffer.from('\n'), Buffer.from(source)]);
+    stored = await fetch(`${fixture.base}/fixture/render?${new URLSearchParams({ name, kind })}`, { method: 'POST', body });
+  } else {
+    let text = typeof configValue === 'string' ? configValue : JSON.stringify(configValue);
+    // Each page posts under its own reach, so its events can be told from the others'.
+    text = text.split('/event?r=fixture').join(`/event?r=${name}`);
+    const query = new URLSearchParams({ name });
+    for (const key of ['lang', 'dusk', 'dawn']) if (options[key] !== undefined) query.set(key, options[key]);
+    stored = await fetch(`${fixture.base}/fixture/page?${query}`, { method: 'POST', body: text });
+  }
   assert.equal(stored.status, 200);
 
   const context = await browser.newContext({
@@ -156,11 +165,13 @@ export async function openPage(browser, fixture, configValue, options = {}) {
     }
     assert.fail(`the page never posted ${what}: ${JSON.stringify(await posts())}`);
   };
+  // The page's text as the server answers it.
+  const raw = async () => (await fetch(`${fixture.base}/pause?page=${name}`)).text();
   const check = async () => {
     assert.deepEqual(errors, [], 'no uncaught error on the page');
     assert.deepEqual(await page.evaluate(() => window.__violations), [], 'no content security policy violation');
   };
-  return { page, context, name, posts, waitForPosts, check, close: () => context.close() };
+  return { page, context, name, posts, waitForPosts, raw, check, close: () => context.close() };
 }
 
 // The visible step's id.

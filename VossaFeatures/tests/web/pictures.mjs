@@ -1,6 +1,7 @@
 // Pictures of the pause page's steps in the dark and the light scheme, for a person to look at:
 //   node VossaFeatures/tests/web/pictures.mjs   (with the environment the tests get; see harness.mjs)
-// Writes <VOSSA_WEB_OUTPUT>/tabpage-<step>-<scheme>.png.
+// Writes <VOSSA_WEB_OUTPUT>/tabpage-<step>-<scheme>.png, and tabpage-rendered-<scheme>.png of a
+// page the renderer made.
 
 import fs from 'node:fs';
 import path from 'node:path';
@@ -32,6 +33,14 @@ try {
     await shot(p, 'done');
     await p.check();
     await p.close();
+    // The renderer's own page: its palettes, icon and texts.
+    const r = await openPage(browser, fixture, null, {
+      colorScheme: scheme, rendered: { kind: 'site', target: 'news.example.com', source: 'Study' },
+    });
+    await r.page.clock.runFor(1000);
+    await shot(r, 'rendered');
+    await r.check();
+    await r.close();
   }
 } finally {
   await browser.close();

@@ -31,7 +31,8 @@ struct TabPageTemplate {
   // The page with every placeholder replaced, in one pass over the template: a replacement is never
   // scanned for placeholders again, so a name such as "__DUSK__" inside the configuration stays as
   // written. Every "<" of the configuration is written as the JSON escape "\u003c", so no text in
-  // it can end or disturb the data element (JSON that was valid stays valid and equal).
+  // it can end or disturb the data element, and every "_" as "\u005f", so no name in it shows a
+  // placeholder in the page's text (JSON that was valid stays valid and equal).
   static std::string fill(const Values& values);
 
   // The template with its placeholders, as compiled in (style, script and policy in place).
