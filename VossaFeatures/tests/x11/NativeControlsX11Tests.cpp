@@ -4,8 +4,7 @@
 
 #include <VossaFeatures/NativeControls.h>
 
-#include <support/OtherXClient.h>
-#include <support/QtWindows.h>
+#include <x11/X11Testing.h>
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -26,11 +25,10 @@ using namespace vossa::features;
 namespace {
 namespace VOSSA_FILE {
 
-using vossa::testsupport::eventually;
-using vossa::testsupport::findAccessible;
+using namespace vossa::design::x11_testing;
 
 QAccessibleInterface* findIn(QWidget* widget, const QString& name) {
-  return findAccessible(QAccessible::queryAccessibleInterface(widget), name);
+  return findByName(QAccessible::queryAccessibleInterface(widget), name);
 }
 
 // Moves the pointer to the centre of the element (of its part shown in `shownIn`, when given: an
@@ -39,8 +37,8 @@ bool click(QAccessibleInterface* element, const QWidget* shownIn = nullptr) {
   QRect area = element->rect();
   if (shownIn) area &= QRect(shownIn->mapToGlobal(QPoint(0, 0)), shownIn->size());
   const QPoint centre = area.center();
-  return vossa::testsupport::xdotool({"mousemove", "--sync", std::to_string(centre.x()), std::to_string(centre.y())}) &&
-         vossa::testsupport::xdotool({"click", "1"});
+  return xdotool({"mousemove", "--sync", std::to_string(centre.x()), std::to_string(centre.y())}) &&
+         xdotool({"click", "1"});
 }
 
 // Runs `step` from the event loop once the widget is shown (a menu shows inside a loop of its own).
@@ -84,7 +82,7 @@ TEST(NativeControlsX11, PopUpAndMenuButtonOpenOnAClickTakeAClickedEntryAndCloseO
       &window);
   column->addWidget(menuButton);
   window.show();
-  ASSERT_TRUE(vossa::testsupport::xdotool({"windowactivate", "--sync", std::to_string(window.winId())}));
+  ASSERT_TRUE(xdotool({"windowactivate", "--sync", std::to_string(window.winId())}));
   ASSERT_TRUE(eventually([&] { return window.isActiveWindow(); }));
 
   auto* combo = dynamic_cast<QComboBox*>(popUp->formWidget());
@@ -111,7 +109,7 @@ TEST(NativeControlsX11, PopUpAndMenuButtonOpenOnAClickTakeAClickedEntryAndCloseO
   // Opened again and closed with Escape: nothing is written.
   ASSERT_TRUE(click(control));
   ASSERT_TRUE(eventually([&] { return combo->view()->isVisible(); }));
-  ASSERT_TRUE(vossa::testsupport::xdotool({"key", "Escape"}));
+  ASSERT_TRUE(xdotool({"key", "Escape"}));
   ASSERT_TRUE(eventually([&] { return !combo->view()->isVisible(); }));
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   EXPECT_EQ(writes, 1);
