@@ -106,6 +106,13 @@ Picture* pictureOf(Chooser* chooser) {
                      chooser);
 }
 
+// A chooser's form: its native control (a `Native` made for the chooser) or its picture.
+template <class Native, class Chooser>
+QWidget* formOf(Chooser* chooser, PairedControl::Form form) {
+  if (form == PairedControl::Form::native) return new Native(chooser, chooser);
+  return pictureOf(chooser);
+}
+
 void describePicture(QWidget* picture, const QString& label, const std::optional<QString>& value) {
   design::AccessibleElement element = design::AccessibleElement::ignoringChildren(label);
   element.value = value;
@@ -469,7 +476,7 @@ void SegmentedPicker::showState(ChooserState state, ControlSize controlSize) {
 
 QWidget* SegmentedPicker::makeForm(Form form) {
   using namespace VOSSA_FILE;
-  QWidget* made = form == Form::native ? static_cast<QWidget*>(new NativeSegments(this, this)) : pictureOf(this);
+  QWidget* made = formOf<NativeSegments>(this, form);
   syncForm(made);
   return made;
 }
@@ -500,7 +507,7 @@ void PopUpPicker::showState(ChooserState state, std::optional<std::string> symbo
 
 QWidget* PopUpPicker::makeForm(Form form) {
   using namespace VOSSA_FILE;
-  QWidget* made = form == Form::native ? static_cast<QWidget*>(new NativePopUp(this, this)) : pictureOf(this);
+  QWidget* made = formOf<NativePopUp>(this, form);
   syncForm(made);
   return made;
 }
@@ -537,7 +544,7 @@ MenuButtonLook VossaMenuButton::look() const {
 
 QWidget* VossaMenuButton::makeForm(Form form) {
   using namespace VOSSA_FILE;
-  QWidget* made = form == Form::native ? static_cast<QWidget*>(new NativeMenuButton(this, this)) : pictureOf(this);
+  QWidget* made = formOf<NativeMenuButton>(this, form);
   syncForm(made);
   return made;
 }

@@ -58,6 +58,22 @@ void moveKeepingFocus(QWidget* widget, const std::function<void()>& move) {
   if (focused) focused->setFocus(Qt::OtherFocusReason);
 }
 
+// The palette of a scroll container's scroll bar: the native controls' palette with its button
+// colour, from which the style draws both the track and the thumb, moved a little towards the
+// secondary text, so the thumb stands out from its track in the light appearance too (there the
+// button colour is white, and a white thumb on a near-white track could hardly be seen).
+QPalette scrollBarPalette(QPalette palette) {
+  const QColor surface = palette.color(QPalette::Active, QPalette::Button);
+  const QColor secondary = palette.color(QPalette::Active, QPalette::PlaceholderText);
+  constexpr float towards = 0.15F;
+  QColor track;
+  track.setRgbF(surface.redF() + (secondary.redF() - surface.redF()) * towards,
+                surface.greenF() + (secondary.greenF() - surface.greenF()) * towards,
+                surface.blueF() + (secondary.blueF() - surface.blueF()) * towards);
+  palette.setColor(QPalette::Button, track);
+  return palette;
+}
+
 // A vertical scroll area without a frame or a background of its own, its scroll bar always shown.
 void makeTransparentScrollArea(QScrollArea* area) {
   area->setFrameShape(QFrame::NoFrame);
@@ -344,7 +360,8 @@ QScrollArea* FitScroll::scrollArea() const {
 }
 
 void FitScroll::applyNativePalette(QWidget* form, const QPalette& palette) {
-  if (auto* native = dynamic_cast<VOSSA_FILE::FitNative*>(form)) native->keptScrollArea()->verticalScrollBar()->setPalette(palette);
+  if (auto* native = dynamic_cast<VOSSA_FILE::FitNative*>(form))
+    native->keptScrollArea()->verticalScrollBar()->setPalette(VOSSA_FILE::scrollBarPalette(palette));
 }
 
 QWidget* FitScroll::makeForm(Form form) {
@@ -361,7 +378,7 @@ ContentScroll::ContentScroll(bool atEnd, std::unique_ptr<QWidget> content, QWidg
 QScrollArea* ContentScroll::scrollArea() const { return dynamic_cast<QScrollArea*>(formWidget()); }
 
 void ContentScroll::applyNativePalette(QWidget* form, const QPalette& palette) {
-  if (auto* area = dynamic_cast<QScrollArea*>(form)) area->verticalScrollBar()->setPalette(palette);
+  if (auto* area = dynamic_cast<QScrollArea*>(form)) area->verticalScrollBar()->setPalette(VOSSA_FILE::scrollBarPalette(palette));
 }
 
 QWidget* ContentScroll::makeForm(Form form) {

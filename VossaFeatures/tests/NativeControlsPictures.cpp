@@ -61,7 +61,7 @@ class Box final : public QWidget {
   Box(QSize size, QWidget* inside) : size_(size) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(1, 1, 1, 1);
+    column->setContentsMargins(3, 3, 3, 3);  // inside the outline's rounded corners
     column->addWidget(inside);
   }
   QSize sizeHint() const override { return size_.expandedTo(minimumSizeHint()); }
