@@ -1,5 +1,7 @@
 #include <VossaDesign/PlainText.h>
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QLabel>
 #include <QString>
 #include <QTextDocument>
@@ -26,6 +28,23 @@ void setToolTip(QWidget* widget, const QString& text) {
 
 void setAccessibleName(QWidget* widget, const QString& text) {
   if (widget) widget->setAccessibleName(text);
+}
+
+QString withoutMnemonics(const QString& text) {
+  QString shown = text;
+  shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+  shown.replace(QLatin1Char('\t'), QLatin1Char(' '));
+  return shown;
+}
+
+void setButtonText(QAbstractButton* button, const QString& text) {
+  if (!button) return;
+  button->setText(withoutMnemonics(text));
+  button->setAccessibleName(text);
+}
+
+void setActionText(QAction* action, const QString& text) {
+  if (action) action->setText(withoutMnemonics(text));
 }
 
 }  // namespace vossa::design::PlainText

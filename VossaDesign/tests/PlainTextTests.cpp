@@ -1,8 +1,11 @@
 #include <VossaDesign/PlainText.h>
 
 #include <QAccessible>
+#include <QAction>
 #include <QFontMetrics>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -75,6 +78,23 @@ TEST(PlainText, AmpersandsAndLineBreaksSurvive) {
   PlainText::setToolTip(&widget, QStringLiteral("x"));
   PlainText::setToolTip(&widget, QString());
   EXPECT_TRUE(widget.toolTip().isEmpty());
+}
+
+TEST(PlainText, ButtonAndMenuItemTitlesMakeNoMnemonicOrShortcut) {
+  QPushButton button;
+  PlainText::setButtonText(&button, QStringLiteral("R&D"));
+  EXPECT_TRUE(QKeySequence::mnemonic(button.text()).isEmpty());
+  EXPECT_EQ(accessibleName(&button), QStringLiteral("R&D"));
+
+  // A list name as a menu item: the "&" is read and no key works it; a tab starts no shortcut text.
+  QMenu menu;
+  QAction* item = menu.addAction(QString());
+  PlainText::setActionText(item, QStringLiteral("Work & Play\tCtrl+Q"));
+  EXPECT_TRUE(QKeySequence::mnemonic(item->text()).isEmpty());
+  EXPECT_FALSE(item->text().contains(QLatin1Char('\t')));
+  QAccessibleInterface* entry = QAccessible::queryAccessibleInterface(&menu)->child(0);
+  EXPECT_EQ(entry->text(QAccessible::Name), QStringLiteral("Work & Play Ctrl+Q"));
+  EXPECT_TRUE(entry->text(QAccessible::Accelerator).isEmpty());
 }
 
 }  // namespace VOSSA_FILE

@@ -6,6 +6,8 @@
 // Components set caller texts only through these functions, and paint them only with
 // QPainter::drawText or design::drawText (which take text as it stands).
 
+class QAbstractButton;
+class QAction;
 class QLabel;
 class QString;
 class QWidget;
@@ -24,5 +26,14 @@ void setToolTip(QWidget* widget, const QString& text);
 
 // Makes `text`, unchanged, the name assistive technologies read for the widget.
 void setAccessibleName(QWidget* widget, const QString& text);
+
+// `text` as a button or menu item must be given it to show it as it stands: every "&" doubled, so
+// it is drawn and makes no keyboard mnemonic, and every tab a space (a menu item would show what
+// follows a tab as its shortcut).
+QString withoutMnemonics(const QString& text);
+// Shows `text` on the button as it stands and makes it the button's accessible name.
+void setButtonText(QAbstractButton* button, const QString& text);
+// Shows `text` as the menu item's title as it stands.
+void setActionText(QAction* action, const QString& text);
 
 }  // namespace vossa::design::PlainText
