@@ -160,6 +160,40 @@ TEST(Text, InvalidUTF8NeverBreaksAnyService) {
   EXPECT_EQ(text::graphemePrefix("\xFF\xFFrest", 2), "\uFFFD\uFFFD");
 }
 
+TEST(TextSearch, FindsNamesWhateverTheirCaseAndTheirAccentsWhereAsked) {
+  const struct {
+    const char* text;
+    const char* part;
+    bool ignoringAccents;  // containsIgnoringCaseAndDiacritics
+    bool localized;        // localizedCaseInsensitiveContains in en_GB
+  } cases[] = {
+      {"Café Time", "cafe", true, false},
+      {"Straße", "STRASSE", true, true},
+      {"Caffè", "cafe", false, false},
+      {"Slack", "sLACK", true, true},
+      {"cafe\u0301 crème", "CAFÉ CR", true, true},  // decomposed and precomposed alike
+      {"İstanbul", "istanbul", true, false},
+      {"Notes", "Notes app", false, false},
+      {"Mail", "", true, true},
+      {"Mail", "\u0301", true, false},  // nothing but an accent
+      {"cafe\u0301", "cafe", true, false},    // the accent belongs to the last letter
+      {"Caf\xFF time", "caf", true, true},
+      {"\xFF\xFE", "\xC3", true, true},  // both read as U+FFFD
+      {"Google Chrome", "  ", false, false},
+      {"Google  Chrome", "  ", true, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(text::containsIgnoringCaseAndDiacritics(c.text, c.part), c.ignoringAccents) << c.text << " / " << c.part;
+    EXPECT_EQ(text::localizedCaseInsensitiveContains(c.text, c.part, Locale("en_GB")), c.localized)
+        << c.text << " / " << c.part;
+  }
+  // The locale's own letters: a capital I is the dotless ı's in Turkish, not in English.
+  EXPECT_TRUE(text::localizedCaseInsensitiveContains("kış", "KIŞ", Locale("tr_TR")));
+  EXPECT_FALSE(text::localizedCaseInsensitiveContains("kış", "KIŞ", Locale("en_GB")));
+  EXPECT_TRUE(text::localizedCaseInsensitiveContains("Straßenbahn", "STRASSE", Locale("de_DE")));
+  EXPECT_TRUE(text::localizedCaseInsensitiveContains("İzmir", "izmir", Locale("tr")));
+}
+
 TEST(TextValidity, RefusesMalformedUTF8) {
   using vossa::text::isValidUTF8;
   EXPECT_TRUE(isValidUTF8("plain é ✓ 😀"));
