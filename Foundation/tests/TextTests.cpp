@@ -1,8 +1,8 @@
 #include <Foundation/Text.h>
 
-#include <gtest/gtest.h>
+#include <support/Scoped.h>
 
-#include <unicode/locid.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -11,19 +11,6 @@ using namespace vossa;
 
 namespace {
 namespace VOSSA_FILE {
-
-// Sets ICU's default locale for the life of the guard.
-struct DefaultLocaleGuard {
-  icu::Locale saved = icu::Locale::getDefault();
-  explicit DefaultLocaleGuard(const char* name) {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale::setDefault(icu::Locale(name), status);
-  }
-  ~DefaultLocaleGuard() {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale::setDefault(saved, status);
-  }
-};
 
 std::string thirtyFlags() {
   // Thirty regional-indicator pairs, several different countries.
@@ -64,7 +51,7 @@ TEST(Text, CompareScalarsOrdersByScalarValuesOfTheNFCForms) {
 }
 
 TEST(Text, LowercasingIsTheDefaultMappingWhateverTheLocale) {
-  DefaultLocaleGuard turkish("tr_TR");  // a Turkish rule here would turn "I" into dotless "ı"
+  const testsupport::ScopedDefaultLocale turkish("tr_TR");  // a Turkish rule here would turn "I" into dotless "ı"
   EXPECT_EQ(text::lowercased("\u0130STANBUL"), "i\u0307stanbul");
   EXPECT_EQ(text::lowercased("ISTANBUL"), "istanbul");
   EXPECT_EQ(text::lowercased("\u03A3\u039F\u03A6\u039F\u03A3"), "\u03C3\u03BF\u03C6\u03BF\u03C2");  // final sigma

@@ -1,17 +1,32 @@
 #include <VossaFeatures/Phrasing.h>
 
+#include <DomainModel/AppList.h>
+#include <DomainModel/Block.h>
+#include <DomainModel/Schedule.h>
+#include <DomainModel/TimeOfDay.h>
+#include <DomainModel/Weekday.h>
+#include <Foundation/Locale.h>
+#include <Foundation/UUID.h>
+#include <VossaAppCore/AppModel.h>
+#include <VossaAppCore/CalendarSource.h>
 #include <VossaAppCore/FakeAppCatalog.h>
+#include <VossaBlocking/BlockingHealth.h>
+#include <VossaBlocking/HotKey.h>
 #include <VossaCopy/Copy.h>
+#include <VossaFeatures/KeyText.h>
 
 #include <support/AppModelKit.h>
+#include <support/Calendars.h>
 #include <support/InterfaceLanguage.h>
+#include <support/Scoped.h>
 
 #include <gtest/gtest.h>
 
-#include <unicode/locid.h>
-
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vossa::features {
@@ -210,22 +225,9 @@ TEST(Phrasing, ShortcutsLeaveOutTheSpaceBarAndUnknownKeys) {
   }
 }
 
-// Sets ICU's default locale, which a process takes from the system's language, for the guard's life.
-struct SystemLocale {
-  icu::Locale saved = icu::Locale::getDefault();
-  explicit SystemLocale(const char* name) {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale::setDefault(icu::Locale(name), status);
-  }
-  ~SystemLocale() {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale::setDefault(saved, status);
-  }
-};
-
 // Run under VOSSA_LANGUAGE=de (below) on an American English system and environment.
 TEST(PhrasingInGerman, DISABLED_writesDaysTimesAndNamesInTheInterfacesLanguage) {
-  const SystemLocale system("en_US");
+  const testsupport::ScopedDefaultLocale system("en_US");
   PhrasingKit kit("Europe/Berlin", "en_US");
   kit.setBrowsers({{"Safari", State::covered}, {"Firefox", State::notCoveredYet}, {"Zen", State::notCoveredYet}});
   const Phrasing phrasing = kit.phrasing();
