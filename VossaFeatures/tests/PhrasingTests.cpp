@@ -1,10 +1,15 @@
 #include <VossaFeatures/Phrasing.h>
 
+#include <DomainModel/AppID.h>
 #include <DomainModel/AppList.h>
 #include <DomainModel/Block.h>
+#include <DomainModel/Look.h>
+#include <DomainModel/ReadyMade.h>
 #include <DomainModel/Schedule.h>
+#include <DomainModel/Strictness.h>
 #include <DomainModel/TimeOfDay.h>
 #include <DomainModel/Weekday.h>
+#include <Foundation/Date.h>
 #include <Foundation/Locale.h>
 #include <Foundation/UUID.h>
 #include <VossaAppCore/AppModel.h>
