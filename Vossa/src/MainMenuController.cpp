@@ -4,7 +4,6 @@
 
 #include <Foundation/Fatal.h>
 #include <Foundation/ListFormat.h>
-#include <Foundation/Locale.h>
 #include <VossaCopy/Copy.h>
 #include <VossaCopy/Format.h>
 #include <VossaFeatures/MenuBuilder.h>
@@ -138,13 +137,6 @@ bool isAddressCharacter(char c, bool local) {
 void assertMainThread() {
   if (QThread::currentThread() != QCoreApplication::instance()->thread())
     fatal("MainMenuController: called off the main thread");
-}
-
-// The locale the interface shows, for joining names the way its language does.
-Locale interfaceLocale() {
-  std::string language(Copy::shownLanguage());
-  std::replace(language.begin(), language.end(), '-', '_');
-  return Locale(language);
 }
 
 }  // namespace VOSSA_FILE
@@ -586,7 +578,8 @@ void MainMenuController::confirmDelete() {
   for (const domain::Block& block : *model_.blocks)
     if (contains(block.listIDs, list->id)) users.push_back(block.name);
   const std::string detail =
-      users.empty() ? Copy::Lists::deleteUnused() : Copy::Lists::deleteUsedBy(joinedList(users, interfaceLocale()));
+      users.empty() ? Copy::Lists::deleteUnused()
+                    : Copy::Lists::deleteUsedBy(joinedList(users, Copy::interfaceLocale(model_.env().locale())));
   if (!runAlert ||
       !runAlert({Copy::Lists::deleteTitle(list->name), detail, Copy::Lists::delete_(), Copy::Lists::cancel()}))
     return;

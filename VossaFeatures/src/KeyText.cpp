@@ -49,12 +49,20 @@ std::optional<std::string> menuKeyName(const std::string& key) {
   return printed(key);
 }
 
-// A hot key's key as a person reads it; none for a key code without a name.
-std::optional<std::string> hotKeyName(const blocking::HotKey& hotKey) {
+// The name of a hot key's key in the table, as the style writes it; none for a key code without
+// a name, and for the space bar when it goes unnamed.
+std::optional<std::string> hotKeyName(const blocking::HotKey& hotKey, Style style, SpaceBar spaceBar) {
   const auto& table = blocking::HotKey::keyNames();
   const auto it = table.find(hotKey.keyCode);
   if (it == table.end()) return std::nullopt;
-  if (it->second == "Space") return Keys::space();
+  if (it->second == "Space") {
+    switch (spaceBar) {
+      case SpaceBar::unnamed:
+        return std::nullopt;
+      case SpaceBar::named:
+        return style == Style::names ? Keys::space() : it->second;
+    }
+  }
   return it->second;
 }
 
@@ -79,13 +87,15 @@ std::vector<std::string> keycaps(const MenuKey& key) {
   return VOSSA_FILE::keycaps(key.modifiers, VOSSA_FILE::menuKeyName(key.key));
 }
 
-std::vector<std::string> keycaps(const blocking::HotKey& hotKey) {
-  return VOSSA_FILE::keycaps(hotKey.modifierFlags(), VOSSA_FILE::hotKeyName(hotKey));
+std::vector<std::string> keycaps(const blocking::HotKey& hotKey, SpaceBar spaceBar) {
+  return VOSSA_FILE::keycaps(hotKey.modifierFlags(), VOSSA_FILE::hotKeyName(hotKey, Style::names, spaceBar));
 }
 
 std::string names(const MenuKey& key) { return VOSSA_FILE::joined(keycaps(key)); }
 
-std::string names(const blocking::HotKey& hotKey) { return VOSSA_FILE::joined(keycaps(hotKey)); }
+std::string names(const blocking::HotKey& hotKey, SpaceBar spaceBar) {
+  return VOSSA_FILE::joined(keycaps(hotKey, spaceBar));
+}
 
 std::string glyphs(const MenuKey& key) {
   std::string text;
@@ -96,6 +106,13 @@ std::string glyphs(const MenuKey& key) {
   return text + VOSSA_FILE::printed(key.key);
 }
 
-std::string glyphs(const blocking::HotKey& hotKey) { return hotKey.displayText(); }
+std::string glyphs(const blocking::HotKey& hotKey, SpaceBar spaceBar) {
+  return blocking::modifierGlyphs(hotKey.modifierFlags()) +
+         VOSSA_FILE::hotKeyName(hotKey, Style::glyphs, spaceBar).value_or(std::string());
+}
+
+std::string text(const blocking::HotKey& hotKey, Style style, SpaceBar spaceBar) {
+  return style == Style::names ? names(hotKey, spaceBar) : glyphs(hotKey, spaceBar);
+}
 
 }  // namespace vossa::features::KeyText

@@ -14,6 +14,10 @@
 //
 // The function-key flag adds nothing to names (PC keyboards have no fn key to press with a
 // shortcut); any other bit outside the four modifiers is ignored.
+//
+// A hot key's space bar is named in both styles, except where a caller asks for
+// SpaceBar::unnamed: the hot-key texts of the main window's pages read as the modifiers alone
+// for it.
 
 #include <VossaBlocking/HotKey.h>
 #include <VossaFeatures/MenuModel.h>
@@ -23,15 +27,21 @@
 
 namespace vossa::features::KeyText {
 
+enum class Style { names, glyphs };
+enum class SpaceBar { named, unnamed };
+
 std::string names(const MenuKey& key);
-std::string names(const blocking::HotKey& hotKey);
+std::string names(const blocking::HotKey& hotKey, SpaceBar spaceBar = SpaceBar::named);
 
 // The names one by one (the modifiers in their order, then the key when it has a name), for
 // keycaps and their spoken form: {"Ctrl", "Alt", "Super", "B"}.
 std::vector<std::string> keycaps(const MenuKey& key);
-std::vector<std::string> keycaps(const blocking::HotKey& hotKey);
+std::vector<std::string> keycaps(const blocking::HotKey& hotKey, SpaceBar spaceBar = SpaceBar::named);
 
 std::string glyphs(const MenuKey& key);
-std::string glyphs(const blocking::HotKey& hotKey);
+std::string glyphs(const blocking::HotKey& hotKey, SpaceBar spaceBar = SpaceBar::named);
+
+// The hot key in the style.
+std::string text(const blocking::HotKey& hotKey, Style style, SpaceBar spaceBar = SpaceBar::named);
 
 }  // namespace vossa::features::KeyText
