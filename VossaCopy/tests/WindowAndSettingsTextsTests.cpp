@@ -205,7 +205,7 @@ TEST(WindowAndSettingsTexts, TranslationsInEachLanguage) {
   EXPECT_EQ(evaluated("ja", {"Copy.Insights.stayedOff", "3", "5"}), "5回中3回、開かずにいました。");
   EXPECT_EQ(evaluated("ja", {"Copy.Window.phoneSpoken"}), "スマートフォン版Vossa。同じ呼吸を、ポケットの中に。");
   EXPECT_EQ(evaluated("es", {"Copy.Shortcuts.firmRefusal(_:until:from:)", "Trabajo", "17:00", "true"}),
-            "Trabajo es Firme hasta 17:00, así que el Centro de control no puede desactivarlo. Para terminar "
+            "Trabajo es Firme hasta 17:00, así que la ventana Controles no puede desactivarlo. Para terminar "
             "antes de tiempo, respira 3 minutos en Vossa.");
   EXPECT_EQ(evaluated("es", {"Copy.KeyboardMap.settings"}), "Ajustes");
   EXPECT_EQ(evaluated("es-419", {"Copy.KeyboardMap.settings"}), "Configuración");
