@@ -15,6 +15,9 @@
 #include <limits>
 #include <map>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace vossa::copy;
 using copy_test::run;
@@ -146,6 +149,23 @@ TEST(ScreenTexts, ArgumentsStandWhereTheSentenceSays) {
   EXPECT_EQ(Today::newBlock(), "New Block\u2026");
   EXPECT_EQ(FirstRun::noBrowsers().find("..."), std::string::npos);
   EXPECT_NE(FirstRun::noBrowsers().find("Settings \u203A Browsers"), std::string::npos);
+}
+
+// Texts that name a place on the desktop name the one Vossa's Linux desktop has: Settings and its
+// panes, Files, the panel, the Controls window.
+TEST(ScreenTexts, PlacesAreTheLinuxDesktops) {
+  using namespace Copy;
+  const std::pair<std::string, std::string> cases[] = {
+      {FirstRun::openSystemSettings(), "Open Settings"},
+      {Lists::dragApps(), "Drag apps here from Files, or"},
+      {FirstRun::doneTitle(), "Vossa lives in your panel"},
+      {Settings::takenBySystem("Ctrl+Alt+T"),
+       "Ctrl+Alt+T is a shortcut of your desktop. Choose another, or change it in Settings \u203A Keyboard."},
+      {Shortcuts::firmRefusal("Deep Work", "18:30", true),
+       "Deep Work is Firm until 18:30, so the Controls window can\u2019t turn it off. Ending early takes a "
+       "3-minute breath in Vossa."},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(text, expected);
 }
 
 // Texts with the same words share one key; "Not Now" and "Not now" are two; "Done" of Today has
