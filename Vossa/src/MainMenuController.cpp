@@ -539,7 +539,7 @@ std::optional<std::string> MainMenuController::feedbackLink(std::string_view sup
   for (char c : domain)
     if (!VOSSA_FILE::isAddressCharacter(c, false)) return std::nullopt;
   if (domain.front() == '.' || domain.back() == '.' || domain.find("..") != std::string_view::npos) return std::nullopt;
-  return "mailto:" + std::string(supportAddress) + "?subject=Vossa%20for%20Mac";
+  return "mailto:" + std::string(supportAddress) + "?subject=Vossa%20for%20Linux";
 }
 
 // ---- Deleting ----------------------------------------------------------------------------------

@@ -160,17 +160,19 @@ int IntentsBusService::dispatch(sd_bus_message* call, const MethodRule& rule, Ar
   } else if (rule.kind == MethodKind::control) {
     platform::Workspace* workspace = context_.workspace ? context_.workspace() : nullptr;
     auto control = std::make_shared<VOSSA_FILE::ControlCall>(executor, workspace, context_.continueInForeground);
-    auto done = [this, alive, pending, control](EmptyIntentResult) {
+    // A refused toggle answers its refusal, as the App Intents do.
+    auto done = [this, alive, pending, control](Expected<EmptyIntentResult, std::string> answer) {
       if (alive.expired()) return;
       endWaiting();
       for (const auto& url : std::exchange(control->linksBeforeDesktop.opened, {}))
         if (context_.openLinkWithoutDesktop) context_.openLinkWithoutDesktop(url);
+      if (!answer) return pending->fail(refusedError, answer.error());
       pending->reply(nullptr);
     };
     if (name == "OpenBreathe") {
       OpenBreatheIntent intent{optionValue<std::string>(arguments, "style"),
                                optionValue<std::int64_t>(arguments, "minutes")};
-      intent.perform(control->context, done);
+      intent.perform(control->context, [done](EmptyIntentResult result) { done(result); });
     } else {
       FocusNowControlIntent intent{std::get<bool>(arguments.required[0])};
       intent.perform(control->context, done);

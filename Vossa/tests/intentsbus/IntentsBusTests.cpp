@@ -400,6 +400,12 @@ TEST(IntentsBusTests, TheClientPrintsTheIntentsAnswersAndEndsWithOneOnARefusal) 
        1,
        "",
        "Focus is Firm until 11:26, so a shortcut can’t turn it off. Ending early takes a 3-minute breath in Vossa.\n"},
+      {appcore::Seed::focus,
+       {"control", "focus", "off"},
+       1,
+       "",
+       "Focus is Firm until 11:26, so the Controls window can’t turn it off. Ending early takes a 3-minute breath in "
+       "Vossa.\n"},
       {appcore::Seed::empty, {"is-block-running"}, 0, "false\nNo. No Block is running now.\n", ""},
       {appcore::Seed::empty, {"end-focus"}, 0, "No Focus is running.\n", ""},
   };

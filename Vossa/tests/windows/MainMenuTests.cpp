@@ -485,7 +485,7 @@ TEST(MainMenu, helpDifferencesAndFeedbackOpenTheirLinks) {
   for (const auto& [command, url] : std::vector<std::pair<Case, std::string>>{
            {Case::help, Copy::website("faq")},
            {Case::differences, Copy::website("mac")},
-           {Case::feedback, "mailto:support@vossa.example?subject=Vossa%20for%20Mac"}}) {
+           {Case::feedback, "mailto:support@vossa.example?subject=Vossa%20for%20Linux"}}) {
     f.trigger(command);
     ASSERT_FALSE(f.setup->calls.empty());
     EXPECT_EQ(f.setup->calls.back(), Call::openURL(url));

@@ -271,7 +271,7 @@ class AppModel final : public blocking::BlockingPolicy, public WidgetSnapshotSou
   EditResult add(const std::string& website, const UUID& listID);
   // Restarts the blocking service, re-checks its health and runs a pass.
   void retryBlocking();
-  // Registers the login item again, opening the Login Items settings when that does not enable it.
+  // Registers the login item again, opening the startup apps' settings when that does not enable it.
   void turnLoginItemBackOn();
   void askForAccessibility();
   // The current trust; asks for a health re-check when it differs from the health's.
@@ -305,7 +305,7 @@ class AppModel final : public blocking::BlockingPolicy, public WidgetSnapshotSou
                                                                         domain::Mode mode);
   // True when a gentle focus was ended, false when none ran; a firm one is refused.
   Expected<bool, ShortcutRefusal> endFocus(ShortcutSurface from);
-  // endFocus from Control Center; a refusal is also shown as a toast, and its message answered.
+  // endFocus from the Controls window; a refusal is also shown as a toast, and its message answered.
   std::optional<std::string> focusControlOff();
   // The sentence to say, or why the Block stays as it is.
   Expected<std::string, ShortcutRefusal> setBlockFromShortcut(const UUID& id, bool on);
