@@ -87,6 +87,13 @@ void leave(QWidget& widget) {
   QApplication::sendEvent(&widget, &event);
 }
 
+// The text part under `root` that holds `text`, if any.
+RoleText* textShowing(const QWidget& root, const QString& text) {
+  for (RoleText* part : descendants<RoleText>(root))
+    if (part->text() == text) return part;
+  return nullptr;
+}
+
 // A widget's rectangle in the coordinates of `root`.
 QRect placeIn(const QWidget& root, const QWidget* widget) {
   return QRect(widget->mapTo(&root, QPoint(0, 0)), widget->size());
@@ -284,9 +291,7 @@ TEST(BlockRow, EditButtonDropLineAndStatusFollowHoverEditActionAndDropTarget) {
     auto* edit = descendant<BorderedButton>(*row);
     auto* dropLine = descendant<DropLine>(*row);
     auto* mode = descendant<VossaChip>(*row);
-    RoleText* status = nullptr;
-    for (RoleText* text : descendants<RoleText>(*row))
-      if (text->text() == QStringLiteral("On now")) status = text;
+    RoleText* status = textShowing(*row, QStringLiteral("On now"));
     ASSERT_TRUE(edit && dropLine && mode && (status || !c.status));
     EXPECT_EQ(edit->isVisible(), c.showsEdit);
     EXPECT_EQ(dropLine->isVisible(), c.showsDropLine);
@@ -334,9 +339,7 @@ TEST(BlockRow, UnavailableSwitchIsDisabledAndTurnsTheStatusSecondaryWhileADisabl
     ASSERT_NE(toggle, nullptr);
     EXPECT_EQ(toggle->isEnabled(), c.switchEnabled);
     EXPECT_EQ(toggle->formWidget()->isEnabled(), c.switchEnabled);
-    RoleText* status = nullptr;
-    for (RoleText* text : descendants<RoleText>(*row))
-      if (text->text() == QStringLiteral("On now")) status = text;
+    RoleText* status = textShowing(*row, QStringLiteral("On now"));
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->color(), c.unavailable ? Palette::textSecondary : Palette::accentText);
     // The switch is the caller's: a click writes the binding only when it can be used.
@@ -352,9 +355,7 @@ TEST(BlockRow, ALongStatusKeepsOneLineAtItsFullWidthAndTheTitlesWrap) {
   v.status = QStringLiteral("Ultra Hard until Friday at noon, then gentle again");
   BlockRow row(v, window.get());
   lay(row, 500);
-  RoleText* status = nullptr;
-  for (RoleText* text : descendants<RoleText>(row))
-    if (text->text() == *v.status) status = text;
+  RoleText* status = textShowing(row, *v.status);
   ASSERT_NE(status, nullptr);
   EXPECT_EQ(status->height(), static_cast<int>(std::ceil(status->lineHeight())));
   EXPECT_GE(status->width(), static_cast<int>(std::ceil(status->naturalWidth())));
@@ -541,9 +542,7 @@ TEST(AppRow, RemoveLinkOnlyWhileHoveredAndANameGreyedWhenNotInstalled) {
       leave(*row);
       EXPECT_FALSE(link->isVisible());
     }
-    RoleText* name = nullptr;
-    for (RoleText* text : descendants<RoleText>(*row))
-      if (text->text() == QStringLiteral("Slack")) name = text;
+    RoleText* name = textShowing(*row, QStringLiteral("Slack"));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->color(), c.installed ? Palette::textPrimary : Palette::textSecondary);
     EXPECT_EQ(descendant<AppIconView>(*row)->size(), QSize(24, 24));
@@ -557,9 +556,7 @@ TEST(WebsiteRow, DomainsStartAtOneXWhateverTheDetail) {
                                        std::pair{"a-much-longer-name.example.org", "3"}}) {
     WebsiteRow row({QString::fromLatin1(domain), QString::fromLatin1(detail)}, window.get());
     lay(row, 380);
-    RoleText* text = nullptr;
-    for (RoleText* t : descendants<RoleText>(row))
-      if (t->text() == QString::fromLatin1(domain)) text = t;
+    RoleText* text = textShowing(row, QString::fromLatin1(domain));
     ASSERT_NE(text, nullptr);
     if (!x) x = placeIn(row, text).left();
     EXPECT_EQ(placeIn(row, text).left(), *x) << domain;
