@@ -7,9 +7,7 @@
 // without their optional parts, now rows, notice banners in both placements, a fix line, sidebar
 // footers and toasts, in both appearances, to a fifth (<output>-now.png); and the length tiles of
 // every size in each state with the three pause columns on their light and surface, in both
-// appearances, to a sixth (<output>-veil.png); and rows (a card of Block rows in each state, a card
-// of list rows with 0, 3 and 8 icons, app rows installed and not, website rows), in both
-// appearances, to a seventh (<output>-rows.png).
+// appearances, to a sixth (<output>-veil.png).
 //
 //   QT_QPA_PLATFORM=offscreen vossa-design-sheet [output.png]
 
@@ -764,147 +762,7 @@ QImage veilPanel(bool dark) {
 
 QImage veilSheet() { return lightOverDark(veilPanel); }
 
-// ---- Rows
-
-// A made-up application icon: a rounded square in a colour with a white initial, at 64 px.
-QPixmap sampleIcon(const QColor& color, QChar initial) {
-  QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing, true);
-  p.fillPath(continuousRoundedRect(QRectF(4, 4, 56, 56), 13), color);
-  p.setPen(Qt::white);
-  p.setFont(labelFont(34, true));
-  p.drawText(QRectF(4, 4, 56, 56), Qt::AlignCenter, QString(initial));
-  p.end();
-  return QPixmap::fromImage(image);
-}
-
-std::vector<AppIcon> sampleIcons(int count) {
-  const std::pair<const char*, QChar> apps[] = {{"#4A90D9", 'S'}, {"#E8594F", 'Y'}, {"#F2B035", 'M'},
-                                                {"#6BBF59", 'W'}, {"#9B6BD3", 'D'}, {"#2F2F3A", 'X'},
-                                                {"#E57BB0", 'I'}, {"#3AB5B0", 'R'}};
-  std::vector<AppIcon> icons;
-  for (int i = 0; i < count; ++i) icons.push_back(AppIcon::image(sampleIcon(QColor(apps[i % 8].first), apps[i % 8].second)));
-  return icons;
-}
-
-// One appearance: the Blocks section's card, the Lists section's card, and a list page's app and
-// website rows.
-QImage rowsPanel(bool dark) {
-  QWidget root;
-  root.setAttribute(Qt::WA_DontShowOnScreen);
-  setColorScheme(&root, dark ? ColorScheme::dark : ColorScheme::light);
-  setVossaSystemTextScale(&root, 1.0);
-  const QColor text = Palette::textPrimary.color(dark, false, false);
-  const QColor secondary = Palette::textSecondary.color(dark, false, false);
-  const auto caption = [](const QString& words, const QColor& color, bool bold = false) {
-    auto* label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setText(words);
-    label->setFont(labelFont(11, bold));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-  };
-  auto* outer = new QVBoxLayout(&root);
-  outer->setContentsMargins(24, 16, 24, 24);
-  outer->setSpacing(10);
-  outer->addWidget(caption(dark ? "dusk (dark)" : "dawn (light)", text, true));
-  auto* columns = new QHBoxLayout;
-  columns->setSpacing(32);
-  outer->addLayout(columns);
-  auto* left = new QVBoxLayout;
-  left->setSpacing(10);
-  auto* right = new QVBoxLayout;
-  right->setSpacing(0);  // a list's page shows its rows one under another
-  auto* leftHolder = new QWidget;
-  leftHolder->setFixedWidth(600);
-  leftHolder->setLayout(left);
-  left->setContentsMargins(0, 0, 0, 0);
-  auto* rightHolder = new QWidget;
-  rightHolder->setFixedWidth(380);
-  rightHolder->setLayout(right);
-  right->setContentsMargins(0, 0, 0, 0);
-  columns->addWidget(leftHolder, 0, Qt::AlignTop);
-  columns->addWidget(rightHolder, 0, Qt::AlignTop);
-  columns->addStretch();
-
-  const NowAction edit{QStringLiteral("Edit"), [] {}};
-  const auto on = Binding<bool>::constant(true);
-  const auto off = Binding<bool>::constant(false);
-  left->addWidget(caption("Block rows: selected; drop target (drop line); hovered; switch unavailable; long schedule",
-                          secondary));
-  left->addWidget(new RowsCard([&] {
-    std::vector<QWidget*> rows;
-    rows.push_back(new BlockRow({"briefcase", IdentityTone::lavender, QStringLiteral("Deep Work"),
-                                 QStringLiteral("Weekdays 9:00–12:00"), QStringLiteral("On now"),
-                                 QStringLiteral("Firm"), on, false, RowState{true, false}, std::nullopt, edit,
-                                 QStringLiteral("Deep Work, weekdays 9:00 to 12:00")}));
-    rows.push_back(new BlockRow({"moon.stars", IdentityTone::teal, QStringLiteral("Wind Down"),
-                                 QStringLiteral("Every day 21:00–7:00"), QStringLiteral("Starts at 21:00"),
-                                 QStringLiteral("Gentle"), off, false, RowState{false, true},
-                                 QStringLiteral("Add Social to Wind Down"), edit,
-                                 QStringLiteral("Wind Down, every day 21:00 to 7:00")}));
-    auto* hovered = new BlockRow({"book", IdentityTone::sage, QStringLiteral("Reading"),
-                                  QStringLiteral("Weekends 8:00–10:00"), QStringLiteral("Tomorrow"),
-                                  QStringLiteral("Gentle"), on, false, RowState{false, false}, std::nullopt, edit,
-                                  QStringLiteral("Reading, weekends 8:00 to 10:00")});
-    setVossaInteractionPreview(hovered, InteractionPreview::hover);
-    rows.push_back(hovered);
-    rows.push_back(new BlockRow({"lock.shield", IdentityTone::rose, QStringLiteral("Exam Week"),
-                                 QStringLiteral("Every day 8:00–18:00"), QStringLiteral("Ultra Hard until Friday"),
-                                 QStringLiteral("Firm"), on, true, RowState{false, false}, std::nullopt, edit,
-                                 QStringLiteral("Exam Week, every day 8:00 to 18:00")}));
-    rows.push_back(new BlockRow({"sun.horizon", IdentityTone::sand, QStringLiteral("Mornings without the news"),
-                                 QStringLiteral("Monday, Tuesday, Wednesday, Thursday and Friday from 6:00 to 9:30, "
-                                                "and Saturday from 7:00 to 10:00"),
-                                 std::nullopt, QStringLiteral("Firm"), off, false, RowState{false, false},
-                                 std::nullopt, std::nullopt, QStringLiteral("Mornings without the news")}));
-    return rows;
-  }));
-
-  left->addWidget(caption("List rows: 3 icons; 8 icons with \"and 3 more\"; no icons; drop target", secondary));
-  left->addWidget(new RowsCard([&] {
-    std::vector<QWidget*> rows;
-    rows.push_back(new ListRow({sampleIcons(3), std::nullopt, QStringLiteral("Messaging"),
-                                QStringLiteral("3 apps"), RowState{true, false}, std::nullopt}));
-    rows.push_back(new ListRow({sampleIcons(8), QStringLiteral("and 3 more"), QStringLiteral("Social"),
-                                QStringLiteral("8 apps, 4 websites · in Deep Work and Wind Down"),
-                                RowState{false, false}, std::nullopt}));
-    rows.push_back(new ListRow({{}, QStringLiteral("never shown"), QStringLiteral("News sites"),
-                                QStringLiteral("5 websites"), RowState{false, false}, std::nullopt}));
-    rows.push_back(new ListRow({sampleIcons(2), std::nullopt, QStringLiteral("Games"), QStringLiteral("2 apps"),
-                                RowState{false, true}, QStringLiteral("Add Chess")}));
-    return rows;
-  }));
-
-  right->addWidget(caption("App rows: installed; hovered (remove link); not installed; long name", secondary));
-  right->addSpacing(10);
-  const NowAction remove{QStringLiteral("Remove"), [] {}};
-  const std::vector<AppIcon> icons = sampleIcons(3);
-  right->addWidget(new AppRow({icons[0], QStringLiteral("Slack"), std::nullopt, remove}));
-  auto* hoveredApp = new AppRow({icons[1], QStringLiteral("YouTube Music"), QStringLiteral("Opened 12 times today"), remove});
-  setVossaInteractionPreview(hoveredApp, InteractionPreview::hover);
-  right->addWidget(hoveredApp);
-  right->addWidget(new AppRow({AppIcon::notInstalled(), QStringLiteral("Mastodon"), QStringLiteral("Not installed"), remove}));
-  right->addWidget(new AppRow({icons[2], QStringLiteral("Microsoft Teams (work or school) — Preview channel build"),
-                               std::nullopt, remove}));
-  right->addSpacing(12);
-  right->addWidget(caption("Website rows", secondary));
-  right->addSpacing(10);
-  right->addWidget(new WebsiteRow({QStringLiteral("youtube.com"), QStringLiteral("and its subdomains")}));
-  right->addWidget(new WebsiteRow({QStringLiteral("news.ycombinator.com"), QStringLiteral("this address only")}));
-  right->addWidget(new WebsiteRow({QStringLiteral("x.com"), QStringLiteral("and its subdomains")}));
-  // Sized by its content's height for its width: a window left to size itself stops at two thirds
-  // of the screen and would squeeze the rows to their least height.
-  const int width = root.sizeHint().width();
-  root.setFixedSize(width, outer->totalHeightForWidth(width));
-  return renderPanel(root, dark);
-}
-
-QImage rowsSheet() { return lightOverDark(rowsPanel); }
+#include "RowsSheet.inc"
 
 }  // namespace
 
