@@ -306,15 +306,18 @@ void DropShadows::paint(QPainter& painter, const QRectF& bounds, std::span<const
   // The picture is made in bands of rows, each from its content and shadows over the band and
   // `halo` rows either side (what a band's rows depend on: every layer's blur and offset), so a
   // tall card never needs buffers of its whole size; each band's rows come out as they would from
-  // the whole picture. Bands meet without a seam only where they land on whole device pixels
-  // unscaled; under a turned or scaled painter, or between pixels, the picture is made whole.
+  // the whole picture. Bands meet without a seam only where they land on whole device pixels at a
+  // whole number of them a point; under a turned painter, at another scale or between pixels, the
+  // picture is made whole.
   int halo = 0;
   for (const ShadowLayer& layer : layers)
     halo += static_cast<int>(std::ceil(3 * sigmaOf(layer))) +
             static_cast<int>(std::ceil(std::abs(VOSSA_FILE::finiteOrZero(layer.y)) * scale)) + 2;
   const QTransform transform = painter.combinedTransform();
-  const double originY = transform.map(area.topLeft()).y() * scale;
-  const bool aligned = transform.type() <= QTransform::TxTranslate && std::abs(originY - std::round(originY)) < 1e-6;
+  const double originY =
+      transform.map(area.topLeft()).y() * (painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+  const bool aligned = transform.type() <= QTransform::TxScale && transform.m11() == transform.m22() &&
+                       scale == std::round(scale) && std::abs(originY - std::round(originY)) < 1e-6;
   const int bandRows = aligned ? 128 : h;
   for (int top = 0; top < h; top += bandRows) {
     const int bottom = std::min(h, top + bandRows);
