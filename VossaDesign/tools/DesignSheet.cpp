@@ -26,6 +26,7 @@
 #include <VossaDesign/Palette.h>
 #include <VossaDesign/Popover.h>
 #include <VossaDesign/Settings.h>
+#include <VossaDesign/Rows.h>
 #include <VossaDesign/Switch.h>
 #include <VossaDesign/Typography.h>
 #include <VossaDesign/VeilScale.h>
@@ -893,6 +894,7 @@ QImage partsPanel(bool dark) {
 }
 
 QImage partsSheet() { return lightOverDark(partsPanel); }
+#include "RowsSheet.inc"
 
 }  // namespace
 
@@ -942,6 +944,7 @@ int main(int argc, char** argv) {
       {"-now", nowSheet},
       {"-veil", veilSheet},
       {"-parts", partsSheet},
+      {"-rows", rowsSheet},
   };
   QString stem = output;
   if (stem.endsWith(".png", Qt::CaseInsensitive)) stem.chop(4);
