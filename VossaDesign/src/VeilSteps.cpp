@@ -48,23 +48,6 @@ void followParent(QWidget* step, const QEvent* e) {
   if (e->type() == QEvent::ParentChange) role_label_detail::refreshAfterParentChange(step);
 }
 
-// A wrapping line of centred text in a role and colour.
-RoleLabel* centredText(MacTypeRole role, const VossaColor& color, QWidget* parent = nullptr) {
-  auto* label = new RoleLabel(role, std::nullopt, color, parent);
-  label->setWordWrap(true);
-  label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  return label;
-}
-
-RoleLabel* header(MacTypeRole role, QWidget* parent = nullptr) {
-  RoleLabel* label = centredText(role, Palette::textPrimary, parent);
-  AccessibleElement element;
-  element.traits.isHeader = true;
-  setAccessibleElement(label, element);
-  return label;
-}
-
 // A step's orb: no pool, marked for the hand-off between steps.
 Orb* handedOrb(double size, const OrbPose& pose) {
   auto* orb = new Orb(size, pose, false);
@@ -79,13 +62,36 @@ QVBoxLayout* stack(QWidget* owner, double spacing) {
   return layout;
 }
 
-// A wrapping label no wider than its maximum width, whose height is asked at the width it will
-// really take (a layout asks at the width it offers).
-class BoundedLabel final : public RoleLabel {
+// A caller's text centred on lines as wide as it is given, wrapping rather than being cut: it would
+// take its text on one line (no wider than its maximum width), and its height is asked at the width
+// it will really take (a layout asks at the width it offers, which may be past that maximum).
+class CentredText final : public RoleLabel {
  public:
-  using RoleLabel::RoleLabel;
+  CentredText(MacTypeRole role, const VossaColor& color) : RoleLabel(role, std::nullopt, color) {
+    setWordWrap(true);
+    setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+  }
   int heightForWidth(int width) const override { return RoleLabel::heightForWidth(std::min(width, maximumWidth())); }
+  QSize sizeHint() const override {
+    const QRectF line = QFontMetricsF(font()).boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::AlignLeft, text());
+    const int width = std::min(static_cast<int>(std::ceil(line.width())), maximumWidth());
+    return QSize(width, heightForWidth(width));
+  }
+  QSize minimumSizeHint() const override { return QSize(0, heightForWidth(maximumWidth())); }
 };
+
+RoleLabel* centredText(MacTypeRole role, const VossaColor& color) { return new CentredText(role, color); }
+
+RoleLabel* header(MacTypeRole role) {
+  RoleLabel* label = centredText(role, Palette::textPrimary);
+  AccessibleElement element;
+  element.traits.isHeader = true;
+  setAccessibleElement(label, element);
+  return label;
+}
 
 // The resting view's orb: the resting pose at 70 % opacity, without a pool.
 class FadedOrb final : public QWidget {
@@ -457,10 +463,7 @@ VeilPlayer::VeilPlayer(Value value, QWidget* parent) : QWidget(parent), value_(s
   cueStack->addWidget(placeholder_, 0, 0, Qt::AlignCenter);
   cueStack->addWidget(cue_, 0, 0);
 
-  caption_ = new BoundedLabel(scale.captionRole, std::nullopt, Palette::textSecondary);
-  caption_->setWordWrap(true);
-  caption_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  caption_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  caption_ = centredText(scale.captionRole, Palette::textSecondary);
 
   statusHolder_ = new QWidget;
   status_ = new VeilStatusLine({QString()});
@@ -701,7 +704,8 @@ VeilResting::VeilResting(Value value, QWidget* parent) : QWidget(parent), value_
   using namespace VOSSA_FILE;
   line_ = centredText(MacTypeRole::titleSerif, Palette::textPrimary);
   detail_ = centredText(MacTypeRole::body, Palette::textSecondary);
-  QVBoxLayout* column = stack(this, spacing);
+  stack_ = new QWidget(this);
+  QVBoxLayout* column = stack(stack_, spacing);
   column->addWidget(new FadedOrb, 0, Qt::AlignHCenter);
   column->addWidget(line_);
   column->addWidget(detail_);
@@ -718,17 +722,40 @@ void VeilResting::set(Value value) {
   line_->setPlainText(value_.line);
   detail_->setPlainText(value_.detail.value_or(QString()));
   detail_->setVisible(value_.detail.has_value());
+  updateGeometry();
 }
 
-int VeilResting::heightForWidth(int width) const { return QWidget::heightForWidth(std::min(width, maximumWidth())); }
+QSize VeilResting::sizeHint() const {
+  const int width = stackWidth(stack_->sizeHint().width());
+  return QSize(width, heightForWidth(width));
+}
+
+QSize VeilResting::minimumSizeHint() const {
+  return QSize(stack_->minimumSizeHint().width(), heightForWidth(maximumWidth()));
+}
+
+int VeilResting::heightForWidth(int width) const { return stack_->heightForWidth(stackWidth(width)); }
+
+void VeilResting::resizeEvent(QResizeEvent*) {
+  const int width = stackWidth(this->width());
+  stack_->setGeometry((this->width() - width) / 2, 0, width, stack_->heightForWidth(width));
+}
 
 void VeilResting::applyScale() {
-  setMaximumWidth(static_cast<int>(std::floor(environmentEntry(this, vossaVeilScale).columnWidth)));
+  const int width = static_cast<int>(std::floor(environmentEntry(this, vossaVeilScale).columnWidth));
+  if (width == maximumWidth()) return;
+  setMaximumWidth(width);
+  updateGeometry();
 }
 
 bool VeilResting::event(QEvent* e) {
   VOSSA_FILE::followParent(this, e);
   if (VOSSA_FILE::rereadsScale(e)) applyScale();
+  // The stack's texts change its height: the view asks its parent again.
+  if (e->type() == QEvent::LayoutRequest) {
+    updateGeometry();
+    resizeEvent(nullptr);
+  }
   return QWidget::event(e);
 }
 

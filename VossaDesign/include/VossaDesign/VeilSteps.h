@@ -44,6 +44,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -489,15 +490,21 @@ class VeilResting : public QWidget {
   void set(Value value);
   const Value& value() const { return value_; }
 
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
 
  protected:
   bool event(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void applyScale();
+  // The width the stack takes in a width offered: no more than the column's.
+  int stackWidth(int offered) const { return std::min(offered, maximumWidth()); }
   Value value_;
+  QWidget* stack_;  // laid out by the view, so that its height is always asked at its real width
   role_label_detail::RoleLabel* line_;
   role_label_detail::RoleLabel* detail_;
 };
