@@ -38,14 +38,15 @@ void run(const F& callback, const Args&... args) {
 }
 
 // Whether an event asks a step to read its scale again: the environment changed, or the step is
-// shown (an ancestor may have moved under another parent since it last looked).
-bool rereadsScale(const QEvent* e) {
+// shown (an ancestor may have moved under another parent since it last looked). A step moved under
+// another parent first tells its whole subtree, which reads the new environment.
+bool rereadsScale(QWidget* step, const QEvent* e) {
+  if (e->type() == QEvent::ParentChange) role_label_detail::refreshAfterParentChange(step);
   return e->type() == EnvironmentChangeEvent::eventType() || e->type() == QEvent::Show;
 }
 
-// A step moved under another parent: its whole subtree reads the new environment.
-void followParent(QWidget* step, const QEvent* e) {
-  if (e->type() == QEvent::ParentChange) role_label_detail::refreshAfterParentChange(step);
+void resize(Orb* orb, double diameter) {
+  if (orb->orbSize() != diameter) orb->setOrbSize(diameter);
 }
 
 // A step's orb: no pool, marked for the hand-off between steps.
@@ -301,7 +302,7 @@ void VeilCapsuleButton::setVeilStyle(VeilCapsuleStyle style) {
 void VeilCapsuleButton::applyScale() { setStyle(veilStyle_.capsule(environmentEntry(this, vossaVeilScale))); }
 
 bool VeilCapsuleButton::event(QEvent* e) {
-  if (VOSSA_FILE::rereadsScale(e) || e->type() == QEvent::ParentChange) applyScale();
+  if (VOSSA_FILE::rereadsScale(this, e)) applyScale();
   return CapsuleButton::event(e);
 }
 
@@ -333,14 +334,13 @@ void VeilPickerHeader::set(Value value) {
 void VeilPickerHeader::applyScale() {
   const VeilScale scale = environmentEntry(this, vossaVeilScale);
   layout()->setSpacing(VOSSA_FILE::points(scale.gap));
-  if (orb_->orbSize() != scale.pickerOrb) orb_->setOrbSize(scale.pickerOrb);
+  VOSSA_FILE::resize(orb_, scale.pickerOrb);
   title_->setRole(scale.titleRole);
   context_->setRole(scale.contextRole);
 }
 
 bool VeilPickerHeader::event(QEvent* e) {
-  VOSSA_FILE::followParent(this, e);
-  if (VOSSA_FILE::rereadsScale(e)) applyScale();
+  if (VOSSA_FILE::rereadsScale(this, e)) applyScale();
   return QWidget::event(e);
 }
 
@@ -389,8 +389,7 @@ void VeilActions::applyScale() {
 }
 
 bool VeilActions::event(QEvent* e) {
-  VOSSA_FILE::followParent(this, e);
-  if (VOSSA_FILE::rereadsScale(e)) applyScale();
+  if (VOSSA_FILE::rereadsScale(this, e)) applyScale();
   return QWidget::event(e);
 }
 
@@ -504,7 +503,7 @@ void VeilPlayer::applyScale() {
   const int ring = static_cast<int>(std::ceil(scale.ringDiameter));
   ringSquare_->setFixedSize(ring, ring);
   ring_->setFixedSize(ring, ring);
-  if (orb_->orbSize() != scale.playerOrb) orb_->setOrbSize(scale.playerOrb);
+  VOSSA_FILE::resize(orb_, scale.playerOrb);
   placeholder_->setRole(scale.cueRole);
   cue_->setRole(scale.cueRole);
   caption_->setRole(scale.captionRole);
@@ -512,8 +511,7 @@ void VeilPlayer::applyScale() {
 }
 
 bool VeilPlayer::event(QEvent* e) {
-  VOSSA_FILE::followParent(this, e);
-  if (VOSSA_FILE::rereadsScale(e)) applyScale();
+  if (VOSSA_FILE::rereadsScale(this, e)) applyScale();
   return QWidget::event(e);
 }
 
@@ -640,13 +638,12 @@ void VeilCheckIn::set(Value value) {
 
 void VeilCheckIn::applyScale() {
   const VeilScale scale = environmentEntry(this, vossaVeilScale);
-  if (orb_->orbSize() != scale.checkInOrb) orb_->setOrbSize(scale.checkInOrb);
+  VOSSA_FILE::resize(orb_, scale.checkInOrb);
   question_->setRole(scale.titleRole);
 }
 
 bool VeilCheckIn::event(QEvent* e) {
-  VOSSA_FILE::followParent(this, e);
-  if (VOSSA_FILE::rereadsScale(e)) applyScale();
+  if (VOSSA_FILE::rereadsScale(this, e)) applyScale();
   return VeilColumn::event(e);
 }
 
@@ -687,14 +684,13 @@ void VeilEnded::set(Value value) {
 
 void VeilEnded::applyScale() {
   const VeilScale scale = environmentEntry(this, vossaVeilScale);
-  if (orb_->orbSize() != scale.endedOrb) orb_->setOrbSize(scale.endedOrb);
+  VOSSA_FILE::resize(orb_, scale.endedOrb);
   title_->setRole(scale.titleRole);
   detail_->setRole(scale.contextRole);
 }
 
 bool VeilEnded::event(QEvent* e) {
-  VOSSA_FILE::followParent(this, e);
-  if (VOSSA_FILE::rereadsScale(e)) applyScale();
+  if (VOSSA_FILE::rereadsScale(this, e)) applyScale();
   return VeilColumn::event(e);
 }
 
@@ -749,8 +745,7 @@ void VeilResting::applyScale() {
 }
 
 bool VeilResting::event(QEvent* e) {
-  VOSSA_FILE::followParent(this, e);
-  if (VOSSA_FILE::rereadsScale(e)) applyScale();
+  if (VOSSA_FILE::rereadsScale(this, e)) applyScale();
   // The stack's texts change its height: the view asks its parent again.
   if (e->type() == QEvent::LayoutRequest) {
     updateGeometry();

@@ -46,10 +46,7 @@ struct Panel {
     window->show();
   }
 
-  bool activate() {
-    return xdotool({"windowactivate", "--sync", std::to_string(window->winId())}) &&
-           eventually([&] { return window->isActiveWindow(); });
-  }
+  bool activate() { return x11_testing::activate(*window); }
 };
 
 TEST(VeilStepsX11, ReturnRunsThePrimaryActionOfTheActivePanelsPickerOnly) {
