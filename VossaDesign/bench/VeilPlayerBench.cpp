@@ -28,12 +28,13 @@ void BM_VeilPlayer600Updates(benchmark::State& state) {
   const auto value = [](int i) {
     const double t = i / 10.0;  // seconds at 10 Hz
     const double phase = std::fmod(t, 4.0) / 4.0;
-    return VeilPlayer::Value{t / 60.0,
-                             OrbPose::breathing(static_cast<int>(t / 4) % 2 ? BreathMotion::exhale : BreathMotion::inhale,
-                                                phase),
-                             QStringLiteral("Breathe in"), std::sin(phase * 3.14159265),
-                             QStringLiteral("Let the shoulders drop. Nothing needs you for a minute."),
-                             QStringLiteral("2 of 5 breaths")};
+    return VeilPlayer::Value{
+        t / 60.0,
+        OrbPose::breathing(static_cast<int>(t / 4) % 2 ? BreathMotion::exhale : BreathMotion::inhale, phase),
+        QStringLiteral("Breathe in"),
+        std::sin(phase * 3.14159265),
+        QStringLiteral("Let the shoulders drop. Nothing needs you for a minute."),
+        QStringLiteral("2 of 5 breaths")};
   };
   VeilPlayer player(value(0));
   setColorScheme(&player, ColorScheme::dark);

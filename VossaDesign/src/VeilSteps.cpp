@@ -114,14 +114,16 @@ class FadedOrb final : public QWidget {
 // Keeps the children of a chip row by their identity: a chip is kept while its key is still
 // offered, made for a new key and dropped when its key goes.
 template <class Key, class Item, class Make, class Update>
-std::vector<ChipButton*> keepChips(std::vector<ChipButton*>& old, const std::vector<Item>& items, Key keyOf,
-                                   Make make, Update update) {
+std::vector<ChipButton*> keepChips(std::vector<ChipButton*>& old, const std::vector<Item>& items, Key keyOf, Make make,
+                                   Update update) {
   std::vector<ChipButton*> next;
   std::vector<decltype(keyOf(items.front()))> keys;
   for (const Item& item : items) {
     auto kept = old.end();
     if (std::find(keys.begin(), keys.end(), keyOf(item)) == keys.end())
-      kept = std::find_if(old.begin(), old.end(), [&](ChipButton* chip) { return chip && chip->property("chipKey") == QVariant::fromValue(keyOf(item)); });
+      kept = std::find_if(old.begin(), old.end(), [&](ChipButton* chip) {
+        return chip && chip->property("chipKey") == QVariant::fromValue(keyOf(item));
+      });
     keys.push_back(keyOf(item));
     ChipButton* chip = kept != old.end() ? std::exchange(*kept, nullptr) : make(item);
     chip->setProperty("chipKey", QVariant::fromValue(keyOf(item)));
@@ -218,7 +220,8 @@ void ChipButton::paint(QPainter& painter, const QRectF& rect, const QString& lab
   painter.setRenderHint(QPainter::Antialiasing, true);
   const CardShape shape = CardShape::capsule();
   if (l.card) {
-    CardBackground::paint(painter, rect, QBrush(l.fill.value_or(Palette::surface2).resolve(e)), 999, LitEdge::active, e);
+    CardBackground::paint(painter, rect, QBrush(l.fill.value_or(Palette::surface2).resolve(e)), 999, LitEdge::active,
+                          e);
   } else {
     if (l.fill) painter.fillPath(shape.path(rect), l.fill->resolve(e));
     if (l.border) {
@@ -396,9 +399,9 @@ bool VeilActions::event(QEvent* e) {
 // ---- Picker
 
 VeilPicker::VeilPicker(Value value, QWidget* parent)
-    : VeilPicker(Parts{new VeilPickerHeader(value.header), new LengthTilePicker(value.tiles),
-                       new VeilActions(value.actions)},
-                 parent) {}
+    : VeilPicker(
+          Parts{new VeilPickerHeader(value.header), new LengthTilePicker(value.tiles), new VeilActions(value.actions)},
+          parent) {}
 
 VeilPicker::VeilPicker(Parts parts, QWidget* parent)
     : VeilColumn(
@@ -530,10 +533,14 @@ void MoodPicker::set(Value value) {
   setAccessibleElement(this, AccessibleElement::container(value_.groupLabel));
   chips_ = VOSSA_FILE::keepChips(
       chips_, value_.options, [](const MoodOption& o) { return o.id; },
-      [this](const MoodOption&) { return new ChipButton({QString(), {false, ChipButtonStyle::moodHeight, ChipButtonStyle::Kind::mood}, nullptr}, this); },
+      [this](const MoodOption&) {
+        return new ChipButton({QString(), {false, ChipButtonStyle::moodHeight, ChipButtonStyle::Kind::mood}, nullptr},
+                              this);
+      },
       [this](ChipButton* chip, const MoodOption& option) {
         const bool selected = value_.selection && *value_.selection == option.id;
-        chip->set({option.label, {selected, ChipButtonStyle::moodHeight, ChipButtonStyle::Kind::mood},
+        chip->set({option.label,
+                   {selected, ChipButtonStyle::moodHeight, ChipButtonStyle::Kind::mood},
                    [this, id = option.id] { tap(id); }});
         AccessibleElement element;
         element.traits.toggle = selected;
@@ -570,10 +577,14 @@ void OpenForChips::set(Value value) {
   setAccessibleElement(this, AccessibleElement::container(QString()));
   chips_ = VOSSA_FILE::keepChips(
       chips_, value_.lengths, [](const OpenLength& l) { return l.id; },
-      [this](const OpenLength&) { return new ChipButton({QString(), {false, ChipButtonStyle::openHeight, ChipButtonStyle::Kind::open}, nullptr}, this); },
+      [this](const OpenLength&) {
+        return new ChipButton({QString(), {false, ChipButtonStyle::openHeight, ChipButtonStyle::Kind::open}, nullptr},
+                              this);
+      },
       [this](ChipButton* chip, const OpenLength& length) {
         const bool selected = value_.lastUsed == length.id;
-        chip->set({length.label, {selected, ChipButtonStyle::openHeight, ChipButtonStyle::Kind::open},
+        chip->set({length.label,
+                   {selected, ChipButtonStyle::openHeight, ChipButtonStyle::Kind::open},
                    [this, minutes = length.id] { open(minutes); }});
         AccessibleElement element;
         element.label = length.accessibilityLabel;
@@ -591,15 +602,14 @@ void OpenForChips::open(int minutes) { VOSSA_FILE::run(value_.onOpen, minutes); 
 const QString VeilCheckIn::returnKey = QString(QChar(0x21A9)) + QChar(0xFE0E);
 
 VeilCheckIn::VeilCheckIn(Value value, QWidget* parent)
-    : VeilCheckIn(
-          Parts{VOSSA_FILE::handedOrb(environmentEntry(parent, vossaVeilScale).checkInOrb, OrbPose::rest),
-                VOSSA_FILE::header(environmentEntry(parent, vossaVeilScale).titleRole),
-                new MoodPicker({{}, std::nullopt, QString(), nullptr}),
-                new VeilActions({QString(), returnKey, std::nullopt, std::nullopt, false, std::nullopt, std::nullopt,
-                                 nullptr, nullptr}),
-                new OpenForChips({QString(), {}, std::nullopt, nullptr}),
-                VOSSA_FILE::centredText(MacTypeRole::body, Palette::textSecondary)},
-          parent) {
+    : VeilCheckIn(Parts{VOSSA_FILE::handedOrb(environmentEntry(parent, vossaVeilScale).checkInOrb, OrbPose::rest),
+                        VOSSA_FILE::header(environmentEntry(parent, vossaVeilScale).titleRole),
+                        new MoodPicker({{}, std::nullopt, QString(), nullptr}),
+                        new VeilActions({QString(), returnKey, std::nullopt, std::nullopt, false, std::nullopt,
+                                         std::nullopt, nullptr, nullptr}),
+                        new OpenForChips({QString(), {}, std::nullopt, nullptr}),
+                        VOSSA_FILE::centredText(MacTypeRole::body, Palette::textSecondary)},
+                  parent) {
   set(std::move(value));
 }
 
@@ -650,12 +660,12 @@ bool VeilCheckIn::event(QEvent* e) {
 // ---- Ended
 
 VeilEnded::VeilEnded(Value value, QWidget* parent)
-    : VeilEnded(Parts{VOSSA_FILE::handedOrb(environmentEntry(parent, vossaVeilScale).endedOrb, OrbPose::rest),
-                      VOSSA_FILE::header(environmentEntry(parent, vossaVeilScale).titleRole),
-                      VOSSA_FILE::centredText(environmentEntry(parent, vossaVeilScale).contextRole,
-                                              Palette::textSecondary),
-                      new VeilActions(value.actions)},
-                parent) {
+    : VeilEnded(
+          Parts{VOSSA_FILE::handedOrb(environmentEntry(parent, vossaVeilScale).endedOrb, OrbPose::rest),
+                VOSSA_FILE::header(environmentEntry(parent, vossaVeilScale).titleRole),
+                VOSSA_FILE::centredText(environmentEntry(parent, vossaVeilScale).contextRole, Palette::textSecondary),
+                new VeilActions(value.actions)},
+          parent) {
   set(std::move(value));
 }
 

@@ -2,7 +2,8 @@
 // What the components' tests share: a fixture that starts each test from the default system
 // settings, a host window at a fixed text scale, laying a component out in an offered width,
 // pictures at 4 device pixels per point, pixel comparisons, what assistive technologies read of a
-// widget's children, and a key pressed in a window as the window system delivers it. The tests on the private X server share x11/X11Testing.h.
+// widget's children, and a key pressed in a window as the window system delivers it. The tests on
+// the private X server share x11/X11Testing.h.
 
 #include <VossaDesign/Environment.h>
 #include <VossaDesign/SystemSettings.h>
@@ -12,11 +13,11 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
-#include <QWindow>
-#include <qpa/qwindowsysteminterface.h>
 #include <QList>
 #include <QStringList>
 #include <QWidget>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <gtest/gtest.h>
 

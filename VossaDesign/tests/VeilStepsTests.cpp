@@ -63,8 +63,14 @@ struct Window {
 
 VeilActions::Value actions(int& primary, int& secondary, std::optional<QString> secondaryText, bool isCancel,
                            std::optional<QString> primaryKey = QStringLiteral("↩︎")) {
-  return {QStringLiteral("Begin"), std::move(primaryKey), std::move(secondaryText), QStringLiteral("esc"), isCancel,
-          QStringLiteral("pause.begin"), QStringLiteral("pause.notNow"), [&primary] { ++primary; },
+  return {QStringLiteral("Begin"),
+          std::move(primaryKey),
+          std::move(secondaryText),
+          QStringLiteral("esc"),
+          isCancel,
+          QStringLiteral("pause.begin"),
+          QStringLiteral("pause.notNow"),
+          [&primary] { ++primary; },
           [&secondary] { ++secondary; }};
 }
 
@@ -122,7 +128,8 @@ TEST_F(VeilStepsTest, ChipLooksFollowKindSelectionAndStateAndGrowWithBiggerText)
     EXPECT_EQ(look.sideMargin, c.kind == Kind::mood ? 14 : 12);
     EXPECT_FALSE(look.focusRing);
   }
-  EXPECT_TRUE((ChipButtonBody{{false, 30, Kind::mood}, false, false, false, InteractionPreview::focused}.look().focusRing));
+  EXPECT_TRUE(
+      (ChipButtonBody{{false, 30, Kind::mood}, false, false, false, InteractionPreview::focused}.look().focusRing));
 
   // Three bigger-text steps: the chips themselves are at least 36 and 34 pt tall.
   Window big(VeilScale::veil, 3);
@@ -168,9 +175,9 @@ TEST_F(VeilStepsTest, ThePrimaryCapsuleTakesItsScalesSizeAndRoleAndShowsTheLabel
     int width, height;
     MacTypeRole role;
   };
-  for (const Case& c : {Case{VeilScale::veil, 260, 44, MacTypeRole::veilButton},
-                        Case{VeilScale::tab, 260, 44, MacTypeRole::veilButton},
-                        Case{VeilScale::room, 300, 48, MacTypeRole::roomButton}}) {
+  for (const Case& c :
+       {Case{VeilScale::veil, 260, 44, MacTypeRole::veilButton}, Case{VeilScale::tab, 260, 44, MacTypeRole::veilButton},
+        Case{VeilScale::room, 300, 48, MacTypeRole::roomButton}}) {
     SCOPED_TRACE(c.width);
     Window w(c.scale);
     int primary = 0, secondary = 0;
@@ -233,10 +240,9 @@ TEST_F(VeilStepsTest, ACheckInAnswersReturnWithStayOffAndReportsChipTapsWithoutC
   int stays = 0;
   std::vector<std::optional<QString>> moods;
   std::vector<int> opened;
-  const std::vector<MoodOption> options{
-      {QStringLiteral("calm"), QStringLiteral("Calm")},
-      {QStringLiteral("tense"), QStringLiteral("Tense")},
-      {QStringLiteral("tired"), QStringLiteral("<b>Tired</b> & low")}};
+  const std::vector<MoodOption> options{{QStringLiteral("calm"), QStringLiteral("Calm")},
+                                        {QStringLiteral("tense"), QStringLiteral("Tense")},
+                                        {QStringLiteral("tired"), QStringLiteral("<b>Tired</b> & low")}};
   const std::vector<OpenLength> open{{5, QStringLiteral("5 min"), QStringLiteral("Open for 5 minutes")},
                                      {10, QStringLiteral("10 min"), QStringLiteral("Open for 10 minutes")},
                                      {15, QStringLiteral("15 min"), QStringLiteral("Open for 15 minutes")}};
@@ -245,9 +251,11 @@ TEST_F(VeilStepsTest, ACheckInAnswersReturnWithStayOffAndReportsChipTapsWithoutC
         QStringLiteral("How do you feel now?"),
         MoodPicker::Value{options, selection, QStringLiteral("Mood"),
                           [&](const std::optional<QString>& id) { moods.push_back(id); }},
-        QStringLiteral("Stay off"), [&] { ++stays; },
+        QStringLiteral("Stay off"),
+        [&] { ++stays; },
         OpenForChips::Value{QStringLiteral("Open for"), open, 10, [&](int minutes) { opened.push_back(minutes); }},
-        QStringLiteral("Firm mode keeps it blocked."), QStringLiteral("pause.stayOff")};
+        QStringLiteral("Firm mode keeps it blocked."),
+        QStringLiteral("pause.stayOff")};
   };
   Window w;
   auto* checkIn = w.add(new VeilCheckIn(value(QStringLiteral("tense"))));
@@ -285,16 +293,15 @@ TEST_F(VeilStepsTest, ACheckInAnswersReturnWithStayOffAndReportsChipTapsWithoutC
             (QStringList{QStringLiteral("Calm"), QStringLiteral("Tense"), QStringLiteral("<b>Tired</b> & low")}));
   EXPECT_EQ(QAccessible::queryAccessibleInterface(checkIn->moods())->text(QAccessible::Name), QStringLiteral("Mood"));
   EXPECT_EQ(QAccessible::queryAccessibleInterface(checkIn->moods()->chips()[0])->role(), QAccessible::CheckBox);
-  EXPECT_EQ(readElements(*checkIn->open()), (QStringList{QStringLiteral("Open for 5 minutes"),
-                                                         QStringLiteral("Open for 10 minutes"),
-                                                         QStringLiteral("Open for 15 minutes")}));
+  EXPECT_EQ(readElements(*checkIn->open()),
+            (QStringList{QStringLiteral("Open for 5 minutes"), QStringLiteral("Open for 10 minutes"),
+                         QStringLiteral("Open for 15 minutes")}));
 }
 
 TEST_F(VeilStepsTest, ACheckInWithoutItsOptionalPartsShowsTheOrbTheQuestionAndTheButtonOnly) {
   Window w;
-  auto* checkIn = w.add(new VeilCheckIn(
-      {QStringLiteral("How do you feel now?"), std::nullopt, QStringLiteral("Stay off"), [] {}, std::nullopt,
-       std::nullopt, std::nullopt}));
+  auto* checkIn = w.add(new VeilCheckIn({QStringLiteral("How do you feel now?"), std::nullopt,
+                                         QStringLiteral("Stay off"), [] {}, std::nullopt, std::nullopt, std::nullopt}));
   EXPECT_FALSE(checkIn->moods()->isVisible());
   EXPECT_FALSE(checkIn->open()->isVisible());
   EXPECT_FALSE(checkIn->actions()->secondaryButton()->isVisible());
@@ -307,7 +314,11 @@ TEST_F(VeilStepsTest, ACheckInWithoutItsOptionalPartsShowsTheOrbTheQuestionAndTh
 
 TEST_F(VeilStepsTest, TheCueLineKeepsItsHeightAndAFadedCueMovesNothing) {
   const auto player = [](std::optional<QString> cue, double opacity) {
-    return VeilPlayer::Value{0.4, OrbPose::rest, std::move(cue), opacity, QStringLiteral("Let the shoulders drop."),
+    return VeilPlayer::Value{0.4,
+                             OrbPose::rest,
+                             std::move(cue),
+                             opacity,
+                             QStringLiteral("Let the shoulders drop."),
                              QStringLiteral("2 of 5 breaths")};
   };
   Window w;
@@ -358,8 +369,8 @@ TEST_F(VeilStepsTest, EveryStepButTheRestingViewHandsItsPoollessOrbOff) {
   EXPECT_EQ(pick->header()->orb()->orbSize(), VeilScale::veil.pickerOrb);
   auto* player = w.add(new VeilPlayer({0, OrbPose::inhaled, std::nullopt, 0, std::nullopt, std::nullopt}));
   EXPECT_EQ(handoff->orb(), player->orb());
-  auto* ended = w.add(new VeilEnded({QStringLiteral("Done"), QStringLiteral("Blocked again."),
-                                     actions(primary, secondary, std::nullopt, false)}));
+  auto* ended = w.add(new VeilEnded(
+      {QStringLiteral("Done"), QStringLiteral("Blocked again."), actions(primary, secondary, std::nullopt, false)}));
   EXPECT_EQ(handoff->orb(), ended->orb());
   auto* checkIn = w.add(new VeilCheckIn({QStringLiteral("How do you feel?"), std::nullopt, QStringLiteral("Stay off"),
                                          [] {}, std::nullopt, std::nullopt, std::nullopt}));

@@ -79,8 +79,15 @@ std::vector<LengthOption> lengths() {
 }
 
 VeilActions::Value actions(const QString& primary, std::optional<QString> secondary) {
-  return {primary, QStringLiteral("↩︎"), std::move(secondary), QStringLiteral("esc"), true, std::nullopt, std::nullopt,
-          [] {}, [] {}};
+  return {primary,
+          QStringLiteral("↩︎"),
+          std::move(secondary),
+          QStringLiteral("esc"),
+          true,
+          std::nullopt,
+          std::nullopt,
+          [] {},
+          [] {}};
 }
 
 std::vector<std::function<QWidget*()>> steps(LengthTileSize tile) {
@@ -115,7 +122,8 @@ std::vector<std::function<QWidget*()>> steps(LengthTileSize tile) {
                               actions(QStringLiteral("Breathe again"), QStringLiteral("Close Slack"))});
       },
       [] {
-        return new VeilResting({QStringLiteral("Slack is resting"), QStringLiteral("Blocked by Deep Work until 12:00.")});
+        return new VeilResting(
+            {QStringLiteral("Slack is resting"), QStringLiteral("Blocked by Deep Work until 12:00.")});
       },
   };
 }
@@ -150,7 +158,8 @@ QWidget* chipGrid(bool dark) {
       holder->setFixedSize(130, 56);
       setVossaInteractionPreview(holder, columns[c].preview);
       setVossaBiggerText(holder, BiggerText(columns[c].steps));
-      const QString label = style.kind == ChipButtonStyle::Kind::mood ? QStringLiteral("Tense") : QStringLiteral("10 min");
+      const QString label =
+          style.kind == ChipButtonStyle::Kind::mood ? QStringLiteral("Tense") : QStringLiteral("10 min");
       auto* chip = new ChipButton({label, style, [] {}}, holder);
       chip->setDown(columns[c].pressed);
       const QSize s = chip->sizeHint();
