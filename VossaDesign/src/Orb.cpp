@@ -59,8 +59,7 @@ QRectF squareAround(const QPointF& center, double side) {
 // Hermite interpolation between two keyframes with the given slopes (per second).
 double hermite(double v0, double v1, double m0, double m1, double dt, double s) {
   const double s2 = s * s, s3 = s2 * s;
-  return (2 * s3 - 3 * s2 + 1) * v0 + (s3 - 2 * s2 + s) * dt * m0 + (-2 * s3 + 3 * s2) * v1 +
-         (s3 - s2) * dt * m1;
+  return (2 * s3 - 3 * s2 + 1) * v0 + (s3 - 2 * s2 + s) * dt * m0 + (-2 * s3 + 3 * s2) * v1 + (s3 - s2) * dt * m1;
 }
 
 struct Keyframe {
@@ -95,6 +94,10 @@ double trackValue(double initial, const std::vector<Keyframe>& keys, double t) {
 int ceilInt(double v) { return static_cast<int>(std::ceil(std::clamp(finiteOr(v, 0), 0.0, 100000.0))); }
 
 // The pool companion's margins around an orb frame of `size` for a pool scale.
+// Whether a pose grows the disc past the orb's frame (a breath's top scale); reduced motion keeps
+// it at its size.
+bool discOverflows(const OrbPose& pose, const OrbLook& look) { return !look.reduceMotion && pose.scale > 1; }
+
 QMargins poolMargins(double size, double poolScale) {
   const int m = ceilInt((OrbDisc::poolRatio * size * std::max(poolScale, 1.0) - size) / 2 + 1);
   return QMargins(m, m, m, m);
@@ -197,8 +200,8 @@ void Orb::paintPool(QPainter& painter, const QPointF& center, double size, const
 void Orb::paintDisc(QPainter& painter, const QPointF& center, double size, const OrbPose& pose, const OrbLook& look,
                     double brightnessLift) {
   const double scale = look.reduceMotion ? 1.0 : std::max(0.0, VOSSA_FILE::finiteOr(pose.scale, 1));
-  VOSSA_FILE::paintDiscWithLift(painter, VOSSA_FILE::squareAround(center, size * scale), look.dark,
-                                pose.brightness, brightnessLift);
+  VOSSA_FILE::paintDiscWithLift(painter, VOSSA_FILE::squareAround(center, size * scale), look.dark, pose.brightness,
+                                brightnessLift);
 }
 
 void Orb::paint(QPainter& painter, const QPointF& center, double size, const OrbPose& pose, bool showsPool,
@@ -251,7 +254,10 @@ void Orb::updatePool() {
     delete pool_.data();
     auto* c = new Companion(this, Companion::Stacking::below, "orbPool");
     c->setPainter([this](QPainter& p, const QRectF& r, const EnvironmentValues& e) {
-      paintPool(p, r.center(), size_, pose_, showsPool_, OrbLook::from(e));
+      const OrbLook look = OrbLook::from(e);
+      paintPool(p, r.center(), size_, pose_, showsPool_, look);
+      // A disc grown past the orb's frame is drawn here, where it has room, rather than cut off.
+      if (VOSSA_FILE::discOverflows(pose_, look)) paintDisc(p, r.center(), size_, pose_, look);
     });
     pool_ = c;
   }
@@ -269,7 +275,8 @@ void Orb::paintEvent(QPaintEvent*) {
   const OrbLook look = OrbLook::from(environment(this));
   const QPointF centre = QRectF(rect()).center();
   if (!parentWidget()) paintPool(p, centre, size_, pose_, showsPool_, look);
-  paintDisc(p, centre, size_, pose_, look);
+  // In a parent, the companion draws a disc that outgrows the frame.
+  if (!parentWidget() || !VOSSA_FILE::discOverflows(pose_, look)) paintDisc(p, centre, size_, pose_, look);
 }
 
 // ---- Blooming orb
