@@ -59,7 +59,8 @@ QRectF squareAround(const QPointF& center, double side) {
 // Hermite interpolation between two keyframes with the given slopes (per second).
 double hermite(double v0, double v1, double m0, double m1, double dt, double s) {
   const double s2 = s * s, s3 = s2 * s;
-  return (2 * s3 - 3 * s2 + 1) * v0 + (s3 - 2 * s2 + s) * dt * m0 + (-2 * s3 + 3 * s2) * v1 + (s3 - s2) * dt * m1;
+  return (2 * s3 - 3 * s2 + 1) * v0 + (s3 - 2 * s2 + s) * dt * m0 + (-2 * s3 + 3 * s2) * v1 +
+         (s3 - s2) * dt * m1;
 }
 
 struct Keyframe {
@@ -200,8 +201,8 @@ void Orb::paintPool(QPainter& painter, const QPointF& center, double size, const
 void Orb::paintDisc(QPainter& painter, const QPointF& center, double size, const OrbPose& pose, const OrbLook& look,
                     double brightnessLift) {
   const double scale = look.reduceMotion ? 1.0 : std::max(0.0, VOSSA_FILE::finiteOr(pose.scale, 1));
-  VOSSA_FILE::paintDiscWithLift(painter, VOSSA_FILE::squareAround(center, size * scale), look.dark, pose.brightness,
-                                brightnessLift);
+  VOSSA_FILE::paintDiscWithLift(painter, VOSSA_FILE::squareAround(center, size * scale), look.dark,
+                                pose.brightness, brightnessLift);
 }
 
 void Orb::paint(QPainter& painter, const QPointF& center, double size, const OrbPose& pose, bool showsPool,
