@@ -192,6 +192,15 @@ TEST_F(VeilStepsTest, ThePrimaryCapsuleTakesItsScalesSizeAndRoleAndShowsTheLabel
     EXPECT_FALSE(without->primaryButton()->style().shortcut);
     EXPECT_NE(picture(*withKey->primaryButton()), picture(*without->primaryButton()));
   }
+
+  // A caller's "&" is a character of the label, not an Alt shortcut.
+  int primary = 0, secondary = 0;
+  VeilActions::Value value = actions(primary, secondary, std::nullopt, false);
+  value.primary = QStringLiteral("&Stay off");
+  VeilActions ampersand(value);
+  EXPECT_TRUE(ampersand.primaryButton()->shortcut().isEmpty());
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(ampersand.primaryButton())->text(QAccessible::Name),
+            QStringLiteral("&Stay off"));
 }
 
 TEST_F(VeilStepsTest, ReturnRunsThePrimaryAndEscapeTheSecondaryOnlyWhenItCancels) {
