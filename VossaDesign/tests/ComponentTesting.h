@@ -1,8 +1,9 @@
 #pragma once
 // What the components' tests share: a fixture that starts each test from the default system
 // settings, a host window at a fixed text scale, laying a component out in an offered width,
-// pictures at 4 device pixels per point, pixel comparisons, and what assistive technologies read
-// of a widget's children. The tests on the private X server share x11/X11Testing.h.
+// pictures at 4 device pixels per point, pixel comparisons, what assistive technologies read of a
+// widget's children, and a key pressed in a window as the window system delivers it. The tests on
+// the private X server share x11/X11Testing.h.
 
 #include <VossaDesign/Environment.h>
 #include <VossaDesign/SystemSettings.h>
@@ -11,9 +12,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QList>
 #include <QStringList>
 #include <QWidget>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +110,19 @@ inline QStringList readElements(QWidget& widget) {
     if (child && !child->state().invisible) names << child->text(QAccessible::Name);
   }
   return names;
+}
+
+// Presses and releases `key` in `window` as a key from the window system arrives: the window's and
+// the application's shortcuts are tried first, then the focus widget gets the key. The window must
+// be the active one (QApplication::setActiveWindow) for window shortcuts to match.
+inline void pressKey(QWidget& window, Qt::Key key, const QString& text = QString()) {
+  QWindow* handle = window.windowHandle();
+  if (QWindowSystemInterface::handleShortcutEvent(handle, 0, key, Qt::NoModifier, 0, 0, 0, text)) return;
+  QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QApplication::sendEvent(target, &release);
 }
 
 }  // namespace vossa::design::testing_support

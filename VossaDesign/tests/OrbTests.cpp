@@ -1,3 +1,4 @@
+#include <VossaDesign/Environment.h>
 #include <VossaDesign/MenuBarOrbGlyph.h>
 #include <VossaDesign/Orb.h>
 #include <VossaDesign/Palette.h>
@@ -6,6 +7,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +94,25 @@ TEST(Orb, DrawsNoPoolWithoutOneOrUnderReducedTransparency) {
   EnvironmentValues system = env;
   system.accessibilityReduceTransparency = true;
   EXPECT_EQ(poolAlpha(true, system), 0);
+}
+
+TEST(Orb, ADiscGrownPastItsFrameIsDrawnWholeInItsParent) {
+  // A 100 pt orb in its breath's top pose: the disc reaches 2 pt past its frame, unless motion is reduced.
+  for (const bool reduced : {false, true}) {
+    SCOPED_TRACE(reduced ? "reduced motion" : "motion");
+    QWidget parent;
+    parent.resize(200, 200);
+    setVossaAccessibility(&parent, VossaAccessibility{reduced, false, false, false});
+    Orb orb(100, OrbPose::inhaled, false, &parent);
+    orb.move(50, 50);
+    parent.show();
+    QImage image(parent.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    parent.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(qAlpha(image.pixel(151, 100)) > 0, !reduced);
+    EXPECT_EQ(qAlpha(image.pixel(48, 98)) > 0, !reduced);
+    EXPECT_GT(qAlpha(image.pixel(100, 100)), 0);
+  }
 }
 
 TEST(Orb, KeepsItsSizeUnderReducedMotionButStillDims) {

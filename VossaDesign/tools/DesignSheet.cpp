@@ -52,6 +52,8 @@
 
 using namespace vossa::design;
 
+QImage veilStepsSheet();  // VeilStepsPanel.cpp
+
 namespace {
 
 constexpr int rowHeight = 22;
@@ -945,6 +947,7 @@ int main(int argc, char** argv) {
       {"-veil", veilSheet},
       {"-parts", partsSheet},
       {"-rows", rowsSheet},
+      {"-steps", veilStepsSheet},
   };
   QString stem = output;
   if (stem.endsWith(".png", Qt::CaseInsensitive)) stem.chop(4);

@@ -4,8 +4,9 @@
 // blooming orb that flashes when a counter changes, and the thin progress ring of the players.
 //
 // The orb never decides when to breathe: callers hand it a pose each frame. The widgets are
-// hidden from accessibility and take no pointer input; the pool overflows the orb's frame and is
-// drawn by a companion widget under it in the same parent.
+// hidden from accessibility and take no pointer input; the pool, and a disc that a pose grows past
+// the orb's frame, overflow that frame and are drawn by a companion widget under it in the same
+// parent.
 
 #include <VossaDesign/Environment.h>
 

@@ -48,10 +48,7 @@ struct Popover {
     content->show();
   }
 
-  bool activate() {
-    return xdotool({"windowactivate", "--sync", std::to_string(content->winId())}) &&
-           eventually([&] { return content->isActiveWindow(); });
-  }
+  bool activate() { return x11_testing::activate(*content); }
   QAccessibleInterface* element(const QString& name) {
     return findByName(QAccessible::queryAccessibleInterface(content.get()), name);
   }

@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QThread>
+#include <QWidget>
 
 #include <chrono>
 #include <functional>
@@ -38,5 +39,12 @@ inline QAccessibleInterface* findByName(QAccessibleInterface* root, const QStrin
 }
 
 inline bool xdotool(const std::vector<std::string>& arguments) { return vossa::testsupport::xdotool(arguments); }
+
+// Makes a shown top-level window the active one through the window manager, and waits until Qt
+// knows it; whether it became active.
+inline bool activate(QWidget& window) {
+  return xdotool({"windowactivate", "--sync", std::to_string(window.winId())}) &&
+         eventually([&] { return window.isActiveWindow(); });
+}
 
 }  // namespace vossa::design::x11_testing
