@@ -54,10 +54,9 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 // to front), the update checks, or the focused widget and the active window (the rest), through
 // runStandard(); none reaches runCommand().
 constexpr std::array<Case, 17> standardActions{{
-    Case::hide,     Case::hideOthers, Case::showAll,       Case::quit,          Case::checkForUpdates,
-    Case::closeWindow, Case::undo,    Case::redo,          Case::cut,           Case::copy,
-    Case::paste,    Case::selectAll,  Case::toggleSidebar, Case::toggleFullScreen, Case::minimize,
-    Case::zoom,     Case::bringAllToFront,
+    Case::hide, Case::hideOthers, Case::showAll, Case::quit, Case::bringAllToFront, Case::checkForUpdates,
+    Case::closeWindow, Case::minimize, Case::zoom, Case::toggleFullScreen, Case::toggleSidebar,
+    Case::undo, Case::redo, Case::cut, Case::copy, Case::paste, Case::selectAll,
 }};
 
 bool isStandardAction(Case command) {
@@ -319,8 +318,8 @@ const features::MenuCommand* MainMenuController::commandOf(const QAction& item) 
   for (const auto& built : items_) {
     if (built.item != &item) continue;
     const auto kind = built.command.kind();
-    return VOSSA_FILE::isStandardAction(kind) || kind == features::MenuCommand::Case::services ? nullptr
-                                                                                              : &built.command;
+    const bool ownCommand = !VOSSA_FILE::isStandardAction(kind) && kind != features::MenuCommand::Case::services;
+    return ownCommand ? &built.command : nullptr;
   }
   return nullptr;
 }

@@ -14,10 +14,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <functional>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace vossa::blocking {
@@ -103,7 +105,9 @@ struct TabPageServer::Core {
   // Ends the server's thread (from the owner's thread).
   void stop();
 
-  void run(std::weak_ptr<Core> self, std::function<void(Expected<void, StartError>)> report);
+  // The server thread: serves `listener` (bound to `port`) until stop().
+  void run(std::weak_ptr<Core> self, std::function<void(Expected<void, StartError>)> report, int listener,
+           std::uint16_t port);
 };
 
 namespace {
@@ -306,11 +310,16 @@ void TabPageServer::Core::stop() {
   if (loop) loop->stop();
 }
 
-void TabPageServer::Core::run(std::weak_ptr<Core> self, std::function<void(Expected<void, StartError>)> report) {
-  using namespace VOSSA_FILE;
-  auto fail = [&](const char* what, int error, int fd) {
+namespace {
+namespace VOSSA_FILE {
+
+using Listener = Expected<std::pair<int, std::uint16_t>, TabPageServer::StartError>;
+
+// A listening socket on 127.0.0.1 at a port the kernel picks, and that port.
+Listener openListener() {
+  auto fail = [](const char* what, int error, int fd) -> Listener {
     if (fd >= 0) ::close(fd);
-    report(unexpected(StartError{errorText(what, error)}));
+    return unexpected(TabPageServer::StartError{errorText(what, error)});
   };
   int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (listener < 0) return fail("socket", errno, -1);
@@ -324,8 +333,21 @@ void TabPageServer::Core::run(std::weak_ptr<Core> self, std::function<void(Expec
   socklen_t length = sizeof address;
   if (::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
     return fail("getsockname", errno, listener);
+  return std::pair<int, std::uint16_t>{listener, ntohs(address.sin_port)};
+}
+
+}  // namespace VOSSA_FILE
+}  // namespace
+
+void TabPageServer::Core::run(std::weak_ptr<Core> self, std::function<void(Expected<void, StartError>)> report,
+                              int listener, std::uint16_t port) {
+  using namespace VOSSA_FILE;
   auto executor = PollExecutor::make();
-  if (!executor) return fail("the server's loop", errno, listener);
+  if (!executor) {
+    report(unexpected(StartError{errorText("the server's loop", errno)}));
+    ::close(listener);
+    return;
+  }
   {
     Loop connections(*this, std::move(self), *executor, listener);
     bool stopped = false;
@@ -339,7 +361,7 @@ void TabPageServer::Core::run(std::weak_ptr<Core> self, std::function<void(Expec
     }
     {
       std::lock_guard lock(portMutex);
-      boundPort = ntohs(address.sin_port);
+      boundPort = port;
     }
     report({});
     if (!stopped) executor->run();
@@ -367,12 +389,17 @@ void TabPageServer::start(StartCompletion completion) {
     executor->post([completion, result = std::move(result)]() mutable { completion(result); });
   };
   if (core_->thread.joinable()) return report(unexpected(StartError{"the tab page server is already running"}));
+  // The listener is opened here, so that a server that cannot have one says so from the start.
+  auto listener = VOSSA_FILE::openListener();
+  if (!listener) return report(unexpected(listener.error()));
   {
     std::lock_guard lock(core_->loopMutex);
     core_->stopping = false;
   }
   std::weak_ptr<Core> self = core_;
-  core_->thread = std::thread([core = core_.get(), self, report = std::move(report)] { core->run(self, report); });
+  core_->thread = std::thread([core = core_.get(), self, report = std::move(report), opened = *listener] {
+    core->run(self, report, opened.first, opened.second);
+  });
 }
 
 void TabPageServer::stop() {
