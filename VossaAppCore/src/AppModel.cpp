@@ -174,7 +174,9 @@ void AppModel::askNotificationPermission() {
 
 void AppModel::prepareToQuit() {
   executor_.assertMainThread();
-  recordScreenTime(domain::ScreenTimeEvent(domain::ScreenTimeEvent::Stopped{env_.clocks->now()}));
+  std::optional<domain::ScreenTimeEvent> stopped;
+  stopped.emplace(domain::ScreenTimeEvent::Stopped{env_.clocks->now()});
+  recordScreenTime(stopped);
   refresh();
   writeKeepAlive(true);
   env_.blocking->stop();
