@@ -163,6 +163,30 @@ TEST(ManualExecutorTests, PostedCallsRunInOrderAndDeadReceiversAreDropped) {
   EXPECT_EQ(calls, (std::vector<std::string>{"plain", "alive", "after"}));
 }
 
+// A guarded callback runs with its arguments while its owner lives; once the token ends (early or
+// with its owner) it does nothing and gives a value-initialised result.
+TEST(LifetimeGuardTests, AGuardedCallRunsOnlyWhileItsOwnerLives) {
+  std::vector<int> seen;
+  auto owner = std::make_unique<LifetimeToken>();
+  auto note = guarded(*owner, [&](int value) { seen.push_back(value); });
+  auto answer = guarded(*owner, [](int value) { return std::string(static_cast<std::size_t>(value), 'x'); });
+  note(1);
+  EXPECT_EQ(answer(2), "xx");
+
+  LifetimeToken ended;
+  auto early = guarded(ended, [&] {
+    seen.push_back(9);
+    return true;
+  });
+  ended.end();
+  EXPECT_FALSE(early());
+
+  owner.reset();
+  note(3);
+  EXPECT_EQ(answer(4), "");
+  EXPECT_EQ(seen, std::vector<int>{1});
+}
+
 TEST(ManualExecutorTests, PostsFromOtherThreadsRunOnTheMainThread) {
   ManualExecutor executor;
   int ran = 0;

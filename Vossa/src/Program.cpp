@@ -88,14 +88,14 @@ int runApplication(int argc, char** argv, std::string_view infoJSON, const Progr
   ProgramRun run;
   run.makeDefaults = [&arguments] { return UserDefaults(UserDefaults::defaultPath(), arguments); };
   run.prepare = [&](AppDelegate& delegate, MainExecutor& executor, UserDefaults& defaults) {
-    // Breaths play on the sound server's engine and read its output route.
-    breathing::LiveAudio::install();
     // The desktop's parts are opened when the first live environment is made, and kept for the
     // run: kept by the entry, they outlive whatever holds the environment.
     auto live = std::make_shared<VOSSA_FILE::LiveRun>();
     delegate.makeEnvironment = [&delegate, &executor, &defaults, &state = *live](const LaunchOptions& options) {
       if (!state.platform) {
         state.platform = std::make_unique<LivePlatform>(executor, defaults);
+        // Breaths play on the sound server's engine and read its output route.
+        state.platform->audio = breathing::LiveAudio::soundServer();
         state.platform->showOwnSettingsPane = [&delegate](const std::string& pane) { delegate.showSettingsPane(pane); };
         // After a wake the timers that slept run at once (Qt's timers do not count time asleep).
         state.wake = state.platform->session().didWake.connect([&delegate] { delegate.didWake(); });

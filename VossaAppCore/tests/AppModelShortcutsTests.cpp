@@ -1,6 +1,6 @@
 // What App Intents, App Shortcuts and controls get from the app model: focus sessions started and
 // ended from outside, Blocks turned on and off, and the sentences said back.
-#include "support/AppModelKit.h"
+#include <VossaAppCoreTestKit/AppModelKit.h>
 
 #include <gtest/gtest.h>
 

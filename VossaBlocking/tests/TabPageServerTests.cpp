@@ -5,6 +5,8 @@
 #include <Foundation/JSON.h>
 #include <Foundation/ManualExecutor.h>
 
+#include <support/RunUntil.h>
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -17,6 +19,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -34,15 +37,8 @@ using namespace std::chrono_literals;
 using namespace loopback_http;
 
 // Runs the executor's posted calls until `done` holds (or patience runs out).
-template <class Done>
-bool pumpUntil(ManualExecutor& executor, Done done) {
-  auto giveUp = std::chrono::steady_clock::now() + patience;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > giveUp) return false;
-    executor.runUntilIdle();
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
+bool pumpUntil(ManualExecutor& executor, const std::function<bool()>& done) {
+  return testsupport::runUntil(executor, done, static_cast<double>(patience.count()));
 }
 
 std::string get(const std::string& target, const std::string& host = "127.0.0.1") {

@@ -29,12 +29,6 @@ TimeInterval clampDelay(TimeInterval d) {
   return d > maximumDelay ? maximumDelay : d;
 }
 
-TimeInterval bootTime() {
-  timespec ts{};
-  clock_gettime(CLOCK_BOOTTIME, &ts);
-  return static_cast<TimeInterval>(ts.tv_sec) + static_cast<TimeInterval>(ts.tv_nsec) * 1e-9;
-}
-
 }  // namespace VOSSA_FILE
 }  // namespace
 
@@ -127,7 +121,7 @@ WatchHandle QtExecutor::watchReadable(int fd, Task task) {
   return WatchHandle(watch);
 }
 
-TimeInterval QtExecutor::now() const { return VOSSA_FILE::bootTime(); }
+TimeInterval QtExecutor::now() const { return continuousTime(); }
 
 TimerHandle QtExecutor::arm(TimeInterval due, TimeInterval interval, TimeInterval tolerance, Task task) {
   auto entry = std::make_shared<Entry>();

@@ -1,5 +1,7 @@
 #include <Platform/QtExecutor.h>
 
+#include <support/QtRunUntil.h>
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -27,15 +29,7 @@ namespace VOSSA_FILE {
 
 // Runs the event loop until `done` holds, giving up after a generous safety limit.
 bool runUntil(const std::function<bool()>& done, int limitMs = 5000) {
-  QEventLoop loop;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (done()) loop.quit();
-  });
-  poll.start(1);
-  QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
-  if (!done()) loop.exec();
-  return done();
+  return vossa::testsupport::runEventsUntil(done, limitMs / 1000.0);
 }
 
 

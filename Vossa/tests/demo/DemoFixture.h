@@ -58,9 +58,8 @@ inline std::vector<std::string> onDisplay(const Session& session, std::vector<st
 
 // Waits up to `seconds` for a process to end; its status, none while it still runs.
 inline std::optional<int> waitLong(Process& process, int seconds = 600) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!process.status() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  vossa::testsupport::eventually([&] { return process.status().has_value(); }, seconds,
+                                 [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
   return process.status();
 }
 

@@ -6,7 +6,7 @@
 // and nothing veiled, and hands a link over to it.
 
 #include "AppProcesses.h"
-#include "ChromiumArguments.h"
+#include <support/Chromium.h>
 #include "DemoFixture.h"
 #include "XTree.h"
 
@@ -52,12 +52,7 @@ double secondsSince(Clock::time_point start) { return std::chrono::duration<doub
 
 // Waits up to `seconds` for `done`, polling every 50 ms.
 bool within(int seconds, const std::function<bool()>& done) {
-  const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
+  return eventually(done, seconds, [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
 }
 
 // The desktop entry that makes vossa-testapp's windows Slack's ("slack" is Slack's desktop id).

@@ -38,10 +38,7 @@ double perform(IntentsFixture& f, const Intent& intent, std::optional<std::strin
   return at;
 }
 
-appcore::AppEnvironment focusSeed() {
-  return appcore::AppEnvironment::seeded(appcore::Seed::focus, std::nullopt, 1.0,
-                                         appcore::SeededPorts{nullptr, nullptr, std::make_shared<platform::FakeScreens>()});
-}
+appcore::AppEnvironment focusSeed() { return appcore::modeltest::seededEnvironment(appcore::Seed::focus); }
 
 TEST(ControlIntents, FocusOnOpensTodayWithTheFocusSheetAndStartsNothing) {
   IntentsFixture f;

@@ -10,7 +10,7 @@
 
 #include <Foundation/ManualExecutor.h>
 #include <Platform/FakeWorkspace.h>
-#include <support/AppModelKit.h>
+#include <VossaAppCoreTestKit/AppModelKit.h>
 
 #include <QAction>
 #include <QApplication>

@@ -17,7 +17,7 @@
 #include <VossaCopy/Copy.h>
 #include <VossaCopy/Format.h>
 #include <VossaFeatures/MenuModel.h>
-#include <support/AppModelKit.h>
+#include <VossaAppCoreTestKit/AppModelKit.h>
 #include <support/InterfaceLanguage.h>
 #include <support/TempFolder.h>
 
@@ -579,7 +579,7 @@ TEST(MainMenu, theMainWindowShowsTheBarAndEveryWindowTakesTheKeys) {
     EXPECT_TRUE(window->actions().contains(f.menu->hiddenBiggerTextItem())) << window->objectName().toStdString();
     EXPECT_TRUE(window->actions().contains(&f.item(Case::newBlock))) << window->objectName().toStdString();
   }
-  // Every item answers in every window, and items that run a command carry their index as tag.
+  // Every item answers in every window.
   for (std::size_t i = 0; i < f.menu->commands().size(); ++i) {
     QAction* item = f.menu->item(f.menu->commands()[i]);
     ASSERT_NE(item, nullptr);

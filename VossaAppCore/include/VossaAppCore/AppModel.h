@@ -73,6 +73,7 @@ class AppModelTestAccess;
 template <class T>
 class ModelValue {
  public:
+  ModelValue() = default;  // a value-initialised T (none for an optional)
   explicit ModelValue(T initial) : value_(std::move(initial)) {}
   const T& get() const { return value_.get(); }
   const T& operator*() const { return value_.get(); }
@@ -332,7 +333,7 @@ class AppModel final : public blocking::BlockingPolicy, public WidgetSnapshotSou
   // Observed fields, in declaration order.
   ModelValue<std::vector<domain::Block>> blocks{{}};
   ModelValue<std::vector<domain::AppList>> lists{{}};
-  ModelValue<std::optional<domain::FocusSession>> focus{std::nullopt};
+  ModelValue<std::optional<domain::FocusSession>> focus;
   ModelValue<std::vector<domain::UnlockGrant>> grants{{}};
   ModelValue<std::vector<domain::EndedOccurrence>> endedOccurrences{{}};
   ModelValue<std::vector<domain::UltraHardRun>> runs{{}};
@@ -349,10 +350,10 @@ class AppModel final : public blocking::BlockingPolicy, public WidgetSnapshotSou
   // The one observed field anybody may assign.
   Observed<std::optional<Toast>> toast;
   ModelValue<bool> relaunchedAfterQuit{false};
-  ModelValue<std::optional<domain::FocusFilter>> focusFilter{std::nullopt};
+  ModelValue<std::optional<domain::FocusFilter>> focusFilter;
   ModelValue<ShortcutRegistrations> shortcutRegistrations{ShortcutRegistrations{}};
   ModelValue<HelperState> helper{HelperState::notRegistered};
-  ModelValue<std::optional<SwitchedOffNotice>> switchedOff{std::nullopt};
+  ModelValue<std::optional<SwitchedOffNotice>> switchedOff;
 
   // Set by the shell.
   PauseContent pauseContent;

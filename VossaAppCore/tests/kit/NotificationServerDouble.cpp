@@ -1,4 +1,4 @@
-#include "NotificationServerDouble.h"
+#include <VossaAppCoreTestKit/NotificationServerDouble.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,10 @@
 #pragma once
-// Processes for the tests of the session probe, the opener and the reopen-as-user mode: starting
-// programs with a chosen argument list and environment (also as another user), reading what the
-// recorder program wrote, and waiting with a deadline.
+// Real processes in tests: starting programs with a chosen argument list and environment (also as
+// the test users), waiting for them to end, the children of the test process, reading what the
+// helper tests' recorder program wrote, and installing a program under a root-owned folder. Wait
+// for what a process does with testsupport::eventually (<support/RunUntil.h>).
+
+#include <support/RunUntil.h>
 
 #include <pwd.h>
 #include <grp.h>
@@ -11,7 +14,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -19,10 +21,9 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-namespace processtest {
+namespace vossa::testsupport {
 
 inline constexpr std::uint32_t testUser = 4242;
 inline constexpr std::uint32_t otherTestUser = 4243;
@@ -40,16 +41,6 @@ inline std::vector<char*> cStrings(const std::vector<std::string>& strings) {
   for (const auto& s : strings) out.push_back(const_cast<char*>(s.c_str()));
   out.push_back(nullptr);
   return out;
-}
-
-// Polls until the condition holds or 20 s have passed; the condition's last answer.
-inline bool eventually(const std::function<bool()>& condition) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return condition();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
 }
 
 // The exit code of a process, or -1 when it did not exit normally.
@@ -161,4 +152,4 @@ inline void installProgram(const std::string& source, const std::string& path, c
   }
 }
 
-}  // namespace processtest
+}  // namespace vossa::testsupport

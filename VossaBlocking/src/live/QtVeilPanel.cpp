@@ -271,8 +271,12 @@ class QtVeilPanel::StackingWatch final : public QAbstractNativeEventFilter {
   std::set<QtVeilPanel*> panels_;
 };
 
-QtVeilPanel::QtVeilPanel(Kind kind, bool activating, std::function<void()> quit)
-    : VeilPanel(kind, activating), window_(std::make_unique<Window>(*this)), quit_(std::move(quit)) {
+QtVeilPanel::QtVeilPanel(Kind kind, bool activating, std::function<void()> quit,
+                         std::shared_ptr<const platform::Screens> screens)
+    : VeilPanel(kind, activating),
+      window_(std::make_unique<Window>(*this)),
+      quit_(std::move(quit)),
+      screens_(std::move(screens)) {
   window_->resize(560, 420);
   window_->setContentWidget(platform::makeWidget({}, window_.get()));
 }
@@ -314,7 +318,7 @@ void QtVeilPanel::applyShape() {
 
 void QtVeilPanel::setFrame(const platform::AppKitRect& frame) {
   frame_ = frame;
-  setPanelGeometry(*window_, frame);
+  setPanelGeometry(*window_, frame, screens_.get());
 }
 
 void QtVeilPanel::setTitle(const std::string& title) { window_->setWindowTitle(QString::fromStdString(title)); }
@@ -499,7 +503,7 @@ bool QtVeilPanel::filterKey(QWidget* receiver, void* rawEvent) {
 }
 
 std::shared_ptr<VeilPanel> QtVeilPanelFactory::makePanel(VeilPanel::Kind kind, bool activating) {
-  return std::make_shared<QtVeilPanel>(kind, activating, quit_);
+  return std::make_shared<QtVeilPanel>(kind, activating, quit_, screens_);
 }
 
 }  // namespace vossa::blocking

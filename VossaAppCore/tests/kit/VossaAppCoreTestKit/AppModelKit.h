@@ -1,22 +1,36 @@
 #pragma once
-// What the app model's tests run it on: virtual time (a ManualExecutor that also drives the pinned
-// clocks), a store that counts what was saved under each key, a keyring that can be locked, a
-// blocking service that records its calls, and the fakes of the other services.
+// The app model's test kit: what the app model's tests, and the tests of everything built on the
+// model (the shell, the intents, the features' models), run a model on.
 //
-//   AppModelKit kit;                     // wall clock at kit.origin, executor time 0
+// - Virtual time: a ManualExecutor that also drives the pinned clocks.
+// - A store in memory that counts what was saved under each key, a keyring that can be locked, a
+//   blocking service that records its calls, and the fakes of the other services.
+// - Fixed calendars (UTC unless the test picks Europe/Berlin, America/New_York, ...) and the en_GB
+//   locale for formatted times.
+// - Blocks and lists with named fields (testBlock, testList, daily), a seed's environment, and a
+//   router that writes down the windows it is asked for.
+//
+//   AppModelKit kit;                     // wall clock at kit.origin, executor time 0, UTC
+//   kit.zone = "Europe/Berlin";          // optional, before the model is made
+//   kit.store->save(testBlock({.name = "Work", .websites = {"news.example"}, .schedule = daily(9, 17)}));
 //   auto model = kit.makeModel();
 //   model->start(false);
 //   kit.exec.advance(10);                // both clocks move; timers fire on the way
 #include <VossaAppCore/AppModel.h>
+#include <VossaAppCore/CalendarSource.h>
 #include <VossaAppCore/FakeAppCatalog.h>
 #include <VossaAppCore/FakeNotifier.h>
 #include <VossaAppCore/FakeSystemSetup.h>
+#include <VossaAppCore/Router.h>
+#include <VossaAppCore/Seed.h>
 #include <VossaAppCore/SilentBreathingFactory.h>
 
 #include <VossaData/InMemoryStore.h>
 #include <VossaData/SecureStore.h>
 
 #include <Foundation/ManualExecutor.h>
+
+#include <VossaDomainTestKit/Blocks.h>
 
 #include <support/Calendars.h>
 #include <support/TempFolder.h>
@@ -287,14 +301,16 @@ struct AppModelKit {
   // What the model is given: `setup`, with helper answers that can be scripted and delayed.
   std::shared_ptr<ScriptedSetup> scripted = std::make_shared<ScriptedSetup>(setup, exec);
 
-  AppEnvironment environment() const {
-    return AppEnvironment(clocks,
-                          std::make_shared<FixedCalendarSource>(testsupport::zonedCalendar("UTC"), Locale("en_GB")),
-                          store, secure, blocking, std::make_shared<FakeAppCatalog>(std::vector<InstalledApp>{}),
-                          notifier, std::make_shared<SilentBreathingFactory>(1.0), nullptr, 1.0, false,
-                          "app.vossa.Vossa", scripted);
-  }
+  // The zone of the model's calendar (en_GB formats its times), and the sound's output route
+  // (none: speakers). Set before the model is made.
+  std::string zone = "UTC";
+  std::shared_ptr<const breathing::AudioRouteReader> audioRoute;
+
+  // The model's environment: the kit's services, the calendar of `zone`, not seeded.
+  AppEnvironment environment() const;
   std::unique_ptr<AppModel> makeModel() { return std::make_unique<AppModel>(environment(), exec); }
+  // A model over `env` (a seed's, or the kit's changed) on the kit's executor.
+  std::unique_ptr<AppModel> makeModel(AppEnvironment env) { return std::make_unique<AppModel>(std::move(env), exec); }
   // The wall clock now.
   Date wall() const { return clocks->now(); }
 };
@@ -317,20 +333,45 @@ inline const TemporaryDataHome temporaryDataHome;
 
 }  // namespace vossa::appcore::modeltest
 
-// Small data of the focus, intent and setup tests.
+// Small data of the model's tests.
 namespace vossa::appcore::modeltest {
+
+using domain::domaintest::daily;
+using domain::domaintest::testBlock;
+using domain::domaintest::TestBlock;
+using domain::domaintest::testList;
+using domain::domaintest::TestList;
+
+// The calendar of a zone ("UTC", "Europe/Berlin", "America/New_York", ...) with the en_GB locale,
+// as a fixed source.
+std::shared_ptr<FixedCalendarSource> fixedCalendar(const char* zone = "UTC");
+
+// A seed's environment at its default moment, over screens of its own (no display needed).
+AppEnvironment seededEnvironment(Seed seed);
 
 // A list of websites only.
 inline domain::AppList siteList(std::string name, std::vector<std::string> sites) {
-  return domain::AppList(UUID(), std::move(name), domain::Look{}, std::nullopt, {}, {}, std::move(sites), Date(0));
+  return testList({.name = std::move(name), .websites = std::move(sites)});
 }
 
 // "Work", every day 09:00 to 17:00, blocking one website of its own; the kit's origin is 08:59:30.
 inline domain::Block workBlock(domain::Mode mode, bool ultraHard = false, bool enabled = true) {
-  return domain::Block(UUID(), "Work", domain::Look{}, {}, {}, {"news.example"},
-                       domain::Schedule::range(domain::Weekdays::everyDay(), domain::TimeOfDay(9, 0),
-                                               domain::TimeOfDay(17, 0)),
-                       mode, ultraHard, std::nullopt, enabled, std::nullopt, Date(0));
+  return testBlock({.name = "Work",
+                    .websites = {"news.example"},
+                    .schedule = daily(9, 17),
+                    .mode = mode,
+                    .ultraHard = ultraHard,
+                    .enabled = enabled});
 }
+
+// A router whose window requests are written down instead of opening windows.
+struct RecordingRouter : Router {
+  RecordingRouter() {
+    openWindow = [this](const Router::Window& window) { opened.push_back(window); };
+  }
+  RecordingRouter(const RecordingRouter&) = delete;
+  RecordingRouter& operator=(const RecordingRouter&) = delete;
+  std::vector<Router::Window> opened;
+};
 
 }  // namespace vossa::appcore::modeltest

@@ -13,17 +13,20 @@ RGBA paletteWindowColour() {
   return RGBA{colour.redF(), colour.greenF(), colour.blueF(), colour.alphaF()};
 }
 
-std::unique_ptr<LiveBlockingService> makeQtLiveBlockingService(MainExecutor& executor, platform::Workspace& workspace,
-                                                               UserDefaults& defaults,
-                                                               platform::ServiceManager& services,
-                                                               VeilPanelFactory& panels) {
+std::unique_ptr<LiveBlockingService> makeQtLiveBlockingService(const QtBlockingDesktop& desktop) {
   const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
   auto service = std::make_unique<LiveBlockingService>(LiveBlockingService::Ports{
-      .executor = executor,
-      .workspace = workspace,
-      .defaults = defaults,
-      .services = services,
-      .veils = appVeilsFactory(AppVeils::Ports{executor, workspace, panels}),
+      .executor = desktop.executor,
+      .workspace = desktop.workspace,
+      .defaults = desktop.defaults,
+      .services = desktop.services,
+      .veils = appVeilsFactory(AppVeils::Ports{.executor = desktop.executor,
+                                               .workspace = desktop.workspace,
+                                               .panels = desktop.panels,
+                                               .windows = desktop.windows,
+                                               .screens = desktop.screens}),
+      .windows = desktop.windows,
+      .scripts = desktop.scripts,
       .fallbackRadius = LiveBlockingService::fallbackRadius(x11),
       .ownPID = static_cast<std::int32_t>(::getpid()),
   });

@@ -43,8 +43,9 @@ class StandInWidget final : public QWidget {
 
 class QtStandInWindow final : public StandInWindow {
  public:
-  QtStandInWindow(const platform::AppKitRect& frame, const std::string& name) : widget(name) {
-    setPanelGeometry(widget, frame);
+  QtStandInWindow(const platform::AppKitRect& frame, const std::string& name, const platform::Screens* screens)
+      : widget(name) {
+    setPanelGeometry(widget, frame, screens);
     orderFront();
   }
   void orderFront() override {
@@ -60,7 +61,7 @@ class QtStandInWindow final : public StandInWindow {
 
 std::shared_ptr<StandInWindow> QtStandInWindows::makeWindow(const platform::AppKitRect& frame,
                                                             const std::string& appName) {
-  return std::make_shared<VOSSA_FILE::QtStandInWindow>(frame, appName);
+  return std::make_shared<VOSSA_FILE::QtStandInWindow>(frame, appName, screens_.get());
 }
 
 QWidget* QtStandInWindows::widgetOf(const StandInWindow& window) {

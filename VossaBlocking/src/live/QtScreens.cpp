@@ -27,7 +27,7 @@ std::vector<QScreen*> orderedScreens() {
 }
 
 Screen appKitScreen(QScreen* screen, double primaryHeight) {
-  // Over the height of the list being built: the installed source may be another one.
+  // Over the height of the list being built.
   return {ScreenCoordinates::appKitRect(quartz(screen->geometry()), primaryHeight),
           ScreenCoordinates::appKitRect(quartz(screen->availableGeometry()), primaryHeight)};
 }
@@ -60,8 +60,8 @@ std::optional<QuartzRect> QtScreens::mainDisplayBounds() const {
   return displayBounds_ ? displayBounds_() : std::nullopt;
 }
 
-void setPanelGeometry(QWidget& panel, const AppKitRect& frame) {
-  const QuartzRect r = ScreenCoordinates::quartzRect(frame);
+void setPanelGeometry(QWidget& panel, const AppKitRect& frame, const platform::Screens* screens) {
+  const QuartzRect r = ScreenCoordinates::quartzRect(frame, screens);
   panel.setGeometry(int(std::lround(r.x)), int(std::lround(r.y)), int(std::lround(r.width)),
                     int(std::lround(r.height)));
 }
