@@ -64,6 +64,11 @@ LivePlatform::LivePlatform(MainExecutor& executor, UserDefaults& defaults) : exe
     windowSystem_ = std::make_shared<platform::X11WindowSystem>(*x11_);
     workspace_ = std::make_shared<platform::X11Workspace>(*x11_, executor, platform::ApplicationDirectory::current());
     input_ = std::make_unique<platform::X11Input>(*x11_);
+    // From here on the workspace sees no window change: say so, once.
+    displayLost_ = x11_->lost.connect([] {
+      static const Logger logger(std::string(identity::appBundleID), "Desktop");
+      logger.error("The X display's connection is lost: applications are no longer seen nor veiled");
+    });
   } else {
     static const Logger logger(std::string(identity::appBundleID), "Desktop");
     logger.error("No X display (%{public}s): applications are neither seen nor veiled, and no hot key is held",

@@ -21,6 +21,7 @@
 // Made after the QApplication, on the main thread; it must outlive every environment made over it.
 
 #include <Foundation/MainExecutor.h>
+#include <Foundation/Signal.h>
 #include <Foundation/UserDefaults.h>
 #include <Platform/Input.h>
 #include <Platform/ServiceManager.h>
@@ -83,6 +84,7 @@ class LivePlatform {
  private:
   std::unique_ptr<platform::SettingsOpener> settingsOpener_;
   std::unique_ptr<platform::X11Connection> x11_;
+  Connection displayLost_;
   std::shared_ptr<platform::WindowSystem> windowSystem_;
   std::shared_ptr<platform::Screens> screens_;
   std::shared_ptr<platform::ScriptHost> scriptHost_;

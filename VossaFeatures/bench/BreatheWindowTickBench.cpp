@@ -6,7 +6,7 @@
 
 #include <VossaFeatures/Breathe/BreatheWindowModel.h>
 
-#include <support/AppModelKit.h>
+#include <VossaAppCoreTestKit/AppModelKit.h>
 
 #include <VossaBreathing/SessionTestKit.h>
 #include <VossaBreathing/WallClock.h>

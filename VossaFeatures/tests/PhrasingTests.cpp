@@ -20,7 +20,7 @@
 #include <VossaCopy/Copy.h>
 #include <VossaFeatures/KeyText.h>
 
-#include <support/AppModelKit.h>
+#include <VossaAppCoreTestKit/AppModelKit.h>
 #include <support/Calendars.h>
 #include <support/InterfaceLanguage.h>
 #include <support/Scoped.h>

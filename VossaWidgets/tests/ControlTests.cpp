@@ -164,7 +164,7 @@ TEST(ControlConfigurations, NamesFacesAndActions) {
   EXPECT_EQ(breathe.controlTemplate, ControlTemplate::button);
   EXPECT_EQ(focus.controlTemplate, ControlTemplate::toggle);
   EXPECT_EQ(breathe.displayName, "Breathe now");
-  EXPECT_EQ(breathe.description, "Opens a breath in Vossa, from Control Center or the menu bar.");
+  EXPECT_EQ(breathe.description, "Opens a breath in Vossa, from the Controls window.");
   EXPECT_EQ(focus.displayName, "Focus now");
   EXPECT_EQ(focus.description,
             "On while a Focus runs. Switch it on to start one; switching it off ends a Gentle Focus.");

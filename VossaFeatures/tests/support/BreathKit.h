@@ -8,7 +8,7 @@
 //   k.store(studyBlock(domain::Mode::gentle));   // stored state first,
 //   appcore::AppModel& model = k.start();        // then the model loads it
 //   auto pause = PauseModel::make(mailboxReach(), model);
-#include <support/AppModelKit.h>
+#include <VossaAppCoreTestKit/AppModelKit.h>
 
 #include <VossaBreathing/SessionTestKit.h>
 #include <VossaBreathing/WallClock.h>
