@@ -3,6 +3,7 @@
 #include <VossaDesign/AccessibleElement.h>
 #include <VossaDesign/Orb.h>
 #include <VossaDesign/Palette.h>
+#include <VossaDesign/RadialFill.h>
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -99,9 +100,7 @@ void WidgetOrb::paint(QPainter& painter, const QRectF& frame, WidgetLook look, c
       QRadialGradient gradient(square.topLeft() + g.centre, g.radius);
       for (const auto& [location, opacity] : g.stops)
         gradient.setColorAt(location, VOSSA_FILE::withOpacity(primary, opacity));
-      painter.setPen(Qt::NoPen);
-      painter.setBrush(gradient);
-      painter.drawEllipse(square);
+      design::radial_fill::fillCircle(painter, square, gradient);
       break;
     }
     case WidgetLook::clear:
@@ -168,12 +167,7 @@ void WidgetOrbWithPool::paint(QPainter& painter, QPointF frameTopLeft, double di
   QRadialGradient gradient(square.center(), 0.5 * pool * std::sqrt(2.0));
   gradient.setColorAt(0, colour);
   gradient.setColorAt(0.66, VOSSA_FILE::withOpacity(colour, 0));
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing, true);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(gradient);
-  painter.drawEllipse(square);
-  painter.restore();
+  design::radial_fill::fillCircle(painter, square, gradient);
   WidgetOrb::paint(painter, QRectF(frameTopLeft, QSizeF(diameter, diameter)), look, primary);
 }
 
