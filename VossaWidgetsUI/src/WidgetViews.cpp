@@ -91,6 +91,21 @@ double stackHeight(const std::vector<QRectF>& cells) {
   return cells.empty() ? 0 : cells.back().bottom() - cells.front().top();
 }
 
+// The header of the medium and large layouts, in `frame`.
+void addHeader(QWidget* parent, const WidgetContent& content, WidgetLook look, const QRectF& frame) {
+  auto* header = new WidgetHeader(content, look, WidgetType::mediumTitle, frame.width(), parent);
+  header->setGeometry(placed(frame));
+}
+
+// One cell per number, each in its frame.
+void addNumbers(QWidget* parent, const WidgetContent& content, WidgetType role, WidgetLook look,
+                const std::vector<QRectF>& frames) {
+  for (std::size_t i = 0; i < frames.size() && i < content.numbers.size(); ++i) {
+    auto* cell = new WidgetNumberCell(content.numbers[i], role, look, frames[i].width(), parent);
+    cell->setGeometry(placed(frames[i]));
+  }
+}
+
 // Gives the breathe label to the host's function once and places what comes back at the left of
 // `ideal`, at its bottom or its top, no wider than `maxWidth`.
 void placeBreathe(QWidget* parent, std::string text, bool large, WidgetLook look,
@@ -450,8 +465,7 @@ MediumWidget::MediumWidget(const WidgetContent& content, WidgetLook look, const 
   const QSizeF points = WidgetSizes::points(WidgetSize::medium);
   resize(points.toSize());
   look_ = this->look(content, look, points);
-  auto* header = new WidgetHeader(content, look, WidgetType::mediumTitle, look_.header.width(), this);
-  header->setGeometry(VOSSA_FILE::placed(look_.header));
+  VOSSA_FILE::addHeader(this, content, look, look_.header);
   if (look_.breathe) {
     VOSSA_FILE::placeBreathe(this, copy::Copy::Widgets::breatheNow(), false, look, breatheButton, look_.foot,
                              look_.header.width(), true);
@@ -459,11 +473,7 @@ MediumWidget::MediumWidget(const WidgetContent& content, WidgetLook look, const 
     auto* bar = new WidgetProgressBar(*content.progress, look, this);
     bar->setGeometry(VOSSA_FILE::placed(look_.foot));
   }
-  for (std::size_t i = 0; i < look_.numbers.size() && i < content.numbers.size(); ++i) {
-    auto* cell = new WidgetNumberCell(content.numbers[i], WidgetType::numberMedium, look, look_.numbers[i].width(),
-                                      this);
-    cell->setGeometry(VOSSA_FILE::placed(look_.numbers[i]));
-  }
+  VOSSA_FILE::addNumbers(this, content, WidgetType::numberMedium, look, look_.numbers);
 }
 
 MediumWidget::Look MediumWidget::look(const WidgetContent& content, WidgetLook widgetLook, QSizeF size) {
@@ -504,17 +514,12 @@ LargeWidget::LargeWidget(const WidgetContent& content, WidgetLook look, const Br
   const QSizeF points = WidgetSizes::points(WidgetSize::large);
   resize(points.toSize());
   look_ = this->look(content, look, points);
-  auto* header = new WidgetHeader(content, look, WidgetType::mediumTitle, look_.header.width(), this);
-  header->setGeometry(VOSSA_FILE::placed(look_.header));
+  VOSSA_FILE::addHeader(this, content, look, look_.header);
   if (look_.bar) {
     auto* bar = new WidgetProgressBar(*content.progress, look, this);
     bar->setGeometry(VOSSA_FILE::placed(*look_.bar));
   }
-  for (std::size_t i = 0; i < look_.numbers.size() && i < content.numbers.size(); ++i) {
-    auto* cell = new WidgetNumberCell(content.numbers[i], WidgetType::numberLarge, look, look_.numbers[i].width(),
-                                      this);
-    cell->setGeometry(VOSSA_FILE::placed(look_.numbers[i]));
-  }
+  VOSSA_FILE::addNumbers(this, content, WidgetType::numberLarge, look, look_.numbers);
   auto* week = new WidgetWeek(content.week, look, this);
   week->setGeometry(VOSSA_FILE::placed(look_.week));
   VOSSA_FILE::placeBreathe(this, copy::Copy::Widgets::breatheNowFor(content.breatheMinutes), true, look,
