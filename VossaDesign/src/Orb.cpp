@@ -6,7 +6,7 @@
 #include <VossaDesign/Typography.h>
 
 #include "Companion.h"
-#include "RadialFill.h"
+#include <VossaDesign/RadialFill.h>
 
 #include <QEvent>
 #include <QPainter>

@@ -1,5 +1,7 @@
 #include <VossaWidgetsUI/ControlStandIn.h>
 
+#include "TextLines.h"
+
 #include <VossaDesign/AccessibleElement.h>
 #include <VossaDesign/Surfaces.h>
 #include <VossaDesign/Symbols.h>
@@ -8,8 +10,6 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QTextLayout>
-#include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
@@ -34,34 +34,6 @@ QFont systemFace(double size, FontWeight weight) {
 // One line of the face: its ascent and descent, whole points up.
 double lineHeight(const QFont& font) { return std::ceil(QFontMetricsF(font).height()); }
 
-QString shown(const std::string& text) { return QString::fromStdString(text).replace(u'\n', u' '); }
-
-// The text broken at word boundaries (inside a word that is wider than the line) into lines of
-// `width`, at most `maxLines`; the last line takes the rest of the text, cut with "…" where it
-// does not fit.
-QStringList brokenLines(const QString& text, const QFont& font, double width, int maxLines) {
-  const QFontMetricsF metrics(font);
-  QStringList lines;
-  QTextLayout layout(text, font);
-  QTextOption option;
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  layout.setTextOption(option);
-  layout.beginLayout();
-  while (lines.size() < maxLines) {
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) break;
-    line.setLineWidth(width);
-    if (lines.size() + 1 == maxLines) {
-      lines << metrics.elidedText(text.mid(line.textStart()).trimmed(), Qt::ElideRight, width);
-      break;
-    }
-    lines << text.mid(line.textStart(), line.textLength()).trimmed();
-  }
-  layout.endLayout();
-  if (lines.isEmpty()) lines << QString();
-  return lines;
-}
-
 double blockHeight(const ControlStandIn::TextBlock& block) {
   return static_cast<double>(block.lines.size()) * block.lineHeight;
 }
@@ -70,7 +42,7 @@ ControlStandIn::TextBlock textBlock(const std::string& text, double size, FontWe
                                     const design::VossaColor& color, double width, int maxLines,
                                     Qt::Alignment alignment) {
   const QFont font = systemFace(size, weight);
-  return {brokenLines(shown(text), font, width, maxLines), font, color, QPointF(), width, lineHeight(font),
+  return {brokenLines(paragraph(text), font, width, maxLines), font, color, QPointF(), width, lineHeight(font),
           alignment};
 }
 
@@ -131,7 +103,7 @@ ControlStandIn::Look bar(const ControlContent& c) {
   double right = padding + side;
   if (c.barText) {
     const QFont font = systemFace(size, FontWeight::semibold);
-    const QString text = shown(*c.barText);
+    const QString text = paragraph(*c.barText);
     const double width = std::ceil(QFontMetricsF(font).horizontalAdvance(text));
     const double line = lineHeight(font);
     look.texts.push_back({QStringList{text}, font, Palette::textPrimary, QPointF(right + spacing, (height - line) / 2),

@@ -32,6 +32,41 @@ WidgetShapeStyle weekBarStyle(WidgetLook look) {
   return {std::nullopt, 0.32};
 }
 
+namespace {
+namespace VOSSA_FILE {
+
+// Primary at `tinted` in mono and clear, the token at full strength in dusk and dawn.
+WidgetShapeStyle either(WidgetLook look, double tinted, const design::VossaColor& token) {
+  if (isSystemTinted(look)) return {std::nullopt, tinted};
+  return {token, 1};
+}
+
+}  // namespace VOSSA_FILE
+}  // namespace
+
+WidgetShapeStyle primaryText(WidgetLook look) { return VOSSA_FILE::either(look, 1, design::Palette::textPrimary); }
+WidgetShapeStyle secondaryText(WidgetLook look) {
+  return VOSSA_FILE::either(look, 0.55, design::Palette::textSecondary);
+}
+WidgetShapeStyle kickerColor(WidgetLook look) { return VOSSA_FILE::either(look, 0.82, design::Palette::accentText); }
+WidgetShapeStyle hairline(WidgetLook look) { return VOSSA_FILE::either(look, 0.2, design::Palette::line); }
+WidgetShapeStyle track(WidgetLook look) { return VOSSA_FILE::either(look, 0.24, design::Palette::ringTrack); }
+WidgetShapeStyle fill(WidgetLook look) { return VOSSA_FILE::either(look, 0.92, design::Palette::ringProgress); }
+WidgetShapeStyle todayBar(WidgetLook look) { return VOSSA_FILE::either(look, 0.92, design::Palette::accentText); }
+WidgetShapeStyle breatheFill(WidgetLook look) {
+  return VOSSA_FILE::either(look, look == WidgetLook::mono ? 0.24 : 0.28, design::Palette::accentFill);
+}
+WidgetShapeStyle breatheText(WidgetLook look) { return VOSSA_FILE::either(look, 1, design::Palette::accentOn); }
+
+design::IdentityTone tone(std::string_view name) {
+  return design::IdentityTones::fromRawValue(name).value_or(design::IdentityTone::lavender);
+}
+
+WidgetShapeStyle toneStyle(WidgetLook look, std::string_view toneName, double opacity) {
+  if (isSystemTinted(look)) return {std::nullopt, opacity};
+  return {design::IdentityTones::color(tone(toneName)), opacity};
+}
+
 }  // namespace WidgetLooks
 
 }  // namespace vossa::widgets

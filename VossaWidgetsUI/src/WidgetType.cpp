@@ -2,6 +2,8 @@
 
 #include <VossaDesign/Tokens.h>
 
+#include <cmath>
+
 namespace vossa::widgets::WidgetTypes {
 
 WidgetTypeSpec spec(WidgetType role) {
@@ -36,3 +38,18 @@ QFont font(WidgetType role, const design::LanguageFaces& language) {
 QFont font(WidgetType role) { return font(role, design::LanguageFaces::current()); }
 
 }  // namespace vossa::widgets::WidgetTypes
+
+namespace vossa::widgets {
+
+WidgetTextStyle widgetStyle(WidgetType role, const design::LanguageFaces& language) {
+  const WidgetTypeSpec s = WidgetTypes::spec(role);
+  WidgetTextStyle style{WidgetTypes::font(role, language), s.lineHeight, 0};
+  if (language.japanese && !WidgetTypes::isNumber(role)) style.lineHeight += std::round(s.size * 0.15);
+  if (role == WidgetType::kicker && !language.japanese) style.tracking = s.size * 0.12;
+  style.font.setLetterSpacing(QFont::AbsoluteSpacing, style.tracking);
+  return style;
+}
+
+WidgetTextStyle widgetStyle(WidgetType role) { return widgetStyle(role, design::LanguageFaces::current()); }
+
+}  // namespace vossa::widgets

@@ -11,6 +11,7 @@
 #include <DomainModel/RawValue.h>
 
 #include <VossaDesign/Environment.h>
+#include <VossaDesign/EnvironmentEntry.h>
 #include <VossaDesign/Palette.h>
 
 #include <QColor>
@@ -31,6 +32,10 @@ enum class WidgetLook {
   mono,   // rendered vibrant (monochrome): tinted by the system
   clear,  // rendered accented: tinted by the system
 };
+
+// The colour the host tints mono and clear widgets with (the desktop's window text colour for
+// mono, its highlight colour for clear), set by the host on each widget's window.
+inline const design::EnvironmentEntry<QColor> widgetPrimary{"widgetPrimary", QColor(Qt::white)};
 
 // A fill or foreground for one kind of shape: a palette token in the look's appearance, or (no
 // token) the primary colour the host tints with, in either case at an opacity.
@@ -56,6 +61,25 @@ bool isSystemTinted(WidgetLook look);
 // A bar of the week chart other than today's: the primary text colour at 0.24 in dusk and 0.18 in
 // dawn; the primary tint at 0.32 in mono and clear.
 WidgetShapeStyle weekBarStyle(WidgetLook look);
+
+// The colours the widget views draw with: in the tinted looks the primary colour at an opacity,
+// in dusk and dawn a palette token.
+WidgetShapeStyle primaryText(WidgetLook look);    // primary; text primary
+WidgetShapeStyle secondaryText(WidgetLook look);  // primary at 0.55 (the secondary level); text secondary
+WidgetShapeStyle kickerColor(WidgetLook look);    // primary at 0.82; accent text
+WidgetShapeStyle hairline(WidgetLook look);       // primary at 0.2; line
+WidgetShapeStyle track(WidgetLook look);          // primary at 0.24; ring track
+WidgetShapeStyle fill(WidgetLook look);           // primary at 0.92; ring progress
+WidgetShapeStyle todayBar(WidgetLook look);       // primary at 0.92; accent text
+// The breathe label's capsule (primary at 0.24 in mono and 0.28 in clear; accent fill) and text
+// (primary; accent on).
+WidgetShapeStyle breatheFill(WidgetLook look);
+WidgetShapeStyle breatheText(WidgetLook look);
+// A Block's tone by its name; a name that is none of the eight tones gives lavender.
+design::IdentityTone tone(std::string_view name);
+// The symbol in a header (opacity 1) and the circle behind it (0.18): primary when tinted, else
+// the named tone's colour.
+WidgetShapeStyle toneStyle(WidgetLook look, std::string_view toneName, double opacity);
 
 }  // namespace WidgetLooks
 

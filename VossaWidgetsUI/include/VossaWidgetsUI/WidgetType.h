@@ -8,7 +8,12 @@
 // rounded face (by its PostScript name for the weight) when the interface is Japanese and the face
 // is registered, and the rounded system design otherwise.
 //
-// Names: WidgetType.spec and WidgetType.font are WidgetTypes::spec and WidgetTypes::font.
+// A text styled for a role (`widgetStyle`) takes the role's font, an exact line height and the
+// kicker's tracking. Japanese sets taller: every role but the two number roles gets 15 % of its
+// size (rounded to a whole point) on top of its line height, and the kicker is not spaced out.
+//
+// Names: WidgetType.spec and WidgetType.font are WidgetTypes::spec and WidgetTypes::font;
+// Text.widgetStyle(_:) is widgetStyle(role), which returns the style for the text to be set in.
 
 #include <VossaDesign/LanguageType.h>
 #include <VossaDesign/Typography.h>
@@ -49,5 +54,21 @@ QFont font(WidgetType role, const design::LanguageFaces& language);
 QFont font(WidgetType role);
 
 }  // namespace WidgetTypes
+
+// How a text of a role is set: its font (the tracking included as absolute letter spacing), the
+// exact height of each line and the tracking, all in points.
+struct WidgetTextStyle {
+  QFont font;
+  double lineHeight = 0;
+  double tracking = 0;
+
+  friend bool operator==(const WidgetTextStyle&, const WidgetTextStyle&) = default;
+};
+
+// The role's line height, plus round(size x 0.15) (halves away from zero) in Japanese for every
+// role but the number roles; the kicker's tracking is its size x 0.12, except in Japanese.
+WidgetTextStyle widgetStyle(WidgetType role, const design::LanguageFaces& language);
+// The same for this process's language and registered faces.
+WidgetTextStyle widgetStyle(WidgetType role);
 
 }  // namespace vossa::widgets

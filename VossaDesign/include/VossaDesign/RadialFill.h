@@ -1,5 +1,6 @@
 #pragma once
-// Fills a circle with a radial gradient on the painting thread.
+// Fills a circle with a radial gradient on the painting thread (the orbs of the design system and
+// of the widgets).
 //
 // Qt's raster engine splits a fill of many spans into segments, hands them to its GUI thread pool
 // and waits for them. For the orb's large gradients that hand-off costs more than it saves, most of
