@@ -289,7 +289,6 @@ ComponentGallery::ComponentGallery(QWidget* parent) : QWidget(parent) {
   scroll_->viewport()->setAutoFillBackground(false);
   content_ = new QWidget;
   content_->setObjectName(QStringLiteral("galleryContent"));
-  content_->setAutoFillBackground(false);
   column_ = new QVBoxLayout(content_);
   column_->setContentsMargins(24, 24, 24, 24);
   column_->setSpacing(32);
@@ -297,6 +296,8 @@ ComponentGallery::ComponentGallery(QWidget* parent) : QWidget(parent) {
   column_->addWidget(palette_);
   column_->addStretch(1);
   scroll_->setWidget(content_);
+  // The scroll area fills its widget's background: the column shows the gallery's ground instead.
+  content_->setAutoFillBackground(false);
   window->addWidget(scroll_, 1);
   connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { buildSectionsNearView(); });
   connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { buildSectionsNearView(); });
@@ -412,9 +413,9 @@ QImage ComponentGallery::captureContent(int pixelRatio) {
   // moment of the picture.
   const int width = scroll_->viewport()->width();
   column_->activate();
-  const int height = content_->hasHeightForWidth() ? content_->heightForWidth(width) : content_->sizeHint().height();
+  const int height = content_->heightForWidth(width);
   scroll_->setWidgetResizable(false);
-  content_->resize(width, std::max(height, content_->sizeHint().height()));
+  content_->resize(width, height > 0 ? height : content_->sizeHint().height());
   QApplication::processEvents();
   QImage image(content_->size() * pixelRatio, QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(pixelRatio);

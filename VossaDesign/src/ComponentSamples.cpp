@@ -64,7 +64,8 @@ QWidget* column(std::vector<QWidget*> items, int spacing, int padding = 0) {
   auto* layout = new QVBoxLayout(holder);
   layout->setContentsMargins(padding, padding, padding, padding);
   layout->setSpacing(spacing);
-  for (QWidget* item : items) layout->addWidget(item, 0, Qt::AlignLeft);
+  // Text that wraps takes the column's width; everything else keeps its own.
+  for (QWidget* item : items) layout->addWidget(item, 0, item->hasHeightForWidth() ? Qt::Alignment() : Qt::AlignLeft);
   return holder;
 }
 
