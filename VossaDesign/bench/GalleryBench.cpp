@@ -5,12 +5,13 @@
 
 #include <VossaDesign/ComponentGallery.h>
 #include <VossaDesign/Environment.h>
-#include <VossaDesign/LanguageType.h>
 
 #include <QApplication>
 #include <QImage>
 
 #include <benchmark/benchmark.h>
+
+#include "BenchApplication.h"
 
 #include <cstdlib>
 
@@ -19,18 +20,7 @@ namespace VOSSA_FILE {
 
 using namespace vossa::design;
 
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "VossaDesignBench";
-  static char* argv[] = {name, nullptr};
-  static const bool made = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    new QApplication(argc, argv);
-    registerSystemFonts();
-    return true;
-  }();
-  (void)made;
-}
+using bench::ensureApplication;
 
 void BM_GalleryGroupsRead(benchmark::State& state) {
   ensureApplication();

@@ -3,7 +3,6 @@
 // and painting it the first time, offscreen at a device pixel ratio of 2. Goal: under 16 ms.
 // Measured on two cores: taskset -c 0,1 build-release/bench/VossaDesignBench --benchmark_filter=Popover
 
-#include <VossaDesign/LanguageType.h>
 #include <VossaDesign/Numbers.h>
 #include <VossaDesign/Popover.h>
 
@@ -11,6 +10,8 @@
 #include <QImage>
 
 #include <benchmark/benchmark.h>
+
+#include "BenchApplication.h"
 
 #include <cstdlib>
 #include <memory>
@@ -20,19 +21,7 @@ namespace VOSSA_FILE {
 
 using namespace vossa::design;
 
-// One application object for the process, on the offscreen platform, with the design's faces.
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "VossaDesignBench";
-  static char* argv[] = {name, nullptr};
-  static const bool made = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    new QApplication(argc, argv);
-    registerSystemFonts();
-    return true;
-  }();
-  (void)made;
-}
+using bench::ensureApplication;
 
 std::unique_ptr<PopoverContent> makePopover() {
   std::vector<QWidget*> parts{

@@ -327,21 +327,13 @@ void ComponentGallery::setFilter(const QString& filter) {
   rebuildSections();
 }
 
-void ComponentGallery::setIncreaseContrast(bool on) {
-  increaseContrast_ = on;
-  if (contrast_->isChecked() != on) contrast_->setChecked(on);
-  applyOverrides();
-}
+void ComponentGallery::setIncreaseContrast(bool on) { setToggle(increaseContrast_, contrast_, on); }
+void ComponentGallery::setReduceTransparency(bool on) { setToggle(reduceTransparency_, transparency_, on); }
+void ComponentGallery::setReduceMotion(bool on) { setToggle(reduceMotion_, motion_, on); }
 
-void ComponentGallery::setReduceTransparency(bool on) {
-  reduceTransparency_ = on;
-  if (transparency_->isChecked() != on) transparency_->setChecked(on);
-  applyOverrides();
-}
-
-void ComponentGallery::setReduceMotion(bool on) {
-  reduceMotion_ = on;
-  if (motion_->isChecked() != on) motion_->setChecked(on);
+void ComponentGallery::setToggle(bool& flag, QCheckBox* box, bool on) {
+  flag = on;
+  if (box->isChecked() != on) box->setChecked(on);
   applyOverrides();
 }
 
@@ -461,6 +453,8 @@ bool ComponentGallery::event(QEvent* event) {
     const QColor color = Palette::textPrimary.resolve(header_);
     for (QWidget* control : std::initializer_list<QWidget*>{contrast_, transparency_, motion_, stepDown_, stepUp_})
       VOSSA_FILE::setTextColor(control, color);
+    // Never narrower than the header bar's controls need.
+    setMinimumWidth(std::max(smallestWidth, header_->minimumSizeHint().width()));
     update();
   }
   if (event->type() == QEvent::Show || event->type() == QEvent::Resize) buildSectionsNearView();

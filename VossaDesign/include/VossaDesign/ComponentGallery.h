@@ -12,6 +12,7 @@
 //
 // Main thread only.
 
+#include <VossaDesign/Accessibility.h>
 #include <VossaDesign/BiggerText.h>
 #include <VossaDesign/Palette.h>
 #include <VossaDesign/Typography.h>
@@ -39,7 +40,6 @@ namespace vossa::design {
 
 struct LengthOption;
 struct TodayNumber;
-struct VossaAccessibility;
 
 // What a sample is drawn on: the window's background, the menu-bar popover's fill, the veil's fill.
 enum class SampleGround { content, popover, veil };
@@ -188,6 +188,7 @@ class ComponentGallery : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void setToggle(bool& flag, QCheckBox* box, bool on);
   void applyOverrides();
   void updateStepper();
   void rebuildSections();
