@@ -194,7 +194,6 @@ QWidget* paletteSwatches() {
 void setTextColor(QWidget* widget, const QColor& color) {
   QPalette palette = widget->palette();
   palette.setColor(QPalette::WindowText, color);
-  palette.setColor(QPalette::ButtonText, color);
   widget->setPalette(palette);
 }
 
@@ -449,10 +448,11 @@ bool ComponentGallery::event(QEvent* event) {
   if (!header_ || !scroll_) return result;  // still being made
   if (event->type() == EnvironmentChangeEvent::eventType() || event->type() == QEvent::Show ||
       event->type() == QEvent::Polish) {
-    // The system controls of the header take the header's text colour; the background repaints.
+    // The toggles' labels take the header's text colour (the stepper's buttons keep their own
+    // ground and text); the background repaints.
     const QColor color = Palette::textPrimary.resolve(header_);
-    for (QWidget* control : std::initializer_list<QWidget*>{contrast_, transparency_, motion_, stepDown_, stepUp_})
-      VOSSA_FILE::setTextColor(control, color);
+    for (QWidget* toggle : std::initializer_list<QWidget*>{contrast_, transparency_, motion_})
+      VOSSA_FILE::setTextColor(toggle, color);
     // Never narrower than the header bar's controls need.
     setMinimumWidth(std::max(smallestWidth, header_->minimumSizeHint().width()));
     update();

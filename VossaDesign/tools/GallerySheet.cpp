@@ -1,9 +1,11 @@
-// The design sheet's picture of the component gallery: its whole scrolled column, unfiltered, in
-// the light appearance beside the dark one (<output>-gallery.png).
+// The design sheet's picture of the component gallery: the window as it opens (header bar and the
+// top of the column), then its whole scrolled column, unfiltered, each in the light appearance
+// beside the dark one (<output>-gallery.png).
 
 #include <VossaDesign/ComponentGallery.h>
 #include <VossaDesign/Environment.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -14,26 +16,40 @@ using namespace vossa::design;
 namespace {
 namespace VOSSA_FILE {
 
-QImage galleryColumn(bool dark) {
+struct Pictures {
+  QImage window;
+  QImage column;
+};
+
+Pictures gallery(bool dark) {
   ComponentGallery gallery;
   gallery.setAttribute(Qt::WA_DontShowOnScreen);
   setColorScheme(&gallery, dark ? ColorScheme::dark : ColorScheme::light);
   setVossaSystemTextScale(&gallery, 1.0);
-  gallery.resize(1000, 700);
+  gallery.resize(gallery.sizeHint());
   gallery.show();
-  return gallery.captureContent(1);
+  QApplication::processEvents();
+  Pictures out;
+  out.window = gallery.grab().toImage();
+  out.column = gallery.captureContent(1);
+  return out;
 }
 
 }  // namespace VOSSA_FILE
 }  // namespace
 
 QImage gallerySheet() {
-  const QImage light = VOSSA_FILE::galleryColumn(false);
-  const QImage dark = VOSSA_FILE::galleryColumn(true);
-  QImage image(light.width() + dark.width(), std::max(light.height(), dark.height()), QImage::Format_ARGB32_Premultiplied);
+  const auto light = VOSSA_FILE::gallery(false);
+  const auto dark = VOSSA_FILE::gallery(true);
+  const int gap = 16;
+  const int width = std::max(light.window.width() + dark.window.width(), light.column.width() + dark.column.width());
+  const int top = std::max(light.window.height(), dark.window.height()) + gap;
+  QImage image(width, top + std::max(light.column.height(), dark.column.height()), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::white);
   QPainter p(&image);
-  p.drawImage(0, 0, light);
-  p.drawImage(light.width(), 0, dark);
+  p.drawImage(0, 0, light.window);
+  p.drawImage(light.window.width(), 0, dark.window);
+  p.drawImage(0, top, light.column);
+  p.drawImage(light.column.width(), top, dark.column);
   return image;
 }
