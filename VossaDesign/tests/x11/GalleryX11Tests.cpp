@@ -17,9 +17,11 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScreen>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -82,6 +84,14 @@ TEST(GalleryX11, ProgramOpensItsWindowAndTakesATypedFilter) {
   program.setProcessEnvironment(programEnvironment());
   program.start(QString::fromLocal8Bit(VOSSA_GALLERY_PROGRAM), {});
   ASSERT_TRUE(program.waitForStarted(30000));
+  // The program ends with the test, whatever the test finds.
+  struct Stop {
+    QProcess& program;
+    ~Stop() {
+      program.terminate();
+      program.waitForFinished(30000);
+    }
+  } stop{program};
 
   QString window;
   ASSERT_TRUE(eventually([&] {
@@ -101,17 +111,23 @@ TEST(GalleryX11, ProgramOpensItsWindowAndTakesATypedFilter) {
 
   // The filter has the keyboard when the window opens.
   ASSERT_TRUE(xdotool({"windowactivate", "--sync", window.toStdString()}));
-  const QPixmap before = QApplication::primaryScreen()->grabWindow(window.toULongLong());
-  ASSERT_TRUE(xdotool({"type", "--delay", "60", "now"}));
-  QPixmap after;
-  EXPECT_TRUE(eventually([&] {
-    after = QApplication::primaryScreen()->grabWindow(window.toULongLong());
-    return after.toImage() != before.toImage();
+  // The column under the header bar (the filter's blinking caret stays out of it), as it settles
+  // once drawn: two grabs a moment apart that agree.
+  const auto column = [&] {
+    const QImage shot = QApplication::primaryScreen()->grabWindow(window.toULongLong()).toImage();
+    return shot.copy(0, 100, shot.width(), std::max(0, shot.height() - 100));
+  };
+  QImage before;
+  ASSERT_TRUE(eventually([&] {
+    const QImage first = column();
+    QThread::msleep(300);
+    before = column();
+    return !before.isNull() && first == before;
   }));
+  ASSERT_TRUE(xdotool({"type", "--delay", "60", "now"}));
+  EXPECT_TRUE(eventually([&] { return column() != before; }));
+  const QPixmap after = QApplication::primaryScreen()->grabWindow(window.toULongLong());
   saveReview(after, "vossa-gallery-now");
-
-  program.terminate();
-  EXPECT_TRUE(program.waitForFinished(30000));
 }
 
 TEST(GalleryX11, ProgramRefusesWhatItCannotUseWithItsUsage) {
