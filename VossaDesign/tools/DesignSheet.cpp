@@ -53,6 +53,7 @@
 using namespace vossa::design;
 
 QImage veilStepsSheet();  // VeilStepsPanel.cpp
+QImage gallerySheet();  // GallerySheet.cpp
 
 namespace {
 
@@ -948,6 +949,7 @@ int main(int argc, char** argv) {
       {"-parts", partsSheet},
       {"-rows", rowsSheet},
       {"-steps", veilStepsSheet},
+      {"-gallery", gallerySheet},
   };
   QString stem = output;
   if (stem.endsWith(".png", Qt::CaseInsensitive)) stem.chop(4);
