@@ -79,6 +79,12 @@ void RoleText::setRole(MacTypeRole role) {
   update();
 }
 
+void RoleText::setColor(const VossaColor& color) {
+  if (color == color_) return;
+  color_ = color;
+  update();
+}
+
 QFont RoleText::roleFont() const { return metrics(role_, this).font(weight_); }
 
 double RoleText::lineHeight() const { return metrics(role_, this).leading(); }

@@ -28,6 +28,8 @@ class RoleText : public QWidget {
   const QString& text() const { return text_; }
   void setRole(MacTypeRole role);
   MacTypeRole role() const { return role_; }
+  void setColor(const VossaColor& color);
+  const VossaColor& color() const { return color_; }
 
   // The font and line height for the widget's environment.
   QFont roleFont() const;

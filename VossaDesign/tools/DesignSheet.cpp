@@ -51,6 +51,8 @@
 
 using namespace vossa::design;
 
+QImage modeCardsSheet();  // ModeCardsSheet.cpp
+
 namespace {
 
 constexpr int rowHeight = 22;
@@ -942,6 +944,7 @@ int main(int argc, char** argv) {
       {"-now", nowSheet},
       {"-veil", veilSheet},
       {"-parts", partsSheet},
+      {"-modes", modeCardsSheet},
   };
   QString stem = output;
   if (stem.endsWith(".png", Qt::CaseInsensitive)) stem.chop(4);
