@@ -301,6 +301,10 @@ ModeCard::ModeCard(Value value, QWidget* parent) : QWidget(parent), value_(std::
   setSizePolicy(policy);
 
   button_ = new ModeCardButton(this);
+  // A button is fixed to its one-line height by default: the label's lines wrap and grow it.
+  QSizePolicy grows(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  grows.setHeightForWidth(true);
+  button_->setSizePolicy(grows);
   auto* label = new QVBoxLayout(button_);
   label->setContentsMargins(0, 0, 0, 0);
   label->setSpacing(lineSpacing);

@@ -82,7 +82,7 @@ struct Caller {
   ModeCards::Value value() {
     return {selection,
             {QStringLiteral("Gentle"), QStringLiteral("A pause first, then you may go on.")},
-            {QStringLiteral("Firm"), QStringLiteral("Blocked apps stay closed until the Block ends.")},
+            {QStringLiteral("Firm"), QStringLiteral("Blocked apps and sites stay closed until the Block ends, however often you ask.")},
             {QStringLiteral("Ultra Hard"), QStringLiteral("No way out until it ends, even by quitting Vossa."),
              Binding<bool>([this] { return ultraHard; },
                            [this](const bool& on) {
@@ -149,6 +149,14 @@ TEST_F(ModeCardsTest, CardsStandSideBySideFromFourHundredNinetyPointsAndStackWit
   EXPECT_GT(firm->height(), gentle->height());
   EXPECT_EQ(gentle->height(), gentle->heightForWidth(295));
   EXPECT_EQ(cards->group()->height(), firm->height());
+  // Every line is whole: each text is at least as tall as its lines at its width.
+  for (const RoleText* text : descendants<RoleText>(*cards)) {
+    if (!text->isVisible()) continue;
+    SCOPED_TRACE(text->text().toStdString());
+    EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+    EXPECT_GE(text->mapTo(cards, QPoint(0, text->height())).y(), 0);
+    EXPECT_LE(text->mapTo(text->parentWidget(), QPoint(0, text->height())).y(), text->parentWidget()->height());
+  }
 
   lay(*cards, 489);
   EXPECT_FALSE(cards->cardLayout()->inColumns());
@@ -279,7 +287,7 @@ TEST_F(ModeCardsTest, AssistiveTechnologiesReadOneGroupOfTwoSelectableButtons) {
   };
   const Expected expected[] = {
       {cards->gentleCard(), QStringLiteral("Gentle, A pause first, then you may go on."), false},
-      {cards->firmCard(), QStringLiteral("Firm, Blocked apps stay closed until the Block ends."), true}};
+      {cards->firmCard(), QStringLiteral("Firm, Blocked apps and sites stay closed until the Block ends, however often you ask."), true}};
   for (const Expected& e : expected) {
     QAccessibleInterface* button = QAccessible::queryAccessibleInterface(e.card->button());
     EXPECT_EQ(button->role(), QAccessible::Button);

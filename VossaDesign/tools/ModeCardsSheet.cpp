@@ -51,18 +51,19 @@ QLabel* caption(const QString& words, bool dark, bool bold = false) {
 }
 
 // One example: a caption over the cards at a width, in a holder that leaves their shadows and
-// focus ring room and carries a preview or a text size.
-void addExample(QVBoxLayout& column, const QString& name, bool dark, int width, ModeCards::Value value,
-                InteractionPreview preview = InteractionPreview::none, BiggerText bigger = {}) {
+// focus ring room and carries a preview or a text size. The holder is fixed to the cards' size at
+// that width (a layout would ask the cards for their height at its own, wider width).
+void addExample(QWidget& root, QVBoxLayout& column, const QString& name, bool dark, int width,
+                ModeCards::Value value, InteractionPreview preview = InteractionPreview::none,
+                BiggerText bigger = {}) {
   column.addWidget(caption(name, dark));
-  auto* holder = new QWidget;
+  auto* holder = new QWidget(&root);
   setVossaInteractionPreview(holder, preview);
   setVossaBiggerText(holder, bigger);
-  auto* box = new QVBoxLayout(holder);
-  box->setContentsMargins(8, 6, 8, 10);
+  constexpr int margin = 8;
   auto* cards = new ModeCards(std::move(value), holder);
-  cards->setFixedWidth(width);
-  box->addWidget(cards);
+  holder->setFixedSize(width + 2 * margin, cards->heightForWidth(width) + 2 * margin);
+  cards->setGeometry(margin, margin, width, cards->heightForWidth(width));
   column.addWidget(holder, 0, Qt::AlignLeft);
 }
 
@@ -79,24 +80,24 @@ QImage panel(bool dark) {
 
   auto* wide = new QVBoxLayout;
   wide->setSpacing(4);
-  addExample(*wide, QStringLiteral("side by side, 600 pt: Gentle picked"), dark, 600,
+  addExample(root, *wide, QStringLiteral("side by side, 600 pt: Gentle picked"), dark, 600,
              sample(BlockModeChoice::gentle, std::nullopt));
-  addExample(*wide, QStringLiteral("Firm picked, with its Ultra Hard row"), dark, 600,
+  addExample(root, *wide, QStringLiteral("Firm picked, with its Ultra Hard row"), dark, 600,
              sample(BlockModeChoice::firm, std::nullopt));
-  addExample(*wide, QStringLiteral("Gentle unavailable, reason above"), dark, 600,
+  addExample(root, *wide, QStringLiteral("Gentle unavailable, reason above"), dark, 600,
              sample(BlockModeChoice::firm, QStringLiteral("Gentle isn't available while the Block is in Ultra Hard.")));
-  addExample(*wide, QStringLiteral("hover preview (Gentle picked)"), dark, 600,
+  addExample(root, *wide, QStringLiteral("hover preview (Gentle picked)"), dark, 600,
              sample(BlockModeChoice::gentle, std::nullopt), InteractionPreview::hover);
-  addExample(*wide, QStringLiteral("focus preview"), dark, 600, sample(BlockModeChoice::gentle, std::nullopt),
+  addExample(root, *wide, QStringLiteral("focus preview"), dark, 600, sample(BlockModeChoice::gentle, std::nullopt),
              InteractionPreview::focused);
   wide->addStretch();
   grid->addLayout(wide, 1, 0);
 
   auto* narrow = new QVBoxLayout;
   narrow->setSpacing(4);
-  addExample(*narrow, QStringLiteral("stacked, 420 pt: Firm picked"), dark, 420,
+  addExample(root, *narrow, QStringLiteral("stacked, 420 pt: Firm picked"), dark, 420,
              sample(BlockModeChoice::firm, std::nullopt));
-  addExample(*narrow, QStringLiteral("stacked: bigger text (2 steps) at 600 pt, Gentle unavailable"), dark, 600,
+  addExample(root, *narrow, QStringLiteral("stacked: bigger text (2 steps) at 600 pt, Gentle unavailable"), dark, 600,
              sample(BlockModeChoice::firm, QStringLiteral("Gentle isn't available while the Block is in Ultra Hard.")),
              InteractionPreview::none, BiggerText(2));
   narrow->addStretch();
