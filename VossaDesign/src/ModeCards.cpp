@@ -8,7 +8,6 @@
 #include <VossaDesign/Switch.h>
 #include <VossaDesign/Typography.h>
 
-#include "Companion.h"
 #include "RoleText.h"
 
 #include <QApplication>
@@ -270,6 +269,80 @@ void UltraHardRow::paintEvent(QPaintEvent*) {
   p.fillRect(QRectF(0, 0, width(), 1), Palette::line.resolve(environment(this)));
 }
 
+// ---- CardHalo
+
+namespace {
+namespace VOSSA_FILE {
+
+// The widget a card's halo stands beside: the mode cards holding the card, else the card itself.
+QWidget* anchorOf(QWidget* card) {
+  for (QWidget* w = card; w; w = w->isWindow() ? nullptr : w->parentWidget())
+    if (dynamic_cast<ModeCards*>(w)) return w;
+  return card;
+}
+
+}  // namespace VOSSA_FILE
+}  // namespace
+
+CardHalo::CardHalo(ModeCard* card, Stacking stacking, int reach, Painter painter)
+    : QWidget(card), card_(card), stacking_(stacking), reach_(reach), painter_(std::move(painter)) {
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setAttribute(Qt::WA_NoSystemBackground);
+  setFocusPolicy(Qt::NoFocus);
+  setAccessibilityHidden(this);
+  connect(card, &QObject::destroyed, this, &QObject::deleteLater);
+  follow();
+}
+
+void CardHalo::follow() {
+  if (!card_) return;
+  QWidget* anchor = VOSSA_FILE::anchorOf(card_);
+  QWidget* host = anchor->parentWidget() && !anchor->isWindow() ? anchor->parentWidget() : anchor;
+  if (parentWidget() != host) {
+    if (parentWidget()) parentWidget()->removeEventFilter(this);
+    setParent(host);
+  }
+  // Every widget from the card up to the host may move it.
+  for (QWidget* w = card_; w && w != host; w = w->parentWidget()) w->installEventFilter(this);
+  host->installEventFilter(this);
+  const QPoint at = card_ == host ? QPoint(0, 0) : card_->mapTo(host, QPoint(0, 0));
+  setGeometry(QRect(at, card_->size()).marginsAdded(QMargins(reach_, reach_, reach_, reach_)));
+  setVisible(card_ == host || card_->isVisibleTo(host));
+  if (stacking_ == Stacking::above)
+    raise();
+  else if (anchor == host)
+    lower();
+  else
+    stackUnder(anchor);
+  update();
+}
+
+bool CardHalo::eventFilter(QObject* watched, QEvent* e) {
+  switch (e->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ParentChange:
+      // A child of the host other than the cards' own widgets says nothing of the card.
+      if (watched != parentWidget()) follow();
+      break;
+    case QEvent::ChildAdded:
+      // Widgets added to the host later stack over the halo; the ring stays on top.
+      if (watched == parentWidget() && stacking_ == Stacking::above) raise();
+      break;
+    default: break;
+  }
+  return QWidget::eventFilter(watched, e);
+}
+
+void CardHalo::paintEvent(QPaintEvent*) {
+  if (!card_ || !painter_) return;
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  painter_(p, QRectF(rect()).marginsRemoved(QMarginsF(reach_, reach_, reach_, reach_)), environment(card_));
+}
+
 // ---- ModeCardButton
 
 ModeCardButton::ModeCardButton(QWidget* parent)
@@ -334,21 +407,30 @@ ModeCard::ModeCard(Value value, QWidget* parent) : QWidget(parent), value_(std::
   column->addWidget(button_);
   column->addWidget(row_);
 
-  // The selected card's surface lies under the card in its parent, where its shadows have room.
-  using companion_detail::Companion;
-  auto* surface = new Companion(this, Companion::Stacking::below, "modeCardSurface");
-  QMarginsF reach;
+  // The surface and the ring reach past the card: the shadows of an active edge and the ring's band.
+  QMarginsF shadows;
   for (const bool dark : {false, true})
-    reach = reach | DropShadows::reach(CardLayers::forEdge(LitEdge::active, dark, false).dropShadows);
-  surface->setMargins(QMargins(static_cast<int>(std::ceil(reach.left())), static_cast<int>(std::ceil(reach.top())),
-                               static_cast<int>(std::ceil(reach.right())),
-                               static_cast<int>(std::ceil(reach.bottom()))));
-  surface->setPainter([this](QPainter& p, const QRectF& r, const EnvironmentValues& e) {
-    if (value_.isSelected) CardBackground::paint(p, r, QBrush(Palette::surface2.resolve(e)), radius, LitEdge::active, e);
-  });
-  surface_ = surface;
+    shadows = shadows | DropShadows::reach(CardLayers::forEdge(LitEdge::active, dark, false).dropShadows);
+  const int shadowReach = static_cast<int>(std::ceil(std::max({shadows.left(), shadows.top(), shadows.right(),
+                                                               shadows.bottom()})));
+  surface_ = new CardHalo(this, CardHalo::Stacking::below, shadowReach,
+                          [this](QPainter& p, const QRectF& r, const EnvironmentValues& e) {
+                            if (value_.isSelected)
+                              CardBackground::paint(p, r, QBrush(Palette::surface2.resolve(e)), radius,
+                                                    LitEdge::active, e);
+                          });
+  ring_ = new CardHalo(this, CardHalo::Stacking::above, static_cast<int>(FocusRing::width + FocusRing::outset),
+                       [this](QPainter& p, const QRectF& r, const EnvironmentValues& e) {
+                         if (ringShown_) paintFocusRing(p, r, CardShape(radius), FocusRingStyle::resolve(e));
+                       });
 
   sync();
+}
+
+ModeCard::~ModeCard() {
+  // The halos live outside the card: they go first, before the card's widgets are torn down.
+  delete surface_;
+  delete ring_;
 }
 
 void ModeCard::set(Value value) {
@@ -370,6 +452,7 @@ void ModeCard::sync() {
   setAccessibleElement(button_, element);
   updateColors();
   if (surface_) surface_->update();
+  updateFocusRing();
   update();
 }
 
@@ -393,7 +476,8 @@ void ModeCard::paintEvent(QPaintEvent*) {
 }
 
 void ModeCard::updateFocusRing() {
-  vossaFocusRing(this, CardShape(radius), isVisible() && focusAwareFocused(button_));
+  ringShown_ = isVisible() && focusAwareFocused(button_);
+  if (ring_) ring_->update();
 }
 
 bool ModeCard::eventFilter(QObject* watched, QEvent* e) {
@@ -421,6 +505,7 @@ bool ModeCard::event(QEvent* e) {
     default:
       if (e->type() == EnvironmentChangeEvent::eventType()) {
         updateFocusRing();
+        if (surface_) surface_->update();
         update();
       }
       break;
@@ -456,6 +541,13 @@ ModeCards::ModeCards(Value value, QWidget* parent) : QWidget(parent), value_(std
   layout_->addWidget(firm_);
   column->addWidget(group_);
   sync();
+}
+
+ModeCards::~ModeCards() {
+  // The cards take their halos (beside this widget) with them while this widget is still whole.
+  delete gentle_;
+  delete firm_;
+  gentle_ = firm_ = nullptr;
 }
 
 void ModeCards::set(Value value) {
@@ -501,7 +593,7 @@ void ModeCards::keyPressEvent(QKeyEvent* event) {
 }
 
 bool ModeCards::event(QEvent* e) {
-  if (layout_ && (e->type() == EnvironmentChangeEvent::eventType() || e->type() == QEvent::ParentChange)) {
+  if (layout_ && gentle_ && (e->type() == EnvironmentChangeEvent::eventType() || e->type() == QEvent::ParentChange)) {
     layout_->setRule(rule());
     updateGeometry();
   }

@@ -1,6 +1,7 @@
 #include <VossaDesign/AccessibleElement.h>
 #include <VossaDesign/Buttons.h>
 #include <VossaDesign/Environment.h>
+#include <VossaDesign/Interaction.h>
 #include <VossaDesign/ModeCards.h>
 #include <VossaDesign/Palette.h>
 #include <VossaDesign/Switch.h>
@@ -14,6 +15,7 @@
 #include <QEvent>
 #include <QImage>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QRectF>
 #include <QVBoxLayout>
 
@@ -271,6 +273,39 @@ TEST_F(ModeCardsTest, OnlyAnEnabledUnselectedCardFillsUnderThePointer) {
   // A preview of the hover look fills the unselected card as the pointer does.
   setVossaInteractionPreview(cards, InteractionPreview::hover);
   EXPECT_EQ(firm->currentLook().fill, Palette::hoverFill);
+}
+
+TEST_F(ModeCardsTest, TheFocusRingAndTheSurfaceReachPastTheEdgesOfTheCards) {
+  make(BlockModeChoice::gentle);
+  window->resize(640, 300);
+  lay(*cards, 600, 20, 20);
+  ModeCard* gentle = cards->gentleCard();
+  // Beside the whole component, in the window: nothing of the component cuts them.
+  EXPECT_EQ(gentle->ringHalo()->parentWidget(), window.get());
+  EXPECT_EQ(gentle->surfaceHalo()->parentWidget(), window.get());
+  const QRect card(gentle->mapTo(window.get(), QPoint(0, 0)), gentle->size());
+  EXPECT_TRUE(gentle->surfaceHalo()->geometry().contains(card.adjusted(-1, -1, 1, 1)));
+
+  // The ring's band lies 2 to 5 pt outside the card, left of the component's own edge.
+  const auto ringPixel = [&] {
+    return picture(*window).pixel(static_cast<int>((card.left() - 3.5) * scale), card.center().y() * scale);
+  };
+  const QRgb ring = premultiplied(FocusRingStyle::resolve(environment(gentle)));
+  EXPECT_FALSE(gentle->showsFocusRing());
+  EXPECT_FALSE(near(ringPixel(), ring, 8));  // only the card's shadow
+  setVossaInteractionPreview(cards, InteractionPreview::focused);
+  EXPECT_TRUE(gentle->showsFocusRing());
+  EXPECT_TRUE(near(ringPixel(), ring, 8));
+
+  // The halos follow the cards when they stack.
+  lay(*cards, 400, 20, 20);
+  const QRect firm(cards->firmCard()->mapTo(window.get(), QPoint(0, 0)), cards->firmCard()->size());
+  EXPECT_EQ(cards->firmCard()->ringHalo()->geometry(), firm.adjusted(-5, -5, 5, 5));
+  // Going with the cards.
+  QPointer<QWidget> halo = gentle->surfaceHalo();
+  delete cards;
+  cards = nullptr;
+  EXPECT_TRUE(halo.isNull());
 }
 
 TEST_F(ModeCardsTest, AssistiveTechnologiesReadOneGroupOfTwoSelectableButtons) {

@@ -198,6 +198,33 @@ class UltraHardRow : public QWidget {
   VossaSwitch* switch_ = nullptr;
 };
 
+class ModeCard;
+
+// What a card shows beyond its own rectangle, its selected surface (with its shadows) under the
+// cards or its focus ring over them: a widget beside the whole `ModeCards` in that widget's parent,
+// so the cards' holder and the component's own edges do not cut it. It follows the card's place,
+// visibility and parent, takes no pointer input and is hidden from accessibility.
+class CardHalo : public QWidget {
+ public:
+  enum class Stacking { below, above };
+  using Painter = std::function<void(QPainter&, const QRectF& cardRect, const EnvironmentValues&)>;
+
+  CardHalo(ModeCard* card, Stacking stacking, int reach, Painter painter);
+
+  // Follows the card again.
+  void follow();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QPointer<ModeCard> card_;
+  Stacking stacking_;
+  int reach_;
+  Painter painter_;
+};
+
 // The button of a card: draws nothing itself (its children show the label); arrows pass on to
 // the cards instead of moving focus.
 class ModeCardButton : public PlainPressButton {
@@ -235,12 +262,17 @@ class ModeCard : public QWidget {
   static Look look(bool isSelected, bool isEnabled, bool isHovered);
 
   explicit ModeCard(Value value, QWidget* parent = nullptr);
+  ~ModeCard() override;
 
   void set(Value value);
   const Value& value() const { return value_; }
 
   // The look for the card's state now (the pointer, the preview and whether it is enabled).
   Look currentLook() const;
+  // Whether the focus ring shows now.
+  bool showsFocusRing() const { return ringShown_; }
+  CardHalo* surfaceHalo() const { return surface_; }
+  CardHalo* ringHalo() const { return ring_; }
   bool isHovering() const { return hovering_; }
 
   ModeCardButton* button() const { return button_; }
@@ -266,8 +298,10 @@ class ModeCard : public QWidget {
   RoleText* name_ = nullptr;
   RoleText* detail_ = nullptr;
   UltraHardRow* row_ = nullptr;
-  QPointer<QWidget> surface_;  // the card surface of a selected card, drawn under it in its parent
+  QPointer<CardHalo> surface_;  // the card surface while selected
+  QPointer<CardHalo> ring_;     // the focus ring while focused
   bool hovering_ = false;
+  bool ringShown_ = false;
 };
 
 }  // namespace mode_cards_detail
@@ -289,6 +323,7 @@ class ModeCards : public QWidget {
   static constexpr double cardSpacing = 10;
 
   explicit ModeCards(Value value, QWidget* parent = nullptr);
+  ~ModeCards() override;
 
   void set(Value value);
   const Value& value() const { return value_; }
