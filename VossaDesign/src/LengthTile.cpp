@@ -300,11 +300,7 @@ LengthTileLayout::Arrangement LengthTileLayout::arrangement(std::span<const int>
   return needed <= offered ? Arrangement::row : Arrangement::column;
 }
 
-LengthTileLayout::LengthTileLayout(QWidget* parent) : QLayout(parent) { setContentsMargins(0, 0, 0, 0); }
-
-LengthTileLayout::~LengthTileLayout() {
-  for (QLayoutItem* item : items_) delete item;
-}
+LengthTileLayout::LengthTileLayout(QWidget* parent) : ItemListLayout(parent) { setContentsMargins(0, 0, 0, 0); }
 
 void LengthTileLayout::setWidgets(const std::vector<QWidget*>& widgets) {
   for (QLayoutItem* item : items_) delete item;
@@ -314,25 +310,6 @@ void LengthTileLayout::setWidgets(const std::vector<QWidget*>& widgets) {
     items_.push_back(new QWidgetItem(w));
   }
   invalidate();
-}
-
-void LengthTileLayout::addItem(QLayoutItem* item) {
-  items_.push_back(item);
-  invalidate();
-}
-
-int LengthTileLayout::count() const { return static_cast<int>(items_.size()); }
-
-QLayoutItem* LengthTileLayout::itemAt(int index) const {
-  return index >= 0 && index < count() ? items_[static_cast<std::size_t>(index)] : nullptr;
-}
-
-QLayoutItem* LengthTileLayout::takeAt(int index) {
-  if (index < 0 || index >= count()) return nullptr;
-  QLayoutItem* item = items_[static_cast<std::size_t>(index)];
-  items_.erase(items_.begin() + index);
-  invalidate();
-  return item;
 }
 
 std::vector<int> LengthTileLayout::idealWidths() const {
@@ -382,9 +359,7 @@ int LengthTileLayout::heightForWidth(int width) const {
 
 void LengthTileLayout::setGeometry(const QRect& rect) {
   QLayout::setGeometry(rect);
-  std::vector<QLayoutItem*> shown;
-  for (QLayoutItem* item : items_)
-    if (!item->isEmpty()) shown.push_back(item);
+  std::vector<QLayoutItem*> shown = shownItems();
   const bool mirrored = parentWidget() && parentWidget()->layoutDirection() == Qt::RightToLeft;
   current_ = arrangement(idealWidths(), rect.width());
   if (current_ == Arrangement::row) {

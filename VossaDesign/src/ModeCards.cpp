@@ -99,12 +99,9 @@ std::vector<QRectF> SideBySide::place(const QRectF& frame, std::span<const Measu
 
 // ---- SideBySideLayout
 
-SideBySideLayout::SideBySideLayout(SideBySide rule, QWidget* parent) : QLayout(parent), rule_(std::move(rule)) {
+SideBySideLayout::SideBySideLayout(SideBySide rule, QWidget* parent)
+    : ItemListLayout(parent), rule_(std::move(rule)) {
   setContentsMargins(0, 0, 0, 0);
-}
-
-SideBySideLayout::~SideBySideLayout() {
-  for (QLayoutItem* item : items_) delete item;
 }
 
 void SideBySideLayout::setRule(SideBySide rule) {
@@ -112,32 +109,6 @@ void SideBySideLayout::setRule(SideBySide rule) {
                     rule.allowsColumns == rule_.allowsColumns;
   rule_ = std::move(rule);
   if (!same) invalidate();
-}
-
-void SideBySideLayout::addItem(QLayoutItem* item) {
-  items_.push_back(item);
-  invalidate();
-}
-
-int SideBySideLayout::count() const { return static_cast<int>(items_.size()); }
-
-QLayoutItem* SideBySideLayout::itemAt(int index) const {
-  return index >= 0 && index < count() ? items_[static_cast<std::size_t>(index)] : nullptr;
-}
-
-QLayoutItem* SideBySideLayout::takeAt(int index) {
-  if (index < 0 || index >= count()) return nullptr;
-  QLayoutItem* item = items_[static_cast<std::size_t>(index)];
-  items_.erase(items_.begin() + index);
-  invalidate();
-  return item;
-}
-
-std::vector<QLayoutItem*> SideBySideLayout::shownItems() const {
-  std::vector<QLayoutItem*> shown;
-  for (QLayoutItem* item : items_)
-    if (!item->isEmpty()) shown.push_back(item);
-  return shown;
 }
 
 std::vector<SideBySide::Measure> SideBySideLayout::measures() const {

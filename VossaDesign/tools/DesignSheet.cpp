@@ -51,7 +51,7 @@
 
 using namespace vossa::design;
 
-QImage modeCardsSheet();  // ModeCardsSheet.cpp
+QImage modeCardsSheet();  // ModeCardsPanel.cpp
 
 namespace {
 

@@ -43,6 +43,7 @@
 
 #include <VossaDesign/Component.h>
 #include <VossaDesign/Interaction.h>
+#include <VossaDesign/ItemListLayout.h>
 #include <VossaDesign/Palette.h>
 
 #include <QLayout>
@@ -113,20 +114,15 @@ struct SideBySide {
 };
 
 // Lays widgets out by a SideBySide rule, with a height that follows the width.
-class SideBySideLayout : public QLayout {
+class SideBySideLayout : public ItemListLayout {
  public:
   explicit SideBySideLayout(SideBySide rule, QWidget* parent = nullptr);
-  ~SideBySideLayout() override;
 
   const SideBySide& rule() const { return rule_; }
   void setRule(SideBySide rule);
   // Whether the last geometry put the cards in columns.
   bool inColumns() const { return inColumns_; }
 
-  void addItem(QLayoutItem* item) override;
-  int count() const override;
-  QLayoutItem* itemAt(int index) const override;
-  QLayoutItem* takeAt(int index) override;
   QSize sizeHint() const override;
   QSize minimumSize() const override;
   bool hasHeightForWidth() const override { return true; }
@@ -137,10 +133,8 @@ class SideBySideLayout : public QLayout {
  private:
   // The measures of the shown items.
   std::vector<SideBySide::Measure> measures() const;
-  std::vector<QLayoutItem*> shownItems() const;
 
   SideBySide rule_;
-  std::vector<QLayoutItem*> items_;
   bool inColumns_ = false;
 };
 
