@@ -295,7 +295,8 @@ bool CardHalo::eventFilter(QObject* watched, QEvent* e) {
     case QEvent::Show:
     case QEvent::Hide:
     case QEvent::ParentChange:
-      // A child of the host other than the cards' own widgets says nothing of the card.
+    case QEvent::ZOrderChange:
+      // The host's own moves leave the halo's place inside it as it was.
       if (watched != parentWidget()) follow();
       break;
     case QEvent::ChildAdded:

@@ -106,7 +106,7 @@ class KeyWindow : public QWidget {
   void keyPressEvent(QKeyEvent* event) override { keys.push_back(event->key()); }
 };
 
-// The cards in a window that records the keys reaching it; the caller redraws them on a pick.
+// The cards in a window that records the keys reaching it; the caller records what it is told.
 class ModeCardsTest : public DesignTest {
  protected:
   void make(BlockModeChoice selection, std::optional<QString> reason = std::nullopt) {

@@ -11,7 +11,7 @@
 // columns only at the actual text size, so with bigger text the cards always stack). The Gentle
 // card is disabled while a reason is given. While focus is inside the cards, Left picks Gentle
 // (not handled, so it passes on to the parent, while Gentle is unavailable) and Right picks Firm,
-// both through `onSelect`; every other key passes on.
+// both through `onSelect`, also while the Ultra Hard switch has focus; every other key passes on.
 //
 // One card (`ModeCard`), a column: the card's button, then the Ultra Hard row 4 pt below it when
 // the card holds one; 12 pt margins above and below, 14 pt beside; the full width it is offered.
@@ -22,7 +22,8 @@
 // selected: a rounded rectangle of radius 16 with a 1 pt `Palette.line` border inside its edge,
 // filled with `Palette.hoverFill` while the pointer is over the card (or the preview is `hover`)
 // and the card is enabled. The focus ring lies around the card while its button has keyboard
-// focus (or the preview is `focused`).
+// focus (or the preview is `focused`). The selected surface and the ring reach past the card, so
+// they are drawn beside the whole component in its parent (`CardHalo`).
 //
 // The Ultra Hard row (`UltraHardRow`), 4 pt between its lines: the title (`headline`, primary,
 // wrapping, taking the width left) and a small `VossaSwitch` bound to `isOn`, labelled with the
@@ -89,6 +90,7 @@ struct UltraHardOption {
   Binding<bool> isOn;
 };
 
+// The parts of the mode cards, named here for their tests; no other component builds them.
 namespace mode_cards_detail {
 
 // The rule that lays cards out in columns when each column gets at least `minColumn`, else in one
