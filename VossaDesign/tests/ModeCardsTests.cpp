@@ -170,6 +170,13 @@ TEST_F(ModeCardsTest, CardsStandSideBySideFromFourHundredNinetyPointsAndStackWit
   EXPECT_TRUE(cards->cardLayout()->inColumns());
   EXPECT_EQ(firm->geometry().left(), 250);
 
+  // Right to left, Gentle stands on the right.
+  cards->setLayoutDirection(Qt::RightToLeft);
+  lay(*cards, 600);
+  EXPECT_EQ(gentle->geometry().left(), 305);
+  EXPECT_EQ(firm->geometry().left(), 0);
+  cards->setLayoutDirection(Qt::LeftToRight);
+
   setVossaBiggerText(window.get(), BiggerText(2));
   lay(*cards, 1200);
   EXPECT_FALSE(cards->rule().allowsColumns);
