@@ -221,15 +221,8 @@ bool LengthTile::hitButton(const QPoint& pos) const {
 }
 
 void LengthTile::keyPressEvent(QKeyEvent* event) {
-  // Arrows and typed characters belong to the picker (or whatever holds the tile): a button would
-  // move focus on arrows.
-  switch (event->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down: event->ignore(); return;
-    default: break;
-  }
+  // Arrows and typed characters belong to the picker (or whatever holds the tile).
+  if (passArrowToGroup(*event)) return;
   PlainPressButton::keyPressEvent(event);
 }
 

@@ -321,14 +321,8 @@ ModeCardButton::ModeCardButton(QWidget* parent)
     : PlainPressButton(QString(), [](QPainter&, const QRect&, const QString&, bool, bool) {}, parent) {}
 
 void ModeCardButton::keyPressEvent(QKeyEvent* event) {
-  // Arrows belong to the cards (a button would move focus on them).
-  switch (event->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down: event->ignore(); return;
-    default: break;
-  }
+  // Arrows belong to the cards.
+  if (passArrowToGroup(*event)) return;
   PlainPressButton::keyPressEvent(event);
 }
 
