@@ -221,15 +221,8 @@ bool LengthTile::hitButton(const QPoint& pos) const {
 }
 
 void LengthTile::keyPressEvent(QKeyEvent* event) {
-  // Arrows and typed characters belong to the picker (or whatever holds the tile): a button would
-  // move focus on arrows.
-  switch (event->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down: event->ignore(); return;
-    default: break;
-  }
+  // Arrows and typed characters belong to the picker (or whatever holds the tile).
+  if (passArrowToGroup(*event)) return;
   PlainPressButton::keyPressEvent(event);
 }
 
@@ -300,11 +293,7 @@ LengthTileLayout::Arrangement LengthTileLayout::arrangement(std::span<const int>
   return needed <= offered ? Arrangement::row : Arrangement::column;
 }
 
-LengthTileLayout::LengthTileLayout(QWidget* parent) : QLayout(parent) { setContentsMargins(0, 0, 0, 0); }
-
-LengthTileLayout::~LengthTileLayout() {
-  for (QLayoutItem* item : items_) delete item;
-}
+LengthTileLayout::LengthTileLayout(QWidget* parent) : ItemListLayout(parent) { setContentsMargins(0, 0, 0, 0); }
 
 void LengthTileLayout::setWidgets(const std::vector<QWidget*>& widgets) {
   for (QLayoutItem* item : items_) delete item;
@@ -314,25 +303,6 @@ void LengthTileLayout::setWidgets(const std::vector<QWidget*>& widgets) {
     items_.push_back(new QWidgetItem(w));
   }
   invalidate();
-}
-
-void LengthTileLayout::addItem(QLayoutItem* item) {
-  items_.push_back(item);
-  invalidate();
-}
-
-int LengthTileLayout::count() const { return static_cast<int>(items_.size()); }
-
-QLayoutItem* LengthTileLayout::itemAt(int index) const {
-  return index >= 0 && index < count() ? items_[static_cast<std::size_t>(index)] : nullptr;
-}
-
-QLayoutItem* LengthTileLayout::takeAt(int index) {
-  if (index < 0 || index >= count()) return nullptr;
-  QLayoutItem* item = items_[static_cast<std::size_t>(index)];
-  items_.erase(items_.begin() + index);
-  invalidate();
-  return item;
 }
 
 std::vector<int> LengthTileLayout::idealWidths() const {
@@ -382,9 +352,7 @@ int LengthTileLayout::heightForWidth(int width) const {
 
 void LengthTileLayout::setGeometry(const QRect& rect) {
   QLayout::setGeometry(rect);
-  std::vector<QLayoutItem*> shown;
-  for (QLayoutItem* item : items_)
-    if (!item->isEmpty()) shown.push_back(item);
+  std::vector<QLayoutItem*> shown = shownItems();
   const bool mirrored = parentWidget() && parentWidget()->layoutDirection() == Qt::RightToLeft;
   current_ = arrangement(idealWidths(), rect.width());
   if (current_ == Arrangement::row) {

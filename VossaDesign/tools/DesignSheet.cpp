@@ -53,7 +53,8 @@
 using namespace vossa::design;
 
 QImage veilStepsSheet();  // VeilStepsPanel.cpp
-QImage gallerySheet();  // GallerySheet.cpp
+QImage gallerySheet();  // GalleryPanel.cpp
+QImage modeCardsSheet();  // ModeCardsPanel.cpp
 
 namespace {
 
@@ -950,6 +951,7 @@ int main(int argc, char** argv) {
       {"-rows", rowsSheet},
       {"-steps", veilStepsSheet},
       {"-gallery", gallerySheet},
+      {"-modes", modeCardsSheet},
   };
   QString stem = output;
   if (stem.endsWith(".png", Qt::CaseInsensitive)) stem.chop(4);

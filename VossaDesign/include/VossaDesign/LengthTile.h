@@ -26,6 +26,7 @@
 #include <VossaDesign/BiggerText.h>
 #include <VossaDesign/Environment.h>
 #include <VossaDesign/Interaction.h>
+#include <VossaDesign/ItemListLayout.h>
 #include <VossaDesign/Palette.h>
 
 #include <QLayout>
@@ -154,7 +155,7 @@ Key keyOf(const QKeyEvent& event);
 }  // namespace PickerKeys
 
 // Places tiles in a row when their ideal widths and 10 pt gaps fit the width, else in a column.
-class LengthTileLayout : public QLayout {
+class LengthTileLayout : public ItemListLayout {
  public:
   static constexpr int spacing = 10;
   enum class Arrangement { row, column };
@@ -163,17 +164,12 @@ class LengthTileLayout : public QLayout {
   static Arrangement arrangement(std::span<const int> widths, int offered);
 
   explicit LengthTileLayout(QWidget* parent = nullptr);
-  ~LengthTileLayout() override;
 
   // Replaces the laid-out widgets, in order (the widgets are not deleted).
   void setWidgets(const std::vector<QWidget*>& widgets);
   // The arrangement used for the last geometry.
   Arrangement currentArrangement() const { return current_; }
 
-  void addItem(QLayoutItem* item) override;
-  int count() const override;
-  QLayoutItem* itemAt(int index) const override;
-  QLayoutItem* takeAt(int index) override;
   QSize sizeHint() const override;
   QSize minimumSize() const override;
   bool hasHeightForWidth() const override { return true; }
@@ -186,7 +182,6 @@ class LengthTileLayout : public QLayout {
   // The size of each item in the column at a width.
   std::vector<QSize> columnSizes(int width) const;
 
-  std::vector<QLayoutItem*> items_;
   Arrangement current_ = Arrangement::row;
 };
 
