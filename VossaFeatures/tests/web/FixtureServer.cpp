@@ -24,7 +24,7 @@
 //                                         [{"path": ..., "query": {...}}]
 // Fonts and everything else answer 404.
 
-#include "ChromiumArguments.h"
+#include <support/Chromium.h>
 #include "../support/TabPageModel.h"
 
 #include <VossaBlocking/TabPageServer.h>

@@ -4,7 +4,6 @@
 
 add_executable(vossa-tabpage-fixture ${CMAKE_CURRENT_LIST_DIR}/FixtureServer.cpp)
 target_link_libraries(vossa-tabpage-fixture PRIVATE VossaFeatures VossaBlocking VossaFoundation VossaTestSupport)
-target_include_directories(vossa-tabpage-fixture PRIVATE ${CMAKE_SOURCE_DIR}/VossaBlocking/tests/browser)
 # Pages from the renderer read the text catalogue.
 vossa_copy_bundle_beside(vossa-tabpage-fixture)
 
