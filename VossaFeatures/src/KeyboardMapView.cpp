@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace vossa::features {
 
@@ -124,7 +126,10 @@ class MapLine final : public QWidget {
     if (hairline_) painter.fillRect(QRectF(0, height() - 1, width(), 1), Palette::line.resolve(environment));
   }
   bool event(QEvent* e) override {
-    if (e->type() == design::EnvironmentChangeEvent::eventType()) updateGeometry();
+    if (e->type() == design::EnvironmentChangeEvent::eventType() || e->type() == QEvent::ParentChange) {
+      measured_.clear();
+      updateGeometry();
+    }
     return QWidget::event(e);
   }
 
@@ -133,8 +138,17 @@ class MapLine final : public QWidget {
     const design::EnvironmentValues e = design::environment(this);
     return design::Keycap::size(keys_, e.vossaBiggerText, e.vossaSystemTextScale);
   }
-  // The lines the action takes in a width (at least one).
+  // The lines the action takes in a width (at least one); measured once per width while the
+  // environment stays.
   int lines(double width) const {
+    for (const auto& [measuredWidth, count] : measured_)
+      if (measuredWidth == width) return count;
+    const int count = measure(width);
+    if (measured_.size() >= 8) measured_.erase(measured_.begin());
+    measured_.emplace_back(width, count);
+    return count;
+  }
+  int measure(double width) const {
     QTextLayout layout(action_, design::metrics(MacTypeRole::body, this).font());
     QTextOption option;
     option.setWrapMode(QTextOption::WordWrap);
@@ -156,6 +170,7 @@ class MapLine final : public QWidget {
   QString action_;
   QString keys_;
   bool hairline_;
+  mutable std::vector<std::pair<double, int>> measured_;
 };
 
 // What the runs' cards and fillers share: equal shares of the run's width.
@@ -238,7 +253,7 @@ KeyboardMapView::KeyboardMapView(appcore::AppModel& model, QWidget* parent) : QW
   scroll_ = new FitScroll(std::move(content));
   backgroundColumn->addWidget(scroll_);
 
-  refresh();
+  // The grid is first built when the view gets its size or is shown, at the width it has then.
   settingsChanged_ = model_.settings.changed().connect([this](const appcore::MacSettings&) { refresh(); });
 }
 

@@ -59,7 +59,7 @@ class KeyboardMapView : public QWidget {
   // floor((width - 96 + 18) / (330 + 24 x steps + 18)), at least 1 and at most 3.
   static int columns(double width, int biggerSteps);
 
-  // What the grid shows now.
+  // What the grid shows now (nothing until the view first gets its size or is shown).
   const std::vector<KeyboardMap::Group>& groups() const { return groups_; }
   int columnCount() const { return columns_; }
   // The grid's runs, in order: each run's cards, then its fillers.
