@@ -40,7 +40,9 @@ void step(int number, std::string_view what) { startUpLog().debug("Step %d: %{pu
 
 AppDelegate::AppDelegate(MainExecutor& executor, UserDefaults& defaults)
     : makeWindows([](appcore::AppModel& model, appcore::Router& router, UpdatesControl* updates,
-                     UserDefaults& defaults) { return std::make_unique<WindowCoordinator>(model, router, updates, defaults); }),
+                     UserDefaults& defaults) {
+        return std::make_unique<WindowCoordinator>(model, router, updates, defaults, WindowContents::application());
+      }),
       executor_(executor),
       defaults_(defaults) {}
 

@@ -5,6 +5,7 @@
 #include <DomainModel/RawValue.h>
 #include <VossaCopy/Copy.h>
 #include <VossaFeatures/Breathe/BreatheWindowModel.h>
+#include <VossaFeatures/KeyboardMapView.h>
 
 #include <QLabel>
 
@@ -60,6 +61,12 @@ WindowContents WindowContents::placeholders() {
   c.keyboardMapView = [](appcore::AppModel&) {
     return VOSSA_FILE::placeholder(copy::Copy::KeyboardMap::windowTitle(), "keyboardShortcuts");
   };
+  return c;
+}
+
+WindowContents WindowContents::application() {
+  WindowContents c = placeholders();
+  c.keyboardMapView = [](appcore::AppModel& model) -> QWidget* { return new features::KeyboardMapView(model); };
   return c;
 }
 

@@ -6,8 +6,8 @@
 // model (BreatheWindowControl, from the features) answers its step and is told when the window
 // goes away; the first-run model answers whether its window may close, is told when the window
 // goes away and finishes the first run. `WindowContents::placeholders()` gives every window a
-// titled placeholder view until the real views are plugged in, the real breathe window model, and
-// a plain first-run model.
+// titled placeholder view, the real breathe window model, and a plain first-run model;
+// `WindowContents::application()`, the program's, puts each real view in as it exists.
 //
 // Main thread only. A view factory returns a new widget without a parent; the coordinator's
 // window takes it over.
@@ -63,6 +63,9 @@ struct WindowContents {
   // standard pause timing; a first-run model that may always close and, on finish, marks the first
   // run completed through the app model.
   static WindowContents placeholders();
+  // What the program shows: the placeholders with every real view put in their place (the
+  // keyboard map so far).
+  static WindowContents application();
 };
 
 }  // namespace vossa::app
