@@ -5,7 +5,7 @@
 
 #include <VossaFeatures/KeyboardMapView.h>
 
-#include <support/AppModelKit.h>
+#include <VossaAppCoreTestKit/AppModelKit.h>
 
 #include <VossaDesign/Environment.h>
 #include <VossaDesign/LanguageType.h>
