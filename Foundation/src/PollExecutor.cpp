@@ -163,8 +163,9 @@ WatchHandle PollExecutor::watchWritable(int fd, Task task) {
 WatchHandle PollExecutor::watchHangUp(int fd, Task task) {
   assertMainThread();
   if (fd < 0) fatal("PollExecutor: watching an invalid descriptor");
-  // Error and hang-up are reported whatever is asked for: asking for nothing else leaves just them.
-  return addWatch(fd, {.events = EPOLLERR}, std::move(task));
+  // Error and hang-up are reported whatever is asked for. A TCP peer that closes only ends its own
+  // direction, which the socket reports as EPOLLRDHUP, not as a hang-up: that is asked for too.
+  return addWatch(fd, {.events = EPOLLERR | EPOLLRDHUP}, std::move(task));
 }
 
 WatchHandle PollExecutor::addWatch(int fd, PollWatch kind, Task task) {

@@ -197,6 +197,14 @@ class Loop {
     }
   }
 
+  // The executor holds one watch per descriptor: the connection's earlier watch ends before the
+  // next is asked for, which would otherwise be refused and leave the connection unwatched.
+  template <class Make>
+  static void rewatch(Connection& c, Make make) {
+    c.watch.cancel();
+    c.watch = make();
+  }
+
   // The connection moved on: its deadline starts again.
   void progressed(std::uint64_t id, Connection& c) {
     c.deadline = executor_.oneShot(core_.idleDeadline, 0, [this, id] { drop(id); });
@@ -240,7 +248,7 @@ class Loop {
     if (auto* request = parsed->request()) {
       c.state = State::handling;
       c.deadline.cancel();
-      c.watch = executor_.watchHangUp(c.fd, [this, id] { serve(id); });
+      rewatch(c, [&] { return executor_.watchHangUp(c.fd, [this, id] { serve(id); }); });
       auto slot = std::make_shared<ReplySlot>();
       slot->core = self_;
       slot->connection = id;
@@ -255,7 +263,7 @@ class Loop {
     c.out = response.serialized();
     c.written = 0;
     progressed(id, c);
-    c.watch = executor_.watchWritable(c.fd, [this, id] { serve(id); });
+    rewatch(c, [&] { return executor_.watchWritable(c.fd, [this, id] { serve(id); }); });
     write(id, c);
   }
 
@@ -273,7 +281,7 @@ class Loop {
     ::shutdown(c.fd, SHUT_WR);
     c.state = State::draining;
     progressed(id, c);
-    c.watch = executor_.watchReadable(c.fd, [this, id] { serve(id); });
+    rewatch(c, [&] { return executor_.watchReadable(c.fd, [this, id] { serve(id); }); });
   }
 
   void drain(std::uint64_t id, Connection& c) {

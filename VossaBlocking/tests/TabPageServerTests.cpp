@@ -284,6 +284,24 @@ TEST_F(ServerFixture, AtMostTheConnectionLimitIsServedAtOnce) {
   EXPECT_EQ(exchange(port, {get("/" + server->token() + "/two")}), ok("path /two"));
 }
 
+TEST_F(ServerFixture, APeerThatLeavesWhileItsRequestIsHeldFreesItsPlace) {
+  make(/*idleDeadline=*/60, /*maxConnections=*/1);
+  hold = true;
+  std::uint16_t port = start();
+  int fd = connectTo(port);
+  ASSERT_GE(fd, 0);
+  sendAll(fd, get("/" + server->token() + "/held"));
+  ASSERT_TRUE(testsupport::eventually([&] { return heldCount() == 1; }));
+  {
+    std::lock_guard lock(mutex);
+    hold = false;
+  }
+  ::close(fd);
+  // The only place is free again once the server sees the hang-up, long before the idle deadline.
+  EXPECT_TRUE(testsupport::eventually(
+      [&] { return exchange(port, {get("/" + server->token() + "/after")}) == ok("path /after"); }, 10));
+}
+
 TEST_F(ServerFixture, AnAnswerThePeerDoesNotTakeIsCutOffAtTheDeadline) {
   constexpr std::size_t size = 32 << 20;  // far beyond what the socket buffers hold
   server = std::make_unique<TabPageServer>(

@@ -62,8 +62,8 @@ class PollExecutor final : public MainExecutor {
   // Calls `task` whenever `fd` can be written to (or on error or hang-up) until the watch ends;
   // `task` must write or end the watch, or it is called again at once.
   [[nodiscard]] WatchHandle watchWritable(int fd, Task task);
-  // Calls `task` when `fd` reports an error or a hang-up, and for nothing else (a connection that
-  // waits with nothing to read or write). One watch per descriptor at a time: end a watch before
+  // Calls `task` when `fd` reports an error or a hang-up (a socket's peer closed, or ended its
+  // writing), and for nothing else (a connection that waits with nothing to read or write). One watch per descriptor at a time: end a watch before
   // watching the same descriptor for something else.
   [[nodiscard]] WatchHandle watchHangUp(int fd, Task task);
 
