@@ -5,10 +5,10 @@
 // window's backing store is. Goal: under 30 ms (median).
 // Measured on two cores: taskset -c 0,1 build-release/bench/VossaDesignBench --benchmark_filter=RowsCard
 
-#include <VossaDesign/LanguageType.h>
 #include <VossaDesign/Rows.h>
 
-#include <QApplication>
+#include "BenchApplication.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPixmap>
@@ -16,7 +16,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
-#include <cstdlib>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -26,19 +25,7 @@ namespace VOSSA_FILE {
 
 using namespace vossa::design;
 
-// One application object for the process, on the offscreen platform, with the design's faces.
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "VossaDesignBench";
-  static char* argv[] = {name, nullptr};
-  static const bool made = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    new QApplication(argc, argv);
-    registerSystemFonts();
-    return true;
-  }();
-  (void)made;
-}
+using vossa::design::bench::ensureApplication;
 
 constexpr int listCount = 20;
 constexpr int iconsPerList = 5;
