@@ -416,9 +416,9 @@ QWidget* typeRoleRow(MacTypeRole role) {
   grid->setHorizontalSpacing(12);
   RoleLabel* sentence = VOSSA_FILE::text(roleSampleText(role), role, Palette::textPrimary);
   sentence->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  const TypeSpecValue spec = typeSpec(role);
+  const TypeSpecValue type = typeSpec(role);
   RoleLabel* sizes =
-      VOSSA_FILE::text(QStringLiteral("%1 / %2").arg(static_cast<int>(spec.size)).arg(static_cast<int>(spec.lineHeight)),
+      VOSSA_FILE::text(QStringLiteral("%1 / %2").arg(static_cast<int>(type.size)).arg(static_cast<int>(type.lineHeight)),
                        MacTypeRole::subheadline, Palette::textSecondary);
   grid->addWidget(sentence, 0, 0, Qt::AlignLeft | Qt::AlignBaseline);
   grid->addWidget(sizes, 0, 1, Qt::AlignBaseline);

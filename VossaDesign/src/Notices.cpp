@@ -32,10 +32,10 @@ void run(const NowAction& fix) {
 // The symbol's square beside text of a role, for the widget's environment.
 double symbolSide(MacTypeRole role, const QWidget* widget) { return Symbols::side(metrics(role, widget).font()); }
 
-// The geometry of one notice row for a width: the row's spec, its sentence and its button (none,
+// The geometry of one notice row for a width: how the row lays out, its sentence and its button (none,
 // or hidden: no button).
 struct NoticeRow {
-  const notice_detail::RowSpec& spec;
+  const notice_detail::RowLayout& layout;
   const RoleText* text;
   const BorderedButton* button;
 
@@ -50,13 +50,13 @@ struct NoticeRow {
   QSize buttonSize() const { return hasButton() ? button->sizeHint() : QSize(); }
   // Everything beside the sentence.
   double besideText() const {
-    return 2 * spec.horizontal + spec.mark + spec.gap + (hasButton() ? spec.gap + buttonSize().width() : 0);
+    return 2 * layout.horizontal + layout.mark + layout.gap + (hasButton() ? layout.gap + buttonSize().width() : 0);
   }
   double naturalWidth() const { return besideText() + std::ceil(text->naturalWidth()); }
   int minimumWidth() const { return ceilInt(besideText()); }
 
   Geometry lay(int width) const {
-    const auto& s = spec;
+    const auto& s = layout;
     Geometry g;
     // The sentence runs from after the mark to the button (or the trailing margin).
     const int textLeft = static_cast<int>(std::round(s.horizontal + s.mark + s.gap));
@@ -200,36 +200,36 @@ NoticeRowView::NoticeRowView(QWidget* parent) : QWidget(parent) {
 
 QSize NoticeRowView::sizeHint() const {
   if (!text_) return QWidget::sizeHint();
-  const RowSpec spec = rowSpec();
-  const VOSSA_FILE::NoticeRow row{spec, text_, button_};
+  const RowLayout layout = rowLayout();
+  const VOSSA_FILE::NoticeRow row{layout, text_, button_};
   const int width = VOSSA_FILE::ceilInt(row.naturalWidth());
   return QSize(width, row.lay(width).height);
 }
 
 QSize NoticeRowView::minimumSizeHint() const {
   if (!text_) return QWidget::minimumSizeHint();
-  const RowSpec spec = rowSpec();
-  const VOSSA_FILE::NoticeRow row{spec, text_, button_};
+  const RowLayout layout = rowLayout();
+  const VOSSA_FILE::NoticeRow row{layout, text_, button_};
   return QSize(row.minimumWidth(), row.lay(row.minimumWidth()).height);
 }
 
 int NoticeRowView::heightForWidth(int width) const {
   if (!text_) return 0;
-  const RowSpec spec = rowSpec();
-  return VOSSA_FILE::NoticeRow{spec, text_, button_}.lay(width).height;
+  const RowLayout layout = rowLayout();
+  return VOSSA_FILE::NoticeRow{layout, text_, button_}.lay(width).height;
 }
 
 QRectF NoticeRowView::markRect() const {
   if (!text_) return QRectF();
-  const RowSpec spec = rowSpec();
-  return VOSSA_FILE::mirrored(this, VOSSA_FILE::NoticeRow{spec, text_, button_}.lay(width()).mark);
+  const RowLayout layout = rowLayout();
+  return VOSSA_FILE::mirrored(this, VOSSA_FILE::NoticeRow{layout, text_, button_}.lay(width()).mark);
 }
 
 void NoticeRowView::relayout() {
   if (!text_) return;  // the view is still making its parts
   updateGeometry();
-  const RowSpec spec = rowSpec();
-  const VOSSA_FILE::NoticeRow row{spec, text_, button_};
+  const RowLayout layout = rowLayout();
+  const VOSSA_FILE::NoticeRow row{layout, text_, button_};
   const auto g = row.lay(width());
   text_->setGeometry(VOSSA_FILE::mirrored(this, g.text));
   if (row.hasButton()) button_->setGeometry(VOSSA_FILE::mirrored(this, g.button));
@@ -274,7 +274,7 @@ void NoticeBanner::set(Value value) {
   relayout();
 }
 
-notice_detail::RowSpec NoticeBanner::rowSpec() const {
+notice_detail::RowLayout NoticeBanner::rowLayout() const {
   const auto p = NoticeStyles::placement(value_.style);
   return {VOSSA_FILE::symbolSide(p.role, this), gap, p.verticalMargin, p.horizontalMargin, p.firstBaseline, true};
 }
@@ -303,7 +303,7 @@ void FixLine::set(Value value) {
   relayout();
 }
 
-notice_detail::RowSpec FixLine::rowSpec() const { return {dot, gap, margin, margin, false, true}; }
+notice_detail::RowLayout FixLine::rowLayout() const { return {dot, gap, margin, margin, false, true}; }
 
 void FixLine::paintEvent(QPaintEvent*) {
   const EnvironmentValues e = environment(this);
@@ -376,7 +376,7 @@ void Toast::set(Value value) {
   relayout();
 }
 
-notice_detail::RowSpec Toast::rowSpec() const {
+notice_detail::RowLayout Toast::rowLayout() const {
   return {VOSSA_FILE::symbolSide(MacTypeRole::body, this), gap, verticalMargin, horizontalMargin, false, false};
 }
 

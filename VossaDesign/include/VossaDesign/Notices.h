@@ -92,7 +92,7 @@ class BorderedButton : public QPushButton {
 namespace notice_detail {
 
 // How a notice lays out its one row, in points.
-struct RowSpec {
+struct RowLayout {
   double mark;         // the side of the leading mark's square (symbol, dot or check mark)
   double gap;          // between mark, sentence and button
   double vertical;     // margins above and below
@@ -114,7 +114,7 @@ class NoticeRowView : public QWidget {
  protected:
   explicit NoticeRowView(QWidget* parent);
 
-  virtual RowSpec rowSpec() const = 0;
+  virtual RowLayout rowLayout() const = 0;
   // Where the mark is drawn now.
   QRectF markRect() const;
   // Lays the row out again after its parts changed.
@@ -146,7 +146,7 @@ class NoticeBanner : public notice_detail::NoticeRowView {
   const Value& value() const { return value_; }
 
  protected:
-  notice_detail::RowSpec rowSpec() const override;
+  notice_detail::RowLayout rowLayout() const override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
@@ -171,7 +171,7 @@ class FixLine : public notice_detail::NoticeRowView {
   const Value& value() const { return value_; }
 
  protected:
-  notice_detail::RowSpec rowSpec() const override;
+  notice_detail::RowLayout rowLayout() const override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
@@ -223,7 +223,7 @@ class Toast : public notice_detail::NoticeRowView {
   const Value& value() const { return value_; }
 
  protected:
-  notice_detail::RowSpec rowSpec() const override;
+  notice_detail::RowLayout rowLayout() const override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
