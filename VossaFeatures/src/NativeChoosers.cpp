@@ -472,41 +472,27 @@ void PopUpPicker::syncForm(QWidget* form) {
 
 // ---- Menu button
 
-VossaMenuButton::VossaMenuButton(Value value, QWidget* parent) : PairedControl(parent), value_(std::move(value)) {
-  applyForm();
-}
-
-void VossaMenuButton::set(Value value) {
-  value_ = std::move(value);
-  syncForm(formWidget());
-}
+VossaMenuButton::VossaMenuButton(Value value, QWidget* parent) : ValueControl(std::move(value), parent) { applyForm(); }
 
 MenuButtonLook VossaMenuButton::look() const {
-  return MenuButtonLook::make(value_.label, isEnabled(), design::environment(this));
+  return MenuButtonLook::make(value().label, isEnabled(), design::environment(this));
 }
 
-QWidget* VossaMenuButton::makeForm(Form form) {
-  using namespace VOSSA_FILE;
-  QWidget* made = formOf<NativeMenuButton>(this, form);
-  syncForm(made);
-  return made;
-}
-
-void VossaMenuButton::environmentChanged() { syncForm(formWidget()); }
+QWidget* VossaMenuButton::makeBareForm(Form form) { return formOf<VOSSA_FILE::NativeMenuButton>(this, form); }
 
 void VossaMenuButton::syncForm(QWidget* form) {
   using namespace VOSSA_FILE;
   if (auto* button = dynamic_cast<NativeMenuButton*>(form)) {
     button->sync();
   } else if (auto* picture = dynamic_cast<ControlPicture*>(form)) {
-    describePicture(picture, value_.label, std::nullopt);
+    describePicture(picture, value().label, std::nullopt);
     picture->refresh();
   }
 }
 
 void VossaMenuButton::run(std::size_t index) {
-  if (index >= value_.items.size()) return;
-  const std::function<void()> action = value_.items[index].action;  // a copy: the caller may redraw or remove us
+  if (index >= value().items.size()) return;
+  const std::function<void()> action = value().items[index].action;  // a copy: the caller may redraw or remove us
   if (action) action();
 }
 

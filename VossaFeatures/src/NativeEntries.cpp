@@ -293,40 +293,27 @@ void FieldLook::paint(QPainter& painter, QPointF origin, const EnvironmentValues
 
 // ---- Checkbox
 
-VossaCheckbox::VossaCheckbox(Value value, QWidget* parent) : PairedControl(parent), value_(std::move(value)) {
-  applyForm();
-}
-
-void VossaCheckbox::set(Value value) {
-  value_ = std::move(value);
-  syncForm(formWidget());
-}
+VossaCheckbox::VossaCheckbox(Value value, QWidget* parent) : ValueControl(std::move(value), parent) { applyForm(); }
 
 CheckboxLook VossaCheckbox::look() const {
-  return CheckboxLook::make(value_.isOn.get(), value_.label, design::environment(this));
+  return CheckboxLook::make(value().isOn.get(), value().label, design::environment(this));
 }
 
-QWidget* VossaCheckbox::makeForm(Form form) {
-  QWidget* made = formOf<VOSSA_FILE::NativeCheckbox>(this, form);
-  syncForm(made);
-  return made;
-}
-
-void VossaCheckbox::environmentChanged() { syncForm(formWidget()); }
+QWidget* VossaCheckbox::makeBareForm(Form form) { return formOf<VOSSA_FILE::NativeCheckbox>(this, form); }
 
 void VossaCheckbox::syncForm(QWidget* form) {
   if (auto* box = dynamic_cast<VOSSA_FILE::NativeCheckbox*>(form)) {
     box->sync();
   } else if (auto* picture = dynamic_cast<ControlPicture*>(form)) {
-    design::AccessibleElement element = design::AccessibleElement::ignoringChildren(value_.label);
-    element.traits.toggle = value_.isOn.get();
+    design::AccessibleElement element = design::AccessibleElement::ignoringChildren(value().label);
+    element.traits.toggle = value().isOn.get();
     design::setAccessibleElement(picture, element);
     picture->refresh();
   }
 }
 
 void VossaCheckbox::flip() {
-  const Binding<bool> binding = value_.isOn;  // a copy: the caller may redraw or remove us
+  const Binding<bool> binding = value().isOn;  // a copy: the caller may redraw or remove us
   const QPointer<VossaCheckbox> alive(this);
   binding.set(!binding.get());
   if (alive) syncForm(formWidget());
@@ -334,92 +321,64 @@ void VossaCheckbox::flip() {
 
 // ---- Text field
 
-VossaTextField::VossaTextField(Value value, QWidget* parent) : PairedControl(parent), value_(std::move(value)) {
-  applyForm();
-}
-
-void VossaTextField::set(Value value) {
-  value_ = std::move(value);
-  syncForm(formWidget());
-}
+VossaTextField::VossaTextField(Value value, QWidget* parent) : ValueControl(std::move(value), parent) { applyForm(); }
 
 FieldLook VossaTextField::look(std::optional<double> width) const {
-  return FieldLook::textField(value_.text.get(), value_.placeholder, width, design::environment(this));
+  return FieldLook::textField(value().text.get(), value().placeholder, width, design::environment(this));
 }
 
-QWidget* VossaTextField::makeForm(Form form) {
-  QWidget* made = nullptr;
-  if (form == Form::native) {
-    made = new VOSSA_FILE::NativeTextField(this, this);
-  } else {
-    // The picture's ideal size is the look's at its ideal width; it is drawn at the width it has.
-    auto* picture = new ControlPicture([this] { return look().size; },
-                                       [this](QPainter& painter, QPointF origin) {
-                                         look(formWidget() ? formWidget()->width() : width())
-                                             .paint(painter, origin, design::environment(this));
-                                       },
-                                       this);
-    picture->takeOfferedWidth(2 * FieldLook::padding);
-    made = picture;
-  }
-  syncForm(made);
-  return made;
+QWidget* VossaTextField::makeBareForm(Form form) {
+  if (form == Form::native) return new VOSSA_FILE::NativeTextField(this, this);
+  // The picture's ideal size is the look's at its ideal width; it is drawn at the width it has.
+  auto* picture = new ControlPicture([this] { return look().size; },
+                                     [this](QPainter& painter, QPointF origin) {
+                                       look(formWidget() ? formWidget()->width() : width())
+                                           .paint(painter, origin, design::environment(this));
+                                     },
+                                     this);
+  picture->takeOfferedWidth(2 * FieldLook::padding);
+  return picture;
 }
-
-void VossaTextField::environmentChanged() { syncForm(formWidget()); }
 
 void VossaTextField::syncForm(QWidget* form) {
   const bool custom = dynamic_cast<ControlPicture*>(form) != nullptr;
-  design::vossaFocusRing(this, design::CardShape(FieldLook::radius), custom && value_.showsFocus);
+  design::vossaFocusRing(this, design::CardShape(FieldLook::radius), custom && value().showsFocus);
   if (auto* field = dynamic_cast<VOSSA_FILE::NativeTextField*>(form)) {
     field->sync();
   } else if (auto* picture = dynamic_cast<ControlPicture*>(form)) {
-    describePicture(picture, value_.label, value_.text.get());
+    describePicture(picture, value().label, value().text.get());
     picture->refresh();
   }
 }
 
 void VossaTextField::write(const QString& text) {
-  const Binding<QString> binding = value_.text;  // a copy: the caller may redraw or remove us
+  const Binding<QString> binding = value().text;  // a copy: the caller may redraw or remove us
   const QPointer<VossaTextField> alive(this);
   binding.set(text);
   if (alive) syncForm(formWidget());
 }
 
 void VossaTextField::submit() {
-  const std::function<void()> onSubmit = value_.onSubmit;
+  const std::function<void()> onSubmit = value().onSubmit;
   if (onSubmit) onSubmit();
 }
 
 // ---- Capsule button
 
-VossaCapsuleButton::VossaCapsuleButton(Value value, QWidget* parent) : PairedControl(parent), value_(std::move(value)) {
-  applyForm();
-}
-
-void VossaCapsuleButton::set(Value value) {
-  value_ = std::move(value);
-  syncForm(formWidget());
-}
+VossaCapsuleButton::VossaCapsuleButton(Value value, QWidget* parent) : ValueControl(std::move(value), parent) { applyForm(); }
 
 CapsuleButtonLook VossaCapsuleButton::look() const {
-  return CapsuleButtonLook::make(value_.label, isEnabled(), design::environment(this));
+  return CapsuleButtonLook::make(value().label, isEnabled(), design::environment(this));
 }
 
-QWidget* VossaCapsuleButton::makeForm(Form form) {
-  QWidget* made = formOf<VOSSA_FILE::NativeCapsuleButton>(this, form);
-  syncForm(made);
-  return made;
-}
-
-void VossaCapsuleButton::environmentChanged() { syncForm(formWidget()); }
+QWidget* VossaCapsuleButton::makeBareForm(Form form) { return formOf<VOSSA_FILE::NativeCapsuleButton>(this, form); }
 
 void VossaCapsuleButton::syncForm(QWidget* form) {
   if (auto* button = dynamic_cast<VOSSA_FILE::NativeCapsuleButton*>(form)) {
     button->sync();
     button->updateGeometry();
   } else if (auto* picture = dynamic_cast<ControlPicture*>(form)) {
-    describePicture(picture, value_.label, std::nullopt);
+    describePicture(picture, value().label, std::nullopt);
     picture->refresh();
   }
 }
@@ -427,23 +386,18 @@ void VossaCapsuleButton::syncForm(QWidget* form) {
 void VossaCapsuleButton::run() {
   // The button may have been disabled since the click was taken.
   if (!native() || !isEnabled()) return;
-  const std::function<void()> action = value_.action;  // a copy: the caller may redraw or remove us
+  const std::function<void()> action = value().action;  // a copy: the caller may redraw or remove us
   if (action) action();
 }
 
 // ---- Time field
 
 VossaTimeField::VossaTimeField(Value value, std::shared_ptr<const appcore::CalendarSource> calendar, QWidget* parent)
-    : PairedControl(parent), value_(std::move(value)), calendar_(std::move(calendar)) {
+    : ValueControl(std::move(value), parent), calendar_(std::move(calendar)) {
   applyForm();
 }
 
-void VossaTimeField::set(Value value) {
-  value_ = std::move(value);
-  syncForm(formWidget());
-}
-
-FieldLook VossaTimeField::look() const { return FieldLook::timeField(value_.display, design::environment(this)); }
+FieldLook VossaTimeField::look() const { return FieldLook::timeField(value().display, design::environment(this)); }
 
 std::optional<Date> VossaTimeField::settingHourAndMinute(Date date, int hour, int minute, const Calendar& calendar) {
   const std::optional<int> second = calendar.component(Calendar::Component::second, date);
@@ -455,30 +409,24 @@ std::optional<Date> VossaTimeField::settingHourAndMinute(Date date, int hour, in
   return *set + (seconds - std::floor(seconds));
 }
 
-QWidget* VossaTimeField::makeForm(Form form) {
-  QWidget* made = formOf<VOSSA_FILE::NativeTimeField>(this, form);
-  syncForm(made);
-  return made;
-}
-
-void VossaTimeField::environmentChanged() { syncForm(formWidget()); }
+QWidget* VossaTimeField::makeBareForm(Form form) { return formOf<VOSSA_FILE::NativeTimeField>(this, form); }
 
 void VossaTimeField::syncForm(QWidget* form) {
   if (auto* field = dynamic_cast<VOSSA_FILE::NativeTimeField*>(form)) {
     if (!calendar_) return;
     const Calendar calendar = calendar_->calendar();
     field->sync(VOSSA_FILE::shortTimeFormat(*calendar_),
-                calendar.dateComponents({Calendar::Component::hour, Calendar::Component::minute}, value_.date.get()));
+                calendar.dateComponents({Calendar::Component::hour, Calendar::Component::minute}, value().date.get()));
     field->updateGeometry();
   } else if (auto* picture = dynamic_cast<ControlPicture*>(form)) {
-    describePicture(picture, value_.label, value_.display);
+    describePicture(picture, value().label, value().display);
     picture->refresh();
   }
 }
 
 void VossaTimeField::write(int hour, int minute) {
   if (!calendar_) return;
-  const Binding<Date> binding = value_.date;  // a copy: the caller may redraw or remove us
+  const Binding<Date> binding = value().date;  // a copy: the caller may redraw or remove us
   const std::optional<Date> edited = settingHourAndMinute(binding.get(), hour, minute, calendar_->calendar());
   const QPointer<VossaTimeField> alive(this);
   if (edited) binding.set(*edited);

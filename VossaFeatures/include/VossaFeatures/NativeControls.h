@@ -99,6 +99,39 @@ class PairedControl : public QWidget {
   QPointer<QWidget> formWidget_;
 };
 
+// What a control made from one caller value shares: the value, `set`, and one routine that shows
+// the value in a form, run when a form is made, on `set` and when the environment changes.
+// A subclass makes its first form (applyForm) at the end of its own constructor.
+template <class V>
+class ValueControl : public PairedControl {
+ public:
+  using Value = V;
+
+  void set(Value value) {
+    value_ = std::move(value);
+    syncForm(formWidget());
+  }
+  const Value& value() const { return value_; }
+
+ protected:
+  ValueControl(Value value, QWidget* parent) : PairedControl(parent), value_(std::move(value)) {}
+
+  // Makes the widget of `form`, a child of the control, before it shows the value.
+  virtual QWidget* makeBareForm(Form form) = 0;
+  // Shows the value in `form` (the form shown now, or one being made).
+  virtual void syncForm(QWidget* form) = 0;
+
+  QWidget* makeForm(Form form) final {
+    QWidget* made = makeBareForm(form);
+    syncForm(made);
+    return made;
+  }
+  void environmentChanged() final { syncForm(formWidget()); }
+
+ private:
+  Value value_;
+};
+
 // ---- Scroll containers
 
 // A container that shows its content directly while the content's ideal height for the offered
@@ -408,30 +441,24 @@ struct MenuButtonItem {
 // Native form: a tool button with the label in `callout` semibold, drawn without a menu arrow,
 // that opens its menu on press; choosing a command runs its action once. It is disabled inside a
 // disabled parent. Custom form: MenuButtonLook, following the enabled state.
-class VossaMenuButton : public PairedControl {
- public:
-  struct Value {
-    QString label;                      // shown on the button
-    std::vector<MenuButtonItem> items;  // the menu, in order
-  };
+struct MenuButtonValue {
+  QString label;                      // shown on the button
+  std::vector<MenuButtonItem> items;  // the menu, in order
+};
 
+class VossaMenuButton : public ValueControl<MenuButtonValue> {
+ public:
   explicit VossaMenuButton(Value value, QWidget* parent = nullptr);
 
-  void set(Value value);
-  const Value& value() const { return value_; }
   MenuButtonLook look() const;
 
  protected:
-  QWidget* makeForm(Form form) override;
-  void environmentChanged() override;
+  QWidget* makeBareForm(Form form) override;
+  void syncForm(QWidget* form) override;
 
  private:
   friend class NativeChooserAccess;
-  // Shows the state in `form` (the form shown now, or one being made).
-  void syncForm(QWidget* form);
   void run(std::size_t index);
-
-  Value value_;
 };
 
 // ---- Entries: the checkbox, the text field, the capsule button and the time field
@@ -495,29 +522,24 @@ using CapsuleButtonLook = MenuButtonLook;
 // the binding; the box then shows what the binding reads. Named by the label for assistive
 // technologies, as a check box with its state.
 // Custom form: CheckboxLook, one element with the toggle trait, named by the label.
-class VossaCheckbox : public PairedControl {
- public:
-  struct Value {
-    Binding<bool> isOn;  // owned by the caller
-    QString label;       // shown beside the box
-  };
+struct CheckboxValue {
+  Binding<bool> isOn;  // owned by the caller
+  QString label;       // shown beside the box
+};
 
+class VossaCheckbox : public ValueControl<CheckboxValue> {
+ public:
   explicit VossaCheckbox(Value value, QWidget* parent = nullptr);
 
-  void set(Value value);
-  const Value& value() const { return value_; }
   CheckboxLook look() const;
 
  protected:
-  QWidget* makeForm(Form form) override;
-  void environmentChanged() override;
+  QWidget* makeBareForm(Form form) override;
+  void syncForm(QWidget* form) override;
 
  private:
   friend class NativeEntryAccess;
-  void syncForm(QWidget* form);
   void flip();
-
-  Value value_;
 };
 
 // A one-line text field whose text the caller owns.
@@ -529,34 +551,29 @@ class VossaCheckbox : public PairedControl {
 // caller may redraw the field as it takes the text but removes it only later (deleteLater).
 // Custom form: FieldLook::textField, taking all the width offered, with the design's focus ring
 // around it exactly while `showsFocus` is true; one element named by the label, its value the text.
-class VossaTextField : public PairedControl {
- public:
-  struct Value {
-    QString label;                  // names the field for assistive technologies; never drawn
-    QString placeholder;            // shown while the text is empty
-    Binding<QString> text;          // owned by the caller
-    bool showsFocus;                // the custom form draws the focus ring
-    std::function<void()> onSubmit; // run when the person presses Return in the native field
-  };
+struct TextFieldValue {
+  QString label;                   // names the field for assistive technologies; never drawn
+  QString placeholder;             // shown while the text is empty
+  Binding<QString> text;           // owned by the caller
+  bool showsFocus;                 // the custom form draws the focus ring
+  std::function<void()> onSubmit;  // run when the person presses Return in the native field
+};
 
+class VossaTextField : public ValueControl<TextFieldValue> {
+ public:
   explicit VossaTextField(Value value, QWidget* parent = nullptr);
 
-  void set(Value value);
-  const Value& value() const { return value_; }
   // The custom form's picture at `width` (its ideal width when absent).
   FieldLook look(std::optional<double> width = std::nullopt) const;
 
  protected:
-  QWidget* makeForm(Form form) override;
-  void environmentChanged() override;
+  QWidget* makeBareForm(Form form) override;
+  void syncForm(QWidget* form) override;
 
  private:
   friend class NativeEntryAccess;
-  void syncForm(QWidget* form);
   void write(const QString& text);
   void submit();
-
-  Value value_;
 };
 
 // A small bordered button.
@@ -564,29 +581,24 @@ class VossaTextField : public PairedControl {
 // padded as the custom form pads it), disabled inside a disabled parent; a click or Space runs
 // `action` once, after the button's own handling, unless it is disabled by then.
 // Custom form: CapsuleButtonLook, following the enabled state.
-class VossaCapsuleButton : public PairedControl {
- public:
-  struct Value {
-    QString label;                // shown on the button
-    std::function<void()> action;
-  };
+struct CapsuleButtonValue {
+  QString label;  // shown on the button
+  std::function<void()> action;
+};
 
+class VossaCapsuleButton : public ValueControl<CapsuleButtonValue> {
+ public:
   explicit VossaCapsuleButton(Value value, QWidget* parent = nullptr);
 
-  void set(Value value);
-  const Value& value() const { return value_; }
   CapsuleButtonLook look() const;
 
  protected:
-  QWidget* makeForm(Form form) override;
-  void environmentChanged() override;
+  QWidget* makeBareForm(Form form) override;
+  void syncForm(QWidget* form) override;
 
  private:
   friend class NativeEntryAccess;
-  void syncForm(QWidget* form);
   void run();
-
-  Value value_;
 };
 
 // A field for the hour and minute of a date the caller owns.
@@ -599,18 +611,16 @@ class VossaCapsuleButton : public PairedControl {
 // first occurrence, and a time the calendar cannot place leaves the binding alone. The field then
 // shows what the binding reads. As with the text field, a caller removes the field only later.
 // Custom form: FieldLook::timeField showing `display` unchanged, whatever the date says.
-class VossaTimeField : public PairedControl {
- public:
-  struct Value {
-    QString label;       // names the field for assistive technologies; never drawn
-    Binding<Date> date;  // owned by the caller; its hour and minute are edited
-    QString display;     // the same time as the caller formats it, for the custom form
-  };
+struct TimeFieldValue {
+  QString label;       // names the field for assistive technologies; never drawn
+  Binding<Date> date;  // owned by the caller; its hour and minute are edited
+  QString display;     // the same time as the caller formats it, for the custom form
+};
 
+class VossaTimeField : public ValueControl<TimeFieldValue> {
+ public:
   VossaTimeField(Value value, std::shared_ptr<const appcore::CalendarSource> calendar, QWidget* parent = nullptr);
 
-  void set(Value value);
-  const Value& value() const { return value_; }
   FieldLook look() const;
 
   // `date` with its wall-clock hour and minute in `calendar` set to the given ones and the rest
@@ -618,15 +628,13 @@ class VossaTimeField : public PairedControl {
   static std::optional<Date> settingHourAndMinute(Date date, int hour, int minute, const Calendar& calendar);
 
  protected:
-  QWidget* makeForm(Form form) override;
-  void environmentChanged() override;
+  QWidget* makeBareForm(Form form) override;
+  void syncForm(QWidget* form) override;
 
  private:
   friend class NativeEntryAccess;
-  void syncForm(QWidget* form);
   void write(int hour, int minute);
 
-  Value value_;
   std::shared_ptr<const appcore::CalendarSource> calendar_;
 };
 
