@@ -70,18 +70,11 @@ class NativeCheckbox final : public QCheckBox {
   void sync() {
     const VossaCheckbox::Value& value = holder_->value();
     design::PlainText::setButtonText(this, value.label);
-    syncing_ = true;
     setChecked(value.isOn.get());
-    syncing_ = false;
   }
 
  protected:
-  void nextCheckState() override {
-    if (syncing_)
-      QCheckBox::nextCheckState();
-    else
-      NativeEntryAccess::flip(*holder_);
-  }
+  void nextCheckState() override { NativeEntryAccess::flip(*holder_); }
 
   // The box is filled with the toggle colour while checked, its mark white on it.
   void paintEvent(QPaintEvent*) override {
@@ -99,7 +92,6 @@ class NativeCheckbox final : public QCheckBox {
 
  private:
   VossaCheckbox* holder_;
-  bool syncing_ = false;
 };
 
 // ---- Text field

@@ -228,6 +228,19 @@ TEST_F(NativeEntries, NativeTimeFieldWritesTheHourAndMinuteOnTheDatesOwnDay) {
     EXPECT_EQ(edit->text(), c.shown);
   }
 
+  // The interface locale's own short form.
+  {
+    Caller<Date> start{wall(3, 28, 9, 15, 42)};
+    auto* field = new VossaTimeField(
+        {QStringLiteral("Starts"), start.binding(), QString()},
+        std::make_shared<vossa::appcore::FixedCalendarSource>(berlin, vossa::Locale("en_US")));
+    auto window = windowWith(field, true);
+    auto* edit = dynamic_cast<QTimeEdit*>(field->formWidget());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->text().startsWith(QStringLiteral("9:15"))) << edit->text().toStdString();
+    EXPECT_TRUE(edit->text().endsWith(QStringLiteral("AM"))) << edit->text().toStdString();
+  }
+
   // The custom form shows the caller's text, whatever the date says.
   Caller<Date> start{wall(3, 28, 9, 15, 42)};
   auto* field = new VossaTimeField({QStringLiteral("Starts"), start.binding(), QStringLiteral("7:00 PM")}, source);

@@ -437,15 +437,16 @@ struct MenuButtonItem {
   static MenuButtonItem divider() { return MenuButtonItem{{}, nullptr, true}; }
 };
 
-// A small bordered button that opens a menu of the caller's commands.
-// Native form: a tool button with the label in `callout` semibold, drawn without a menu arrow,
-// that opens its menu on press; choosing a command runs its action once. It is disabled inside a
-// disabled parent. Custom form: MenuButtonLook, following the enabled state.
+// The fields of a menu button, in order.
 struct MenuButtonValue {
   QString label;                      // shown on the button
   std::vector<MenuButtonItem> items;  // the menu, in order
 };
 
+// A small bordered button that opens a menu of the caller's commands.
+// Native form: a tool button with the label in `callout` semibold, drawn without a menu arrow,
+// that opens its menu on press; choosing a command runs its action once. It is disabled inside a
+// disabled parent. Custom form: MenuButtonLook, following the enabled state.
 class VossaMenuButton : public ValueControl<MenuButtonValue> {
  public:
   explicit VossaMenuButton(Value value, QWidget* parent = nullptr);
@@ -516,17 +517,18 @@ struct FieldLook {
 // parent, padded 10 pt, at least 24 pt tall, in a capsule outlined 1 pt in `Palette.line`.
 using CapsuleButtonLook = MenuButtonLook;
 
+// The fields of a checkbox, in order.
+struct CheckboxValue {
+  Binding<bool> isOn;  // owned by the caller
+  QString label;       // shown beside the box
+};
+
 // A checkbox whose value the caller owns.
 // Native form: a check box showing the label in `body`, checked as the binding reads, its box
 // filled with `Palette.toggleOn` while checked. A click or Space writes the flipped value through
 // the binding; the box then shows what the binding reads. Named by the label for assistive
 // technologies, as a check box with its state.
 // Custom form: CheckboxLook, one element with the toggle trait, named by the label.
-struct CheckboxValue {
-  Binding<bool> isOn;  // owned by the caller
-  QString label;       // shown beside the box
-};
-
 class VossaCheckbox : public ValueControl<CheckboxValue> {
  public:
   explicit VossaCheckbox(Value value, QWidget* parent = nullptr);
@@ -542,6 +544,15 @@ class VossaCheckbox : public ValueControl<CheckboxValue> {
   void flip();
 };
 
+// The fields of a text field, in order.
+struct TextFieldValue {
+  QString label;                   // names the field for assistive technologies; never drawn
+  QString placeholder;             // shown while the text is empty
+  Binding<QString> text;           // owned by the caller
+  bool showsFocus;                 // the custom form draws the focus ring
+  std::function<void()> onSubmit;  // run when the person presses Return in the native field
+};
+
 // A one-line text field whose text the caller owns.
 // Native form: a line edit with a rounded border showing the binding's text in `body`, the
 // placeholder as its prompt and the label as its accessible name (the label is not shown). Every
@@ -551,14 +562,6 @@ class VossaCheckbox : public ValueControl<CheckboxValue> {
 // caller may redraw the field as it takes the text but removes it only later (deleteLater).
 // Custom form: FieldLook::textField, taking all the width offered, with the design's focus ring
 // around it exactly while `showsFocus` is true; one element named by the label, its value the text.
-struct TextFieldValue {
-  QString label;                   // names the field for assistive technologies; never drawn
-  QString placeholder;             // shown while the text is empty
-  Binding<QString> text;           // owned by the caller
-  bool showsFocus;                 // the custom form draws the focus ring
-  std::function<void()> onSubmit;  // run when the person presses Return in the native field
-};
-
 class VossaTextField : public ValueControl<TextFieldValue> {
  public:
   explicit VossaTextField(Value value, QWidget* parent = nullptr);
@@ -576,16 +579,17 @@ class VossaTextField : public ValueControl<TextFieldValue> {
   void submit();
 };
 
-// A small bordered button.
-// Native form: a push button with the label in `callout` semibold, at its ideal size (the label
-// padded as the custom form pads it), disabled inside a disabled parent; a click or Space runs
-// `action` once, after the button's own handling, unless it is disabled by then.
-// Custom form: CapsuleButtonLook, following the enabled state.
+// The fields of a capsule button, in order.
 struct CapsuleButtonValue {
   QString label;  // shown on the button
   std::function<void()> action;
 };
 
+// A small bordered button.
+// Native form: a push button with the label in `callout` semibold, at its ideal size (the label
+// padded as the custom form pads it), disabled inside a disabled parent; a click or Space runs
+// `action` once, after the button's own handling, unless it is disabled by then.
+// Custom form: CapsuleButtonLook, following the enabled state.
 class VossaCapsuleButton : public ValueControl<CapsuleButtonValue> {
  public:
   explicit VossaCapsuleButton(Value value, QWidget* parent = nullptr);
@@ -601,6 +605,13 @@ class VossaCapsuleButton : public ValueControl<CapsuleButtonValue> {
   void run();
 };
 
+// The fields of a time field, in order.
+struct TimeFieldValue {
+  QString label;       // names the field for assistive technologies; never drawn
+  Binding<Date> date;  // owned by the caller; its hour and minute are edited
+  QString display;     // the same time as the caller formats it, for the custom form
+};
+
 // A field for the hour and minute of a date the caller owns.
 // The calendar is the application's (the environment's CalendarSource, read at each use), so the
 // time shown and written is the wall-clock time of the zone the application computes in.
@@ -611,12 +622,6 @@ class VossaCapsuleButton : public ValueControl<CapsuleButtonValue> {
 // first occurrence, and a time the calendar cannot place leaves the binding alone. The field then
 // shows what the binding reads. As with the text field, a caller removes the field only later.
 // Custom form: FieldLook::timeField showing `display` unchanged, whatever the date says.
-struct TimeFieldValue {
-  QString label;       // names the field for assistive technologies; never drawn
-  Binding<Date> date;  // owned by the caller; its hour and minute are edited
-  QString display;     // the same time as the caller formats it, for the custom form
-};
-
 class VossaTimeField : public ValueControl<TimeFieldValue> {
  public:
   VossaTimeField(Value value, std::shared_ptr<const appcore::CalendarSource> calendar, QWidget* parent = nullptr);
