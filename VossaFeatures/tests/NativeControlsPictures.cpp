@@ -2,8 +2,12 @@
 // appearance, written to review/native-controls.png for a person to look at.
 
 #include <VossaFeatures/NativeControls.h>
+#include <VossaFeatures/WindowStandIn.h>
 
 #include <DomainModel/Insights.h>
+#include <Foundation/Calendar.h>
+#include <Foundation/Locale.h>
+#include <VossaAppCore/CalendarSource.h>
 #include <VossaDesign/Palette.h>
 #include <VossaDesign/PlainText.h>
 #include <VossaDesign/Surfaces.h>
@@ -12,15 +16,20 @@
 #include <QApplication>
 #include <QDir>
 #include <QGridLayout>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPen>
+#include <QPixmap>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <support/Calendars.h>
 
 using namespace vossa::features;
 namespace design = vossa::design;
@@ -76,6 +85,41 @@ class Box final : public QWidget {
   QSize size_;
 };
 
+// A widget with room around it, for a focus ring to show.
+QWidget* padded(QWidget* inside, int width = 0) {
+  auto* room = new QWidget;
+  auto* column = new QVBoxLayout(room);
+  column->setContentsMargins(6, 6, 6, 6);
+  if (width > 0) inside->setFixedWidth(width);
+  column->addWidget(inside);
+  return room;
+}
+
+// A toolbar button as the section toolbar makes one: the "plus" drawn as its icon, or a ring
+// beside its text.
+QToolButton* toolbarButton(bool withText) {
+  auto* button = new QToolButton;
+  QPixmap icon(26, 26);
+  icon.setDevicePixelRatio(2);
+  icon.fill(Qt::transparent);
+  {
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 1.5, Qt::SolidLine, Qt::RoundCap));
+    if (withText) {
+      painter.drawArc(QRectF(1, 1, 11, 11), 90 * 16, -288 * 16);
+    } else {
+      painter.drawLine(QPointF(6.5, 1.5), QPointF(6.5, 11.5));
+      painter.drawLine(QPointF(1.5, 6.5), QPointF(11.5, 6.5));
+    }
+  }
+  button->setIcon(QIcon(icon));
+  button->setIconSize(QSize(13, 13));
+  button->setToolButtonStyle(withText ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+  button->setText(withText ? "Focus now…" : "New Block");
+  return button;
+}
+
 struct Row {
   const char* name;
   std::function<QWidget*(bool dark)> make;
@@ -115,6 +159,48 @@ std::vector<Row> rows() {
          auto* button = new VossaMenuButton({"Add to list", {}});
          button->setEnabled(false);
          return button;
+       }},
+      {"checkbox, on", [=](bool) { return new VossaCheckbox({noWrites(true), "Arrive with a breath"}); }},
+      {"checkbox, off", [=](bool) { return new VossaCheckbox({noWrites(false), "Arrive with a breath"}); }},
+      {"text field",
+       [=](bool) { return padded(new VossaTextField({"Name", "Name", noWrites(QString("Evenings")), false, [] {}}), 200); }},
+      {"text field, empty",
+       [=](bool) { return padded(new VossaTextField({"Name", "Block name", noWrites(QString()), false, [] {}}), 200); }},
+      {"text field, long, focus",
+       [=](bool) {
+         return padded(new VossaTextField(
+                           {"Name", "Name", noWrites(QString("Reading, writing & every site of the long afternoon")),
+                            true, [] {}}),
+                       200);
+       }},
+      {"capsule button", [](bool) { return new VossaCapsuleButton({"Add apps", [] {}}); }},
+      {"capsule button, disabled",
+       [](bool) {
+         auto* button = new VossaCapsuleButton({"Add apps", [] {}});
+         button->setEnabled(false);
+         return button;
+       }},
+      {"time field",
+       [=](bool) {
+         const vossa::Calendar berlin = vossa::testsupport::zonedCalendar("Europe/Berlin");
+         const vossa::Date start = *berlin.date(vossa::DateComponents{2026, 3, std::nullopt, 28, 21, 15, 0, std::nullopt});
+         return new VossaTimeField(
+             {"Starts", noWrites(start), "21:15"},
+             std::make_shared<vossa::appcore::FixedCalendarSource>(berlin, vossa::Locale("en_GB")));
+       }},
+      {"search stand-in, empty", [](bool) { return new SearchStandIn({""}); }},
+      {"search stand-in, text", [](bool) { return new SearchStandIn({"news & <b>mail</b>"}); }},
+      {"toolbar circle",
+       [](bool) {
+         QToolButton* button = toolbarButton(false);
+         new ToolbarCircleStandIn(button);
+         return padded(button);
+       }},
+      {"toolbar capsule",
+       [](bool) {
+         QToolButton* button = toolbarButton(true);
+         new ToolbarCapsuleStandIn(button);
+         return padded(button);
        }},
       {"fit scroll, 8 lines",
        [](bool dark) { return new Box(QSize(200, 90), new FitScroll(lines(8, dark))); }},
