@@ -193,7 +193,20 @@ TEST(TodayContent, TheNowCaseFollowsTheModelsStatus) {
   const TodayContent focused(*focus.model);
   const auto* focusing = focused.now.as<Now::Focus>();
   ASSERT_TRUE(focusing);
+  EXPECT_EQ(focusing->session, *focus.model->focus.get());
   EXPECT_EQ(focusing->lists, std::vector<std::string>{"Reading"});
+
+  // The Focus filter, once no Block runs; a list deleted since is left out.
+  const domain::AppList news = domain::domaintest::testList({.name = "News", .websites = {"video.example"}});
+  TodayKit filter(TodayKit::at(20, 0), {.blocks = {block("Work", range(9, 0, 17, 0))}, .lists = {reading, news}});
+  filter.model->setFocusFilter({news.id, reading.id}, domain::Mode::firm);
+  AppModelTestAccess::setLists(*filter.model, {reading});
+  const TodayContent filtered(*filter.model);
+  const auto* quiet = filtered.now.as<Now::FocusFilterCase>();
+  ASSERT_TRUE(quiet);
+  EXPECT_EQ(quiet->lists, std::vector<std::string>{"Reading"});
+  EXPECT_EQ(quiet->strictness, Strictness::firm);
+  EXPECT_EQ(quiet->name, filter.model->plan->sources().front().name);
 }
 
 TEST(TodayContent, RunningBlocksShowThePrimaryRunAndTheLatestOpenUnlock) {
