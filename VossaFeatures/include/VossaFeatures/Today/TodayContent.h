@@ -153,7 +153,7 @@ struct TodayContent {
   explicit TodayContent(const appcore::AppModel& model);
 
   std::string greeting;           // by the hour; the first-day form on the day of the first use
-  std::string date;               // weekday, day and month ("Monday 12 October" in en_GB)
+  std::string date;               // weekday, day and month ("Monday, 12 October" in en_GB)
   Now now;
   domain::DayCounts counts;       // AppModel::today
   std::vector<DayRow> day;        // today's Blocks, earliest start first
