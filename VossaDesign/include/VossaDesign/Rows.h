@@ -49,7 +49,9 @@
 #include <VossaDesign/NowCard.h>
 #include <VossaDesign/Palette.h>
 
+#include <QPen>
 #include <QPixmap>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 
@@ -126,6 +128,17 @@ class AppIconView : public QWidget {
   static constexpr double lineWidth = 1;
   static constexpr double dash = 2;
   static constexpr double gap = 2;
+  static constexpr double miterLimit = 10;  // in line widths
+
+  // How the not-installed placeholder looks in a frame: the rectangle it outlines (the frame), its
+  // corner radius (the shorter side x cornerRatio), and the pen of the dashed line drawn inside its
+  // edge (the dash pattern in line widths, as QPen keeps it).
+  struct Placeholder {
+    QRectF rect;
+    double radius;
+    QPen pen;
+  };
+  static Placeholder placeholder(const QRectF& frame, const EnvironmentValues& environment);
 
   explicit AppIconView(Value value, QWidget* parent = nullptr);
 
