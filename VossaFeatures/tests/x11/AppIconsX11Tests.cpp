@@ -20,9 +20,11 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -61,7 +63,8 @@ TEST(AppIconsX11, AnEntrysIconFileIsThePictureAShownIconImageDraws) {
   // The workspace finds installed applications as the desktop's does, from the entries.
   vossa::ManualExecutor executor;
   platform::FakeWorkspace workspace;
-  const auto* entry = platform::ApplicationDirectory::current().installed("org.example.Sketch");
+  const auto directory = platform::ApplicationDirectory::current();
+  const auto* entry = directory.installed("org.example.Sketch");
   ASSERT_NE(entry, nullptr);
   workspace.setInstalledPath("org.example.Sketch", entry->path);
   appcore::SystemAppCatalog catalog(workspace, executor);
