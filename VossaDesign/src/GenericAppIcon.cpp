@@ -16,9 +16,8 @@ namespace VOSSA_FILE {
 QImage fittedSquare(const QImage& image, int side) {
   QImage square(side, side, QImage::Format_ARGB32_Premultiplied);
   square.fill(Qt::transparent);
-  const QImage scaled = image.size() == square.size()
-                            ? image
-                            : image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  const QImage scaled =
+      image.size() == square.size() ? image : image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   QPainter p(&square);
   p.drawImage(QPoint((side - scaled.width()) / 2, (side - scaled.height()) / 2), scaled);
   return square;

@@ -13,16 +13,16 @@
 #include <QPixmap>
 #include <QString>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
-#include <fcntl.h>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_map>
 
 namespace vossa::features {
@@ -113,7 +113,9 @@ std::optional<QByteArray> readIconFile(const std::string& path, std::string& fai
 }
 
 // A size that fits `size` inside a square of `side`, aspect kept.
-QSize fitted(const QSize& size, int side) { return size.scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)); }
+QSize fitted(const QSize& size, int side) {
+  return size.scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
 
 Made fromFile(const std::string& path) {
   std::string failure;
@@ -122,16 +124,19 @@ Made fromFile(const std::string& path) {
   QBuffer buffer(&*data);
   buffer.open(QIODevice::ReadOnly);
   const auto dot = path.find_last_of("./");
-  const QByteArray suffix =
-      dot != std::string::npos && path[dot] == '.' ? QByteArray::fromStdString(path.substr(dot + 1)).toLower() : QByteArray();
+  const QByteArray suffix = dot != std::string::npos && path[dot] == '.'
+                                ? QByteArray::fromStdString(path.substr(dot + 1)).toLower()
+                                : QByteArray();
   QImageReader reader(&buffer, suffix);
   reader.setAllocationLimit(decodeLimitMegabytes);
   const QSize natural = reader.size();
   const bool vector = reader.format() == "svg" || reader.format() == "svgz";
   if (natural.isValid() && !natural.isEmpty()) {
-    if (vector) reader.setScaledSize(fitted(natural, vectorIconSide));
-    else if (natural.width() > largestIconSide || natural.height() > largestIconSide)
+    if (vector) {
+      reader.setScaledSize(fitted(natural, vectorIconSide));
+    } else if (natural.width() > largestIconSide || natural.height() > largestIconSide) {
       reader.setScaledSize(fitted(natural, largestIconSide));
+    }
   }
   QImage image = reader.read();
   if (image.isNull()) return failed("not an image (" + reader.errorString().toStdString() + ")");

@@ -60,16 +60,19 @@ TEST(AppIconsPictures, ThemedFileGenericDrawnAndMissingIconsInBothAppearances) {
   QIcon::setThemeName(QStringLiteral("Adwaita"));
   featuretest::IconCatalog catalog;
   catalog.add("org.chromium.Chromium", appcore::AppIcon{appcore::AppIcon::Kind::themeName, "chromium"});
-  catalog.add("org.example.Bitmap",
-              appcore::AppIcon{appcore::AppIcon::Kind::file, firstFile({"/usr/share/icons/hicolor/48x48/apps/openjdk-17.png",
-                                                                        "/usr/share/icons/hicolor/64x64/apps/chromium.png"})});
-  catalog.add("org.vim.GVim",
-              appcore::AppIcon{appcore::AppIcon::Kind::file, firstFile({"/usr/share/icons/hicolor/scalable/apps/gvim.svg"})});
+  catalog.add("org.example.Bitmap", appcore::AppIcon{appcore::AppIcon::Kind::file,
+                                                     firstFile({"/usr/share/icons/hicolor/48x48/apps/openjdk-17.png",
+                                                                "/usr/share/icons/hicolor/64x64/apps/chromium.png"})});
+  catalog.add("org.vim.GVim", appcore::AppIcon{appcore::AppIcon::Kind::file,
+                                               firstFile({"/usr/share/icons/hicolor/scalable/apps/gvim.svg"})});
   catalog.add("org.example.Bare");
   const std::vector<design::AppIcon> icons = {
-      appIcon(AppID("org.chromium.Chromium"), catalog), appIcon(AppID("org.example.Bitmap"), catalog),
-      appIcon(AppID("org.vim.GVim"), catalog),          appIcon(AppID("org.example.Bare"), catalog),
-      design::AppIcon::image(QPixmap::fromImage(design::drawnAppIcon(64))), appIcon(AppID("org.example.Gone"), catalog),
+      appIcon(AppID("org.chromium.Chromium"), catalog),
+      appIcon(AppID("org.example.Bitmap"), catalog),
+      appIcon(AppID("org.vim.GVim"), catalog),
+      appIcon(AppID("org.example.Bare"), catalog),
+      design::AppIcon::image(QPixmap::fromImage(design::drawnAppIcon(64))),
+      appIcon(AppID("org.example.Gone"), catalog),
   };
   ASSERT_TRUE(icons.back().isNotInstalled());
 
@@ -84,7 +87,8 @@ TEST(AppIconsPictures, ThemedFileGenericDrawnAndMissingIconsInBothAppearances) {
     int column = 0;
     for (const design::AppIcon& icon : icons) {
       int row = 0;
-      for (const double side : {20.0, 22.0, 64.0}) grid->addWidget(new AppIconImage(icon, side), row++, column, Qt::AlignCenter);
+      for (const double side : {20.0, 22.0, 64.0})
+        grid->addWidget(new AppIconImage(icon, side), row++, column, Qt::AlignCenter);
       ++column;
     }
     card->adjustSize();

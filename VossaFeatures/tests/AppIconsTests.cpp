@@ -24,13 +24,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <random>
 #include <string>
-#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -113,12 +113,8 @@ TEST_F(AppIcons, OneRuleForKnownUnknownAndIconlessApplications) {
         ASSERT_FALSE(icon.isNotInstalled());
         EXPECT_EQ(shown(icon).toImage().pixelColor(8, 8), QColor(220, 40, 30));
         break;
-      case Case::generic:
-        EXPECT_TRUE(isGeneric(icon));
-        break;
-      case Case::notInstalled:
-        EXPECT_TRUE(icon.isNotInstalled());
-        break;
+      case Case::generic: EXPECT_TRUE(isGeneric(icon)); break;
+      case Case::notInstalled: EXPECT_TRUE(icon.isNotInstalled()); break;
     }
   }
   // The same images again, not new ones.
@@ -204,7 +200,8 @@ TEST_F(AppIcons, WithoutAnIconThemeTheGenericIconIsTheDrawnOne) {
   IconCatalog catalog;
   catalog.add("com.example.Themed", themed("firefox"));
   catalog.add("com.example.Bare");
-  for (const char* id : {"com.example.Themed", "com.example.Bare"}) EXPECT_FALSE(shown(appIcon(AppID(id), catalog)).isNull()) << id;
+  for (const char* id : {"com.example.Themed", "com.example.Bare"})
+    EXPECT_FALSE(shown(appIcon(AppID(id), catalog)).isNull()) << id;
 }
 
 TEST(AppIconImage, PlaceholderIsADashedQuarterRoundedSquareHiddenFromAssistiveTechnologies) {

@@ -18,7 +18,7 @@
 // - `AppIcon` is an application's icon: the image the caller made (a pixmap; rows never load a
 //   file) or `notInstalled`. `AppIconView` draws it `side` x `side`: the image stretched with smooth
 //   scaling, or a dashed outline of radius side x 0.25 (a 1 pt line of 2 pt dashes and 2 pt gaps
-//   inside the edge, flat caps, mitred joins, `Palette.textSecondary`) with nothing filled.
+//   inside the edge, flat caps, mitred joins of limit 10, `Palette.textSecondary`) with nothing filled.
 // - `AppIconStack`: at most the first five icons, 20 pt each on 23 pt plates of card colour,
 //   each overlapping the one before by 4 pt and lying above it; then, 4 pt after, the caller's
 //   `more` text word for word (`callout`, secondary). Hidden from assistive technologies.

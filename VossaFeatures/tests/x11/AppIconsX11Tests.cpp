@@ -92,7 +92,8 @@ TEST(AppIconsX11, AnEntrysIconFileIsThePictureAShownIconImageDraws) {
     shot = QApplication::primaryScreen()->grabWindow(window.winId()).toImage();
     return !shot.isNull() && close(shot.pixelColor(origin + QPoint(12, 32)), left) &&
            close(shot.pixelColor(origin + QPoint(52, 32)), right);
-  })) << "left " << shot.pixelColor(origin + QPoint(12, 32)).name().toStdString() << ", right "
+  })) << "left "
+      << shot.pixelColor(origin + QPoint(12, 32)).name().toStdString() << ", right "
       << shot.pixelColor(origin + QPoint(52, 32)).name().toStdString();
   forgetAppIconImages();
 }
