@@ -14,7 +14,6 @@
 #include <ComponentTesting.h>
 #include <support/IconCatalog.h>
 
-#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QIcon>
@@ -95,16 +94,7 @@ TEST(AppIconsPictures, ThemedFileGenericDrawnAndMissingIconsInBothAppearances) {
     card->show();
     panels.push_back(design::testing_support::picture(*card, scale));
   }
-  QImage sheet(panels[0].width(), panels[0].height() * 2, QImage::Format_ARGB32_Premultiplied);
-  sheet.setDevicePixelRatio(scale);
-  sheet.fill(Qt::white);
-  {
-    QPainter painter(&sheet);
-    painter.drawImage(QPointF(0, 0), panels[0]);
-    painter.drawImage(QPointF(0, double(panels[0].height()) / scale), panels[1]);
-  }
-  ASSERT_TRUE(QDir().mkpath(QStringLiteral("review")));
-  EXPECT_TRUE(sheet.save(QStringLiteral("review/app-icons.png")));
+  EXPECT_TRUE(design::testing_support::saveReview(panels[0], panels[1], QStringLiteral("app-icons.png")));
   forgetAppIconImages();
 }
 
