@@ -1,7 +1,7 @@
 #pragma once
 // What the components' tests share: a fixture that starts each test from the default system
 // settings, a host window at a fixed text scale, laying a component out in an offered width,
-// pictures at 4 device pixels per point, pixel comparisons, what assistive technologies read of a
+// pictures at 4 device pixels per point, pages of pictures saved for review, pixel comparisons, what assistive technologies read of a
 // widget's children, and a key pressed in a window as the window system delivers it. The tests on
 // the private X server share x11/X11Testing.h.
 
@@ -11,9 +11,11 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QKeyEvent>
 #include <QList>
+#include <QPainter>
 #include <QStringList>
 #include <QWidget>
 #include <QWindow>
@@ -21,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -71,6 +74,22 @@ inline QImage picture(QWidget& widget, int pixelsPerPoint = scale) {
   image.fill(Qt::transparent);
   widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
   return image;
+}
+
+// Two pictures of one device pixel ratio (a page in the light and the dark appearance), one above
+// the other on white, saved as review/<file> for a person to look at; whether it was saved.
+inline bool saveReview(const QImage& top, const QImage& bottom, const QString& file) {
+  const double ratio = top.devicePixelRatio();
+  QImage sheet(std::max(top.width(), bottom.width()), top.height() + bottom.height(),
+               QImage::Format_ARGB32_Premultiplied);
+  sheet.setDevicePixelRatio(ratio);
+  sheet.fill(Qt::white);
+  {
+    QPainter painter(&sheet);
+    painter.drawImage(QPointF(0, 0), top);
+    painter.drawImage(QPointF(0, top.height() / ratio), bottom);
+  }
+  return QDir().mkpath(QStringLiteral("review")) && sheet.save(QStringLiteral("review/") + file);
 }
 
 // A colour as a picture holds it over a clear ground (premultiplied), to compare pixels with.

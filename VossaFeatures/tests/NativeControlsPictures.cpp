@@ -13,8 +13,9 @@
 #include <VossaDesign/Surfaces.h>
 #include <VossaDesign/Typography.h>
 
+#include <ComponentTesting.h>
+
 #include <QApplication>
-#include <QDir>
 #include <QGridLayout>
 #include <QIcon>
 #include <QImage>
@@ -278,17 +279,7 @@ TEST(NativeControlsPictures, EveryControlInBothFormsAndAppearancesAtItsFullSize)
       EXPECT_EQ(control->native(), design::environment(control).vossaRendersNativeControls);
     }
   }
-  QImage sheet(std::max(panels[0].width(), panels[1].width()), panels[0].height() + panels[1].height(),
-               QImage::Format_ARGB32_Premultiplied);
-  sheet.setDevicePixelRatio(scale);
-  sheet.fill(Qt::white);
-  {
-    QPainter painter(&sheet);
-    painter.drawImage(QPointF(0, 0), panels[0]);
-    painter.drawImage(QPointF(0, double(panels[0].height()) / scale), panels[1]);
-  }
-  ASSERT_TRUE(QDir().mkpath(QStringLiteral("review")));
-  EXPECT_TRUE(sheet.save(QStringLiteral("review/native-controls.png")));
+  EXPECT_TRUE(design::testing_support::saveReview(panels[0], panels[1], QStringLiteral("native-controls.png")));
 }
 
 }  // namespace VOSSA_FILE
