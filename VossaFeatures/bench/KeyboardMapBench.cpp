@@ -3,19 +3,19 @@
 // (three runs of three cards). Goal: under 50 ms (median).
 // Measured: build-release/bench/VossaFeaturesBench --benchmark_filter=KeyboardMap
 
+#include <BenchApplication.h>
+
 #include <VossaFeatures/KeyboardMapView.h>
 
 #include <VossaAppCoreTestKit/AppModelKit.h>
 
 #include <VossaDesign/Environment.h>
-#include <VossaDesign/LanguageType.h>
 
 #include <QApplication>
 #include <QImage>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -23,22 +23,8 @@ namespace VOSSA_FILE {
 
 using namespace vossa;
 
-// One application object for the process, on the offscreen platform, with the design's faces.
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "VossaFeaturesBench";
-  static char* argv[] = {name, nullptr};
-  static const bool made = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    new QApplication(argc, argv);
-    design::registerSystemFonts();
-    return true;
-  }();
-  (void)made;
-}
-
 void BM_KeyboardMapBuildAndFirstPaint1180x900(benchmark::State& state) {
-  ensureApplication();
+  design::bench::ensureApplication();
   appcore::modeltest::AppModelKit kit;
   appcore::AppModel model(kit.environment(), kit.exec);
   for (auto _ : state) {
