@@ -9,8 +9,6 @@
 
 #include <VossaAppCoreTestKit/AppModelKit.h>
 
-#include <VossaDesign/Environment.h>
-
 #include <QApplication>
 #include <QImage>
 
@@ -28,16 +26,10 @@ void BM_KeyboardMapBuildAndFirstPaint1180x900(benchmark::State& state) {
   appcore::modeltest::AppModelKit kit;
   appcore::AppModel model(kit.environment(), kit.exec);
   for (auto _ : state) {
-    auto window = std::make_unique<QWidget>();
-    window->setAttribute(Qt::WA_DontShowOnScreen);
-    design::setVossaSystemTextScale(window.get(), 1.0);
-    window->resize(1180, 900);
+    auto window = design::bench::hiddenWindow({1180, 900});
     auto* view = new features::KeyboardMapView(model, window.get());
     view->setGeometry(0, 0, 1180, 900);
-    window->show();
-    QImage image(window->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    window->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QImage image = design::bench::firstFrame(*window);
     benchmark::DoNotOptimize(image.constBits());
     state.PauseTiming();
     if (view->columnCount() != 3) state.SkipWithError("the map does not show three columns");

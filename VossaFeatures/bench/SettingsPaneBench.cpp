@@ -9,8 +9,6 @@
 
 #include <VossaAppCoreTestKit/AppModelKit.h>
 
-#include <VossaDesign/Environment.h>
-
 #include <DomainModel/RawValue.h>
 
 #include <QApplication>
@@ -34,16 +32,11 @@ void BM_SettingsPaneBuildAndFirstPaint(benchmark::State& state) {
   appcore::AppModel model(kit.environment(), kit.exec);
   appcore::modeltest::RecordingRouter router;
   for (auto _ : state) {
-    auto window = std::make_unique<QWidget>();
-    window->setAttribute(Qt::WA_DontShowOnScreen);
-    design::setVossaSystemTextScale(window.get(), 1.0);
+    auto window = design::bench::hiddenWindow({features::SettingsPaneContent::width, 1});
     auto* view = new features::SettingsPaneView(pane, model, router, nullptr, window.get());
     window->resize(view->sizeHint());
     view->setGeometry(QRect(QPoint(0, 0), view->sizeHint()));
-    window->show();
-    QImage image(window->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    window->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QImage image = design::bench::firstFrame(*window);
     benchmark::DoNotOptimize(image.constBits());
     state.PauseTiming();
     if (image.width() != features::SettingsPaneContent::width) state.SkipWithError("the pane is not 600 wide");

@@ -77,6 +77,25 @@ std::string activeMainWindow(const Session& session, const std::vector<std::stri
   return main;
 }
 
+// Vossa started on a session of its own, opened on its main window, made the active window;
+// `main` is "" when none came or Vossa ended.
+struct OnMainWindow {
+  OnMainWindow()
+      : env(prepare(session)), vossa(session.root, {VOSSA_APP_PROGRAM, "vossa://main"}, env),
+        main(activeMainWindow(session, env, vossa)) {}
+
+  Session session;
+  const std::vector<std::string> env;
+  Process vossa;
+  const std::string main;
+
+ private:
+  static std::vector<std::string> prepare(const Session& session) {
+    std::filesystem::create_directories(session.root / "home");
+    return demotest::onDisplay(session);
+  }
+};
+
 // How many columns of cards a picture of the keyboard map shows: below the header, the median
 // lightness of each column of pixels is the card's where the column crosses cards for most of its
 // height, and the window background's in the margins and between the cards; cards are lighter
@@ -103,12 +122,8 @@ int cardColumns(const QImage& picture) {
 }
 
 TEST(MenuKeysEndToEnd, CtrlCommaOpensTheSettingsAndTheBreatheHotKeyTheBreatheWindow) {
-  Session session;
-  std::filesystem::create_directories(session.root / "home");
-  const auto env = demotest::onDisplay(session);
-  Process vossa(session.root, {VOSSA_APP_PROGRAM, "vossa://main"}, env);
-
-  const std::string main = activeMainWindow(session, env, vossa);
+  OnMainWindow run;
+  auto& [session, env, vossa, main] = run;
   ASSERT_FALSE(main.empty()) << "no active main window\n" << vossa.standardError();
 
   // Each key opens its window (the settings on their first pane), found by its title.
@@ -141,11 +156,8 @@ QSize windowSize(const Session& session, const std::vector<std::string>& environ
 }
 
 TEST(MenuKeysEndToEnd, TheSettingsWindowIs600WideAndItsTabsSwitchByKeys) {
-  Session session;
-  std::filesystem::create_directories(session.root / "home");
-  const auto env = demotest::onDisplay(session);
-  Process vossa(session.root, {VOSSA_APP_PROGRAM, "vossa://main"}, env);
-  const std::string main = activeMainWindow(session, env, vossa);
+  OnMainWindow run;
+  auto& [session, env, vossa, main] = run;
   ASSERT_FALSE(main.empty()) << "no active main window\n" << vossa.standardError();
 
   ASSERT_TRUE(xdotool(session, env, {"key", "ctrl+comma"}));
@@ -173,11 +185,8 @@ TEST(MenuKeysEndToEnd, TheSettingsWindowIs600WideAndItsTabsSwitchByKeys) {
 }
 
 TEST(MenuKeysEndToEnd, CtrlSlashOpensTheKeyboardMapOnceAndRaisesItAgain) {
-  Session session;
-  std::filesystem::create_directories(session.root / "home");
-  const auto env = demotest::onDisplay(session);
-  Process vossa(session.root, {VOSSA_APP_PROGRAM, "vossa://main"}, env);
-  const std::string main = activeMainWindow(session, env, vossa);
+  OnMainWindow run;
+  auto& [session, env, vossa, main] = run;
   ASSERT_FALSE(main.empty()) << "no active main window\n" << vossa.standardError();
 
   const std::string title = Copy::KeyboardMap::windowTitle();

@@ -4,7 +4,6 @@
 #include <VossaDesign/BiggerText.h>
 #include <VossaDesign/Environment.h>
 #include <VossaDesign/Palette.h>
-#include <VossaDesign/Typography.h>
 
 #include <DomainModel/RawValue.h>
 
