@@ -30,12 +30,11 @@
 // Names: validateMenuItem: is validateMenuItem(item); runCommand: is runCommand(item);
 // updateQuitItem(_:model:) is updateQuitItem(item, model). Main thread only.
 
-#include "UpdatesControl.h"
-
 #include <Platform/Workspace.h>
 #include <VossaAppCore/AppModel.h>
 #include <VossaAppCore/Router.h>
 #include <VossaFeatures/MenuModel.h>
+#include <VossaFeatures/Settings/UpdatesControl.h>
 
 #include <Foundation/MainExecutor.h>
 #include <Foundation/Signal.h>
@@ -55,6 +54,8 @@ class QObject;
 class QWidget;
 
 namespace vossa::app {
+
+using features::UpdatesControl;
 
 class WindowCoordinator;
 

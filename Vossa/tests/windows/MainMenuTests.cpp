@@ -2,7 +2,7 @@
 // disable commands, the delete confirmation and its refusals, the hot keys on the Breathe menu,
 // the ticks, the standard actions, the links, and the menu bar on the application's windows.
 
-#include "FakeUpdates.h"
+#include <VossaFeatures/Settings/FakeUpdates.h>
 #include "MainMenuController.h"
 #include "WindowCoordinator.h"
 #include "windows/WindowFixture.h"
@@ -36,6 +36,8 @@
 namespace vossa::app {
 namespace {
 namespace VOSSA_FILE {
+
+using features::FakeUpdates;
 
 using appcore::Router;
 using appcore::Seed;
