@@ -109,6 +109,11 @@ struct MenuFixture {
       if (l.readyMade == id) return l;
     throw std::runtime_error("no ready-made list");
   }
+  const domain::AppList& listNamed(const std::string& name) {
+    for (const auto& l : *model->lists)
+      if (l.name == name) return l;
+    throw std::runtime_error("no list " + name);
+  }
   void select(Section section, std::optional<UUID> block, std::optional<UUID> list) {
     router.section.set(section);
     router.selectedBlock.set(block);
@@ -328,9 +333,7 @@ TEST(MainMenu, deletingAListNamesTheBlocksThatUseItAndClearsTheSelection) {
   EXPECT_FALSE(f.model->toast->has_value());
 
   // A list no Block uses says so.
-  const auto inbox = std::find_if(f.model->lists->begin(), f.model->lists->end(), [](const domain::AppList& l) {
-                       return l.name == "Inbox";
-                     })->id;
+  const UUID inbox = f.listNamed("Inbox").id;
   f.select(Section::lists, std::nullopt, inbox);
   f.trigger(Case::delete_);
   EXPECT_EQ(f.alerts.alerts().back().informativeText, Copy::Lists::deleteUnused());
@@ -395,9 +398,7 @@ TEST(MainMenu, theAnswerActsOnWhatHoldsWhenItComes) {
   EXPECT_FALSE(f.model->toast->has_value());
 
   // The confirmation is over: Delete asks again.
-  const UUID inbox = std::find_if(f.model->lists->begin(), f.model->lists->end(), [](const domain::AppList& l) {
-                      return l.name == "Inbox";
-                    })->id;
+  const UUID inbox = f.listNamed("Inbox").id;
   f.select(Section::lists, std::nullopt, inbox);
   f.trigger(Case::delete_);
   EXPECT_EQ(f.alerts.requests().size(), 2u);
