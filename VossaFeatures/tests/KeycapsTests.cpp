@@ -25,18 +25,28 @@ TEST(Keycaps, OneCapPerModifierInTheirOrderThenTheKey) {
     std::vector<Keycap> caps;
     const char* spoken;
   } cases[] = {
-      {"shift command S", {1, HotKey::shiftKey | HotKey::commandKey}, Style::glyphs,
-       {{"\u21E7", "Shift"}, {"\u2318", "Command"}, {"S", "S"}}, "Press Shift Command S"},
-      {"the same in Linux names", {1, 768}, Style::names, {{"Ctrl", "Ctrl"}, {"Shift", "Shift"}, {"S", "S"}},
+      {"shift command S",
+       {1, HotKey::shiftKey | HotKey::commandKey},
+       Style::glyphs,
+       {{"\u21E7", "Shift"}, {"\u2318", "Command"}, {"S", "S"}},
+       "Press Shift Command S"},
+      {"the same in Linux names",
+       {1, 768},
+       Style::names,
+       {{"Ctrl", "Ctrl"}, {"Shift", "Shift"}, {"S", "S"}},
        "Press Ctrl Shift S"},
-      {"the breathe shortcut", HotKey::breatheNow(), Style::glyphs,
+      {"the breathe shortcut",
+       HotKey::breatheNow(),
+       Style::glyphs,
        {{"\u2303", "Control"}, {"\u2325", "Option"}, {"\u2318", "Command"}, {"B", "B"}},
        "Press Control Option Command B"},
       {"no modifiers", {49, 0}, Style::glyphs, {{"Space", "Space"}}, "Press Space"},
-      {"a key without a name", {122, HotKey::commandKey}, Style::glyphs, {{"\u2318", "Command"}, {"", ""}},
+      {"a key without a name",
+       {122, HotKey::commandKey},
+       Style::glyphs,
+       {{"\u2318", "Command"}, {"", ""}},
        "Press Command "},
-      {"a key without a name, Linux names", {122, HotKey::commandKey}, Style::names, {{"Ctrl", "Ctrl"}},
-       "Press Ctrl"},
+      {"a key without a name, Linux names", {122, HotKey::commandKey}, Style::names, {{"Ctrl", "Ctrl"}}, "Press Ctrl"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

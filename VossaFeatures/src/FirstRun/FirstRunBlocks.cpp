@@ -51,7 +51,8 @@ void markHeading(QWidget* widget, const QString& text) {
 // The keycaps' font: the title3 role's size and weight in the desktop's default face, since the
 // rounded face has no modifier glyphs.
 QFont capFont(const design::EnvironmentValues& environment) {
-  QFont font = design::metrics(MacTypeRole::title3, environment.vossaBiggerText, environment.vossaSystemTextScale).font();
+  QFont font =
+      design::metrics(MacTypeRole::title3, environment.vossaBiggerText, environment.vossaSystemTextScale).font();
   font.setFamilies({QGuiApplication::font().family()});
   return font;
 }
@@ -69,28 +70,23 @@ class MeasureText final : public design::RoleText {
 
 // ---- Texts
 
-FirstRunTitle::FirstRunTitle(Value value, QWidget* parent)
-    : design::RoleText(design::MacTypeRole::hero, std::nullopt, design::Palette::textPrimary,
-                       design::RoleText::Wrap::lines, parent) {
+FirstRunText::FirstRunText(design::MacTypeRole role, const design::VossaColor& color, bool heading, Value value,
+                           QWidget* parent)
+    : design::RoleText(role, std::nullopt, color, design::RoleText::Wrap::lines, parent), heading_(heading) {
   set(std::move(value));
 }
 
-void FirstRunTitle::set(Value value) {
+void FirstRunText::set(Value value) {
   value_ = std::move(value);
   setText(value_.text);
-  VOSSA_FILE::markHeading(this, value_.text);
+  if (heading_) VOSSA_FILE::markHeading(this, value_.text);
 }
+
+FirstRunTitle::FirstRunTitle(Value value, QWidget* parent)
+    : FirstRunText(design::MacTypeRole::hero, design::Palette::textPrimary, true, std::move(value), parent) {}
 
 FirstRunNote::FirstRunNote(Value value, QWidget* parent)
-    : design::RoleText(design::MacTypeRole::callout, std::nullopt, design::Palette::textSecondary,
-                       design::RoleText::Wrap::lines, parent) {
-  set(std::move(value));
-}
-
-void FirstRunNote::set(Value value) {
-  value_ = std::move(value);
-  setText(value_.text);
-}
+    : FirstRunText(design::MacTypeRole::callout, design::Palette::textSecondary, false, std::move(value), parent) {}
 
 FirstRunHeader::FirstRunHeader(Value value, QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
@@ -98,7 +94,7 @@ FirstRunHeader::FirstRunHeader(Value value, QWidget* parent) : QWidget(parent) {
   column->setSpacing(VOSSA_FILE::ceilInt(spacing));
   title_ = new FirstRunTitle({value.title});
   detail_ = new VOSSA_FILE::MeasureText(design::MacTypeRole::body, std::nullopt, design::Palette::textSecondary,
-                                       design::RoleText::Wrap::lines);
+                                        design::RoleText::Wrap::lines);
   // Narrower than the page on wide windows; laid at the leading edge.
   detail_->setMaximumWidth(VOSSA_FILE::ceilInt(detailWidth));
   column->addWidget(title_);
@@ -256,7 +252,8 @@ void ShortcutKeycaps::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setRenderHint(QPainter::TextAntialiasing, true);
   const QBrush fill(design::Palette::surface1.resolve(environment));
-  for (const Cap& cap : now.caps) design::CardBackground::paint(painter, cap.frame, fill, radius, design::LitEdge::resting, environment);
+  for (const Cap& cap : now.caps)
+    design::CardBackground::paint(painter, cap.frame, fill, radius, design::LitEdge::resting, environment);
   painter.setFont(VOSSA_FILE::capFont(environment));
   painter.setPen(design::Palette::textPrimary.resolve(environment));
   for (const Cap& cap : now.caps) painter.drawText(cap.frame, Qt::AlignCenter | Qt::TextSingleLine, cap.glyph);
@@ -317,7 +314,8 @@ void BrowserIcon::paintEvent(QPaintEvent*) {
   const design::EnvironmentValues environment = design::environment(this);
   painter.fillPath(design::continuousRoundedRect(frame, plateRadius), design::Palette::surface2.resolve(environment));
   const double symbol = design::Symbols::side(globeSize);
-  design::Symbols::paint(painter, QRectF(frame.center().x() - symbol / 2, frame.center().y() - symbol / 2, symbol, symbol),
+  design::Symbols::paint(painter,
+                         QRectF(frame.center().x() - symbol / 2, frame.center().y() - symbol / 2, symbol, symbol),
                          "globe", design::Palette::textSecondary.resolve(environment), design::FontWeight::medium);
 }
 

@@ -4,6 +4,7 @@
 #include <VossaCopy/Copy.h>
 
 #include <DomainModel/Breathing.h>
+#include <Foundation/Fatal.h>
 
 #include <algorithm>
 #include <utility>
@@ -43,6 +44,8 @@ FirstRunModel::FirstRunModel(appcore::AppModel& model, std::optional<Step> start
       pollInterval_(pollInterval),
       step_(start.value_or(Step::breath)) {
   executor_.assertMainThread();
+  // A poll without a wait would never give the main thread back.
+  if (!(pollInterval_ > 0)) fatal("FirstRunModel: the poll interval must be above zero");
   if (*step_ == Step::accessibilityWaiting) startPolling();
 }
 
@@ -67,18 +70,15 @@ bool FirstRunModel::canClose() const { return *step_ != Step::breath && *step_ !
 FirstRunModel::Phase FirstRunModel::phase(Step step) {
   switch (step) {
     case Step::breath:
-    case Step::breathing:
-      return Phase::breathe;
+    case Step::breathing: return Phase::breathe;
     case Step::setup:
     case Step::accessibility:
     case Step::accessibilityWaiting:
     case Step::browsers:
     case Step::login:
-    case Step::notifications:
-      return Phase::thisMac;
+    case Step::notifications: return Phase::thisMac;
     case Step::block:
-    case Step::done:
-      return Phase::firstBlock;
+    case Step::done: return Phase::firstBlock;
   }
   return Phase::breathe;
 }
@@ -150,14 +150,10 @@ bool FirstRunModel::isSatisfied(Step step) const {
         return c.state == blocking::BrowserCoverage::State::covered;
       });
     }
-    case Step::login:
-      return model_.opensAtLogin();
-    case Step::notifications:
-      return *model_.notificationPermission == appcore::NotificationPermission::allowed;
-    case Step::block:
-      return !model_.blocks->empty();
-    default:
-      return false;
+    case Step::login: return model_.opensAtLogin();
+    case Step::notifications: return *model_.notificationPermission == appcore::NotificationPermission::allowed;
+    case Step::block: return !model_.blocks->empty();
+    default: return false;
   }
 }
 
@@ -267,8 +263,8 @@ bool FirstRunModel::saveBlock() {
   if (draft.lists().empty()) return false;
   std::vector<UUID> listIDs;
   for (domain::ReadyMadeListID list : draft.lists()) listIDs.push_back(model_.readyMadeList(list).id);
-  domain::Block block =
-      domain::makeBlock(draft.blockTemplate(), copy::Copy::Blocks::deepWork(), std::move(listIDs), model_.now->wall, UUID());
+  domain::Block block = domain::makeBlock(draft.blockTemplate(), copy::Copy::Blocks::deepWork(), std::move(listIDs),
+                                          model_.now->wall, UUID());
   // Gentle also clears Ultra Hard and its pending turn-off.
   block.setMode(draft.mode);
   // A refusal is told by the app model; the lists made for the draft stay.

@@ -35,8 +35,8 @@ TEST(ClockText, TheWeekdayAndTimeOfTodayInTheLocaleAndZone) {
     SCOPED_TRACE(c.name);
     appcore::modeltest::AppModelKit kit;
     kit.zone = "Europe/London";
-    kit.clocks = std::make_shared<appcore::PinnedClocks>(testsupport::isoDate(c.wall), 1.0,
-                                                         [&kit] { return kit.exec.now(); });
+    kit.clocks =
+        std::make_shared<appcore::PinnedClocks>(testsupport::isoDate(c.wall), 1.0, [&kit] { return kit.exec.now(); });
     auto model = kit.makeModel();
     EXPECT_EQ(clockText(c.hour, c.minute, *model), c.text);
   }

@@ -35,11 +35,11 @@ namespace vossa::features {
 namespace {
 namespace VOSSA_FILE {
 
+using blocking::HotKey;
 using design::testing_support::DesignTest;
 using design::testing_support::host;
 using design::testing_support::lay;
 using design::testing_support::picture;
-using blocking::HotKey;
 
 class FirstRunBlocks : public DesignTest {};
 
@@ -154,7 +154,7 @@ TEST_F(FirstRunBlocks, TwoColumnsGiveThePictureItsColumnAndTheTextTheRest) {
   columns->show();
   QApplication::processEvents();
   EXPECT_EQ(picture->mapTo(columns, QPoint(0, 0)).y(), 140);  // centred in the height offered
-  EXPECT_EQ(picture->mapTo(columns, QPoint(0, 0)).x(), 40);  // centred in its 280
+  EXPECT_EQ(picture->mapTo(columns, QPoint(0, 0)).x(), 40);   // centred in its 280
   EXPECT_EQ(text->mapTo(columns, QPoint(0, 0)).x(), 280 + 36);
   EXPECT_EQ(text->width(), 800 - 280 - 36);
   EXPECT_TRUE(design::isAccessibilityHidden(picture));
@@ -236,8 +236,9 @@ TEST_F(FirstRunBlocks, ABrowserShowsItsIconOrTheGlobeInTheSameFrame) {
   // The plate's corner is clear, its edge's middle is the plate.
   const QImage plate = picture(*globe);
   EXPECT_EQ(qAlpha(plate.pixel(0, 0)), 0);
-  EXPECT_TRUE(design::testing_support::near(plate.pixel(plate.width() / 2, 2),
-                                 design::testing_support::premultiplied(design::Palette::surface2.color(false, false, false))));
+  EXPECT_TRUE(design::testing_support::near(
+      plate.pixel(plate.width() / 2, 2),
+      design::testing_support::premultiplied(design::Palette::surface2.color(false, false, false))));
 }
 
 // ---- A sheet of the blocks for a person to look at
@@ -259,9 +260,9 @@ std::unique_ptr<QWidget> sheet(bool dark) {
       auto* line = new QHBoxLayout(r);
       line->setContentsMargins(0, 10, 0, 10);
       line->setSpacing(10);
-      line->addWidget(new BrowserIcon(
-          {*blocking::KnownBrowser::named("org.chromium.Chromium"),
-           std::make_shared<appcore::FakeAppCatalog>(std::vector<appcore::InstalledApp>{})}));
+      line->addWidget(
+          new BrowserIcon({*blocking::KnownBrowser::named("org.chromium.Chromium"),
+                           std::make_shared<appcore::FakeAppCatalog>(std::vector<appcore::InstalledApp>{})}));
       line->addWidget(new FirstRunNote({QString::fromUtf8(text)}), 1, Qt::AlignVCenter);
       rows.push_back(r);
     }
@@ -284,8 +285,8 @@ std::unique_ptr<QWidget> sheet(bool dark) {
   textColumn->setContentsMargins(0, 0, 0, 0);
   textColumn->setSpacing(12);
   textColumn->addWidget(new FirstRunTitle({QStringLiteral("Let Vossa follow windows")}));
-  textColumn->addWidget(new FirstRunNote(
-      {QStringLiteral("Vossa reads where windows are, never what’s in them. macOS will ask next.")}));
+  textColumn->addWidget(
+      new FirstRunNote({QStringLiteral("Vossa reads where windows are, never what’s in them. macOS will ask next.")}));
   auto* columns = new FirstRunTwoColumns(picture, text);
   columns->setFixedHeight(180);
   column->addWidget(columns);

@@ -59,7 +59,8 @@ struct FirstRun {
     if (answers.hasBlock) k.store(breathtest::studyBlock(domain::Mode::gentle));
     k.start();
     k.kit.exec.runUntilIdle();  // the notification permission arrives
-    k.kit.blocking->setHealth(blocking::BlockingHealth{answers.trusted, answers.browsers, answers.loginItem, false, {}});
+    k.kit.blocking->setHealth(
+        blocking::BlockingHealth{answers.trusted, answers.browsers, answers.loginItem, false, {}});
     model = std::make_unique<FirstRunModel>(*k.model, start);
   }
 
@@ -97,9 +98,8 @@ TEST(FirstRunModel, StepsAndPhasesHaveTheirRawValuesAndNoOthers) {
 }
 
 TEST(FirstBlockDraft, KeepsListsInPickingOrderWithoutRepeats) {
-  FirstBlockDraft draft(domain::BlockTemplate::deepWork, {ReadyMadeListID::chat, ReadyMadeListID::news,
-                                                          ReadyMadeListID::chat},
-                        domain::Mode::gentle);
+  FirstBlockDraft draft(domain::BlockTemplate::deepWork,
+                        {ReadyMadeListID::chat, ReadyMadeListID::news, ReadyMadeListID::chat}, domain::Mode::gentle);
   EXPECT_EQ(draft.lists(), (std::vector{ReadyMadeListID::chat, ReadyMadeListID::news}));
   draft.toggle(ReadyMadeListID::chat);
   draft.toggle(ReadyMadeListID::games);
@@ -160,17 +160,32 @@ TEST(FirstRunModel, EachOperationLeadsToTheFirstStepStillNeeded) {
       {"everything in place", Step::setup, {true, {chromiumCovered}, loginOn, allowed, true}, next, Step::done},
       {"nothing in place", Step::setup, {}, next, Step::accessibility},
       {"trusted, no browser listed", Step::setup, {true, {}, loginOn, allowed, true}, next, Step::browsers},
-      {"a browser not covered", Step::setup, {true, {chromiumCovered, firefoxUncovered}, loginOn, allowed, true}, next,
+      {"a browser not covered",
+       Step::setup,
+       {true, {chromiumCovered, firefoxUncovered}, loginOn, allowed, true},
+       next,
        Step::browsers},
-      {"asked to allow window access", Step::accessibility, {}, [](FirstRun& f) { f.model->allowAccessibility(); },
+      {"asked to allow window access",
+       Step::accessibility,
+       {},
+       [](FirstRun& f) { f.model->allowAccessibility(); },
        Step::accessibilityWaiting},
       {"window access not now", Step::accessibility, {false, {chromiumCovered}}, next, Step::login},
-      {"waiting, then not now", Step::accessibilityWaiting, {false, {chromiumCovered}, loginOn}, next,
+      {"waiting, then not now",
+       Step::accessibilityWaiting,
+       {false, {chromiumCovered}, loginOn},
+       next,
        Step::notifications},
-      {"waiting, trust found", Step::accessibilityWaiting, {true, {chromiumCovered}, loginOn, allowed},
-       [](FirstRun& f) { EXPECT_TRUE(f.model->checkAccessibility()); }, Step::block},
-      {"waiting, no trust yet", Step::accessibilityWaiting, {},
-       [](FirstRun& f) { EXPECT_FALSE(f.model->checkAccessibility()); }, Step::accessibilityWaiting},
+      {"waiting, trust found",
+       Step::accessibilityWaiting,
+       {true, {chromiumCovered}, loginOn, allowed},
+       [](FirstRun& f) { EXPECT_TRUE(f.model->checkAccessibility()); },
+       Step::block},
+      {"waiting, no trust yet",
+       Step::accessibilityWaiting,
+       {},
+       [](FirstRun& f) { EXPECT_FALSE(f.model->checkAccessibility()); },
+       Step::accessibilityWaiting},
       {"browsers continue", Step::browsers, {false, {}, loginOn, denied}, next, Step::notifications},
       {"login item that fails to register",
        Step::login,
@@ -180,9 +195,15 @@ TEST(FirstRunModel, EachOperationLeadsToTheFirstStepStillNeeded) {
          f.model->turnOnLogin();
        },
        Step::notifications},
-      {"notifications declined", Step::notifications, {false, {}, loginOn, denied},
-       [](FirstRun& f) { f.model->allowNotifications(); }, Step::notifications},
-      {"notifications granted", Step::notifications, {}, [](FirstRun& f) { f.model->allowNotifications(); },
+      {"notifications declined",
+       Step::notifications,
+       {false, {}, loginOn, denied},
+       [](FirstRun& f) { f.model->allowNotifications(); },
+       Step::notifications},
+      {"notifications granted",
+       Step::notifications,
+       {},
+       [](FirstRun& f) { f.model->allowNotifications(); },
        Step::block},
       {"notifications not now, a Block exists", Step::notifications, {.hasBlock = true}, next, Step::done},
       {"set up later", Step::block, {}, [](FirstRun& f) { f.model->setUpLater(); }, Step::done},
@@ -191,7 +212,10 @@ TEST(FirstRunModel, EachOperationLeadsToTheFirstStepStillNeeded) {
       {"next during the breath", Step::breath, {}, next, Step::breath},
       {"begin on setup", Step::setup, {}, [](FirstRun& f) { f.model->begin(); }, Step::setup},
       {"skip on setup", Step::setup, {}, [](FirstRun& f) { f.model->skipBreath(); }, Step::setup},
-      {"allow window access on browsers", Step::browsers, {}, [](FirstRun& f) { f.model->allowAccessibility(); },
+      {"allow window access on browsers",
+       Step::browsers,
+       {},
+       [](FirstRun& f) { f.model->allowAccessibility(); },
        Step::browsers},
       {"set up later on login", Step::login, {}, [](FirstRun& f) { f.model->setUpLater(); }, Step::login},
       {"save on setup", Step::setup, {}, [](FirstRun& f) { EXPECT_FALSE(f.model->saveBlock()); }, Step::setup},
@@ -247,8 +271,9 @@ TEST(FirstRunModel, TheSideEffectsOfTheSetupSteps) {
     int answered = 0;
     f.model->turnOnLogin([&] { ++answered; });
     EXPECT_EQ(answered, 1);
-    EXPECT_NE(std::find(f.setup().calls.begin(), f.setup().calls.end(), appcore::FakeSystemSetup::Call::loginItem(true)),
-              f.setup().calls.end());
+    EXPECT_NE(
+        std::find(f.setup().calls.begin(), f.setup().calls.end(), appcore::FakeSystemSetup::Call::loginItem(true)),
+        f.setup().calls.end());
   }
   {
     SCOPED_TRACE("finishing marks the first run completed");

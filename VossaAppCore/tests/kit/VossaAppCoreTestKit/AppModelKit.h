@@ -178,8 +178,8 @@ inline std::vector<ManualExecutor::ArmedTimer> armedTimers(const ManualExecutor&
 // A system setup over the kit's FakeSystemSetup that can hold back the helper's answers and the
 // browsers' consent: a scripted reply for begin, heartbeat or end arrives after its delay on the
 // ManualExecutor (the call is still recorded in the fake's `calls`); without a script the fake
-// answers at once, as ever. It also counts every helper request and every guardApp call, including those the fake
-// leaves out of `calls` because they change nothing.
+// answers at once, as ever. It also counts every helper request and every guardApp call,
+// including those the fake leaves out of `calls` because they change nothing.
 //
 //   kit.scripted->script(ScriptedSetup::Call::heartbeat, HelperReply::silent, 1.0);
 class ScriptedSetup final : public SystemSetup {

@@ -54,32 +54,33 @@ class QVBoxLayout;
 
 namespace vossa::features {
 
-class FirstRunTitle : public design::RoleText {
+// What the title and the note share: the caller's text in a role and colour, optionally read as a
+// heading.
+class FirstRunText : public design::RoleText {
  public:
   struct Value {
     QString text;
   };
 
-  explicit FirstRunTitle(Value value, QWidget* parent = nullptr);
   void set(Value value);
   const Value& value() const { return value_; }
 
+ protected:
+  FirstRunText(design::MacTypeRole role, const design::VossaColor& color, bool heading, Value value, QWidget* parent);
+
  private:
+  bool heading_;
   Value value_;
 };
 
-class FirstRunNote : public design::RoleText {
+class FirstRunTitle : public FirstRunText {
  public:
-  struct Value {
-    QString text;
-  };
+  explicit FirstRunTitle(Value value, QWidget* parent = nullptr);
+};
 
+class FirstRunNote : public FirstRunText {
+ public:
   explicit FirstRunNote(Value value, QWidget* parent = nullptr);
-  void set(Value value);
-  const Value& value() const { return value_; }
-
- private:
-  Value value_;
 };
 
 class FirstRunHeader : public QWidget {
@@ -174,8 +175,8 @@ class ShortcutKeycaps : public QWidget {
   };
   struct Look {
     std::vector<Cap> caps;
-    QSizeF size;      // the whole row with room for the caps' shadows
-    QString spoken;   // what assistive technologies read
+    QSizeF size;     // the whole row with room for the caps' shadows
+    QString spoken;  // what assistive technologies read
     bool operator==(const Look&) const = default;
   };
   // The row for a value in an environment.

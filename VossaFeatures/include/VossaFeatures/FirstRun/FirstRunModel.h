@@ -74,20 +74,29 @@ class FirstBlockDraft {
 
 class FirstRunModel {
  public:
-  enum class Step { breath, breathing, setup, accessibility, accessibilityWaiting, browsers, login, notifications, block, done };
+  enum class Step {
+    breath,
+    breathing,
+    setup,
+    accessibility,
+    accessibilityWaiting,
+    browsers,
+    login,
+    notifications,
+    block,
+    done,
+  };
   enum class Phase { breathe = 0, thisMac = 1, firstBlock = 2 };
 
   // The steps `next` walks, in order.
-  static constexpr std::array<Step, 7> setupOrder{Step::setup,         Step::accessibility, Step::browsers,
-                                                  Step::login,         Step::notifications, Step::block,
-                                                  Step::done};
+  static constexpr std::array<Step, 7> setupOrder{Step::setup,         Step::accessibility, Step::browsers, Step::login,
+                                                  Step::notifications, Step::block,         Step::done};
   static constexpr TimeInterval standardPollInterval = 1;
 
   // Starts on `start`, or on `breath` without one; on `accessibilityWaiting` the poll starts at
-  // once. Only `timing.restBeforeCheckIn` is used.
+  // once. Only `timing.restBeforeCheckIn` is used. The poll interval must be above zero.
   explicit FirstRunModel(appcore::AppModel& model, std::optional<Step> start = std::nullopt,
-                         PauseTiming timing = PauseTiming::standard,
-                         TimeInterval pollInterval = standardPollInterval);
+                         PauseTiming timing = PauseTiming::standard, TimeInterval pollInterval = standardPollInterval);
   ~FirstRunModel();
   FirstRunModel(const FirstRunModel&) = delete;
   FirstRunModel& operator=(const FirstRunModel&) = delete;
