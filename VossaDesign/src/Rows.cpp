@@ -11,7 +11,7 @@
 #include <VossaDesign/Symbols.h>
 #include <VossaDesign/Typography.h>
 
-#include "RoleText.h"
+#include <VossaDesign/RoleText.h>
 
 #include <QAccessible>
 #include <QBoxLayout>
