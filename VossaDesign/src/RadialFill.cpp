@@ -341,7 +341,7 @@ bool strokeRing(QPainter& painter, const QRectF& circle, double lineWidth, const
   const QPointF c = device.map(circle.center());
   const double radius = k * std::min(circle.width(), circle.height()) / 2;
   const double half = k * lineWidth / 2;
-  // A line a device pixel wide or less is Qt's thin-line stroker's, which is light enough to draw.
+  // A line a device pixel wide or less is left to Qt's thin-line stroker, which draws it lightly.
   if (!(half > 0.5)) return false;
   if (!(radius > 0) || !std::isfinite(radius + half + c.x() + c.y())) return true;
   const double reach = radius + half + 1;  // beyond it, and within radius - half - 1, nothing is covered
