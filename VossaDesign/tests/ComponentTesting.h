@@ -104,6 +104,16 @@ inline bool near(QRgb a, QRgb b, int tolerance = 2) {
          std::abs(qBlue(a) - qBlue(b)) <= tolerance && std::abs(qAlpha(a) - qAlpha(b)) <= tolerance;
 }
 
+// The largest difference of any channel between two pictures of one size.
+inline int largestDifference(const QImage& a, const QImage& b) {
+  int largest = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      for (int shift : {0, 8, 16, 24})
+        largest = std::max(largest, std::abs(int((a.pixel(x, y) >> shift) & 0xFF) - int((b.pixel(x, y) >> shift) & 0xFF)));
+  return largest;
+}
+
 // The widgets of a kind under `root`, in creation order. The components have no meta-object of
 // their own, so QObject::findChild cannot tell their kinds apart.
 template <class T>
