@@ -112,16 +112,18 @@ inline QStringList readElements(QWidget& widget) {
   return names;
 }
 
-// Presses and releases `key` in `window` as a key from the window system arrives: the window's and
-// the application's shortcuts are tried first, then the focus widget gets the key. The window must
-// be the active one (QApplication::setActiveWindow) for window shortcuts to match.
-inline void pressKey(QWidget& window, Qt::Key key, const QString& text = QString()) {
+// Presses and releases `key` (with `modifiers` held) in `window` as a key from the window system
+// arrives: the window's and the application's shortcuts are tried first, then the focus widget
+// gets the key. The window must be the active one (QApplication::setActiveWindow) for window
+// shortcuts to match.
+inline void pressKey(QWidget& window, Qt::Key key, const QString& text = QString(),
+                     Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QWindow* handle = window.windowHandle();
-  if (QWindowSystemInterface::handleShortcutEvent(handle, 0, key, Qt::NoModifier, 0, 0, 0, text)) return;
+  if (QWindowSystemInterface::handleShortcutEvent(handle, 0, key, modifiers, 0, 0, 0, text)) return;
   QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
   QApplication::sendEvent(target, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
   QApplication::sendEvent(target, &release);
 }
 
