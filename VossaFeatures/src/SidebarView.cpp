@@ -41,12 +41,17 @@ constexpr double contentSpacing = 8;
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
 
-QIcon iconOf(const std::function<QImage(double scale)>& draw) {
+// An icon drawn for each scale, in the environment's primary text colour while enabled and in its
+// secondary one while disabled (the style's own greying is too faint on the dark appearance).
+QIcon iconOf(const EnvironmentValues& environment, const std::function<QImage(double scale, const QColor&)>& draw) {
   QIcon icon;
-  for (const double scale : iconScales) {
-    QPixmap pixmap = QPixmap::fromImage(draw(scale));
-    pixmap.setDevicePixelRatio(scale);
-    icon.addPixmap(pixmap);
+  for (const auto& [mode, color] : {std::pair{QIcon::Normal, Palette::textPrimary.resolve(environment)},
+                                    std::pair{QIcon::Disabled, Palette::textSecondary.resolve(environment)}}) {
+    for (const double scale : iconScales) {
+      QPixmap pixmap = QPixmap::fromImage(draw(scale, color));
+      pixmap.setDevicePixelRatio(scale);
+      icon.addPixmap(pixmap, mode);
+    }
   }
   return icon;
 }
@@ -111,9 +116,8 @@ void FocusRingIcon::paint(QPainter& painter, const QRectF& rect, const QColor& f
 }
 
 QIcon FocusRingIcon::icon(const EnvironmentValues& environment) {
-  const QColor foreground = Palette::textPrimary.resolve(environment);
   const QColor secondary = Palette::textSecondary.resolve(environment);
-  return VOSSA_FILE::iconOf([&](double scale) {
+  return VOSSA_FILE::iconOf(environment, [&](double scale, const QColor& foreground) {
     QImage image(QSize(static_cast<int>(side * scale), static_cast<int>(side * scale)),
                  QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
@@ -238,11 +242,11 @@ void SectionToolbar::refresh() {
 
 bool SectionToolbar::event(QEvent* event) {
   const QEvent::Type type = event->type();
-  if (type == QEvent::Show || type == QEvent::ParentChange) {
-    watchWindow();
-  } else if (type == design::EnvironmentChangeEvent::eventType()) {
+  if (type == QEvent::Show || type == QEvent::ParentChange || type == design::EnvironmentChangeEvent::eventType()) {
+    // A new parent may bring another environment as much as a change of it does.
     applyEnvironment();
     refresh();
+    if (type != design::EnvironmentChangeEvent::eventType()) watchWindow();
   }
   return QWidget::event(event);
 }
@@ -280,9 +284,10 @@ void SectionToolbar::updateKeys(const QAction* leaving) {
 void SectionToolbar::applyEnvironment() {
   using namespace VOSSA_FILE;
   const EnvironmentValues e = design::environment(this);
+  if (applied_ && *applied_ == e) return;
+  applied_ = e;
   const QPalette palette = nativeControlPalette(e);
-  const QColor foreground = Palette::textPrimary.resolve(e);
-  const QIcon plus = iconOf([&](double scale) {
+  const QIcon plus = iconOf(e, [&](double scale, const QColor& foreground) {
     return design::Symbols::image("plus", design::Symbols::side(newBlockButton_->font()), scale, foreground);
   });
   focusButton_->setIcon(FocusRingIcon::icon(e));

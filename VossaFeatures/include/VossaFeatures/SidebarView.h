@@ -44,6 +44,7 @@
 #include <QSize>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -66,7 +67,8 @@ class FocusRingIcon : public QWidget {
 
   // Draws the ring in the square of `side` centred in `rect`.
   static void paint(QPainter& painter, const QRectF& rect, const QColor& foreground, const QColor& secondary);
-  // The ring as a button's icon, in the environment's primary and secondary text colours.
+  // The ring as a button's icon: its arc in the environment's primary text colour (the secondary
+  // one while disabled), its track in the secondary one.
   static QIcon icon(const design::EnvironmentValues& environment);
 
   QSize sizeHint() const override;
@@ -113,7 +115,7 @@ class SectionToolbar : public QWidget {
   // Follows the window the toolbar is in, and gives the buttons their keys unless it holds them.
   void watchWindow();
   void updateKeys(const QAction* leaving = nullptr);
-  // The icons and the native palette of the environment now.
+  // The icons and the native palette of the environment now, when it is not the one applied.
   void applyEnvironment();
 
   appcore::AppModel& model_;
@@ -127,6 +129,7 @@ class SectionToolbar : public QWidget {
   VossaSegmented<domain::BreathStyle>* stylePicker_;
   VossaSegmented<domain::InsightsRange>* rangePicker_;
 
+  std::optional<design::EnvironmentValues> applied_;
   QPointer<QWidget> window_;
   std::vector<Connection> connections_;
 };

@@ -1,0 +1,157 @@
+// The section toolbar of every section, with native controls and drawn, in the light and the dark
+// appearance, written to review/section-toolbar.png for a person to look at.
+
+#include <VossaFeatures/MainWindowView.h>
+#include <VossaFeatures/SidebarView.h>
+
+#include <VossaAppCoreTestKit/AppModelKit.h>
+
+#include <DomainModel/AppList.h>
+#include <DomainModel/Block.h>
+#include <DomainModel/FocusSession.h>
+#include <DomainModel/TrustedTime.h>
+#include <VossaAppCore/AppModel.h>
+#include <VossaAppCore/Router.h>
+#include <VossaDesign/Environment.h>
+#include <VossaDesign/Palette.h>
+#include <VossaDesign/PlainText.h>
+#include <VossaDesign/Surfaces.h>
+#include <VossaDesign/Typography.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QGridLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPalette>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+using namespace vossa;
+using namespace vossa::features;
+using appcore::AppModelTestAccess;
+using Section = appcore::Router::Section;
+namespace design = vossa::design;
+namespace modeltest = vossa::appcore::modeltest;
+
+namespace {
+namespace VOSSA_FILE {
+
+constexpr int scale = 2;
+
+QLabel* caption(const QString& text, const design::VossaColor& color, bool dark) {
+  auto* label = new QLabel;
+  design::PlainText::setLabel(label, text);
+  design::vossaFont(label, design::MacTypeRole::callout);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, color.color(dark, false, false));
+  label->setPalette(palette);
+  return label;
+}
+
+// A model with a few Blocks and lists, and one at both limits with a focus running.
+struct Models {
+  Models() {
+    for (modeltest::AppModelKit* kit : {&some, &full}) models.push_back(kit->makeModel());
+    AppModelTestAccess::assign(models[0]->blocks, std::vector<domain::Block>(3, modeltest::testBlock({})));
+    AppModelTestAccess::setLists(*models[0], std::vector<domain::AppList>(4, modeltest::testList({})));
+    AppModelTestAccess::assign(models[1]->blocks, std::vector<domain::Block>(8, modeltest::testBlock({})));
+    AppModelTestAccess::setLists(*models[1], std::vector<domain::AppList>(20, modeltest::testList({})));
+    AppModelTestAccess::assign(models[1]->focus,
+                               domain::FocusSession(UUID(), full.wall(), domain::FocusSession::Duration::medium, {},
+                                                    domain::Mode::gentle, false, std::nullopt));
+  }
+  modeltest::AppModelKit some;
+  modeltest::AppModelKit full;
+  std::vector<std::unique_ptr<appcore::AppModel>> models;
+};
+
+// What one cell needs besides the model.
+struct Cell {
+  appcore::Router router;
+  MainWindowState state;
+};
+
+struct Row {
+  const char* name;
+  Section section;
+  bool atLimits;
+};
+
+std::unique_ptr<QWidget> page(bool dark, Models& models, std::vector<std::unique_ptr<Cell>>& cells) {
+  auto root = std::make_unique<design::VossaBackground>();
+  root->setAttribute(Qt::WA_DontShowOnScreen);
+  design::setColorScheme(root.get(), dark ? design::ColorScheme::dark : design::ColorScheme::light);
+  design::setVossaSystemTextScale(root.get(), 1.0);
+  auto* grid = new QGridLayout(root.get());
+  grid->setContentsMargins(20, 16, 20, 20);
+  grid->setHorizontalSpacing(32);
+  grid->setVerticalSpacing(14);
+  grid->addWidget(caption(dark ? "Dark" : "Light", design::Palette::textPrimary, dark), 0, 0);
+  grid->addWidget(caption("native", design::Palette::textSecondary, dark), 0, 1);
+  grid->addWidget(caption("drawn", design::Palette::textSecondary, dark), 0, 2);
+  const std::vector<Row> rows{
+      {"Today", Section::today, false},   {"Today, a focus running", Section::today, true},
+      {"Blocks", Section::blocks, false}, {"Blocks, 8 of 8", Section::blocks, true},
+      {"Lists", Section::lists, false},   {"Lists, 20 of 20", Section::lists, true},
+      {"Breathe", Section::breathe, false}, {"Insights", Section::insights, false},
+  };
+  int r = 1;
+  for (const Row& row : rows) {
+    grid->addWidget(caption(row.name, design::Palette::textSecondary, dark), r, 0, Qt::AlignVCenter);
+    for (const bool native : {true, false}) {
+      cells.push_back(std::make_unique<Cell>());
+      Cell& cell = *cells.back();
+      cell.router.section.set(row.section);
+      cell.router.listSearch.set(row.atLimits ? "news" : "");
+      auto* toolbar = new SectionToolbar(*models.models[row.atLimits ? 1 : 0], cell.router, cell.state);
+      design::setVossaRendersNativeControls(toolbar, native);
+      grid->addWidget(toolbar, r, native ? 1 : 2, Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    ++r;
+  }
+  grid->setColumnStretch(3, 1);
+  return root;
+}
+
+QImage render(QWidget& root) {
+  root.show();
+  QApplication::processEvents();
+  root.adjustSize();
+  for (int i = 0; i < 4; ++i) QApplication::processEvents();
+  QImage image(root.size() * scale, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(scale);
+  image.fill(Qt::transparent);
+  root.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+  return image;
+}
+
+TEST(SectionToolbarPictures, EverySectionInBothFormsAndAppearances) {
+  Models models;
+  std::vector<QImage> panels;
+  for (const bool dark : {false, true}) {
+    std::vector<std::unique_ptr<Cell>> cells;
+    auto root = page(dark, models, cells);
+    panels.push_back(render(*root));
+    root.reset();
+  }
+  QImage sheet(std::max(panels[0].width(), panels[1].width()), panels[0].height() + panels[1].height(),
+               QImage::Format_ARGB32_Premultiplied);
+  sheet.setDevicePixelRatio(scale);
+  sheet.fill(Qt::white);
+  {
+    QPainter painter(&sheet);
+    painter.drawImage(QPointF(0, 0), panels[0]);
+    painter.drawImage(QPointF(0, double(panels[0].height()) / scale), panels[1]);
+  }
+  ASSERT_TRUE(QDir().mkpath(QStringLiteral("review")));
+  EXPECT_TRUE(sheet.save(QStringLiteral("review/section-toolbar.png")));
+}
+
+}  // namespace VOSSA_FILE
+}  // namespace
