@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <support/Calendars.h>
+#include <support/ReviewPictures.h>
 
 using namespace vossa::features;
 namespace design = vossa::design;
@@ -38,17 +39,9 @@ using vossa::domain::InsightsRange;
 namespace {
 namespace VOSSA_FILE {
 
-constexpr int scale = 2;
+using featuretest::caption;
 
-QLabel* caption(const QString& text, const design::VossaColor& color, bool dark, design::MacTypeRole role) {
-  auto* label = new QLabel;
-  design::PlainText::setLabel(label, text);
-  design::vossaFont(label, role);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color.color(dark, false, false));
-  label->setPalette(palette);
-  return label;
-}
+constexpr int scale = 2;
 
 // Lines of text for the scroll containers to hold.
 std::unique_ptr<QWidget> lines(int count, bool dark) {
@@ -251,24 +244,12 @@ std::unique_ptr<QWidget> page(bool dark, std::vector<PairedControl*>& controls) 
   return root;
 }
 
-QImage render(QWidget& root) {
-  root.show();
-  QApplication::processEvents();
-  root.adjustSize();
-  for (int i = 0; i < 4; ++i) QApplication::processEvents();
-  QImage image(root.size() * scale, QImage::Format_ARGB32_Premultiplied);
-  image.setDevicePixelRatio(scale);
-  image.fill(Qt::transparent);
-  root.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-  return image;
-}
-
 TEST(NativeControlsPictures, EveryControlInBothFormsAndAppearancesAtItsFullSize) {
   std::vector<QImage> panels;
   for (const bool dark : {false, true}) {
     std::vector<PairedControl*> controls;
     auto root = page(dark, controls);
-    panels.push_back(render(*root));
+    panels.push_back(featuretest::renderPage(*root, scale));
     ASSERT_FALSE(controls.empty());
     for (const PairedControl* control : controls) {
       // Nothing is cut: every control has at least the room it asks for.
@@ -278,17 +259,7 @@ TEST(NativeControlsPictures, EveryControlInBothFormsAndAppearancesAtItsFullSize)
       EXPECT_EQ(control->native(), design::environment(control).vossaRendersNativeControls);
     }
   }
-  QImage sheet(std::max(panels[0].width(), panels[1].width()), panels[0].height() + panels[1].height(),
-               QImage::Format_ARGB32_Premultiplied);
-  sheet.setDevicePixelRatio(scale);
-  sheet.fill(Qt::white);
-  {
-    QPainter painter(&sheet);
-    painter.drawImage(QPointF(0, 0), panels[0]);
-    painter.drawImage(QPointF(0, double(panels[0].height()) / scale), panels[1]);
-  }
-  ASSERT_TRUE(QDir().mkpath(QStringLiteral("review")));
-  EXPECT_TRUE(sheet.save(QStringLiteral("review/native-controls.png")));
+  EXPECT_TRUE(featuretest::saveStacked(panels, scale, QStringLiteral("native-controls.png")));
 }
 
 }  // namespace VOSSA_FILE

@@ -4,6 +4,7 @@
 #include <VossaFeatures/MainWindowView.h>
 #include <VossaFeatures/SidebarView.h>
 
+#include <support/ReviewPictures.h>
 #include <VossaAppCoreTestKit/AppModelKit.h>
 
 #include <DomainModel/AppList.h>
@@ -14,17 +15,11 @@
 #include <VossaAppCore/Router.h>
 #include <VossaDesign/Environment.h>
 #include <VossaDesign/Palette.h>
-#include <VossaDesign/PlainText.h>
 #include <VossaDesign/Surfaces.h>
-#include <VossaDesign/Typography.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QGridLayout>
 #include <QImage>
-#include <QLabel>
-#include <QPainter>
-#include <QPalette>
 
 #include <gtest/gtest.h>
 
@@ -42,17 +37,9 @@ namespace modeltest = vossa::appcore::modeltest;
 namespace {
 namespace VOSSA_FILE {
 
-constexpr int scale = 2;
+using featuretest::caption;
 
-QLabel* caption(const QString& text, const design::VossaColor& color, bool dark) {
-  auto* label = new QLabel;
-  design::PlainText::setLabel(label, text);
-  design::vossaFont(label, design::MacTypeRole::callout);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color.color(dark, false, false));
-  label->setPalette(palette);
-  return label;
-}
+constexpr int scale = 2;
 
 // A model with a few Blocks and lists, and one at both limits with a focus running.
 struct Models {
@@ -92,9 +79,9 @@ std::unique_ptr<QWidget> page(bool dark, Models& models, std::vector<std::unique
   grid->setContentsMargins(20, 16, 20, 20);
   grid->setHorizontalSpacing(32);
   grid->setVerticalSpacing(14);
-  grid->addWidget(caption(dark ? "Dark" : "Light", design::Palette::textPrimary, dark), 0, 0);
-  grid->addWidget(caption("native", design::Palette::textSecondary, dark), 0, 1);
-  grid->addWidget(caption("drawn", design::Palette::textSecondary, dark), 0, 2);
+  grid->addWidget(caption(dark ? "Dark" : "Light", design::Palette::textPrimary, dark, design::MacTypeRole::callout), 0, 0);
+  grid->addWidget(caption("native", design::Palette::textSecondary, dark, design::MacTypeRole::callout), 0, 1);
+  grid->addWidget(caption("drawn", design::Palette::textSecondary, dark, design::MacTypeRole::callout), 0, 2);
   const std::vector<Row> rows{
       {"Today", Section::today, false},   {"Today, a focus running", Section::today, true},
       {"Blocks", Section::blocks, false}, {"Blocks, 8 of 8", Section::blocks, true},
@@ -103,7 +90,7 @@ std::unique_ptr<QWidget> page(bool dark, Models& models, std::vector<std::unique
   };
   int r = 1;
   for (const Row& row : rows) {
-    grid->addWidget(caption(row.name, design::Palette::textSecondary, dark), r, 0, Qt::AlignVCenter);
+    grid->addWidget(caption(row.name, design::Palette::textSecondary, dark, design::MacTypeRole::callout), r, 0, Qt::AlignVCenter);
     for (const bool native : {true, false}) {
       cells.push_back(std::make_unique<Cell>());
       Cell& cell = *cells.back();
@@ -119,38 +106,16 @@ std::unique_ptr<QWidget> page(bool dark, Models& models, std::vector<std::unique
   return root;
 }
 
-QImage render(QWidget& root) {
-  root.show();
-  QApplication::processEvents();
-  root.adjustSize();
-  for (int i = 0; i < 4; ++i) QApplication::processEvents();
-  QImage image(root.size() * scale, QImage::Format_ARGB32_Premultiplied);
-  image.setDevicePixelRatio(scale);
-  image.fill(Qt::transparent);
-  root.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-  return image;
-}
-
 TEST(SectionToolbarPictures, EverySectionInBothFormsAndAppearances) {
   Models models;
   std::vector<QImage> panels;
   for (const bool dark : {false, true}) {
     std::vector<std::unique_ptr<Cell>> cells;
     auto root = page(dark, models, cells);
-    panels.push_back(render(*root));
+    panels.push_back(featuretest::renderPage(*root, scale));
     root.reset();
   }
-  QImage sheet(std::max(panels[0].width(), panels[1].width()), panels[0].height() + panels[1].height(),
-               QImage::Format_ARGB32_Premultiplied);
-  sheet.setDevicePixelRatio(scale);
-  sheet.fill(Qt::white);
-  {
-    QPainter painter(&sheet);
-    painter.drawImage(QPointF(0, 0), panels[0]);
-    painter.drawImage(QPointF(0, double(panels[0].height()) / scale), panels[1]);
-  }
-  ASSERT_TRUE(QDir().mkpath(QStringLiteral("review")));
-  EXPECT_TRUE(sheet.save(QStringLiteral("review/section-toolbar.png")));
+  EXPECT_TRUE(featuretest::saveStacked(panels, scale, QStringLiteral("section-toolbar.png")));
 }
 
 }  // namespace VOSSA_FILE
