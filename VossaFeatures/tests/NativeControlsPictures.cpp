@@ -29,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <support/Calendars.h>
 #include <support/ReviewPictures.h>
 
@@ -210,17 +211,7 @@ std::vector<Row> rows() {
 
 // One appearance: a row per control, its native form beside its custom form.
 std::unique_ptr<QWidget> page(bool dark, std::vector<PairedControl*>& controls) {
-  auto root = std::make_unique<design::VossaBackground>();
-  root->setAttribute(Qt::WA_DontShowOnScreen);
-  design::setColorScheme(root.get(), dark ? design::ColorScheme::dark : design::ColorScheme::light);
-  design::setVossaSystemTextScale(root.get(), 1.0);
-  auto* grid = new QGridLayout(root.get());
-  grid->setContentsMargins(20, 16, 20, 20);
-  grid->setHorizontalSpacing(24);
-  grid->setVerticalSpacing(12);
-  grid->addWidget(caption(dark ? "Dark" : "Light", design::Palette::textPrimary, dark, design::MacTypeRole::headline), 0, 0);
-  grid->addWidget(caption("native", design::Palette::textSecondary, dark, design::MacTypeRole::subheadline), 0, 1);
-  grid->addWidget(caption("custom", design::Palette::textSecondary, dark, design::MacTypeRole::subheadline), 0, 2);
+  auto [root, grid] = featuretest::reviewPage(dark, "native", "custom");
   int r = 1;
   for (const Row& row : rows()) {
     grid->addWidget(caption(row.name, design::Palette::textSecondary, dark, design::MacTypeRole::callout), r, 0,
@@ -241,7 +232,7 @@ std::unique_ptr<QWidget> page(bool dark, std::vector<PairedControl*>& controls) 
     ++r;
   }
   grid->setColumnStretch(3, 1);
-  return root;
+  return std::move(root);
 }
 
 TEST(NativeControlsPictures, EveryControlInBothFormsAndAppearancesAtItsFullSize) {

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace vossa;
@@ -71,17 +72,7 @@ struct Row {
 };
 
 std::unique_ptr<QWidget> page(bool dark, Models& models, std::vector<std::unique_ptr<Cell>>& cells) {
-  auto root = std::make_unique<design::VossaBackground>();
-  root->setAttribute(Qt::WA_DontShowOnScreen);
-  design::setColorScheme(root.get(), dark ? design::ColorScheme::dark : design::ColorScheme::light);
-  design::setVossaSystemTextScale(root.get(), 1.0);
-  auto* grid = new QGridLayout(root.get());
-  grid->setContentsMargins(20, 16, 20, 20);
-  grid->setHorizontalSpacing(32);
-  grid->setVerticalSpacing(14);
-  grid->addWidget(caption(dark ? "Dark" : "Light", design::Palette::textPrimary, dark, design::MacTypeRole::callout), 0, 0);
-  grid->addWidget(caption("native", design::Palette::textSecondary, dark, design::MacTypeRole::callout), 0, 1);
-  grid->addWidget(caption("drawn", design::Palette::textSecondary, dark, design::MacTypeRole::callout), 0, 2);
+  auto [root, grid] = featuretest::reviewPage(dark, "native", "drawn");
   const std::vector<Row> rows{
       {"Today", Section::today, false},   {"Today, a focus running", Section::today, true},
       {"Blocks", Section::blocks, false}, {"Blocks, 8 of 8", Section::blocks, true},
@@ -103,7 +94,7 @@ std::unique_ptr<QWidget> page(bool dark, Models& models, std::vector<std::unique
     ++r;
   }
   grid->setColumnStretch(3, 1);
-  return root;
+  return std::move(root);
 }
 
 TEST(SectionToolbarPictures, EverySectionInBothFormsAndAppearances) {

@@ -4,11 +4,14 @@
 // into one picture.
 
 #include <VossaDesign/Palette.h>
+#include <VossaDesign/Environment.h>
 #include <VossaDesign/PlainText.h>
+#include <VossaDesign/Surfaces.h>
 #include <VossaDesign/Typography.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QGridLayout>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -20,6 +23,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace vossa::features::featuretest {
@@ -32,6 +37,27 @@ inline QLabel* caption(const QString& text, const design::VossaColor& color, boo
   palette.setColor(QPalette::WindowText, color.color(dark, false, false));
   label->setPalette(palette);
   return label;
+}
+
+// A page of one appearance, to fill from row 1 of `grid`: its top row names the appearance and
+// the two forms compared in columns 1 and 2.
+struct ReviewPage {
+  std::unique_ptr<QWidget> root;
+  QGridLayout* grid;
+};
+inline ReviewPage reviewPage(bool dark, const QString& firstForm, const QString& secondForm) {
+  auto root = std::make_unique<design::VossaBackground>();
+  root->setAttribute(Qt::WA_DontShowOnScreen);
+  design::setColorScheme(root.get(), dark ? design::ColorScheme::dark : design::ColorScheme::light);
+  design::setVossaSystemTextScale(root.get(), 1.0);
+  auto* grid = new QGridLayout(root.get());
+  grid->setContentsMargins(20, 16, 20, 20);
+  grid->setHorizontalSpacing(24);
+  grid->setVerticalSpacing(12);
+  grid->addWidget(caption(dark ? "Dark" : "Light", design::Palette::textPrimary, dark, design::MacTypeRole::headline), 0, 0);
+  grid->addWidget(caption(firstForm, design::Palette::textSecondary, dark, design::MacTypeRole::subheadline), 0, 1);
+  grid->addWidget(caption(secondForm, design::Palette::textSecondary, dark, design::MacTypeRole::subheadline), 0, 2);
+  return ReviewPage{std::move(root), grid};
 }
 
 // The page shown, laid out at the size it asks for, at `scale` device pixels per point.
