@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace vossa::design::testing_support {
 
@@ -76,20 +77,32 @@ inline QImage picture(QWidget& widget, int pixelsPerPoint = scale) {
   return image;
 }
 
-// Two pictures of one device pixel ratio (a page in the light and the dark appearance), one above
-// the other on white, saved as review/<file> for a person to look at; whether it was saved.
-inline bool saveReview(const QImage& top, const QImage& bottom, const QString& file) {
-  const double ratio = top.devicePixelRatio();
-  QImage sheet(std::max(top.width(), bottom.width()), top.height() + bottom.height(),
-               QImage::Format_ARGB32_Premultiplied);
+// Pictures of one device pixel ratio (pages in the light and the dark appearance, say), one under
+// another on white, saved as review/<file> for a person to look at; whether it was saved.
+inline bool saveReview(const std::vector<QImage>& pages, const QString& file) {
+  if (pages.empty()) return false;
+  const double ratio = pages.front().devicePixelRatio();
+  int width = 0;
+  int height = 0;
+  for (const QImage& page : pages) {
+    width = std::max(width, page.width());
+    height += page.height();
+  }
+  QImage sheet(width, height, QImage::Format_ARGB32_Premultiplied);
   sheet.setDevicePixelRatio(ratio);
   sheet.fill(Qt::white);
   {
     QPainter painter(&sheet);
-    painter.drawImage(QPointF(0, 0), top);
-    painter.drawImage(QPointF(0, top.height() / ratio), bottom);
+    double y = 0;
+    for (const QImage& page : pages) {
+      painter.drawImage(QPointF(0, y), page);
+      y += page.height() / ratio;
+    }
   }
   return QDir().mkpath(QStringLiteral("review")) && sheet.save(QStringLiteral("review/") + file);
+}
+inline bool saveReview(const QImage& top, const QImage& bottom, const QString& file) {
+  return saveReview(std::vector<QImage>{top, bottom}, file);
 }
 
 // A colour as a picture holds it over a clear ground (premultiplied), to compare pixels with.
@@ -141,16 +154,18 @@ inline QStringList readElements(QWidget& widget) {
   return names;
 }
 
-// Presses and releases `key` in `window` as a key from the window system arrives: the window's and
-// the application's shortcuts are tried first, then the focus widget gets the key. The window must
-// be the active one (QApplication::setActiveWindow) for window shortcuts to match.
-inline void pressKey(QWidget& window, Qt::Key key, const QString& text = QString()) {
+// Presses and releases `key` (with `modifiers` held) in `window` as a key from the window system
+// arrives: the window's and the application's shortcuts are tried first, then the focus widget
+// gets the key. The window must be the active one (QApplication::setActiveWindow) for window
+// shortcuts to match.
+inline void pressKey(QWidget& window, Qt::Key key, const QString& text = QString(),
+                     Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QWindow* handle = window.windowHandle();
-  if (QWindowSystemInterface::handleShortcutEvent(handle, 0, key, Qt::NoModifier, 0, 0, 0, text)) return;
+  if (QWindowSystemInterface::handleShortcutEvent(handle, 0, key, modifiers, 0, 0, 0, text)) return;
   QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
   QApplication::sendEvent(target, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
   QApplication::sendEvent(target, &release);
 }
 

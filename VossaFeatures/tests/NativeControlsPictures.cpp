@@ -30,7 +30,9 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <support/Calendars.h>
+#include <support/ReviewPictures.h>
 
 using namespace vossa::features;
 namespace design = vossa::design;
@@ -39,17 +41,9 @@ using vossa::domain::InsightsRange;
 namespace {
 namespace VOSSA_FILE {
 
-constexpr int scale = 2;
+using featuretest::caption;
 
-QLabel* caption(const QString& text, const design::VossaColor& color, bool dark, design::MacTypeRole role) {
-  auto* label = new QLabel;
-  design::PlainText::setLabel(label, text);
-  design::vossaFont(label, role);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color.color(dark, false, false));
-  label->setPalette(palette);
-  return label;
-}
+constexpr int scale = 2;
 
 // Lines of text for the scroll containers to hold.
 std::unique_ptr<QWidget> lines(int count, bool dark) {
@@ -218,17 +212,7 @@ std::vector<Row> rows() {
 
 // One appearance: a row per control, its native form beside its custom form.
 std::unique_ptr<QWidget> page(bool dark, std::vector<PairedControl*>& controls) {
-  auto root = std::make_unique<design::VossaBackground>();
-  root->setAttribute(Qt::WA_DontShowOnScreen);
-  design::setColorScheme(root.get(), dark ? design::ColorScheme::dark : design::ColorScheme::light);
-  design::setVossaSystemTextScale(root.get(), 1.0);
-  auto* grid = new QGridLayout(root.get());
-  grid->setContentsMargins(20, 16, 20, 20);
-  grid->setHorizontalSpacing(24);
-  grid->setVerticalSpacing(12);
-  grid->addWidget(caption(dark ? "Dark" : "Light", design::Palette::textPrimary, dark, design::MacTypeRole::headline), 0, 0);
-  grid->addWidget(caption("native", design::Palette::textSecondary, dark, design::MacTypeRole::subheadline), 0, 1);
-  grid->addWidget(caption("custom", design::Palette::textSecondary, dark, design::MacTypeRole::subheadline), 0, 2);
+  auto [root, grid] = featuretest::reviewPage(dark, "native", "custom");
   int r = 1;
   for (const Row& row : rows()) {
     grid->addWidget(caption(row.name, design::Palette::textSecondary, dark, design::MacTypeRole::callout), r, 0,
@@ -249,19 +233,7 @@ std::unique_ptr<QWidget> page(bool dark, std::vector<PairedControl*>& controls) 
     ++r;
   }
   grid->setColumnStretch(3, 1);
-  return root;
-}
-
-QImage render(QWidget& root) {
-  root.show();
-  QApplication::processEvents();
-  root.adjustSize();
-  for (int i = 0; i < 4; ++i) QApplication::processEvents();
-  QImage image(root.size() * scale, QImage::Format_ARGB32_Premultiplied);
-  image.setDevicePixelRatio(scale);
-  image.fill(Qt::transparent);
-  root.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-  return image;
+  return std::move(root);
 }
 
 TEST(NativeControlsPictures, EveryControlInBothFormsAndAppearancesAtItsFullSize) {
@@ -269,7 +241,7 @@ TEST(NativeControlsPictures, EveryControlInBothFormsAndAppearancesAtItsFullSize)
   for (const bool dark : {false, true}) {
     std::vector<PairedControl*> controls;
     auto root = page(dark, controls);
-    panels.push_back(render(*root));
+    panels.push_back(featuretest::renderPage(*root, scale));
     ASSERT_FALSE(controls.empty());
     for (const PairedControl* control : controls) {
       // Nothing is cut: every control has at least the room it asks for.
@@ -279,7 +251,7 @@ TEST(NativeControlsPictures, EveryControlInBothFormsAndAppearancesAtItsFullSize)
       EXPECT_EQ(control->native(), design::environment(control).vossaRendersNativeControls);
     }
   }
-  EXPECT_TRUE(design::testing_support::saveReview(panels[0], panels[1], QStringLiteral("native-controls.png")));
+  EXPECT_TRUE(design::testing_support::saveReview(panels, QStringLiteral("native-controls.png")));
 }
 
 }  // namespace VOSSA_FILE
