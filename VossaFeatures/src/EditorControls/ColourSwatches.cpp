@@ -7,7 +7,6 @@
 #include <VossaDesign/Palette.h>
 
 #include <QAbstractButton>
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -52,14 +51,8 @@ void SwatchLook::paint(QPainter& painter, QPointF origin) const {
 
 ColourSwatches::ColourSwatches(Value value, QWidget* parent) : QWidget(parent), value_(std::move(value)) {
   using namespace VOSSA_FILE;
-  QHBoxLayout* row = choiceRow(this, spacing, QString::fromStdString(Copy::Blocks::colour()));
-  for (int i = 0; i < static_cast<int>(colours.size()); ++i) {
-    auto* swatch = new PaintedButton(
-        [] { return SwatchLook::side; }, [this, i](QPainter& painter) { look(i).paint(painter, QPointF(0, 0)); }, this);
-    connect(swatch, &QAbstractButton::clicked, this, [this, i] { choose(i); });
-    row->addWidget(swatch);
-    swatches_[static_cast<std::size_t>(i)] = swatch;
-  }
+  swatches_ = choiceRow<colours.size()>(this, spacing, QString::fromStdString(Copy::Blocks::colour()),
+                                       [this](int index) { choose(index); });
   refresh();
 }
 

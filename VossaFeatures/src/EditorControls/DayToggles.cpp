@@ -8,7 +8,6 @@
 #include <VossaDesign/Typography.h>
 
 #include <QAbstractButton>
-#include <QHBoxLayout>
 #include <QPainter>
 
 namespace vossa::features {
@@ -61,15 +60,8 @@ void DayToggleLook::paint(QPainter& painter, QPointF origin) const {
 
 DayToggles::DayToggles(Value value, QWidget* parent)
     : QWidget(parent), value_(std::move(value)), labels_(value_.phrasing.weekdays()) {
-  QHBoxLayout* row = choiceRow(this, spacing, QString::fromStdString(copy::Copy::Blocks::days()));
-  for (int i = 0; i < static_cast<int>(toggles_.size()); ++i) {
-    auto* toggle = new PaintedButton(
-        [this, i] { return look(i).side; }, [this, i](QPainter& painter) { look(i).paint(painter, QPointF(0, 0)); },
-        this);
-    connect(toggle, &QAbstractButton::clicked, this, [this, i] { flip(i); });
-    row->addWidget(toggle);
-    toggles_[static_cast<std::size_t>(i)] = toggle;
-  }
+  toggles_ = choiceRow<7>(this, spacing, QString::fromStdString(copy::Copy::Blocks::days()),
+                          [this](int index) { flip(index); });
   refresh();
 }
 

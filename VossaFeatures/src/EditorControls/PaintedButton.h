@@ -10,9 +10,12 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointF>
 #include <QString>
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -54,14 +57,26 @@ class PaintedButton final : public QAbstractButton {
   Paint paint_;
 };
 
-// A row of round buttons `spacing` apart, centred vertically, as one named container.
-inline QHBoxLayout* choiceRow(QWidget* row, double spacing, const QString& name) {
-  auto* layout = new QHBoxLayout(row);
+// Makes `owner` a row of N choices `spacing` apart, centred vertically, as one container named
+// `name`: choice i is a button as large and drawn as `owner->look(i)` says (its `side` and
+// `paint`) that calls `choose(i)` when clicked.
+template <std::size_t N, class Owner, class Choose>
+std::array<QAbstractButton*, N> choiceRow(Owner* owner, double spacing, const QString& name, Choose choose) {
+  auto* layout = new QHBoxLayout(owner);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(static_cast<int>(spacing));
   layout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  design::setAccessibleElement(row, design::AccessibleElement::container(name));
-  return layout;
+  design::setAccessibleElement(owner, design::AccessibleElement::container(name));
+  std::array<QAbstractButton*, N> buttons{};
+  for (int i = 0; i < static_cast<int>(N); ++i) {
+    auto* button = new PaintedButton([owner, i] { return owner->look(i).side; },
+                                     [owner, i](QPainter& painter) { owner->look(i).paint(painter, QPointF(0, 0)); },
+                                     owner);
+    QObject::connect(button, &QAbstractButton::clicked, owner, [choose, i] { choose(i); });
+    layout->addWidget(button);
+    buttons[static_cast<std::size_t>(i)] = button;
+  }
+  return buttons;
 }
 
 // One choice of the row: its name, and while chosen the selected trait and a checked toggle. Only

@@ -116,15 +116,15 @@ struct ChipsFixture : ts::DesignTest {
 };
 
 TEST_F(ChipsFixture, ShowsAChipPerExistingListKeepsMissingIDsAndFollowsTheModel) {
-  ASSERT_GE(model.lists->size(), 2u);
-  const UUID first = (*model.lists)[0].id;
-  const UUID second = (*model.lists)[1].id;
+  // Lists of the test's own: no Block uses them, so one can be deleted.
+  const UUID first = addList("Reading");
+  const UUID second = addList("Work");
   const UUID gone = UUID();
   ids.value = {first, gone, second};
   ListChipsField* chips = field(false, true);
 
   EXPECT_EQ(chips->chipIDs(), (std::vector<UUID>{first, second}));
-  EXPECT_EQ(nameOf(chips->chips()[0]), qs((*model.lists)[0].name));
+  EXPECT_EQ(nameOf(chips->chips()[0]), QStringLiteral("Reading"));
 
   ASSERT_TRUE(model.deleteList(first).has_value());
   EXPECT_EQ(chips->chipIDs(), (std::vector<UUID>{second}));  // the chip goes at once
