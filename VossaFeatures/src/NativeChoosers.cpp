@@ -261,6 +261,7 @@ class NativeMenuButton final : public QToolButton {
         action->setSeparator(true);
       } else {
         design::PlainText::setActionText(action, value.items[i].title);
+        action->setEnabled(value.items[i].isEnabled);
         VossaMenuButton* holder = holder_;
         // Run once the menu has closed and finished its own handling.
         connect(action, &QAction::triggered, holder, [holder, i] {
@@ -491,7 +492,7 @@ void VossaMenuButton::syncForm(QWidget* form) {
 }
 
 void VossaMenuButton::run(std::size_t index) {
-  if (index >= value().items.size()) return;
+  if (index >= value().items.size() || !value().items[index].isEnabled) return;
   const std::function<void()> action = value().items[index].action;  // a copy: the caller may redraw or remove us
   if (action) action();
 }

@@ -425,16 +425,19 @@ class VossaPopUp : public ValueChooser<PopUpPicker, PopUpValue<T>> {
   using ValueChooser<PopUpPicker, PopUpValue<T>>::ValueChooser;
 };
 
-// An entry of a menu button's menu: a command (its title and what it runs) or a divider.
+// An entry of a menu button's menu: a command (its title and what it runs, greyed out and never
+// run while not enabled), a line of text that cannot be chosen, or a divider.
 struct MenuButtonItem {
   QString title;
   std::function<void()> action;
   bool isDivider = false;
+  bool isEnabled = true;
 
-  static MenuButtonItem command(QString title, std::function<void()> action) {
-    return MenuButtonItem{std::move(title), std::move(action), false};
+  static MenuButtonItem command(QString title, std::function<void()> action, bool isEnabled = true) {
+    return MenuButtonItem{std::move(title), std::move(action), false, isEnabled};
   }
-  static MenuButtonItem divider() { return MenuButtonItem{{}, nullptr, true}; }
+  static MenuButtonItem text(QString title) { return MenuButtonItem{std::move(title), nullptr, false, false}; }
+  static MenuButtonItem divider() { return MenuButtonItem{{}, nullptr, true, true}; }
 };
 
 // The fields of a menu button, in order.
