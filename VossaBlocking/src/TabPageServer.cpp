@@ -21,6 +21,7 @@
 #include <thread>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace vossa::blocking {
@@ -65,12 +66,16 @@ std::string newToken() {
 
 TabPageServer::Response TabPageServer::Response::notFound() { return {404, "text/plain", "Not found"}; }
 TabPageServer::Response TabPageServer::Response::forbidden() { return {403, "text/plain", "Forbidden"}; }
+TabPageServer::Response TabPageServer::Response::badRequest() { return {400, "text/plain", "Bad request"}; }
 TabPageServer::Response TabPageServer::Response::text(std::string_view text, std::string_view type) {
   return {200, std::string(type), std::string(text)};
 }
 
 std::string TabPageServer::Response::serialized() const {
-  const char* reason = status == 200 ? "OK" : status == 403 ? "Forbidden" : "Not Found";
+  const char* reason = status == 200   ? "OK"
+                       : status == 400 ? "Bad Request"
+                       : status == 403 ? "Forbidden"
+                                       : "Not Found";
   std::string out = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\n";
   out += "Content-Type: " + contentType + "\r\n";
   out += "Content-Length: " + std::to_string(body.size()) + "\r\n";
@@ -280,7 +285,8 @@ class Loop {
       slot->connection = id;
       core_.handler(std::move(*request), [slot](TabPageServer::Response response) { slot->give(std::move(response)); });
     } else {
-      answer(id, c, TabPageServer::Response::forbidden());
+      const bool unreadable = std::get<HTTPParser::Refused>(parsed->value).status == 400;
+      answer(id, c, unreadable ? TabPageServer::Response::badRequest() : TabPageServer::Response::forbidden());
     }
   }
 

@@ -156,6 +156,8 @@ TEST_F(ServerFixture, RequestsUnderTheTokenReachTheHandlerAndOthersAreForbidden)
       {"\r\n" + get(t), Response::forbidden().serialized()},
       {"GET " + t + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX: \xC3\x28\r\n\r\n", Response::forbidden().serialized()},
       {"POST " + t + "/e HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: -1\r\n\r\n", Response::forbidden().serialized()},
+      {"POST " + t + "/e HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 18446744073709551617\r\n\r\n",
+       Response::badRequest().serialized()},
   };
   for (const auto& c : cases) EXPECT_EQ(exchange(port, {c.request}), c.answer) << c.request;
 

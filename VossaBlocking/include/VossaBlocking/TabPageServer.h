@@ -52,6 +52,7 @@ class TabPageServer {
 
     static Response notFound();  // 404, "text/plain", "Not found"
     static Response forbidden();  // 403, "text/plain", "Forbidden"
+    static Response badRequest();  // 400, "text/plain", "Bad request"
     // 200 with the given content type and the text's bytes.
     static Response text(std::string_view text, std::string_view type);
 
