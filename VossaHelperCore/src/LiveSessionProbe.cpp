@@ -154,7 +154,12 @@ bool LiveSessionProbe::isAppRunning(const std::string& appPath, std::uint32_t ui
     // A stopped application serves nothing: it does not count, and it is let run on so that the
     // opening that follows reaches a running instance.
     if (status->state == 'T' || status->state == 't') {
-      if (auto process = PinnedProcess::open(*pid)) (void)process->signal(SIGCONT);
+      // Signalled only once it is pinned and still seen as that stopped application.
+      auto process = PinnedProcess::open(*pid);
+      auto again = process ? process->status() : std::nullopt;
+      if (again && again->effectiveUser == uid && again->isStopped() &&
+          executablePath(procFd, entry->d_name) == expected && process->isAlive())
+        (void)process->signal(SIGCONT);
       continue;
     }
     found = true;
