@@ -72,29 +72,20 @@ struct Reading {
   const Locale locale;
 };
 
-const std::string& spokenMode(domain::Strictness strictness) {
+// The strictness in words: gentle and firm alike, Ultra Hard spoken or shown in its own words.
+const std::string& modeWord(domain::Strictness strictness, const std::string& ultraHard) {
   switch (strictness) {
     case domain::Strictness::gentle:
       return Popover::gentle();
     case domain::Strictness::firm:
       return Popover::firm();
     case domain::Strictness::ultraHard:
-      return Popover::ultraHardSpoken();
+      return ultraHard;
   }
   return Popover::firm();
 }
-
-const std::string& shownMode(domain::Strictness strictness) {
-  switch (strictness) {
-    case domain::Strictness::gentle:
-      return Popover::gentle();
-    case domain::Strictness::firm:
-      return Popover::firm();
-    case domain::Strictness::ultraHard:
-      return Popover::firmUltraHard();
-  }
-  return Popover::firm();
-}
+const std::string& spokenMode(domain::Strictness strictness) { return modeWord(strictness, Popover::ultraHardSpoken()); }
+const std::string& shownMode(domain::Strictness strictness) { return modeWord(strictness, Popover::firmUltraHard()); }
 
 // A focus session's strictness: a gentle session is never Ultra Hard, whatever its flag.
 domain::Strictness strictness(const domain::FocusSession& session) {
