@@ -320,6 +320,13 @@ TEST(EndToEnd, TheRealApplicationBlocksAWindowAndAPageAndComesBackAfterAKill) {
     static const std::regex pageEntry("\"type\": \"page\",\\s*\"url\": \"([^\"]*)\"");
     return status == 200 && std::regex_search(body, match, pageEntry) ? match[1].str() : "";
   };
+  // An impostor beside the real browser: a program that only calls itself "chromium" starts the
+  // host and would answer that its front tab shows example.org. It runs no installed browser's
+  // executable, so Vossa refuses its host and never asks it; the real tab is still paused.
+  const std::string impostorState = session.root / "impostor.json";
+  std::ofstream(impostorState) << R"({"windows":[{"url":"http://example.org/"}],"answers":"normal"})";
+  Process impostor(session.root, {VOSSA_FAKE_BROWSER, "--host", VOSSA_BROWSER_HOST, "--state", impostorState}, env);
+  EXPECT_TRUE(within(30, [&] { return impostor.status().has_value(); })) << "the impostor's host was let in";
   // The example.com page loads before Vossa's watcher sees it: then the browser comes to the front.
   EXPECT_TRUE(within(60, [&] { return pageURL().find("example.com") != std::string::npos; })) << pageURL();
   const auto fronted = Clock::now();
@@ -329,8 +336,12 @@ TEST(EndToEnd, TheRealApplicationBlocksAWindowAndAPageAndComesBackAfterAKill) {
   const bool paused = within(30, [&] { return std::regex_match(url = pageURL(), pause); });
   std::printf("[ e2e ] Chromium's tab reached the pause page in %.2f s\n", secondsSince(fronted));
   EXPECT_TRUE(paused) << "the tab shows " << url << "\n" << vossa->standardError();
-  if (paused) EXPECT_EQ(get(url).first, 200) << url;
+  if (paused) {
+    EXPECT_EQ(get(url).first, 200) << url;
+  }
   savePicture("e2e-chromium-paused");
+  // The impostor was never asked (it writes "handled" into its state after a request).
+  EXPECT_EQ(apptest::readText(impostorState).find("handled"), std::string::npos) << apptest::readText(impostorState);
 
   // With the browser covered, the status item says the Block runs: "Vossa, a Block is running".
   // The blocking service looks at the browsers' coverage again every 5 s while one is missing.
