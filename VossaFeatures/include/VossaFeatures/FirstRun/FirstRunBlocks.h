@@ -160,7 +160,7 @@ class ShortcutKeycaps : public QWidget {
  public:
   struct Value {
     blocking::HotKey hotKey;
-    KeyText::Style style;  // glyphs as the spec's picture of a Mac keyboard; names for this desktop
+    KeyText::Style style;  // glyphs as a Mac keyboard prints them; names as this desktop's keyboards do
   };
 
   static constexpr double spacing = 6;
