@@ -4,11 +4,12 @@
 #include <VossaDesign/BiggerText.h>
 #include <VossaDesign/Environment.h>
 #include <VossaDesign/Palette.h>
+#include <VossaDesign/RoleText.h>
 
 #include <DomainModel/RawValue.h>
 
 #include <QGuiApplication>
-#include <QLabel>
+#include <QHBoxLayout>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -33,11 +34,16 @@ QWidget* placeholder(Pane pane) {
     case Pane::notifications: title = S::notifications(); break;
     case Pane::about: title = S::about(); break;
   }
-  auto* label = new QLabel(QString::fromStdString(title));
-  label->setTextFormat(Qt::PlainText);
-  label->setAlignment(Qt::AlignCenter);
-  label->setObjectName(QStringLiteral("settings.%1.placeholder").arg(QString::fromUtf8(domain::rawValue(pane))));
-  return label;
+  // The title in the design's text colour, so it reads in the dark appearance too.
+  auto* view = new QWidget;
+  view->setObjectName(QStringLiteral("settings.%1.placeholder").arg(QString::fromUtf8(domain::rawValue(pane))));
+  auto* label = new design::RoleText(design::MacTypeRole::body, std::nullopt, design::Palette::textPrimary,
+                                     design::RoleText::Wrap::single);
+  label->setText(QString::fromStdString(title));
+  auto* row = new QHBoxLayout(view);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(label, 0, Qt::AlignCenter);
+  return view;
 }
 
 // The pane's own view, with its initial local state.
