@@ -16,6 +16,7 @@
 #include <QEnterEvent>
 #include <QFocusEvent>
 #include <QFontMetricsF>
+#include <QFont>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QTextCharFormat>
@@ -27,6 +28,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace vossa::features {
 

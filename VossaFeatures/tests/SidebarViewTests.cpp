@@ -29,18 +29,20 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QUrl>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 using namespace vossa;
@@ -124,11 +126,11 @@ TEST_F(SidebarViewTest, RowsFollowTheSectionsAndTheSelectionIsTheRoutersBothWays
   ASSERT_EQ(sidebar.view->rows().size(), std::size(rows));
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     SCOPED_TRACE(rows[i].name);
-    const SidebarRow* row = sidebar.view->rows()[i];
+    SidebarRow* row = sidebar.view->rows()[i];
     EXPECT_EQ(row->section(), rows[i].section);
     EXPECT_EQ(row->objectName(), rows[i].name);
     EXPECT_EQ(row->symbol(), rows[i].symbol);
-    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(const_cast<SidebarRow*>(row));
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(row);
     EXPECT_EQ(element->text(QAccessible::Name), rows[i].text);
     EXPECT_EQ(element->text(QAccessible::Description), rows[i].hint);
     EXPECT_EQ(element->role(), QAccessible::ListItem);
@@ -139,8 +141,8 @@ TEST_F(SidebarViewTest, RowsFollowTheSectionsAndTheSelectionIsTheRoutersBothWays
 
   const auto selectedRows = [&] {
     std::vector<Section> selected;
-    for (const SidebarRow* row : sidebar.view->rows())
-      if (row->isSelected() && QAccessible::queryAccessibleInterface(const_cast<SidebarRow*>(row))->state().selected)
+    for (SidebarRow* row : sidebar.view->rows())
+      if (row->isSelected() && QAccessible::queryAccessibleInterface(row)->state().selected)
         selected.push_back(row->section());
     return selected;
   };
