@@ -1,28 +1,41 @@
 #include <VossaFeatures/SidebarView.h>
 
+#include <VossaFeatures/KeyText.h>
 #include <VossaFeatures/MenuBuilder.h>
 #include <VossaFeatures/MenuModel.h>
+#include <VossaFeatures/Today/HealthIssues.h>
 
+#include <DomainModel/RawValue.h>
 #include <VossaCopy/Copy.h>
 #include <VossaDesign/AccessibleElement.h>
+#include <VossaDesign/Interaction.h>
 #include <VossaDesign/Palette.h>
 #include <VossaDesign/PlainText.h>
+#include <VossaDesign/Surfaces.h>
 #include <VossaDesign/Symbols.h>
+#include <VossaDesign/Typography.h>
 
 #include <QAction>
 #include <QActionEvent>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPen>
 #include <QPixmap>
 #include <QToolButton>
+#include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace vossa::features {
@@ -84,8 +97,233 @@ QKeySequence keyOf(MenuCommand::Case command) {
   return key ? MenuBuilder::shortcut(*key) : QKeySequence();
 }
 
+// A sidebar row's name and symbol.
+struct RowLook {
+  std::string text;
+  const char* symbol;
+};
+
+RowLook rowLook(Router::Section section) {
+  namespace Window = copy::Copy::Window;
+  switch (section) {
+    case Router::Section::today: return {Window::today(), "sun.horizon"};
+    case Router::Section::blocks: return {Window::blocks(), "shield"};
+    case Router::Section::lists: return {Window::lists(), "list.bullet"};
+    case Router::Section::breathe: return {Window::breathe(), "circle.circle"};
+    case Router::Section::insights: return {Window::insights(), "chart.bar"};
+  }
+  return {Window::today(), "sun.horizon"};
+}
+
+constexpr std::array<Router::Section, 5> sections{Router::Section::today, Router::Section::blocks,
+                                                  Router::Section::lists, Router::Section::breathe,
+                                                  Router::Section::insights};
+
+QFont rowFont(const QWidget* widget) { return design::metrics(design::MacTypeRole::body, widget).font(); }
+
+// The sidebar's list: the rows and the empty space below them, one list element for assistive
+// technologies. It takes keyboard focus; then the up and down arrows move the selection, and the
+// selected row wears the focus ring.
+class SectionList : public QWidget {
+ public:
+  SectionList(std::function<void(int step)> move, std::function<void(bool focused)> focus, QWidget* parent)
+      : QWidget(parent), move_(std::move(move)), focus_(std::move(focus)) {
+    setFocusPolicy(Qt::StrongFocus);
+    design::setAccessibleElement(this, design::AccessibleElement{design::AccessibleElement::Children::separate,
+                                                                 text(copy::Copy::Window::sidebar()),
+                                                                 {}, {}, QAccessible::List});
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+      move_(event->key() == Qt::Key_Up ? -1 : 1);
+      event->accept();
+      return;
+    }
+    QWidget::keyPressEvent(event);
+  }
+  void focusInEvent(QFocusEvent* event) override {
+    focus_(true);
+    QWidget::focusInEvent(event);
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    focus_(false);
+    QWidget::focusOutEvent(event);
+  }
+
+ private:
+  std::function<void(int)> move_;
+  std::function<void(bool)> focus_;
+};
+
 }  // namespace VOSSA_FILE
 }  // namespace
+
+// ---- SidebarRow
+
+SidebarRow::SidebarRow(Router::Section section, QWidget* parent) : QAbstractButton(parent), section_(section) {
+  using namespace VOSSA_FILE;
+  const RowLook look = rowLook(section);
+  symbol_ = look.symbol;
+  const std::string_view name = domain::rawValue(section);
+  setObjectName(QStringLiteral("sidebar.") + QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+  setFocusPolicy(Qt::NoFocus);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  PlainText::setButtonText(this, VOSSA_FILE::text(look.text));
+  const std::optional<MenuKey> key = MenuLayout::key(MenuCommand::show(section));
+  setAccessibleDescription(key ? VOSSA_FILE::text(KeyText::names(*key)) : QString());
+  setSelected(false);
+}
+
+void SidebarRow::setSelected(bool selected) {
+  if (selected == selected_ && design::accessibleElement(this)) return;
+  selected_ = selected;
+  design::AccessibleElement element;
+  element.label = VOSSA_FILE::text(VOSSA_FILE::rowLook(section_).text);
+  element.traits.isSelected = selected;
+  element.role = QAccessible::ListItem;
+  design::setAccessibleElement(this, element);
+  update();
+}
+
+QSize SidebarRow::sizeHint() const {
+  const QFont font = VOSSA_FILE::rowFont(this);
+  const double side = design::Symbols::side(font);
+  const double width = padding + side + spacing + QFontMetricsF(font).horizontalAdvance(VOSSA_FILE::text(
+                                                                       VOSSA_FILE::rowLook(section_).text)) + padding;
+  const double lineHeight = design::metrics(design::MacTypeRole::body, this).leading();
+  return QSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(std::max(height, lineHeight + 8))));
+}
+
+QSize SidebarRow::minimumSizeHint() const {
+  const QFont font = VOSSA_FILE::rowFont(this);
+  return QSize(static_cast<int>(std::ceil(padding + design::Symbols::side(font) + padding)), sizeHint().height());
+}
+
+void SidebarRow::paintEvent(QPaintEvent*) {
+  const EnvironmentValues e = design::environment(this);
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setRenderHint(QPainter::TextAntialiasing, true);
+  const QRectF area(rect());
+  if (selected_) painter.fillPath(design::continuousRoundedRect(area, radius), Palette::accentText.resolve(e));
+  const QFont font = VOSSA_FILE::rowFont(this);
+  const double side = design::Symbols::side(font);
+  const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+  const double symbolX = rightToLeft ? area.width() - padding - side : padding;
+  design::Symbols::paint(painter, QRectF(symbolX, (area.height() - side) / 2, side, side), symbol_,
+                         (selected_ ? Palette::accentOn : Palette::accentText).resolve(e));
+  const double textX = padding + side + spacing;
+  const double textWidth = std::max(0.0, area.width() - textX - padding);
+  const QFontMetricsF metrics(font);
+  painter.setFont(font);
+  painter.setPen((selected_ ? Palette::accentOn : Palette::textPrimary).resolve(e));
+  const QRectF textRect(rightToLeft ? padding : textX, 0, textWidth, area.height());
+  painter.drawText(textRect, Qt::AlignVCenter | (rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextSingleLine,
+                   metrics.elidedText(VOSSA_FILE::text(VOSSA_FILE::rowLook(section_).text), Qt::ElideRight, textWidth));
+}
+
+bool SidebarRow::event(QEvent* event) {
+  if (event->type() == design::EnvironmentChangeEvent::eventType()) {
+    updateGeometry();
+    update();
+  }
+  return QAbstractButton::event(event);
+}
+
+// ---- SidebarView
+
+SidebarView::SidebarView(appcore::AppModel& model, Router& router, QWidget* parent)
+    : QWidget(parent), model_(model), router_(router) {
+  using namespace VOSSA_FILE;
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+
+  list_ = new SectionList(
+      [this](int step) {
+        const auto at = std::find(sections.begin(), sections.end(), *router_.section) - sections.begin();
+        const auto next = std::clamp<std::ptrdiff_t>(at + step, 0, static_cast<std::ptrdiff_t>(sections.size()) - 1);
+        setSelection(sections[static_cast<std::size_t>(next)]);
+      },
+      [this](bool) { showSelection(); }, this);
+  auto* rowsColumn = new QVBoxLayout(list_);
+  rowsColumn->setContentsMargins(static_cast<int>(listMargin), static_cast<int>(listTop), static_cast<int>(listMargin),
+                                 0);
+  rowsColumn->setSpacing(static_cast<int>(rowSpacing));
+  for (std::size_t i = 0; i < sections.size(); ++i) {
+    auto* row = new SidebarRow(sections[i], list_);
+    QObject::connect(row, &QAbstractButton::clicked, this, [this, section = sections[i]] {
+      list_->setFocus(Qt::MouseFocusReason);
+      setSelection(section);
+    });
+    rowsColumn->addWidget(row);
+    rows_[i] = row;
+  }
+  rowsColumn->addStretch(1);
+
+  problem_ = new design::SidebarFooter({QString(), design::NowAction{text(copy::Copy::Window::fix()), nullptr}}, this);
+  phone_ = new PhonePromo(model_, this);
+
+  auto* footer = new QVBoxLayout;
+  footer->setContentsMargins(static_cast<int>(footerPadding), 0, static_cast<int>(footerPadding),
+                             static_cast<int>(footerPadding));
+  footer->setSpacing(static_cast<int>(footerSpacing));
+  footer->addWidget(problem_);
+  footer->addWidget(phone_, 0, Qt::AlignHCenter);
+
+  auto* column = new QVBoxLayout(this);
+  // The column's height is whatever the window gives; the sidebar asks for none.
+  column->setSizeConstraint(QLayout::SetNoConstraint);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(list_, 1);
+  column->addLayout(footer);
+
+  connections_.push_back(router_.section.changed.connect([this](const Router::Section&) { showSelection(); }));
+  connections_.push_back(model_.health.changed().connect([this](const auto&) { showProblem(); }));
+  connections_.push_back(model_.switchedOff.changed().connect([this](const auto&) { showProblem(); }));
+  showSelection();
+  showProblem();
+}
+
+std::optional<Router::Section> SidebarView::selection() const { return *router_.section; }
+
+void SidebarView::setSelection(std::optional<Router::Section> section) {
+  // An empty selection never reaches the router: one row always stays selected.
+  if (section) router_.section.set(*section);
+  showSelection();
+}
+
+SidebarRow* SidebarView::row(Router::Section section) const {
+  for (SidebarRow* row : rows_)
+    if (row->section() == section) return row;
+  return nullptr;
+}
+
+QSize SidebarView::sizeHint() const { return QSize(layout()->sizeHint().width(), 0); }
+
+QSize SidebarView::minimumSizeHint() const { return QSize(layout()->minimumSize().width(), 0); }
+
+void SidebarView::showSelection() {
+  const bool focused = list_->hasFocus();
+  for (SidebarRow* row : rows_) {
+    const bool selected = row->section() == *router_.section;
+    row->setSelected(selected);
+    design::vossaFocusRing(row, design::CardShape(SidebarRow::radius), selected && focused);
+  }
+}
+
+void SidebarView::showProblem() {
+  const std::vector<HealthIssue> issues = HealthIssue::list(*model_.health, *model_.switchedOff);
+  if (issues.empty()) {
+    problem_->setVisible(false);
+    return;
+  }
+  const HealthIssue first = issues.front();
+  problem_->set({VOSSA_FILE::text(first.fixTitle()),
+                 design::NowAction{VOSSA_FILE::text(copy::Copy::Window::fix()), [this, first] { first.fix(model_); }}});
+  problem_->setVisible(true);
+}
 
 // ---- FocusRingIcon
 

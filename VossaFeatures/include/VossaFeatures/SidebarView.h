@@ -1,5 +1,23 @@
 #pragma once
-// The main window's section toolbar and the ring drawn as its Focus button's icon.
+// The main window's sidebar, its section toolbar and the ring drawn as its Focus button's icon.
+//
+// SidebarView is the main window's leading column: the list of the five sections, which moves the
+// router between them, and under it the footer. The list (named "Sidebar" for assistive
+// technologies) holds one row per section in Router::Section order: the section's name and symbol
+// ("sun.horizon", "shield", "list.bullet", "circle.circle", "chart.bar"), the object name
+// "sidebar." and the section's name, and as its accessible hint the View menu's key that shows
+// the section ("Ctrl+1" to "Ctrl+5"). The selection is the router's section both ways: a row that
+// is clicked (or reached with the arrow keys while the list has focus) sets it, a change from
+// elsewhere moves the selection, and an empty selection is ignored, so one row always stays
+// selected; a click on the empty space below the rows changes nothing. The selected row is filled
+// with `Palette.accentText` in both appearances (the desktop's own accent colour is not used),
+// every other row's symbol is tinted with it.
+// The footer, 12 pt in from the sides and the bottom with 8 pt between its items: the first setup
+// problem of HealthIssue::list(health, switchedOff) as a SidebarFooter with its short title and a
+// "Fix" button that runs that problem's fix, only while there is a problem; then the phone card
+// (PhonePromo.h), always. A change of the model's health or switched-off notice redraws the footer
+// in place; nothing is rebuilt. The sidebar fills the height of its column without asking for any.
+// The model and the router must outlive it. Main thread only.
 //
 // SectionToolbar shows exactly one content, chosen by the router's section:
 // - today: the Focus button ("Focus now…" beside the ring), which asks the router for the focus
@@ -27,6 +45,7 @@
 
 #include <VossaFeatures/MainWindowView.h>
 #include <VossaFeatures/NativeControls.h>
+#include <VossaFeatures/PhonePromo.h>
 #include <VossaFeatures/WindowStandIn.h>
 
 #include <DomainModel/Breathing.h>
@@ -35,7 +54,9 @@
 #include <VossaAppCore/AppModel.h>
 #include <VossaAppCore/Router.h>
 #include <VossaDesign/Environment.h>
+#include <VossaDesign/Notices.h>
 
+#include <QAbstractButton>
 #include <QColor>
 #include <QIcon>
 #include <QKeySequence>
@@ -44,7 +65,9 @@
 #include <QSize>
 #include <QWidget>
 
+#include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QAction;
@@ -131,6 +154,81 @@ class SectionToolbar : public QWidget {
 
   std::optional<design::EnvironmentValues> applied_;
   QPointer<QWidget> window_;
+  std::vector<Connection> connections_;
+};
+
+// One row of the sidebar's list: the section's symbol and name on one line, cut at the end when
+// the column is too narrow. Selected: filled with `Palette.accentText` (radius 6), symbol and
+// name in `Palette.accentOn`; else the symbol in `Palette.accentText` and the name in
+// `Palette.textPrimary`. A list item for assistive technologies, named by the section's name,
+// selected while it is, with the hint as its description. Clicking it asks its list to select
+// its section; it takes no focus of its own (the list does).
+class SidebarRow : public QAbstractButton {
+ public:
+  static constexpr double height = 28;
+  static constexpr double radius = 6;
+  static constexpr double padding = 8;  // before the symbol and after the name
+  static constexpr double spacing = 8;  // between the symbol and the name
+
+  SidebarRow(appcore::Router::Section section, QWidget* parent = nullptr);
+
+  appcore::Router::Section section() const { return section_; }
+  const std::string& symbol() const { return symbol_; }
+  QString hint() const { return accessibleDescription(); }
+  bool isSelected() const { return selected_; }
+  void setSelected(bool selected);
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  appcore::Router::Section section_;
+  std::string symbol_;
+  bool selected_ = false;
+};
+
+class SidebarView : public QWidget {
+ public:
+  static constexpr double listMargin = 10;  // the rows from the list's sides
+  static constexpr double listTop = 8;
+  static constexpr double rowSpacing = 2;
+  static constexpr double footerPadding = 12;
+  static constexpr double footerSpacing = 8;
+
+  SidebarView(appcore::AppModel& model, appcore::Router& router, QWidget* parent = nullptr);
+
+  // The section the list shows selected: always the router's.
+  std::optional<appcore::Router::Section> selection() const;
+  // Writes the list's selection: a section becomes the router's section; none is ignored.
+  void setSelection(std::optional<appcore::Router::Section> section);
+
+  // The list, and its rows in section order.
+  QWidget* list() const { return list_; }
+  const std::array<SidebarRow*, 5>& rows() const { return rows_; }
+  SidebarRow* row(appcore::Router::Section section) const;
+  // The setup problem's footer (hidden while there is none), and the phone card.
+  design::SidebarFooter* problem() const { return problem_; }
+  PhonePromo* phone() const { return phone_; }
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ private:
+  // Marks the router's section selected.
+  void showSelection();
+  // Shows the first setup problem of the model now, or hides the footer's problem.
+  void showProblem();
+
+  appcore::AppModel& model_;
+  appcore::Router& router_;
+  QWidget* list_;
+  std::array<SidebarRow*, 5> rows_{};
+  design::SidebarFooter* problem_;
+  PhonePromo* phone_;
   std::vector<Connection> connections_;
 };
 
