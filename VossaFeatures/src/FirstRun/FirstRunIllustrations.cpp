@@ -202,7 +202,7 @@ void MiniMenuBar::set(Value value) {
 }
 
 QSize MiniMenuBar::sizeHint() const {
-  return QSize(VOSSA_FILE::ceilInt(naturalWidth(value_.clock, design::environment(this))),
+  return QSize(VOSSA_FILE::ceilInt(naturalWidth(value().clock, design::environment(this))),
                VOSSA_FILE::ceilInt(value_.height));
 }
 
@@ -210,7 +210,7 @@ QSize MiniMenuBar::minimumSizeHint() const { return QSize(0, VOSSA_FILE::ceilInt
 
 void MiniMenuBar::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  paint(p, value_.clock, QRectF(rect()), design::environment(this));
+  paint(p, value().clock, QRectF(rect()), design::environment(this));
 }
 
 bool MiniMenuBar::event(QEvent* e) {
@@ -480,13 +480,16 @@ constexpr double loginIcon = 18;
 }  // namespace VOSSA_FILE
 }  // namespace
 
-LoginIllustration::LoginIllustration(Value value, QWidget* parent) : FirstRunPicture(parent), value_(std::move(value)) {}
+ClockPicture::ClockPicture(Value value, QWidget* parent, bool speaks)
+    : FirstRunPicture(parent, speaks), value_(std::move(value)) {}
 
-void LoginIllustration::set(Value value) {
+void ClockPicture::set(Value value) {
   value_ = std::move(value);
   updateGeometry();
   update();
 }
+
+LoginIllustration::LoginIllustration(Value value, QWidget* parent) : ClockPicture(std::move(value), parent, false) {}
 
 double LoginIllustration::height(double, const design::EnvironmentValues& environment) const {
   return menuBarHeight + spacing + VOSSA_FILE::LoginCard(environment).height();
@@ -499,12 +502,12 @@ std::vector<QRectF> LoginIllustration::iconFrames(double, const design::Environm
 }
 
 double LoginIllustration::preferredWidth(const design::EnvironmentValues& environment) const {
-  return std::max(280.0, MiniMenuBar::naturalWidth(value_.clock, environment));
+  return std::max(280.0, MiniMenuBar::naturalWidth(value().clock, environment));
 }
 
 void LoginIllustration::paint(QPainter& painter, double width, const design::EnvironmentValues& environment) const {
   using namespace VOSSA_FILE;
-  MiniMenuBar::paint(painter, value_.clock, QRectF(0, 0, width, menuBarHeight), environment);
+  MiniMenuBar::paint(painter, value().clock, QRectF(0, 0, width, menuBarHeight), environment);
 
   const LoginCard parts(environment);
   const QRectF list(0, menuBarHeight + spacing, width, parts.height());
@@ -593,7 +596,7 @@ void NotifyIllustration::paint(QPainter& painter, double width, const design::En
 // ---- MenuBarIllustration
 
 MenuBarIllustration::MenuBarIllustration(Value value, QWidget* parent)
-    : FirstRunPicture(parent, true), value_(std::move(value)) {
+    : ClockPicture(std::move(value), parent, true) {
   design::AccessibleElement element = design::AccessibleElement::ignoringChildren(
       VOSSA_FILE::qt(copy::Copy::FirstRun::menuBarLabel()));
   element.role = QAccessible::Graphic;
@@ -602,17 +605,12 @@ MenuBarIllustration::MenuBarIllustration(Value value, QWidget* parent)
   setFixedSize(sizeHint());
 }
 
-void MenuBarIllustration::set(Value value) {
-  value_ = std::move(value);
-  update();
-}
-
 QSize MenuBarIllustration::sizeHint() const {
   return QSize(static_cast<int>(frameWidth), static_cast<int>(menuBarHeight));
 }
 
 void MenuBarIllustration::paint(QPainter& painter, double width, const design::EnvironmentValues& environment) const {
-  MiniMenuBar::paint(painter, value_.clock, QRectF(0, 0, width, menuBarHeight), environment);
+  MiniMenuBar::paint(painter, value().clock, QRectF(0, 0, width, menuBarHeight), environment);
 }
 
 }  // namespace vossa::features

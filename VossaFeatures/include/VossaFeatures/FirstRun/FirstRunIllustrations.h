@@ -310,28 +310,36 @@ class AccessSettingsIllustration : public FirstRunPicture {
   std::vector<QRectF> iconFrames(double width, const design::EnvironmentValues& environment) const override;
 };
 
-class LoginIllustration : public FirstRunPicture {
+// A picture showing a menu bar with a clock: its value is the clock's text.
+class ClockPicture : public FirstRunPicture {
  public:
   struct Value {
     QString clock;
   };
+  void set(Value value);
+  const Value& value() const { return value_; }
+
+ protected:
+  ClockPicture(Value value, QWidget* parent, bool speaks);
+
+ private:
+  Value value_;
+};
+
+class LoginIllustration : public ClockPicture {
+ public:
   static constexpr double spacing = 14;
   static constexpr double menuBarHeight = 26;
   static constexpr double cardRadius = 12;
   static constexpr double rowHeight = 28;
 
   explicit LoginIllustration(Value value, QWidget* parent = nullptr);
-  void set(Value value);
-  const Value& value() const { return value_; }
 
  protected:
   void paint(QPainter& painter, double width, const design::EnvironmentValues& environment) const override;
   double height(double width, const design::EnvironmentValues& environment) const override;
   double preferredWidth(const design::EnvironmentValues& environment) const override;
   std::vector<QRectF> iconFrames(double width, const design::EnvironmentValues& environment) const override;
-
- private:
-  Value value_;
 };
 
 class NotifyIllustration : public FirstRunPicture {
@@ -357,17 +365,12 @@ class NotifyIllustration : public FirstRunPicture {
   std::vector<QRectF> iconFrames(double width, const design::EnvironmentValues& environment) const override;
 };
 
-class MenuBarIllustration : public FirstRunPicture {
+class MenuBarIllustration : public ClockPicture {
  public:
-  struct Value {
-    QString clock;
-  };
   static constexpr double frameWidth = 420;
   static constexpr double menuBarHeight = 34;
 
   explicit MenuBarIllustration(Value value, QWidget* parent = nullptr);
-  void set(Value value);
-  const Value& value() const { return value_; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
@@ -376,9 +379,6 @@ class MenuBarIllustration : public FirstRunPicture {
   void paint(QPainter& painter, double width, const design::EnvironmentValues& environment) const override;
   double height(double, const design::EnvironmentValues&) const override { return menuBarHeight; }
   double preferredWidth(const design::EnvironmentValues&) const override { return frameWidth; }
-
- private:
-  Value value_;
 };
 
 }  // namespace vossa::features
