@@ -15,6 +15,7 @@
 
 #include <DomainModel/Weekday.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -41,6 +42,7 @@ class RecordingBreathingFactory final : public breathing::BreathingFactory {
   using breathing::BreathingFactory::script;
   breathing::SessionScript script(const domain::SessionKey& key, breathing::SessionVariant variant) override {
     scripts.emplace_back(key, variant);
+    if (scriptFor) return scriptFor(key);
     using breathing::BreathPhase;
     return breathing::SessionScript(
         key, scriptLength,
@@ -53,6 +55,8 @@ class RecordingBreathingFactory final : public breathing::BreathingFactory {
     return nowPlayings.back();
   }
 
+  // When set, the script of every key in place of the 10-second one.
+  std::function<breathing::SessionScript(const domain::SessionKey&)> scriptFor;
   std::vector<std::pair<domain::SessionKey, breathing::SessionVariant>> scripts;
   std::vector<std::shared_ptr<breathing::testkit::ScriptedSessionAudio>> audios;
   std::vector<std::shared_ptr<breathing::testkit::RecordingNowPlaying>> nowPlayings;
