@@ -140,19 +140,18 @@ void SectionContent::show(appcore::Router::Section section) {
     view_ = nullptr;
   }
   section_ = section;
-  const SectionViews::Make* make = nullptr;
-  switch (section) {
-    case Section::today: make = &views_.today; break;
-    case Section::blocks: make = &views_.blocks; break;
-    case Section::lists: make = &views_.lists; break;
-    case Section::breathe: make = &views_.breathe; break;
-    case Section::insights: break;
-  }
+  const auto make = [this](const SectionViews::Make& factory) {
+    return factory ? factory(model_, router_, state_) : nullptr;
+  };
   QWidget* view = nullptr;
-  if (section == Section::insights) {
-    if (views_.insights) view = views_.insights(model_, state_.insightsRange.get());
-  } else if (make && *make) {
-    view = (*make)(model_, router_, state_);
+  switch (section) {
+    case Section::today: view = make(views_.today); break;
+    case Section::blocks: view = make(views_.blocks); break;
+    case Section::lists: view = make(views_.lists); break;
+    case Section::breathe: view = make(views_.breathe); break;
+    case Section::insights:
+      if (views_.insights) view = views_.insights(model_, state_.insightsRange.get());
+      break;
   }
   if (!view) view = VOSSA_FILE::placeholder(section);
   view_ = view;
