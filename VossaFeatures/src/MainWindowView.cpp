@@ -2,7 +2,79 @@
 
 #include "ForwardChanges.h"
 
+#include <DomainModel/RawValue.h>
+#include <VossaCopy/Copy.h>
+#include <VossaDesign/Environment.h>
+#include <VossaDesign/Motion.h>
+#include <VossaDesign/Notices.h>
+#include <VossaDesign/Palette.h>
+#include <VossaDesign/RoleText.h>
+#include <VossaDesign/Surfaces.h>
+#include <VossaDesign/Tween.h>
+#include <VossaDesign/Typography.h>
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QMarginsF>
+#include <QRegion>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 namespace vossa::features {
+namespace {
+namespace VOSSA_FILE {
+
+using Section = appcore::Router::Section;
+
+// The section's title, centred, where a section whose view is not built yet will stand.
+QWidget* placeholder(Section section) {
+  auto* view = new QWidget;
+  view->setObjectName(QStringLiteral("section.%1.placeholder").arg(QString::fromUtf8(domain::rawValue(section))));
+  auto* title = new design::RoleText(design::MacTypeRole::title2, std::nullopt, design::Palette::textSecondary,
+                                     design::RoleText::Wrap::single);
+  title->setText(QString::fromStdString(sectionTitle(section)));
+  auto* row = new QHBoxLayout(view);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(title, 0, Qt::AlignCenter);
+  return view;
+}
+
+SectionViews::Make placeholderFor(Section section) {
+  return [section](appcore::AppModel&, appcore::Router&, MainWindowState&) { return placeholder(section); };
+}
+
+// How far a toast's card and its shadows reach beyond the toast, in either appearance: the room
+// its holder keeps around it so nothing of the card is cut off.
+QMargins cardReach() {
+  QMarginsF reach;
+  for (const bool dark : {false, true})
+    reach = reach | design::DropShadows::reach(design::CardLayers::forEdge(design::LitEdge::resting, dark, false).dropShadows);
+  return QMargins(static_cast<int>(std::ceil(reach.left())), static_cast<int>(std::ceil(reach.top())),
+                  static_cast<int>(std::ceil(reach.right())), static_cast<int>(std::ceil(reach.bottom())));
+}
+
+// The widget that carries one toast and its card, faded and moved as one picture. It tells the
+// overlay when the toast asks for another size.
+class ToastHolder : public QWidget {
+ public:
+  ToastHolder(std::function<void()> relayout, QWidget* parent) : QWidget(parent), relayout_(std::move(relayout)) {}
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest && relayout_) relayout_();
+    return QWidget::event(event);
+  }
+
+ private:
+  std::function<void()> relayout_;
+};
+
+}  // namespace VOSSA_FILE
+}  // namespace
 
 MainWindowState::MainWindowState() {
   forwardChanges(draggedList, changed, forwards_);
@@ -13,6 +85,231 @@ MainWindowState::MainWindowState() {
   forwardChanges(insightsRange, changed, forwards_);
   forwardChanges(blockDropTarget, changed, forwards_);
   forwardChanges(sheetPreview, changed, forwards_);
+}
+
+// ---- Section content
+
+std::string sectionTitle(appcore::Router::Section section) {
+  namespace W = copy::Copy::Window;
+  switch (section) {
+    case appcore::Router::Section::today: return W::today();
+    case appcore::Router::Section::blocks: return W::blocks();
+    case appcore::Router::Section::lists: return W::lists();
+    case appcore::Router::Section::breathe: return W::breathe();
+    case appcore::Router::Section::insights: return W::insights();
+  }
+  return W::today();
+}
+
+SectionViews SectionViews::standard() {
+  using VOSSA_FILE::placeholderFor;
+  using Section = appcore::Router::Section;
+  SectionViews views;
+  views.today = placeholderFor(Section::today);
+  views.blocks = placeholderFor(Section::blocks);
+  views.lists = placeholderFor(Section::lists);
+  views.breathe = placeholderFor(Section::breathe);
+  views.insights = [](appcore::AppModel&, domain::InsightsRange) {
+    return VOSSA_FILE::placeholder(Section::insights);
+  };
+  return views;
+}
+
+SectionContent::SectionContent(appcore::AppModel& model, appcore::Router& router, MainWindowState& state,
+                               SectionViews views, QWidget* parent)
+    : QWidget(parent), model_(model), router_(router), state_(state), views_(std::move(views)),
+      section_(router.section.get()) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  show(section_);
+  connections_.push_back(router_.section.changed.connect([this](appcore::Router::Section section) { show(section); }));
+  connections_.push_back(state_.insightsRange.changed.connect([this](domain::InsightsRange) {
+    if (section_ == appcore::Router::Section::insights) show(section_);
+  }));
+}
+
+void SectionContent::show(appcore::Router::Section section) {
+  using Section = appcore::Router::Section;
+  if (view_) {
+    // The old view may be running the very call that changed the section (a button of its own):
+    // it leaves the screen now and is deleted once that call has returned.
+    layout()->removeWidget(view_);
+    view_->hide();
+    view_->deleteLater();
+    view_ = nullptr;
+  }
+  section_ = section;
+  const auto make = [this](const SectionViews::Make& factory) {
+    return factory ? factory(model_, router_, state_) : nullptr;
+  };
+  QWidget* view = nullptr;
+  switch (section) {
+    case Section::today: view = make(views_.today); break;
+    case Section::blocks: view = make(views_.blocks); break;
+    case Section::lists: view = make(views_.lists); break;
+    case Section::breathe: view = make(views_.breathe); break;
+    case Section::insights:
+      if (views_.insights) view = views_.insights(model_, state_.insightsRange.get());
+      break;
+  }
+  if (!view) view = VOSSA_FILE::placeholder(section);
+  view_ = view;
+  layout()->addWidget(view);
+  view->show();
+}
+
+// ---- Toast overlay
+
+struct ToastOverlay::Slot {
+  UUID id;
+  QPointer<QWidget> holder;
+  design::Toast* toast = nullptr;
+  design::Tween tween;
+  // The fade curve's value: 1 in place and fully shown, 0 away and clear.
+  double progress = 1;
+  bool leaving = false;
+  // The move of the arrival or, once leaving, of the departure.
+  design::Transition transition;
+
+  // The holder's opacity. The toast and its card fade as one picture through an opacity effect,
+  // which is there only while the toast is partly clear: Qt draws a widget with an effect in the
+  // wrong place when a window is rendered into an image, so a toast at rest (the one pictures
+  // catch) is drawn without one.
+  void setOpacity(double opacity) {
+    if (!holder) return;
+    auto* effect = dynamic_cast<QGraphicsOpacityEffect*>(holder->graphicsEffect());
+    if (opacity >= 1) {
+      if (effect) holder->setGraphicsEffect(nullptr);
+      return;
+    }
+    if (!effect) {
+      effect = new QGraphicsOpacityEffect(holder);
+      holder->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(opacity);
+  }
+
+  ~Slot() { delete holder.data(); }
+};
+
+ToastOverlay::ToastOverlay(appcore::AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  setAttribute(Qt::WA_TransparentForMouseEvents, true);
+  if (const std::optional<appcore::Toast>& toast = model_.toast.get()) {
+    arrive(*toast, false);
+    time(toast->id);
+  }
+  toastChanged_ = model_.toast.changed.connect([this](const std::optional<appcore::Toast>& toast) { follow(toast); });
+}
+
+ToastOverlay::~ToastOverlay() {
+  toastChanged_.disconnect();
+  timer_.cancel();
+  // Leaving the window ends the wait early: the toast it was timing goes with it.
+  if (timing_) clearIfStill(*timing_);
+}
+
+std::vector<ToastOverlay::Shown> ToastOverlay::shown() const {
+  std::vector<Shown> result;
+  for (const auto& slot : slots_)
+    result.push_back({slot->id, slot->toast->value().text, slot->progress,
+                      slot->transition.offsetY * (1 - slot->progress), slot->leaving});
+  return result;
+}
+
+void ToastOverlay::follow(const std::optional<appcore::Toast>& toast) {
+  Slot* front = !slots_.empty() && !slots_.back()->leaving ? slots_.back().get() : nullptr;
+  if (toast && front && front->id == toast->id) {
+    front->toast->set({QString::fromStdString(toast->message)});
+    place();
+    return;
+  }
+  if (front) leave(*front);
+  if (toast) arrive(*toast, true);
+  time(toast ? std::optional<UUID>(toast->id) : std::nullopt);
+}
+
+void ToastOverlay::time(std::optional<UUID> id) {
+  if (id == timing_) return;
+  // The old wait ends here; the model no longer holds its toast, so it clears nothing.
+  timer_.cancel();
+  timing_ = id;
+  if (!id) return;
+  timer_ = model_.executor().oneShot(design::ToastTiming::visible, 0, [this, shown = *id] {
+    timing_.reset();
+    clearIfStill(shown);
+  });
+}
+
+void ToastOverlay::clearIfStill(UUID id) {
+  const std::optional<appcore::Toast>& toast = model_.toast.get();
+  if (toast && toast->id == id) model_.toast.set(std::nullopt);
+}
+
+void ToastOverlay::arrive(const appcore::Toast& toast, bool animated) {
+  auto slot = std::make_unique<Slot>();
+  slot->id = toast.id;
+  slot->holder = new VOSSA_FILE::ToastHolder([this] { place(); }, this);
+  slot->toast = new design::Toast({QString::fromStdString(toast.message)}, slot->holder);
+  slot->transition = design::Transition::vossaToast(design::environment(this).vossaAccessibility.reduceMotion);
+  slot->progress = animated ? 0 : 1;
+  slot->setOpacity(slot->progress);
+  Slot& added = *slot;
+  slots_.push_back(std::move(slot));
+  place();
+  added.holder->show();
+  if (!animated) return;
+  added.tween.run(0, 1, design::Animation::easeFade(design::ToastTiming::fade),
+                  [this, &added](double value) { step(added, value); });
+}
+
+void ToastOverlay::leave(Slot& slot) {
+  slot.leaving = true;
+  slot.transition = design::Transition::vossaToast(design::environment(this).vossaAccessibility.reduceMotion);
+  slot.tween.run(slot.progress, 0, design::Animation::easeFade(design::ToastTiming::fade),
+                 [this, &slot](double value) { step(slot, value); });
+}
+
+void ToastOverlay::step(Slot& slot, double progress) {
+  slot.progress = progress;
+  slot.setOpacity(progress);
+  if (slot.leaving && progress <= 0) {
+    // Gone: its tween has made its last step, so the slot can go with it.
+    std::erase_if(slots_, [&slot](const std::unique_ptr<Slot>& s) { return s.get() == &slot; });
+  }
+  place();
+}
+
+void ToastOverlay::place() {
+  const QMargins reach = VOSSA_FILE::cardReach();
+  const int room = std::max(0, width() - reach.left() - reach.right());
+  QRegion drawn;
+  for (const auto& slot : slots_) {
+    if (!slot->holder) continue;
+    const int toastWidth = std::min(slot->toast->sizeHint().width(), room);
+    const int toastHeight = slot->toast->heightForWidth(toastWidth);
+    const double offset = slot->transition.offsetY * (1 - slot->progress);
+    const int top = static_cast<int>(std::lround(topPadding + offset));
+    const QRect toastRect((width() - toastWidth) / 2, top, toastWidth, toastHeight);
+    const QRect holderRect = toastRect.marginsAdded(reach);
+    slot->holder->setGeometry(holderRect);
+    slot->toast->setGeometry(QRect(QPoint(reach.left(), reach.top()), toastRect.size()));
+    drawn += holderRect;
+  }
+  // Only where a toast is drawn does the layer take the pointer; elsewhere it passes through to
+  // the section below.
+  setAttribute(Qt::WA_TransparentForMouseEvents, drawn.isEmpty());
+  if (drawn.isEmpty())
+    clearMask();
+  else
+    setMask(drawn);
+}
+
+bool ToastOverlay::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  if (event->type() == QEvent::Resize || event->type() == design::EnvironmentChangeEvent::eventType()) place();
+  return handled;
 }
 
 }  // namespace vossa::features

@@ -1,22 +1,36 @@
 #pragma once
-// The main window's transient interface state: what is being dragged or dropped, which Block waits
-// for a delete or turn-off confirmation, what the next sheet starts with, and which range the
-// insights show. Nothing of it is stored; it lives as long as the main window's root view, which
-// makes it and hands it to the sections, the section toolbar, the sheet host and the drawn chrome.
+// The main window's shell: its transient interface state, the view of the selected section, and
+// the layer that shows the app model's toast over it.
+//
+// MainWindowState: what is being dragged or dropped, which Block waits for a delete or turn-off
+// confirmation, what the next sheet starts with, and which range the insights show. Nothing of it
+// is stored; it lives as long as the main window's root view, which makes it and hands it to the
+// sections, the section toolbar, the sheet host and the drawn chrome.
 //
 // Every observed field tells its observers only about a real change (an equal value is stored
 // without a word); `changed` follows every change of any of them. `appDrop` is made with the state
 // and never replaced: its own fields change as applications are dragged over the list rows, and
 // they are not part of `changed`. Views hold the state by reference. Main thread only.
+//
+// SectionContent and ToastOverlay fill the detail column, the overlay laid over the content at the
+// same place; see each class below.
 
 #include <VossaFeatures/AppDropState.h>
 
 #include <DomainModel/FocusSession.h>
 #include <DomainModel/Insights.h>
+#include <Foundation/MainExecutor.h>
 #include <Foundation/Observed.h>
 #include <Foundation/Signal.h>
 #include <Foundation/UUID.h>
+#include <VossaAppCore/AppModel.h>
+#include <VossaAppCore/Router.h>
 
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -103,6 +117,119 @@ class MainWindowState {
 
  private:
   std::vector<Connection> forwards_;
+};
+
+// The name of a main-window section from the text catalogue ("Today", "Blocks", "Lists",
+// "Breathe", "Insights" in English): the window's title while the section shows, and the title of
+// the drawn window's title bar.
+std::string sectionTitle(appcore::Router::Section section);
+
+// How the detail column makes the view of each section: one factory per section. A factory
+// returns a new widget without a parent; the section content takes it over. The model, the router
+// and the window state outlive every view made from them.
+struct SectionViews {
+  // The view of Today, Blocks, Lists or Breathe.
+  using Make = std::function<QWidget*(appcore::AppModel&, appcore::Router&, MainWindowState&)>;
+  // The view of Insights over a range.
+  using MakeInsights = std::function<QWidget*(appcore::AppModel&, domain::InsightsRange)>;
+
+  Make today;
+  Make blocks;
+  Make lists;
+  Make breathe;
+  MakeInsights insights;
+
+  // What the main window shows: each section's own view, and until a section's view exists a
+  // placeholder that shows the section's title, named "section.<section>.placeholder" (today,
+  // blocks, lists, breathe, insights).
+  static SectionViews standard();
+};
+
+// The detail column's content: the view of the router's section, and nothing else. The view is
+// made when its section is selected and let go when another one is (it is hidden at once and
+// deleted when control returns to the event loop, so a view may select another section from its
+// own button without being deleted under its feet). Insights is made again, with the new range,
+// whenever the window state's insightsRange changes while it shows; other sections ignore the
+// range. The model, the router and the state must outlive it. Main thread only.
+class SectionContent : public QWidget {
+ public:
+  SectionContent(appcore::AppModel& model, appcore::Router& router, MainWindowState& state,
+                 SectionViews views = SectionViews::standard(), QWidget* parent = nullptr);
+
+  // The section whose view shows, and that view.
+  appcore::Router::Section section() const { return section_; }
+  QWidget* view() const { return view_; }
+
+ private:
+  void show(appcore::Router::Section section);
+
+  appcore::AppModel& model_;
+  appcore::Router& router_;
+  MainWindowState& state_;
+  SectionViews views_;
+  appcore::Router::Section section_;
+  QPointer<QWidget> view_;
+  std::vector<Connection> connections_;
+};
+
+// The layer that shows the app model's toast over the section content. Lay it over the content at
+// the same place: it is transparent to the pointer everywhere but where a toast is drawn, and
+// draws nothing while the model holds no toast.
+//
+// A toast shows as the design Toast with the message, centred, its top 8 pt below the layer's top.
+// Each new toast identifier is a new toast widget that arrives while the one before leaves; a
+// message changed under the same identifier changes the shown text in place. Arriving and leaving
+// use the toast transition for the environment's reduce-motion setting (a fade that also moves
+// from 8 pt above, or only the fade), along the fade curve over ToastTiming::fade, on the motion
+// executor (Tween.h). A toast the model already holds when the layer is made shows at once.
+//
+// Timing, on the model's executor: each toast identifier, when first shown, gets ToastTiming::visible
+// (3 s); when that time is up the layer clears the model's toast, but only while the model still
+// holds that identifier. A new identifier, or the model clearing its toast, ends the old wait,
+// which then clears nothing. Destroying the layer while a toast it times shows clears that toast
+// at once. (The executor's timers stop while the machine sleeps, so a toast may last longer across
+// a sleep.)
+//
+// The model must outlive the layer. Main thread only.
+class ToastOverlay : public QWidget {
+ public:
+  // Between the layer's top and the toast's top.
+  static constexpr double topPadding = 8;
+
+  explicit ToastOverlay(appcore::AppModel& model, QWidget* parent = nullptr);
+  ~ToastOverlay() override;
+
+  // One toast on screen: the one arriving or shown last, any leaving before it.
+  struct Shown {
+    UUID id;
+    QString message;
+    double opacity;  // 0 to 1
+    double offsetY;  // points from its place; negative is up
+    bool leaving;
+  };
+  std::vector<Shown> shown() const;
+
+ protected:
+  bool event(QEvent* event) override;
+
+ private:
+  struct Slot;
+
+  void follow(const std::optional<appcore::Toast>& toast);
+  // Starts (or, with none, ends) the wait of the toast shown now.
+  void time(std::optional<UUID> id);
+  // Clears the model's toast while it is still `id`.
+  void clearIfStill(UUID id);
+  void arrive(const appcore::Toast& toast, bool animated);
+  void leave(Slot& slot);
+  void step(Slot& slot, double progress);
+  void place();
+
+  appcore::AppModel& model_;
+  std::vector<std::unique_ptr<Slot>> slots_;
+  std::optional<UUID> timing_;
+  TimerHandle timer_;
+  Connection toastChanged_;
 };
 
 }  // namespace vossa::features
