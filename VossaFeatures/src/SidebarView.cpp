@@ -1,6 +1,7 @@
 #include <VossaFeatures/SidebarView.h>
 
 #include <VossaFeatures/KeyText.h>
+#include <VossaFeatures/MainWindowView.h>
 #include <VossaFeatures/MenuBuilder.h>
 #include <VossaFeatures/MenuModel.h>
 #include <VossaFeatures/Today/HealthIssues.h>
@@ -104,15 +105,16 @@ struct RowLook {
 };
 
 RowLook rowLook(Router::Section section) {
-  namespace Window = copy::Copy::Window;
-  switch (section) {
-    case Router::Section::today: return {Window::today(), "sun.horizon"};
-    case Router::Section::blocks: return {Window::blocks(), "shield"};
-    case Router::Section::lists: return {Window::lists(), "list.bullet"};
-    case Router::Section::breathe: return {Window::breathe(), "circle.circle"};
-    case Router::Section::insights: return {Window::insights(), "chart.bar"};
-  }
-  return {Window::today(), "sun.horizon"};
+  return {sectionTitle(section), [section] {
+            switch (section) {
+              case Router::Section::today: return "sun.horizon";
+              case Router::Section::blocks: return "shield";
+              case Router::Section::lists: return "list.bullet";
+              case Router::Section::breathe: return "circle.circle";
+              case Router::Section::insights: return "chart.bar";
+            }
+            return "sun.horizon";
+          }()};
 }
 
 constexpr std::array<Router::Section, 5> sections{Router::Section::today, Router::Section::blocks,
