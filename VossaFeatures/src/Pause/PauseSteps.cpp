@@ -58,6 +58,16 @@ QTimer* frameTimer(QWidget* step) {
   return timer;
 }
 
+// A button's or key's action: an operation of the pause model, run while the model lives. The
+// model is held weakly: an operation may end the step, and with it the action, while it runs.
+template <class... Params, class... Args>
+std::function<void()> act(const std::shared_ptr<PauseModel>& model, void (PauseModel::*operation)(Params...),
+                          Args... args) {
+  return [pause = std::weak_ptr<PauseModel>(model), operation, args...] {
+    if (auto locked = pause.lock()) (locked.get()->*operation)(args...);
+  };
+}
+
 // Redraws a step on its pause model's and its app model's changes.
 void follow(PauseModel& pause, Connection& pauseChanged, Connection& modelChanged, const std::function<void()>& redraw) {
   pauseChanged = pause.changed.connect(redraw);
@@ -196,23 +206,14 @@ PausePickerStep::PausePickerStep(std::shared_ptr<PauseModel> pause, bool breathe
   timer_ = VOSSA_FILE::frameTimer(this);
   QObject::connect(timer_, &QTimer::timeout, this, [this] { frame(); });
 
-  std::weak_ptr<PauseModel> weak = pause_;
-  const auto key = [weak](int position) {
-    return [weak, position] {
-      if (auto pause = weak.lock()) pause->selectKey(position);
-    };
-  };
-  const auto move = [weak](int offset) {
-    return [weak, offset] {
-      if (auto pause = weak.lock()) pause->moveLength(offset);
-    };
-  };
   // Return and Escape are the actions row's; these are the rest of the picker's keys.
-  InvisibleShortcuts::attach(*this, {{std::string("1"), VOSSA_FILE::ModifierFlags::none, key(1)},
-                                     {std::string("2"), VOSSA_FILE::ModifierFlags::none, key(2)},
-                                     {std::string("3"), VOSSA_FILE::ModifierFlags::none, key(3)},
-                                     {NamedKey::leftArrow, VOSSA_FILE::ModifierFlags::none, move(-1)},
-                                     {NamedKey::rightArrow, VOSSA_FILE::ModifierFlags::none, move(1)}});
+  using VOSSA_FILE::act;
+  const auto none = VOSSA_FILE::ModifierFlags::none;
+  InvisibleShortcuts::attach(*this, {{std::string("1"), none, act(pause_, &PauseModel::selectKey, 1)},
+                                     {std::string("2"), none, act(pause_, &PauseModel::selectKey, 2)},
+                                     {std::string("3"), none, act(pause_, &PauseModel::selectKey, 3)},
+                                     {NamedKey::leftArrow, none, act(pause_, &PauseModel::moveLength, -1)},
+                                     {NamedKey::rightArrow, none, act(pause_, &PauseModel::moveLength, 1)}});
   VOSSA_FILE::follow(*pause_, pauseChanged_, modelChanged_, [this] { redraw(); });
   redraw();
 }
@@ -239,12 +240,7 @@ void PausePickerStep::redraw() {
         }},
        {VOSSA_FILE::text(P::begin()), design::VeilCheckIn::returnKey, VOSSA_FILE::text(P::stayOff()),
         VOSSA_FILE::text(P::escKey()), true, QStringLiteral("veil.begin"), QStringLiteral("veil.stayOff"),
-        [weak] {
-          if (auto pause = weak.lock()) pause->begin();
-        },
-        [weak] {
-          if (auto pause = weak.lock()) pause->stayOff();
-        }}});
+        VOSSA_FILE::act(pause_, &PauseModel::begin), VOSSA_FILE::act(pause_, &PauseModel::stayOff)}});
   design::setAccessibleElement(picker_->header(),
                                {design::AccessibleElement::Children::ignore, l.arrival, std::nullopt,
                                 design::AccessibleTraits{.isHeader = true}, std::nullopt});
@@ -285,14 +281,9 @@ PausePlayerStep::PausePlayerStep(std::shared_ptr<PauseModel> pause, std::shared_
   timer_ = VOSSA_FILE::frameTimer(this);
   QObject::connect(timer_, &QTimer::timeout, this, [this] { drawFrame(); });
 
-  std::weak_ptr<PauseModel> weak = pause_;
-  InvisibleShortcuts::attach(*this, {{NamedKey::space, VOSSA_FILE::ModifierFlags::none,
-                                      [weak] {
-                                        if (auto pause = weak.lock()) pause->togglePause();
-                                      }},
-                                     {NamedKey::escape, VOSSA_FILE::ModifierFlags::none, [weak] {
-                                        if (auto pause = weak.lock()) pause->abandon();
-                                      }}});
+  InvisibleShortcuts::attach(
+      *this, {{NamedKey::space, VOSSA_FILE::ModifierFlags::none, VOSSA_FILE::act(pause_, &PauseModel::togglePause)},
+              {NamedKey::escape, VOSSA_FILE::ModifierFlags::none, VOSSA_FILE::act(pause_, &PauseModel::abandon)}});
   if (breath_) {
     caption_ = breath_->session().caption();  // the first showing announces nothing
     sessionChanged_ = breath_->session().changed.connect([this] { sessionChanged(); });
@@ -364,19 +355,12 @@ PauseCheckInStep::PauseCheckInStep(std::shared_ptr<PauseModel> pause, QWidget* p
                                       QStringLiteral("veil.stayOff")},
                                      this);
   VOSSA_FILE::hold(*this, checkIn_);
-  std::weak_ptr<PauseModel> weak = pause_;
-  const auto move = [weak](int offset) {
-    return [weak, offset] {
-      if (auto pause = weak.lock()) pause->moveMood(offset);
-    };
-  };
   // Return is the stay-off button's.
-  InvisibleShortcuts::attach(*this, {{NamedKey::escape, VOSSA_FILE::ModifierFlags::none,
-                                      [weak] {
-                                        if (auto pause = weak.lock()) pause->stayOff();
-                                      }},
-                                     {NamedKey::leftArrow, VOSSA_FILE::ModifierFlags::none, move(-1)},
-                                     {NamedKey::rightArrow, VOSSA_FILE::ModifierFlags::none, move(1)}});
+  using VOSSA_FILE::act;
+  const auto none = VOSSA_FILE::ModifierFlags::none;
+  InvisibleShortcuts::attach(*this, {{NamedKey::escape, none, act(pause_, &PauseModel::stayOff)},
+                                     {NamedKey::leftArrow, none, act(pause_, &PauseModel::moveMood, -1)},
+                                     {NamedKey::rightArrow, none, act(pause_, &PauseModel::moveMood, 1)}});
   VOSSA_FILE::follow(*pause_, pauseChanged_, modelChanged_, [this] { redraw(); });
   redraw();
 }
@@ -399,9 +383,7 @@ void PauseCheckInStep::redraw() {
                                              if (auto pause = weak.lock()) pause->setMood(moodOfChip(id));
                                            }},
                  l.stayOff,
-                 [weak] {
-                   if (auto pause = weak.lock()) pause->stayOff();
-                 },
+                 VOSSA_FILE::act(pause_, &PauseModel::stayOff),
                  std::move(open), l.footnote, QStringLiteral("veil.stayOff")});
 }
 
@@ -464,11 +446,9 @@ PauseEndedStep::PauseEndedStep(std::shared_ptr<PauseModel> pause, domain::Unlock
                                    std::nullopt, nullptr, nullptr}},
                                  this);
   VOSSA_FILE::hold(*this, ended_);
-  std::weak_ptr<PauseModel> weak = pause_;
   // Return is the actions row's; Breathe again answers no key.
-  InvisibleShortcuts::attach(*this, {{NamedKey::escape, VOSSA_FILE::ModifierFlags::none, [weak] {
-                                        if (auto pause = weak.lock()) pause->stayOff();
-                                      }}});
+  InvisibleShortcuts::attach(
+      *this, {{NamedKey::escape, VOSSA_FILE::ModifierFlags::none, VOSSA_FILE::act(pause_, &PauseModel::stayOff)}});
   VOSSA_FILE::follow(*pause_, pauseChanged_, modelChanged_, [this] { redraw(); });
   redraw();
 }
@@ -478,16 +458,10 @@ PauseEndedLook PauseEndedStep::look() const { return PauseEndedLook::of(*pause_,
 void PauseEndedStep::redraw() {
   namespace P = copy::Copy::Pause;
   const PauseEndedLook l = look();
-  std::weak_ptr<PauseModel> weak = pause_;
   ended_->set({l.title, l.detail,
                {VOSSA_FILE::text(P::stayOff()), design::VeilCheckIn::returnKey, VOSSA_FILE::text(P::breatheAgain()),
                 std::nullopt, false, QStringLiteral("veil.stayOff"), std::nullopt,
-                [weak] {
-                  if (auto pause = weak.lock()) pause->stayOff();
-                },
-                [weak] {
-                  if (auto pause = weak.lock()) pause->breatheAgain();
-                }}});
+                VOSSA_FILE::act(pause_, &PauseModel::stayOff), VOSSA_FILE::act(pause_, &PauseModel::breatheAgain)}});
 }
 
 bool PauseEndedStep::event(QEvent* event) {
