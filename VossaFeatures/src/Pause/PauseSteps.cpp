@@ -115,7 +115,8 @@ const std::vector<design::MoodOption>& moodOptions() {
 
 std::optional<domain::Mood> moodOfChip(const std::optional<QString>& id) {
   if (!id) return std::nullopt;
-  return domain::fromRawValue<domain::Mood>(std::string_view(id->toStdString()));
+  const std::string raw = id->toStdString();
+  return domain::fromRawValue<domain::Mood>(std::string_view(raw));
 }
 
 std::optional<QString> chipOfMood(std::optional<domain::Mood> mood) {
