@@ -121,6 +121,12 @@ QSize RoleText::minimumSizeHint() const {
 
 int RoleText::heightForWidth(int width) const { return VOSSA_FILE::ceilInt(lineCount(width) * lineHeight()); }
 
+void RoleText::setCentred(bool centred) {
+  if (centred_ == centred) return;
+  centred_ = centred;
+  update();
+}
+
 void RoleText::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::TextAntialiasing, true);
@@ -128,7 +134,7 @@ void RoleText::paintEvent(QPaintEvent*) {
   // Kept on one line: laid out at least as wide as the text, so it never wraps.
   const double layoutWidth = wrap_ == Wrap::lines ? width() : std::max<double>(width(), std::ceil(naturalWidth()));
   drawText(p, QRectF(0, 0, layoutWidth, height()), VOSSA_FILE::withLineSeparators(text_), roleFont(), lineHeight(),
-           layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+           centred_ ? Qt::AlignHCenter : layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
 }
 
 bool RoleText::event(QEvent* e) {

@@ -19,6 +19,7 @@
 #include <VossaBreathing/SessionPorts.h>
 
 #include <QAccessibleEvent>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -41,6 +42,13 @@ class AnnouncementEvent final : public QAccessibleEvent {
   QString message_;
   AnnouncementPriority priority_;
 };
+
+// Posts `text` as an announcement at `priority` on the application's object: at once, or, with
+// `whileScreenReaderRuns`, once the accessibility bus answers that a screen reader runs (asked as
+// above, any failure meaning no). The question belongs to `context`: an answer that comes after
+// `context` is gone is dropped. Empty text posts nothing. The phase announcer below and the
+// sentences of the pause's steps both speak through it.
+void announceText(QObject& context, const QString& text, AnnouncementPriority priority, bool whileScreenReaderRuns);
 
 class VoiceOverAnnouncer final : public PhaseAnnouncer {
  public:

@@ -34,12 +34,18 @@ VoiceOverAnnouncer::VoiceOverAnnouncer(Words words)
 
 VoiceOverAnnouncer::~VoiceOverAnnouncer() = default;
 
-void VoiceOverAnnouncer::announce(BreathCue cue) {
-  if (cue == BreathCue::none || !words_) return;
-  // The words of this cue, taken now: the answer may come after the next phase began.
-  const QString text = QString::fromStdString(words_(cue));
+void announceText(QObject& context, const QString& text, AnnouncementPriority priority, bool whileScreenReaderRuns) {
   if (text.isEmpty()) return;
-
+  const auto post = [text, priority] {
+    QObject* application = QCoreApplication::instance();
+    if (!application) return;
+    AnnouncementEvent event(application, text, priority);
+    QAccessible::updateAccessibility(&event);
+  };
+  if (!whileScreenReaderRuns) {
+    post();
+    return;
+  }
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return;
   QDBusMessage question = QDBusMessage::createMethodCall(VOSSA_FILE::kA11yService, VOSSA_FILE::kA11yPath,
@@ -48,15 +54,17 @@ void VoiceOverAnnouncer::announce(BreathCue cue) {
   question << VOSSA_FILE::kStatusInterface << QStringLiteral("ScreenReaderEnabled");
   // Asking must not start the launcher: no launcher running means no screen reader.
   question.setAutoStartService(false);
-  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(question, statusTimeoutMs), context_.get());
-  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context_.get(), [watcher, text] {
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(question, VoiceOverAnnouncer::statusTimeoutMs), &context);
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &context, [watcher, post] {
     watcher->deleteLater();
-    if (!VOSSA_FILE::screenReaderRuns(watcher->reply())) return;
-    QObject* application = QCoreApplication::instance();
-    if (!application) return;
-    AnnouncementEvent event(application, text, AnnouncementPriority::medium);
-    QAccessible::updateAccessibility(&event);
+    if (VOSSA_FILE::screenReaderRuns(watcher->reply())) post();
   });
+}
+
+void VoiceOverAnnouncer::announce(BreathCue cue) {
+  if (cue == BreathCue::none || !words_) return;
+  // The words of this cue, taken now: the answer may come after the next phase began.
+  announceText(*context_, QString::fromStdString(words_(cue)), AnnouncementPriority::medium, true);
 }
 
 }  // namespace vossa::breathing

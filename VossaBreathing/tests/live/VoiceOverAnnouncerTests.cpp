@@ -162,5 +162,19 @@ TEST_F(VoiceOverAnnouncerTests, AnAnswerAfterTheAnnouncerIsGoneIsDropped) {
   EXPECT_EQ(announcements(), (std::vector<Announcement>{polite("Breathe out")}));
 }
 
+TEST_F(VoiceOverAnnouncerTests, SentencesAreSpokenAtTheirPriorityAlwaysOrOnlyToScreenReaders) {
+  QObject context;
+  a11y.serve();
+  vossa::breathing::announceText(context, "Arrive", AnnouncementPriority::low, true);
+  ASSERT_TRUE(pump(executor, [&] { return a11y.questions == 1; }));  // answered "off"
+  vossa::breathing::announceText(context, "Nice. That’s 1 today.", AnnouncementPriority::medium, false);
+  EXPECT_EQ(a11y.questions, 1);  // posted at once, nothing asked
+  a11y.screenReader = true;
+  vossa::breathing::announceText(context, "Let it go", AnnouncementPriority::low, true);
+  ASSERT_TRUE(waitFor(2));
+  EXPECT_EQ(announcements(), (std::vector<Announcement>{polite("Nice. That’s 1 today."),
+                                                        {"Let it go", AnnouncementPriority::low, QAccessible::Alert, true}}));
+}
+
 }  // namespace VOSSA_FILE
 }  // namespace

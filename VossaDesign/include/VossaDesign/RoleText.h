@@ -30,6 +30,9 @@ class RoleText : public QWidget {
   MacTypeRole role() const { return role_; }
   void setColor(const VossaColor& color);
   const VossaColor& color() const { return color_; }
+  // Each line centred in the widget's width instead of at the leading edge.
+  void setCentred(bool centred);
+  bool isCentred() const { return centred_; }
 
   // The font and line height for the widget's environment.
   QFont roleFont() const;
@@ -55,6 +58,7 @@ class RoleText : public QWidget {
   std::optional<FontWeight> weight_;
   VossaColor color_;
   Wrap wrap_;
+  bool centred_ = false;
   QString text_;
 };
 

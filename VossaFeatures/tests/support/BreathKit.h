@@ -23,8 +23,9 @@
 
 namespace vossa::features::breathtest {
 
-// A breathing factory whose script of any key lasts 10 s: settle 2 s, in 4 s, hold 2 s, out 2 s
-// (with the pause variant named for a pause). Its clocks count the kit's wall clock, its audio
+// A breathing factory whose script of any key lasts 10 s (or the `length` a test gives it): settle
+// 2 s, in 4 s, hold 2 s, out 2 s, then out to the end (with the pause variant named for a pause),
+// with the captions a test gives it (none unless given). Its clocks count the kit's wall clock, its audio
 // ports are scripted ones the test can reach; it keeps every script, port and centre it made.
 class RecordingBreathingFactory final : public breathing::BreathingFactory {
  public:
@@ -45,8 +46,8 @@ class RecordingBreathingFactory final : public breathing::BreathingFactory {
     if (scriptFor) return scriptFor(key);
     using breathing::BreathPhase;
     return breathing::SessionScript(
-        key, scriptLength,
-        {{0, BreathPhase::settle}, {2, BreathPhase::inhale}, {6, BreathPhase::holdIn}, {8, BreathPhase::exhale}}, {},
+        key, length,
+        {{0, BreathPhase::settle}, {2, BreathPhase::inhale}, {6, BreathPhase::holdIn}, {8, BreathPhase::exhale}}, captions,
         variant == breathing::SessionVariant::pause ? std::optional<std::string>("pause") : std::nullopt);
   }
   std::shared_ptr<breathing::SessionClock> makeClock() override { return std::make_shared<breathing::WallClock>(now_); }
@@ -55,8 +56,11 @@ class RecordingBreathingFactory final : public breathing::BreathingFactory {
     return nowPlayings.back();
   }
 
-  // When set, the script of every key in place of the 10-second one.
+  // When set, the script of every key in place of the default one below.
   std::function<breathing::SessionScript(const domain::SessionKey&)> scriptFor;
+  // The default script's length and captions.
+  double length = scriptLength;
+  std::vector<breathing::CaptionMarker> captions;
   std::vector<std::pair<domain::SessionKey, breathing::SessionVariant>> scripts;
   std::vector<std::shared_ptr<breathing::testkit::ScriptedSessionAudio>> audios;
   std::vector<std::shared_ptr<breathing::testkit::RecordingNowPlaying>> nowPlayings;
