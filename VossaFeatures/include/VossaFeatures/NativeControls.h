@@ -51,7 +51,7 @@
 class QPainter;
 class QScrollArea;
 
-namespace vossa::appcore {
+namespace vossa {
 class CalendarSource;
 }
 
