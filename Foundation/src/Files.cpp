@@ -44,10 +44,11 @@ std::string joinPath(std::string_view a, std::string_view b) {
   return out;
 }
 
-std::optional<std::string> readFile(const std::string& path, std::size_t maxBytes) {
+std::optional<std::string> readFile(const std::string& path, std::size_t maxBytes, FileLinks links) {
   // O_NONBLOCK so that opening a FIFO or a device put in the file's place returns at once; it is
   // then refused as not a regular file.
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int noFollow = links == FileLinks::refuse ? O_NOFOLLOW : 0;
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | noFollow);
   if (fd < 0) return std::nullopt;
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > maxBytes) {

@@ -128,4 +128,9 @@ std::string VossaLink::url(std::string_view scheme) const {
 
 std::string VossaLink::url() const { return url(scheme()); }
 
+std::optional<std::string> VossaLink::formedURL(std::string_view scheme) const {
+  if (!VOSSA_FILE::isValidScheme(scheme)) return std::nullopt;
+  return url(scheme);
+}
+
 }  // namespace vossa::shared

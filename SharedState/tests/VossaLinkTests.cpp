@@ -97,6 +97,9 @@ TEST(VossaLinkTests, SchemeComesFromTheDictionaryAndABadOneGivesTheRootFileURL) 
     EXPECT_EQ(VossaLink::scheme(), "vossa");
     EXPECT_EQ(VossaLink::today().url(), "vossa://today");
   }
-  for (const char* bad : {"", "1vossa", "vos sa", "vossa:", "vossa/x"})
+  for (const char* bad : {"", "1vossa", "vos sa", "vossa:", "vossa/x"}) {
     EXPECT_EQ(VossaLink::focus().url(bad), "file:///") << bad;
+    EXPECT_EQ(VossaLink::focus().formedURL(bad), std::nullopt) << bad;
+  }
+  EXPECT_EQ(VossaLink::breathe("calm").formedURL("vossa"), "vossa://breathe?style=calm");
 }

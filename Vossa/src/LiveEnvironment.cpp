@@ -12,7 +12,7 @@
 #include <VossaAppCore/AppEnvironment.h>
 #include <VossaAppCore/Clocks.h>
 #include <VossaAppCore/LiveBreathingFactory.h>
-#include <VossaAppCore/LiveCalendarSource.h>
+#include <Foundation/LiveCalendarSource.h>
 #include <VossaAppCore/LiveSystemSetup.h>
 #include <VossaAppCore/SystemAppCatalog.h>
 #include <VossaAppCore/SystemNotifier.h>
@@ -116,7 +116,7 @@ appcore::AppEnvironment LaunchOptions::makeEnvironment(LivePlatform& platform) c
       shared::WidgetSnapshot::file(), 5.0, std::make_shared<appcore::TaskWidgetScheduler>(executor),
       [center = platform.widgetCenter()] { appcore::AppGroupWidgetPublisher::reloadSystem(*center); });
   // 10. Calendar and locale.
-  auto calendar = std::make_shared<appcore::LiveCalendarSource>(executor);
+  auto calendar = std::make_shared<LiveCalendarSource>(executor);
   // 11. Notifier.
   auto notifier = std::make_shared<appcore::SystemNotifier>(executor);
   // 12. The environment.

@@ -5,7 +5,7 @@
 
 #include "ControlPicture.h"
 
-#include <VossaAppCore/CalendarSource.h>
+#include <Foundation/CalendarSource.h>
 #include <VossaCopy/Copy.h>
 #include <VossaDesign/AccessibleElement.h>
 #include <VossaDesign/Interaction.h>
@@ -158,7 +158,7 @@ class NativeCapsuleButton final : public QPushButton {
 
 // The interface locale's short time of day as a time edit's display format ("HH:mm", "h:mm AP"):
 // hour and minute only.
-QString shortTimeFormat(const appcore::CalendarSource& source) {
+QString shortTimeFormat(const CalendarSource& source) {
   const Locale locale = copy::Copy::interfaceLocale(source.locale());
   QString format = QLocale(QString::fromStdString(locale.identifier())).timeFormat(QLocale::ShortFormat);
   if (format.isEmpty()) format = QStringLiteral("HH:mm");
@@ -384,7 +384,7 @@ void VossaCapsuleButton::run() {
 
 // ---- Time field
 
-VossaTimeField::VossaTimeField(Value value, std::shared_ptr<const appcore::CalendarSource> calendar, QWidget* parent)
+VossaTimeField::VossaTimeField(Value value, std::shared_ptr<const CalendarSource> calendar, QWidget* parent)
     : ValueControl(std::move(value), parent), calendar_(std::move(calendar)) {
   applyForm();
 }

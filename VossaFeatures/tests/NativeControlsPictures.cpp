@@ -7,7 +7,7 @@
 #include <DomainModel/Insights.h>
 #include <Foundation/Calendar.h>
 #include <Foundation/Locale.h>
-#include <VossaAppCore/CalendarSource.h>
+#include <Foundation/CalendarSource.h>
 #include <VossaDesign/Palette.h>
 #include <VossaDesign/PlainText.h>
 #include <VossaDesign/Surfaces.h>
@@ -181,7 +181,7 @@ std::vector<Row> rows() {
          const vossa::Date start = *berlin.date(vossa::DateComponents{2026, 3, std::nullopt, 28, 21, 15, 0, std::nullopt});
          return new VossaTimeField(
              {"Starts", noWrites(start), "21:15"},
-             std::make_shared<vossa::appcore::FixedCalendarSource>(berlin, vossa::Locale("en_GB")));
+             std::make_shared<vossa::FixedCalendarSource>(berlin, vossa::Locale("en_GB")));
        }},
       {"search stand-in, empty", [](bool) { return new SearchStandIn({""}); }},
       {"search stand-in, text", [](bool) { return new SearchStandIn({"news & <b>mail</b>"}); }},

@@ -4,7 +4,7 @@
 #include <Foundation/Calendar.h>
 #include <Foundation/Date.h>
 #include <Foundation/Locale.h>
-#include <VossaAppCore/CalendarSource.h>
+#include <Foundation/CalendarSource.h>
 #include <VossaDesign/AccessibleElement.h>
 #include <VossaDesign/Environment.h>
 #include <VossaDesign/Interaction.h>
@@ -187,7 +187,7 @@ TEST_F(NativeEntries, NativeTextFieldWritesEveryEditAndSubmitsOnceOnReturn) {
 
 TEST_F(NativeEntries, NativeTimeFieldWritesTheHourAndMinuteOnTheDatesOwnDay) {
   const Calendar berlin = vossa::testsupport::zonedCalendar("Europe/Berlin");
-  const auto source = std::make_shared<vossa::appcore::FixedCalendarSource>(berlin, vossa::Locale("en_GB"));
+  const auto source = std::make_shared<vossa::FixedCalendarSource>(berlin, vossa::Locale("en_GB"));
   const auto wall = [&](int month, int day, int hour, int minute, int second) {
     return *berlin.date(DateComponents{2026, month, std::nullopt, day, hour, minute, second, std::nullopt});
   };
@@ -233,7 +233,7 @@ TEST_F(NativeEntries, NativeTimeFieldWritesTheHourAndMinuteOnTheDatesOwnDay) {
     Caller<Date> start{wall(3, 28, 9, 15, 42)};
     auto* field = new VossaTimeField(
         {QStringLiteral("Starts"), start.binding(), QString()},
-        std::make_shared<vossa::appcore::FixedCalendarSource>(berlin, vossa::Locale("en_US")));
+        std::make_shared<vossa::FixedCalendarSource>(berlin, vossa::Locale("en_US")));
     auto window = windowWith(field, true);
     auto* edit = dynamic_cast<QTimeEdit*>(field->formWidget());
     ASSERT_NE(edit, nullptr);

@@ -13,7 +13,7 @@
 #include <Foundation/Locale.h>
 #include <Foundation/UUID.h>
 #include <VossaAppCore/AppModel.h>
-#include <VossaAppCore/CalendarSource.h>
+#include <Foundation/CalendarSource.h>
 #include <VossaAppCore/FakeAppCatalog.h>
 #include <VossaBlocking/BlockingHealth.h>
 #include <VossaBlocking/HotKey.h>
@@ -54,7 +54,7 @@ struct PhrasingKit {
   explicit PhrasingKit(const char* zone = "UTC", const char* locale = "en_GB") {
     appcore::AppEnvironment env = kit.environment();
     env.calendarSource =
-        std::make_shared<appcore::FixedCalendarSource>(testsupport::zonedCalendar(zone), Locale(locale));
+        std::make_shared<FixedCalendarSource>(testsupport::zonedCalendar(zone), Locale(locale));
     env.catalog = std::make_shared<appcore::FakeAppCatalog>(appcore::FakeAppCatalog::standard());
     model = std::make_unique<appcore::AppModel>(env, kit.exec);
   }

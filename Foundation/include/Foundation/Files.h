@@ -12,10 +12,15 @@
 
 namespace vossa {
 
+// Whether a read follows a symbolic link at the path itself.
+enum class FileLinks { follow, refuse };
+
 // The whole file, or absent when it cannot be read (missing, no permission), is not a regular
-// file (a folder, a FIFO: never waited on) or holds more than `maxBytes`.
+// file (a folder, a FIFO: never waited on), holds more than `maxBytes`, or is a symbolic link and
+// `links` refuses them.
 std::optional<std::string> readFile(const std::string& path,
-                                    std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
+                                    std::size_t maxBytes = std::numeric_limits<std::size_t>::max(),
+                                    FileLinks links = FileLinks::follow);
 
 // Writes into a temporary file next to `path` and renames it over `path`, so that a reader sees
 // the old file whole or the new one whole; the file and then its folder are flushed to disk

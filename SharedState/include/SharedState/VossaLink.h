@@ -71,6 +71,9 @@ class VossaLink {
   std::string url(std::string_view scheme) const;
   // The link with scheme().
   std::string url() const;
+  // The link as a URL with the given scheme, or absent when the parts do not form one (where
+  // url(scheme) gives "file:///").
+  std::optional<std::string> formedURL(std::string_view scheme) const;
 
   bool operator==(const VossaLink&) const = default;
 

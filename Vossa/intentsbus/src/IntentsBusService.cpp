@@ -1,6 +1,6 @@
 #include <VossaIntentsBus/IntentsBusService.h>
 
-#include <VossaIntents/ControlIntents.h>
+#include <VossaIntents/ControlIntentRoute.h>
 #include <VossaIntents/IntentEntities.h>
 #include <VossaIntents/IntentOptions.h>
 #include <VossaIntents/VossaFocusFilter.h>
@@ -68,7 +68,8 @@ struct ControlCall {
   platform::FakeWorkspace linksBeforeDesktop;
   ControlIntentContext context;
   ControlCall(MainExecutor& executor, platform::Workspace* workspace, std::function<void()> foreground)
-      : context{executor, workspace ? *workspace : linksBeforeDesktop, true, std::move(foreground)} {}
+      : context{executor, deepLinkRoute(workspace ? *workspace : linksBeforeDesktop), std::move(foreground),
+                ControlIntentContext::lookupIn(true)} {}
 };
 
 }  // namespace VOSSA_FILE

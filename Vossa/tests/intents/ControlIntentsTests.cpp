@@ -1,10 +1,13 @@
 #include "IntentsFixture.h"
 
+#include <Foundation/Logger.h>
 #include <Platform/Screens.h>
+#include <support/Scoped.h>
 #include <VossaAppCore/SeededEnvironment.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -133,10 +136,24 @@ TEST(ControlIntents, TheBreatheControlUsesAHostThatComesWithinTheWait) {
   EXPECT_TRUE(f.workspace.opened.empty());
 }
 
+TEST(ControlIntents, ALinkThatDoesNotFormOpensNothingAndTheIntentStillSucceeds) {
+  testsupport::ScopedInfo info(R"({"VossaURLScheme": "vos sa"})");
+  IntentsFixture f;
+  f.context.hostLookup = ControlIntentContext::lookupIn(false);
+  LogCapture log;
+  perform(f, OpenBreatheIntent{"calm", 1});
+  perform(f, FocusNowControlIntent{true});
+  EXPECT_TRUE(f.workspace.opened.empty());
+  const auto lines = log.messages();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) { return line.find("does not form a URL") != std::string::npos; }),
+            2);
+}
+
 TEST(ControlIntents, OutsideTheApplicationTheLinkOpensAtOnceEvenWithAHost) {
   IntentsFixture f;
   f.registerServices();
-  f.context.inAppProcess = false;
+  f.context.hostLookup = ControlIntentContext::lookupIn(false);
   EXPECT_EQ(perform(f, FocusNowControlIntent{true}), 0.0);
   EXPECT_EQ(f.workspace.opened, std::vector<std::string>{"vossa://focus"});
   EXPECT_TRUE(f.windows.empty());

@@ -3,7 +3,7 @@
 // open, the intent services over both (not registered until a test says so), and a workspace
 // that records the links it opens.
 
-#include <VossaIntents/ControlIntents.h>
+#include <VossaIntents/ControlIntentRoute.h>
 #include <VossaIntents/IntentServices.h>
 
 #include <Platform/FakeWorkspace.h>
@@ -36,7 +36,8 @@ struct IntentsFixture {
   std::vector<appcore::Router::Window>& windows = router.opened;
   platform::FakeWorkspace workspace;
   int foregroundRequests = 0;
-  ControlIntentContext context{kit.exec, workspace, true, [this] { ++foregroundRequests; }};
+  ControlIntentContext context{kit.exec, deepLinkRoute(workspace), [this] { ++foregroundRequests; },
+                               ControlIntentContext::lookupIn(true)};
 };
 
 }  // namespace vossa::app::intentstest

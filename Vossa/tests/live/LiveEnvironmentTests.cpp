@@ -12,7 +12,7 @@
 #include <Foundation/ManualExecutor.h>
 #include <VossaAppCore/AppEnvironment.h>
 #include <VossaAppCore/LiveBreathingFactory.h>
-#include <VossaAppCore/LiveCalendarSource.h>
+#include <Foundation/LiveCalendarSource.h>
 #include <VossaAppCore/LiveSystemSetup.h>
 #include <VossaAppCore/SystemAppCatalog.h>
 #include <VossaAppCore/SystemNotifier.h>
@@ -73,7 +73,7 @@ TEST_F(LiveEnvironmentTest, EveryFieldHoldsItsLiveService) {
   EXPECT_EQ(env.breathSpeed, 1.0);
   EXPECT_EQ(env.ownBundleID, "app.vossa.Vossa");
   EXPECT_NE(std::dynamic_pointer_cast<appcore::SystemClocks>(env.clocks), nullptr);
-  EXPECT_NE(std::dynamic_pointer_cast<const appcore::LiveCalendarSource>(env.calendarSource), nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<const LiveCalendarSource>(env.calendarSource), nullptr);
   EXPECT_NE(std::dynamic_pointer_cast<data::DatabaseStore>(env.store), nullptr);
   EXPECT_TRUE(fs::is_regular_file(storePath()));
   auto secure = std::dynamic_pointer_cast<data::KeychainStore>(env.secure);

@@ -10,7 +10,7 @@
 // is built once per run and used on the main thread.
 
 #include <VossaAppCore/AppCatalog.h>
-#include <VossaAppCore/CalendarSource.h>
+#include <Foundation/CalendarSource.h>
 #include <VossaAppCore/Clocks.h>
 #include <VossaAppCore/Notifier.h>
 #include <VossaAppCore/SystemSetup.h>

@@ -51,7 +51,7 @@
 class QPainter;
 class QScrollArea;
 
-namespace vossa::appcore {
+namespace vossa {
 class CalendarSource;
 }
 
@@ -627,7 +627,7 @@ struct TimeFieldValue {
 // Custom form: FieldLook::timeField showing `display` unchanged, whatever the date says.
 class VossaTimeField : public ValueControl<TimeFieldValue> {
  public:
-  VossaTimeField(Value value, std::shared_ptr<const appcore::CalendarSource> calendar, QWidget* parent = nullptr);
+  VossaTimeField(Value value, std::shared_ptr<const CalendarSource> calendar, QWidget* parent = nullptr);
 
   FieldLook look() const;
 
@@ -643,7 +643,7 @@ class VossaTimeField : public ValueControl<TimeFieldValue> {
   friend class NativeEntryAccess;
   void write(int hour, int minute);
 
-  std::shared_ptr<const appcore::CalendarSource> calendar_;
+  std::shared_ptr<const CalendarSource> calendar_;
 };
 
 }  // namespace vossa::features

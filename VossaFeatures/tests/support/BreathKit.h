@@ -113,7 +113,7 @@ struct BreathKit {
 
   appcore::AppModel& start() {
     appcore::AppEnvironment env = kit.environment();
-    env.calendarSource = std::make_shared<appcore::FixedCalendarSource>(testsupport::zonedCalendar("Europe/Berlin"),
+    env.calendarSource = std::make_shared<FixedCalendarSource>(testsupport::zonedCalendar("Europe/Berlin"),
                                                                         Locale("en_GB"));
     env.catalog = std::make_shared<appcore::FakeAppCatalog>(
         std::vector<appcore::InstalledApp>{{mailbox.id, mailbox.name, std::nullopt, std::nullopt}});

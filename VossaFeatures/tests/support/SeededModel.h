@@ -8,7 +8,7 @@
 //   seeded.exec.advance(60);                     // both clocks move, the heartbeat's pass runs
 
 #include <VossaAppCore/AppModel.h>
-#include <VossaAppCore/CalendarSource.h>
+#include <Foundation/CalendarSource.h>
 #include <VossaAppCore/Clocks.h>
 #include <VossaAppCore/SeededEnvironment.h>
 
@@ -38,7 +38,7 @@ struct SeededModel {
         env(appcore::AppEnvironment::seeded(seed, moment, 1.0,
                                             appcore::SeededPorts{nullptr, nullptr,
                                                                  std::make_shared<platform::FakeScreens>()})) {
-    env.calendarSource = std::make_shared<appcore::FixedCalendarSource>(calendar, Locale("en_GB"));
+    env.calendarSource = std::make_shared<FixedCalendarSource>(calendar, Locale("en_GB"));
     env.clocks = std::make_shared<appcore::PinnedClocks>(moment, 1.0, [this] { return exec.now(); });
     model = std::make_unique<appcore::AppModel>(env, exec);
     model->start(false);

@@ -9,7 +9,7 @@
 //   std::string html = TabPageRenderer::html(page.site("news.example.com"), page.links(), *page.model);
 
 #include <VossaAppCore/AppModel.h>
-#include <VossaAppCore/CalendarSource.h>
+#include <Foundation/CalendarSource.h>
 #include <VossaAppCore/Clocks.h>
 #include <VossaAppCore/SeededEnvironment.h>
 #include <VossaBlocking/KnownBrowser.h>
@@ -50,7 +50,7 @@ struct TabPageModel {
         env(appcore::AppEnvironment::seeded(appcore::Seed::fresh, moment, 1.0,
                                             appcore::SeededPorts{nullptr, nullptr,
                                                                  std::make_shared<platform::FakeScreens>()})) {
-    env.calendarSource = std::make_shared<appcore::FixedCalendarSource>(calendar, Locale(options.locale));
+    env.calendarSource = std::make_shared<FixedCalendarSource>(calendar, Locale(options.locale));
     env.clocks = std::make_shared<appcore::PinnedClocks>(moment, 1.0, [this] { return exec.now(); });
     env.store->set(data::StoredKey<domain::UnlockWindow>::lastUnlockWindow(), options.lastUnlockWindow);
     model = std::make_unique<appcore::AppModel>(env, exec);

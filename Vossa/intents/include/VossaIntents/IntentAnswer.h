@@ -4,6 +4,7 @@
 // turn these into the system's error and its message.
 
 #include <Foundation/Expected.h>
+#include <SharedState/ControlIntents.h>
 
 #include <string>
 #include <variant>
@@ -25,8 +26,6 @@ struct IntentCancelled {
 using IntentFailure = std::variant<IntentNotReady, IntentCancelled>;
 
 // The empty result of an intent that answers nothing (no value, no dialog).
-struct EmptyIntentResult {
-  bool operator==(const EmptyIntentResult&) const = default;
-};
+using shared::EmptyIntentResult;
 
 }  // namespace vossa::app

@@ -17,7 +17,7 @@
 //   model->start(false);
 //   kit.exec.advance(10);                // both clocks move; timers fire on the way
 #include <VossaAppCore/AppModel.h>
-#include <VossaAppCore/CalendarSource.h>
+#include <Foundation/CalendarSource.h>
 #include <VossaAppCore/FakeAppCatalog.h>
 #include <VossaAppCore/FakeNotifier.h>
 #include <VossaAppCore/FakeSystemSetup.h>

@@ -1,5 +1,5 @@
 #pragma once
-// Where the application reads its calendar (for Blocks, schedules, days and weeks) and its
+// Where a program reads its calendar (for Blocks, schedules, days and weeks) and its
 // formatting locale. The source is shared and read at each use, never copied into a reader, so a
 // live source that follows the machine's time zone reaches everyone at once. FixedCalendarSource
 // always answers the same pair: seeded runs and tests.
@@ -9,7 +9,7 @@
 
 #include <utility>
 
-namespace vossa::appcore {
+namespace vossa {
 
 class CalendarSource {
  public:
@@ -30,4 +30,4 @@ class FixedCalendarSource final : public CalendarSource {
   Locale locale_;
 };
 
-}  // namespace vossa::appcore
+}  // namespace vossa

@@ -12,7 +12,7 @@
 // "Europe/Berlin"); a file that is no link into a zone database falls back to ICU's detection
 // of the host's zone, and a missing file to UTC. Main thread only.
 
-#include <VossaAppCore/CalendarSource.h>
+#include <Foundation/CalendarSource.h>
 
 #include <Foundation/MainExecutor.h>
 #include <Foundation/Signal.h>
@@ -21,7 +21,7 @@
 #include <optional>
 #include <string>
 
-namespace vossa::appcore {
+namespace vossa {
 
 class LiveCalendarSource final : public CalendarSource {
  public:
@@ -56,4 +56,4 @@ class LiveCalendarSource final : public CalendarSource {
   WatchHandle watch_;
 };
 
-}  // namespace vossa::appcore
+}  // namespace vossa

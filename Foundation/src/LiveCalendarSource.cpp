@@ -1,4 +1,4 @@
-#include <VossaAppCore/LiveCalendarSource.h>
+#include <Foundation/LiveCalendarSource.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-namespace vossa::appcore {
+namespace vossa {
 
 namespace {
 namespace VOSSA_FILE {
@@ -108,4 +108,4 @@ void LiveCalendarSource::reread() {
   zoneChanged.emit();
 }
 
-}  // namespace vossa::appcore
+}  // namespace vossa

@@ -1,4 +1,4 @@
-#include <VossaAppCore/CalendarSource.h>
+#include <Foundation/CalendarSource.h>
 
 #include <support/Calendars.h>
 
@@ -6,7 +6,7 @@
 
 #include <memory>
 
-namespace vossa::appcore {
+namespace vossa {
 namespace {
 namespace VOSSA_FILE {
 
@@ -31,4 +31,4 @@ TEST(FixedCalendarSource, GivesItsZoneAndLocaleToEveryReader) {
 
 }  // namespace VOSSA_FILE
 }  // namespace
-}  // namespace vossa::appcore
+}  // namespace vossa

@@ -1,7 +1,7 @@
 // The live calendar source on a zone file of the test's own: it reads the zone the file points
 // at and follows the file when it is relinked.
 
-#include <VossaAppCore/LiveCalendarSource.h>
+#include <Foundation/LiveCalendarSource.h>
 
 #include <Foundation/ManualExecutor.h>
 #include <support/Calendars.h>
@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-namespace vossa::appcore {
+namespace vossa {
 namespace {
 namespace VOSSA_FILE {
 
@@ -103,4 +103,4 @@ TEST(LiveCalendarSource, AZoneInTheEnvironmentOverridesTheFile) {
 
 }  // namespace VOSSA_FILE
 }  // namespace
-}  // namespace vossa::appcore
+}  // namespace vossa

@@ -1,6 +1,6 @@
 #include <VossaIntentsBus/IntentsBusInterface.h>
 
-#include <VossaIntents/IntentOptions.h>
+#include <VossaIntentsBus/IntentOptionValues.h>
 
 #include <Foundation/UUID.h>
 
