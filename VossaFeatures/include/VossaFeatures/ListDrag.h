@@ -10,13 +10,13 @@
 
 #include <Foundation/UUID.h>
 
+#include <QMimeData>
+
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <QMimeData>
 
 class QWidget;
 

@@ -369,9 +369,10 @@ BlockDetailView::BlockDetailView(appcore::AppModel& model, appcore::Router& rout
   pair->setSpacing(static_cast<int>(spacing));
   auto* scheduleCard = new QWidget(this);
   auto* schedule = card(scheduleCard, 14, 14, 8);
-  schedule->addWidget(text(MacTypeRole::callout, FontWeight::semibold, Palette::textSecondary, RoleText::Wrap::lines,
-                           scheduleCard));
-  static_cast<RoleText*>(schedule->itemAt(0)->widget())->setText(qs(Blocks::scheduleTitle()));
+  auto* scheduleTitle =
+      text(MacTypeRole::callout, FontWeight::semibold, Palette::textSecondary, RoleText::Wrap::lines, scheduleCard);
+  scheduleTitle->setText(qs(Blocks::scheduleTitle()));
+  schedule->addWidget(scheduleTitle);
   dayRow_ = new QWidget(scheduleCard);
   auto* days = new QHBoxLayout(dayRow_);
   days->setContentsMargins(0, 0, 0, 0);
