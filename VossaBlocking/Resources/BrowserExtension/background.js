@@ -5,6 +5,10 @@
 // and "result" (a text), "error" ("noWindow" or "failed", with an optional "message"), or nothing
 // more (done; for the two reads: there is no window). Keys this side does not know are passed over.
 //
+// When the active tab of a window, its address or the focused window changes, the worker tells the
+// app {"notice": "frontTab"} so that it reads the tab at once rather than on its next poll. The
+// notice carries no address: the app asks for the tab's URL itself.
+//
 // The open port keeps this service worker running. When the port ends (the app is not running, or
 // quit) the worker connects again after a growing wait, kept below the time after which an idle
 // worker is stopped, so the retry is not lost; a focus change or the browser's start wakes it too.
@@ -140,7 +144,27 @@ async function handle(from, message) {
   }
 }
 
+// Tells the app that the front tab may have changed; nothing is sent without a port.
+function tellFrontTabChanged() {
+  if (port === null) return;
+  try {
+    port.postMessage({notice: 'frontTab'});
+  } catch (error) {
+    // The port is closing; its disconnect brings the retry.
+  }
+}
+
 chrome.runtime.onStartup.addListener(connect);
 chrome.runtime.onInstalled.addListener(connect);
-chrome.windows.onFocusChanged.addListener(connect);
+chrome.windows.onFocusChanged.addListener(() => {
+  connect();
+  tellFrontTabChanged();
+});
+chrome.tabs.onActivated.addListener(tellFrontTabChanged);
+chrome.tabs.onUpdated.addListener((tabId, changeInfo, tab) => {
+  if (changeInfo.url !== undefined && tab.active) tellFrontTabChanged();
+});
+chrome.webNavigation.onCommitted.addListener((details) => {
+  if (details.frameId === 0) tellFrontTabChanged();
+});
 connect();
