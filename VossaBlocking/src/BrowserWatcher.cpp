@@ -182,6 +182,10 @@ void BrowserWatcher::check(BrowserScripting& scripting, const KnownBrowser& brow
 void BrowserWatcher::judge(const std::string& text, BrowserScripting& scripting,
                            const KnownBrowser& browser) {
   auto done = [this] { readEnded(); };
+  if (auto it = redirected_.find(browser.bundleID); it != redirected_.end()) {
+    if (it->second.blocked == text && executor_.now() - it->second.at < pollInterval) return done();
+    redirected_.erase(it);
+  }
   auto url = URLComponents::parse(text);
   // The pause page itself is never judged nor remembered as unblocked.
   if (!url || isOwnPage(text) || !url->host) return done();
@@ -216,7 +220,11 @@ void BrowserWatcher::block(const std::string& url, const std::string& host, cons
   reaches_.insert_or_assign(reach.id, TabReach{reach, browser, url, back, *page});
   if (BlockingPolicy* policy = currentPolicy()) policy->didReach(reach);
   // A failed redirect leaves the reach recorded.
-  scripting.setActiveTabURL(*page, [done = std::move(done)](BrowserScripting::Result<void>) { done(); });
+  scripting.setActiveTabURL(*page, [this, url, bundleID = browser.bundleID,
+                                    done = std::move(done)](BrowserScripting::Result<void> result) {
+    if (result) redirected_[bundleID] = Redirected{url, executor_.now()};
+    done();
+  });
 }
 
 void BrowserWatcher::finish(const Reach& reach, const PauseOutcome& outcome) {

@@ -100,7 +100,9 @@ async function answer(message) {
       case 'activeTabURL': {
         const front = await frontTabIfAny();
         if (front === null) return {id};
-        const url = front.tab.url || front.tab.pendingUrl || '';
+        // Where the tab is going when it is on its way somewhere: a blocked site is caught before
+        // it shows, and a tab just sent to the pause page is not read as still on the site.
+        const url = front.tab.pendingUrl || front.tab.url || '';
         return url === '' ? {id} : {id, result: url};
       }
       case 'windowMode': {
