@@ -28,10 +28,7 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -44,8 +41,6 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 namespace VOSSA_FILE {
 
@@ -55,37 +50,7 @@ using namespace vossa::blocking;
 const std::string chromiumID = "org.chromium.Chromium";
 using testsupport::chromiumProgram;
 
-// The browser in a process group of its own, so that its helper processes end with it: asked to
-// quit at the end, and killed when it does not.
-class Browser {
- public:
-  explicit Browser(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    if (::posix_spawn(&pid_, args[0], nullptr, &attributes, args.data(), environ) != 0) pid_ = -1;
-    posix_spawnattr_destroy(&attributes);
-  }
-  ~Browser() {
-    if (pid_ <= 0) return;
-    ::kill(-pid_, SIGTERM);
-    int status = 0;
-    const bool ended = testsupport::eventually([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, 30);
-    ::kill(-pid_, SIGKILL);
-    if (!ended) ::waitpid(pid_, &status, 0);
-  }
-  Browser(const Browser&) = delete;
-  Browser& operator=(const Browser&) = delete;
-
-  bool started() const { return pid_ > 0; }
-
- private:
-  pid_t pid_ = -1;
-};
+using Browser = testsupport::ChromiumProcess;
 
 class ChromiumExtension : public ::testing::Test {
  protected:
