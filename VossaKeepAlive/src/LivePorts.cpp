@@ -9,6 +9,7 @@
 
 #include <SharedState/LaunchReason.h>
 
+#include <Foundation/FolderEvents.h>
 #include <Foundation/Logger.h>
 #include <VossaIdentity.h>
 
@@ -64,22 +65,7 @@ class FolderWatch final : public TimerControl {
 
  private:
   void drain() {
-    alignas(inotify_event) char buffer[4096];
-    bool concerned = false;
-    for (;;) {
-      const ssize_t length = ::read(fd_, buffer, sizeof buffer);
-      if (length <= 0) {
-        if (length < 0 && errno == EINTR) continue;
-        break;
-      }
-      for (ssize_t offset = 0; offset + static_cast<ssize_t>(sizeof(inotify_event)) <= length;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
-        const std::string_view name = event->len ? std::string_view(event->name) : std::string_view();
-        if (name == name_ || (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_Q_OVERFLOW | IN_IGNORED))) concerned = true;
-        offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      }
-    }
-    if (concerned && onChange_) onChange_();
+    if (readFolderEvents(fd_, name_) && onChange_) onChange_();
   }
 
   int fd_;
