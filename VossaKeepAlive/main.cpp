@@ -24,7 +24,7 @@ namespace VOSSA_FILE {
 struct Agent {
   PollExecutor executor;
   std::string expected = expectedApplicationIdentifier(InfoDictionary::main());
-  SharedFileStateSource state;
+  SharedFileStateSource state{&executor};
   LiveProcessProbe probe{expected};
   LiveProcessControl control;
   PollExitWatcher exits{executor};

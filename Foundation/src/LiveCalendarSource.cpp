@@ -1,5 +1,7 @@
 #include <Foundation/LiveCalendarSource.h>
 
+#include <Foundation/FolderEvents.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -82,23 +84,7 @@ std::optional<TimeZone> LiveCalendarSource::zoneOfFile(const std::string& path) 
 }
 
 void LiveCalendarSource::drainEvents() {
-  alignas(inotify_event) char buffer[4096];
-  bool concernsFile = false;
-  for (;;) {
-    const ssize_t length = ::read(inotify_, buffer, sizeof buffer);
-    if (length <= 0) {
-      if (length < 0 && errno == EINTR) continue;
-      break;
-    }
-    for (ssize_t offset = 0; offset + static_cast<ssize_t>(sizeof(inotify_event)) <= length;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
-      const std::string_view name = event->len ? std::string_view(event->name) : std::string_view();
-      if (name == zoneFileName_ || (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_Q_OVERFLOW)))
-        concernsFile = true;
-      offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-    }
-  }
-  if (concernsFile) reread();
+  if (readFolderEvents(inotify_, zoneFileName_)) reread();
 }
 
 void LiveCalendarSource::reread() {

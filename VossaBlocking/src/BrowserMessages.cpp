@@ -38,6 +38,13 @@ const auto& errorNames() {
   return names;
 }
 
+const auto& noticeNames() {
+  static const json::EnumTable<Notice, 1> names{{{
+      {Notice::frontTab, "frontTab"},
+  }}};
+  return names;
+}
+
 [[noreturn]] void refuse(const json::Decoder& d, const std::string& message) { d.fail(message); }
 
 void requireObject(const json::Decoder& d) {
@@ -98,6 +105,25 @@ Expected<Answer, std::string> decodeAnswer(std::string_view text) {
   });
   if (!done) return unexpected(done.error().description());
   return answer;
+}
+
+Expected<std::optional<Notice>, std::string> decodeNotice(std::string_view text) {
+  std::optional<Notice> notice;
+  auto done = json::decodeWith(text, VOSSA_FILE::strategy, [&](const json::Decoder& d) {
+    VOSSA_FILE::requireObject(d);
+    if (d.contains("id")) VOSSA_FILE::refuse(d, "A notice holds an id.");
+    notice = VOSSA_FILE::noticeNames().value(d.decode<std::string>("notice"));
+  });
+  if (!done) return unexpected(done.error().description());
+  return notice;
+}
+
+bool isNotice(std::string_view text) {
+  bool notice = false;
+  auto read = json::decodeWith(text, VOSSA_FILE::strategy, [&](const json::Decoder& d) {
+    notice = d.isObject() && d.contains("notice") && !d.contains("id");
+  });
+  return read && notice;
 }
 
 bool isJSONObject(std::string_view text) {

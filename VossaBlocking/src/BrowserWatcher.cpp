@@ -43,7 +43,10 @@ BrowserWatcher::BrowserWatcher(MainExecutor& executor, platform::Workspace& work
       defaults_(defaults),
       scripts_(std::move(scripts)),
       now_(std::move(now)),
-      log_(std::string(identity::identifierPrefix), "Browsers") {}
+      log_(std::string(identity::identifierPrefix), "Browsers") {
+  if (scripts_)
+    tabChanges_ = scripts_->frontTabChanged.connect([this](const std::string& bundleID) { frontTabChanged(bundleID); });
+}
 
 BrowserWatcher::~BrowserWatcher() {
   poll_.cancel();
@@ -125,10 +128,30 @@ void BrowserWatcher::applicationTerminated(const platform::RunningApp& app) {
 void BrowserWatcher::stopWatching() {
   front_.reset();
   awaitingConsent_.reset();
+  readAgain_ = false;
   poll_.cancel();
 }
 
 void BrowserWatcher::refresh() { checkNow(); }
+
+void BrowserWatcher::frontTabChanged(const std::string& bundleID) {
+  executor_.assertMainThread();
+  const std::optional<KnownBrowser>& watched = front_ ? front_ : awaitingConsent_;
+  if (!watched || watched->bundleID != bundleID) return;
+  if (reading_) {
+    readAgain_ = true;
+    return;
+  }
+  log_.info("Reading the front tab of %{public}s: it changed", watched->name);
+  checkNow();
+}
+
+void BrowserWatcher::readEnded() {
+  reading_ = false;
+  if (!std::exchange(readAgain_, false)) return;
+  if (front_) log_.info("Reading the front tab of %{public}s again: it changed during the last read", front_->name);
+  checkNow();
+}
 
 void BrowserWatcher::checkNow() {
   executor_.assertMainThread();
@@ -151,17 +174,18 @@ void BrowserWatcher::check(BrowserScripting& scripting, const KnownBrowser& brow
   // Answers come on the main thread and only while the scripting object (and so the watcher)
   // exists.
   scripting.activeTabURL([this, &scripting, browser](BrowserScripting::Result<std::optional<std::string>> answer) {
-    if (!answer || !*answer) {
-      reading_ = false;
-      return;
-    }
+    if (!answer || !*answer) return readEnded();
     judge(**answer, scripting, browser);
   });
 }
 
 void BrowserWatcher::judge(const std::string& text, BrowserScripting& scripting,
                            const KnownBrowser& browser) {
-  auto done = [this] { reading_ = false; };
+  auto done = [this] { readEnded(); };
+  if (auto it = redirected_.find(browser.bundleID); it != redirected_.end()) {
+    if (it->second.blocked == text && executor_.now() - it->second.at < pollInterval) return done();
+    redirected_.erase(it);
+  }
   auto url = URLComponents::parse(text);
   // The pause page itself is never judged nor remembered as unblocked.
   if (!url || isOwnPage(text) || !url->host) return done();
@@ -196,7 +220,11 @@ void BrowserWatcher::block(const std::string& url, const std::string& host, cons
   reaches_.insert_or_assign(reach.id, TabReach{reach, browser, url, back, *page});
   if (BlockingPolicy* policy = currentPolicy()) policy->didReach(reach);
   // A failed redirect leaves the reach recorded.
-  scripting.setActiveTabURL(*page, [done = std::move(done)](BrowserScripting::Result<void>) { done(); });
+  scripting.setActiveTabURL(*page, [this, url, bundleID = browser.bundleID,
+                                    done = std::move(done)](BrowserScripting::Result<void> result) {
+    if (result) redirected_[bundleID] = Redirected{url, executor_.now()};
+    done();
+  });
 }
 
 void BrowserWatcher::finish(const Reach& reach, const PauseOutcome& outcome) {

@@ -89,14 +89,19 @@ const std::map<std::string, std::string, std::less<>>& browserFolders() {
 
 class ExtensionScriptHost::Core {
  public:
-  Core(MainExecutor& executor, platform::Workspace& workspace, Options options, Prompt prompt)
-      : executor_(executor), workspace_(workspace), options_(std::move(options)), prompt_(std::move(prompt)) {
+  Core(ScriptHost* owner, MainExecutor& executor, platform::Workspace& workspace, Options options, Prompt prompt)
+      : executor_(executor), workspace_(workspace), options_(std::move(options)), prompt_(std::move(prompt)), owner_(owner) {
     loadDeclined();
   }
   ~Core() { shutDown(); }
 
   Expected<void, std::string> start();
   void shutDown();
+  // The host is going (on any thread): notices are no longer told.
+  void forgetOwner() {
+    std::lock_guard guard(ownerMutex_);
+    owner_ = nullptr;
+  }
 
   // Any thread.
   ScriptHost::Outcome execute(const std::string& source, const std::weak_ptr<Core>& self);
@@ -125,6 +130,7 @@ class ExtensionScriptHost::Core {
   void close(std::uint64_t serial, std::string_view why);
   void send(const std::string& bundleID, messages::Request request, const std::shared_ptr<OutcomeSlot>& slot);
   void resolve(std::int64_t id, ScriptHost::Outcome outcome);
+  void noticed(const std::string& bundleID);
   void noteRunning();
   void ask(const KnownBrowser& browser, const std::shared_ptr<PromptSlot>& slot, bool callerOnMainThread);
   void remember(const std::string& bundleID, PromptAnswer answer);
@@ -150,6 +156,11 @@ class ExtensionScriptHost::Core {
   std::int64_t nextID_ = 1;
   std::map<std::int64_t, Pending> pending_;
   std::vector<::vossa::Connection> workspaceWatches_;
+
+  // The host whose signal tells of notices; held apart from mutex_, since the signal's slots may
+  // call into the host.
+  std::recursive_mutex ownerMutex_;
+  ScriptHost* owner_;
 
   // Shared with the threads that wait.
   mutable std::mutex mutex_;
@@ -294,6 +305,17 @@ void ExtensionScriptHost::Core::readFrom(std::uint64_t serial) {
       return;
     }
     if (!*body) return;
+    if (messages::isNotice(**body)) {
+      auto notice = messages::decodeNotice(**body);
+      if (!notice) {
+        close(serial, "a notice that cannot be read: " + notice.error());
+        return;
+      }
+      // Told after this read, so that whoever listens may script the browser at once.
+      if (*notice == messages::Notice::frontTab)
+        executor_.post(guarded(alive_, [this, bundleID = connection->bundleID] { noticed(bundleID); }));
+      continue;
+    }
     auto answer = messages::decodeAnswer(**body);
     if (!answer) {
       close(serial, "a message that is no answer: " + answer.error());
@@ -328,6 +350,14 @@ void ExtensionScriptHost::Core::close(std::uint64_t serial, std::string_view why
   const auto pending = std::move(it->pending);
   connections_.erase(it);
   for (auto id : pending) resolve(id, VOSSA_FILE::noConnection("The browser extension's connection ended."));
+}
+
+void ExtensionScriptHost::Core::noticed(const std::string& bundleID) {
+  log_.debug("%{public}s: the front tab changed", bundleID);
+  // Held while the slots run, so that a host going on another thread waits for them (and one
+  // that a slot lets go on this thread does not).
+  std::lock_guard guard(ownerMutex_);
+  if (owner_) owner_->frontTabChanged(bundleID);
 }
 
 void ExtensionScriptHost::Core::resolve(std::int64_t id, ScriptHost::Outcome outcome) {
@@ -550,9 +580,11 @@ Expected<ExtensionScriptHost::Options, std::string> ExtensionScriptHost::standar
 
 ExtensionScriptHost::ExtensionScriptHost(MainExecutor& executor, platform::Workspace& workspace, Options options,
                                          Prompt prompt)
-    : executor_(executor), core_(std::make_shared<Core>(executor, workspace, std::move(options), std::move(prompt))) {}
+    : executor_(executor),
+      core_(std::make_shared<Core>(this, executor, workspace, std::move(options), std::move(prompt))) {}
 
 ExtensionScriptHost::~ExtensionScriptHost() {
+  core_->forgetOwner();
   // The core's watches and timers belong to the main thread; the last user of the host may be a
   // scripting thread, so the core then goes on the main thread.
   if (executor_.isMainThread()) {

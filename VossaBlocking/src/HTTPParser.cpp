@@ -69,10 +69,19 @@ std::optional<Parsed> RequestReader::append(std::string_view bytes) {
   buffer_.append(bytes);
   if (head_) return complete();
 
-  // Only a header end that reaches into the new bytes can be new.
-  std::size_t from = scanned_ >= headerEnd.size() - 1 ? scanned_ - (headerEnd.size() - 1) : 0;
-  auto end = std::string_view(buffer_).find(headerEnd, from);
-  scanned_ = buffer_.size();
+  // The search goes on from where it stopped, with what the bytes before held of a header end:
+  // each byte is looked at once, however the bytes arrive.
+  std::size_t end = std::string_view::npos;
+  for (std::size_t i = buffer_.size() - bytes.size(); i < buffer_.size(); ++i) {
+    const char c = buffer_[i];
+    // A byte that does not go on with the header end starts one anew only when it is CR (no other
+    // part of "\r\n\r\n" is also its start).
+    matched_ = c == headerEnd[matched_] ? matched_ + 1 : (c == '\r' ? 1 : 0);
+    if (matched_ == headerEnd.size()) {
+      end = i + 1 - headerEnd.size();
+      break;
+    }
+  }
   if (end == std::string_view::npos) return std::nullopt;
 
   head_ = Head{};

@@ -32,7 +32,7 @@ TEST(BrowserExtension, ManifestOpensNothingToPagesAndCarriesTheKeyOfTheHostsOrig
   for (const char* key : {"content_scripts", "externally_connectable", "web_accessible_resources",
                           "host_permissions", "optional_permissions", "optional_host_permissions"})
     EXPECT_FALSE(manifest.contains(key)) << key;
-  EXPECT_EQ(manifest.at("permissions"), nlohmann::json::array({"tabs", "nativeMessaging"}));
+  EXPECT_EQ(manifest.at("permissions"), nlohmann::json::array({"tabs", "nativeMessaging", "webNavigation"}));
   EXPECT_EQ(manifest.value("incognito", ""), "spanning");
   // The key fixes the extension's id, which the host manifest names as its only allowed origin.
   EXPECT_EQ(manifest.value("key", ""), messages::extensionPublicKey());
@@ -55,6 +55,9 @@ TEST(BrowserExtension, WorkerConnectsToOurHostAndAnswersEveryOperation) {
     const std::string name = request.at("op");
     EXPECT_NE(worker.find("case '" + name + "':"), std::string::npos) << name;
   }
+  // The worker's notice, in the form the application reads.
+  EXPECT_NE(worker.find("postMessage({notice: 'frontTab'})"), std::string::npos);
+  EXPECT_EQ(messages::decodeNotice(R"({"notice":"frontTab"})").value(), messages::Notice::frontTab);
 }
 
 }  // namespace VOSSA_FILE

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,33 @@ TEST(BrowserMessages, EveryRequestAndAnswerReadsBackAsWritten) {
     EXPECT_EQ(*back, answer);
   }
   EXPECT_TRUE(messages::decodeAnswer(R"({"id":5,"result":"x","later":{"a":[1]}})")) << "unknown keys are passed over";
+}
+
+TEST(BrowserMessages, NoticesAreObjectsWithANoticeTextAndNoIdAndUnknownKindsArePassedOver) {
+  struct Case {
+    const char* text;
+    bool notice;                                 // what isNotice says
+    std::optional<messages::Notice> decoded;     // for a notice that decodes
+    bool refused;
+  };
+  const Case cases[] = {
+      {R"({"notice":"frontTab"})", true, messages::Notice::frontTab, false},
+      {R"({"notice":"frontTab","tab":3})", true, messages::Notice::frontTab, false},
+      {R"({"notice":"later"})", true, std::nullopt, false},
+      {R"({"notice":5})", true, std::nullopt, true},
+      {R"({"notice":"frontTab","id":1})", false, std::nullopt, true},
+      {R"({"id":1,"result":"x"})", false, std::nullopt, true},
+      {R"(["notice"])", false, std::nullopt, true},
+      {R"({"notice":)", false, std::nullopt, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(messages::isNotice(c.text), c.notice) << c.text;
+    auto decoded = messages::decodeNotice(c.text);
+    EXPECT_EQ(!decoded, c.refused) << c.text;
+    if (decoded) {
+      EXPECT_EQ(*decoded, c.decoded) << c.text;
+    }
+  }
 }
 
 TEST(BrowserMessages, RefusesMessagesOfTheWrongShape) {

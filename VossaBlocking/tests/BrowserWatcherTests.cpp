@@ -243,6 +243,60 @@ TEST_F(BrowserWatcherTests, OneCheckAtATimeOneTimerAndOnlyTheWatchedBrowsersEndS
   EXPECT_FALSE(watcher->isPolling());
 }
 
+TEST_F(BrowserWatcherTests, TheWatchedBrowsersWordReadsItsFrontTabAtOnceAndAWordDuringAReadBringsOneMore) {
+  policy.blocked = {"news.example.com"};
+  startAndWaitForServer();
+  watchChrome("https://calm.example/");
+  const TimeInterval start = executor.now();
+  vossa::LogCapture log;
+
+  // The address changes; the browser's word brings the read before any tick.
+  browsers->update(chrome.bundleID, [](SimulatedBrowsers::Browser& b) { b.windows[0].tabs[0].url = "https://news.example.com/"; });
+  browsers->frontTabChanged(chrome.bundleID);
+  settle();
+  EXPECT_EQ(executor.now(), start);
+  ASSERT_EQ(policy.reached.size(), 1u);
+  EXPECT_NE(frontTab(chrome).url.find("/pause?r="), std::string::npos) << frontTab(chrome).url;
+  EXPECT_TRUE(log.contains("Reading the front tab of Chrome: it changed"));
+
+  // A word that finds the tab not yet gone from the site it was just sent away from: no second
+  // reach. A tab that stays there is reached again by the poll after the redirect.
+  browsers->update(chrome.bundleID, [](SimulatedBrowsers::Browser& b) { b.windows[0].tabs[0].url = "https://news.example.com/"; });
+  browsers->frontTabChanged(chrome.bundleID);
+  settle();
+  EXPECT_EQ(policy.reached.size(), 1u);
+  tick();
+  EXPECT_EQ(policy.reached.size(), 2u);
+  const TimeInterval later = executor.now();
+
+  // Words of a browser that is not watched, and of none, read nothing.
+  const auto reads = countOf(Op::activeTabURL);
+  browsers->frontTabChanged(safari.bundleID);
+  browsers->frontTabChanged("org.chromium.Chromium");
+  executor.runUntilIdle();
+  EXPECT_EQ(countOf(Op::activeTabURL), reads);
+
+  // Two words while a read is held: that read, then one more, which sees the newest address.
+  auto latch = browsers->holdNext(chrome.bundleID);
+  watcher->refresh();
+  ASSERT_TRUE(latch->waitUntilHolding(30));
+  browsers->update(chrome.bundleID, [](SimulatedBrowsers::Browser& b) { b.windows[0].tabs[0].url = "https://news.example.com/b"; });
+  browsers->frontTabChanged(chrome.bundleID);
+  browsers->frontTabChanged(chrome.bundleID);
+  latch->release();
+  settle();
+  EXPECT_EQ(countOf(Op::activeTabURL), reads + 2);
+  EXPECT_EQ(policy.reached.size(), 3u);
+  EXPECT_EQ(executor.now(), later);
+
+  // Once another application is in front, the browser's words are passed over.
+  activate(firefox, 50);
+  const auto readsBefore = countOf(Op::activeTabURL);
+  browsers->frontTabChanged(chrome.bundleID);
+  executor.runUntilIdle();
+  EXPECT_EQ(countOf(Op::activeTabURL), readsBefore);
+}
+
 TEST_F(BrowserWatcherTests, StopEndsTheTimerAndTheServerButKeepsTheFrontBrowser) {
   startAndWaitForServer();
   watchChrome("https://calm.example/");

@@ -164,6 +164,21 @@ TEST_F(HostProgram, ASecondHostOfAConnectedBrowserStandsByWhileTheFirstAnswers) 
   EXPECT_EQ(*url, std::optional<std::string>("https://example.org/"));
 }
 
+TEST_F(HostProgram, ANoticeIsToldWithTheConnectionsBrowserAndOneOfAnUnknownKindIsPassedOver) {
+  startHost();
+  vossa::LogCapture log;
+  std::vector<std::string> told;
+  auto telling = host->frontTabChanged.connect([&](const std::string& bundleID) { told.push_back(bundleID); });
+  const std::string notice = messages::frame(R"({"notice":"frontTab"})");
+  spawn({VOSSA_FAKE_BROWSER, "--peer", options.socketPath, "--send",
+         hex(notice + messages::frame(R"({"notice":"later","detail":1})") + notice)});
+  ASSERT_TRUE(vossa::testsupport::runUntil(executor, [&] { return told.size() == 2; }));
+  EXPECT_EQ(told, (std::vector<std::string>{chromiumID, chromiumID}));
+  // The peer ends its side after writing: the connection is closed for that alone.
+  ASSERT_TRUE(vossa::testsupport::runUntil(executor, [&] { return host->connectedBrowsers().empty(); }));
+  EXPECT_TRUE(log.contains("Closed the connection of org.chromium.Chromium: the connection ended"));
+}
+
 TEST_F(HostProgram, AConnectionThatSendsABadFrameIsClosedAndNoOtherOne) {
   struct Case {
     const char* name;
@@ -178,6 +193,7 @@ TEST_F(HostProgram, AConnectionThatSendsABadFrameIsClosedAndNoOtherOne) {
       {"an id that is text", messages::frame(R"({"id":"1","result":"x"})"), "a message that is no answer"},
       {"a result that is a number", messages::frame(R"({"id":1,"result":2})"), "a message that is no answer"},
       {"an answer to no request", messages::frame(R"({"id":77})"), "an answer to no request"},
+      {"a notice that is no text", messages::frame(R"({"notice":5})"), "a notice that cannot be read"},
   };
   startHost();
   startBrowser(R"([{"url":"https://a.example/"}])");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -161,7 +162,14 @@ TEST(HTTPParserTests, TheReaderGivesTheWholeParseForAnySplitOfTheBytes) {
       "GET /" + T + " HTTP/1.1\r\nHost: example.com\r\nContent-Length: 1\r\n\r\nz",
       "GET /" + T + " HTTP/1.1\r\r\n\n\r\nHost: 127.0.0.1\r\n\r\n\r\n\r\n",
       "\r\n\r\n",
+      // A CR where the header end's last LF was due starts the end anew.
+      "POST /" + T + "/e HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 3\r\n\r\r\n\r\nabc",
   };
+  {
+    auto anew = HTTPParser::parse(requests[std::size(requests) - 1], token);
+    ASSERT_TRUE(anew && anew->request());
+    EXPECT_EQ(anew->request()->body, "abc");
+  }
   for (const auto& bytes : requests) {
     auto whole = HTTPParser::parse(bytes, token);
     ASSERT_TRUE(whole) << bytes;

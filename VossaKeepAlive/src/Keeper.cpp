@@ -8,8 +8,15 @@ Keeper::Keeper(MainExecutor& executor, KeeperPorts ports) : executor_(executor),
 
 void Keeper::start() {
   executor_.assertMainThread();
+  stateWatch_ = ports_.state.watchChanges([this] { tick(); });
   tick();
-  timer_ = executor_.repeating(checkInterval, 0, [this] {
+}
+
+void Keeper::pace(bool wantsOpening) {
+  const TimeInterval interval = wantsOpening || !stateWatch_.isActive() ? checkInterval : quietCheckInterval;
+  if (interval == interval_ && timer_.isActive()) return;
+  interval_ = interval;
+  timer_ = executor_.repeating(interval, 0, [this] {
     if (!stoppedCheck_.isActive()) tick();  // else the closer check does it
   });
 }
@@ -17,8 +24,10 @@ void Keeper::start() {
 void Keeper::tick() {
   executor_.assertMainThread();
   auto state = ports_.state.read();
+  const bool running = state && state->pid >= 1 && ports_.probe.isApplication(state->pid);
+  pace(state && !running && state->shouldRelaunch(ports_.wallClock()));
   if (!state) return;
-  if (state->pid >= 1 && ports_.probe.isApplication(state->pid)) {
+  if (running) {
     watch(state->pid);
     if (ports_.probe.isStopped(state->pid))
       onStopped(state->pid);

@@ -1,5 +1,7 @@
 #include <VossaKeepAlive/LivePorts.h>
 
+#include <VossaKeepAlive/Keeper.h>
+
 #include <VossaHelperCore/AppLocation.h>
 #include <VossaHelperCore/LiveSessionProbe.h>
 #include <VossaHelperCore/OpenAsUser.h>
@@ -7,17 +9,23 @@
 
 #include <SharedState/LaunchReason.h>
 
+#include <Foundation/FolderEvents.h>
 #include <Foundation/Logger.h>
 #include <VossaIdentity.h>
 
 #include <signal.h>
+#include <sys/inotify.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 
 extern char** environ;
 
@@ -33,6 +41,61 @@ const Logger& log() {
 }  // namespace
 
 std::optional<shared::KeepAliveState> SharedFileStateSource::read() { return shared::KeepAliveState::file().read(); }
+
+namespace {
+namespace VOSSA_FILE {
+
+// An inotify descriptor on one folder, calling back for events about one name in it (or about the
+// folder itself, or lost events); ends when cancelled.
+class FolderWatch final : public TimerControl {
+ public:
+  FolderWatch(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  ~FolderWatch() override { cancel(); }
+
+  void start(MainExecutor& executor, MainExecutor::Task onChange) {
+    onChange_ = std::move(onChange);
+    watch_ = executor.watchReadable(fd_, [this] { drain(); });
+  }
+  void cancel() override {
+    watch_.cancel();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  bool isActive() const override { return fd_ >= 0; }
+
+ private:
+  void drain() {
+    if (readFolderEvents(fd_, name_) && onChange_) onChange_();
+  }
+
+  int fd_;
+  std::string name_;
+  MainExecutor::Task onChange_;
+  WatchHandle watch_;
+};
+
+}  // namespace VOSSA_FILE
+}  // namespace
+
+TimerHandle SharedFileStateSource::watchChanges(MainExecutor::Task onChange) {
+  if (!executor_) return {};
+  const std::string& path = shared::KeepAliveState::file().path();
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos || slash == 0) return {};
+  const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (fd < 0) return {};
+  constexpr std::uint32_t mask =
+      IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF;
+  if (::inotify_add_watch(fd, path.substr(0, slash).c_str(), mask) < 0) {
+    VOSSA_FILE::log().info("The keep-alive file's folder can't be watched (%{public}s): checking it every %d s",
+                           std::string(std::strerror(errno)), static_cast<std::int64_t>(Keeper::checkInterval));
+    ::close(fd);
+    return {};
+  }
+  auto watch = std::make_shared<VOSSA_FILE::FolderWatch>(fd, path.substr(slash + 1));
+  watch->start(*executor_, std::move(onChange));
+  return TimerHandle(watch);
+}
 
 bool LiveProcessProbe::isApplication(std::int32_t pid) {
   auto process = helper::PinnedProcess::open(pid);

@@ -26,9 +26,32 @@ using vossa::TimerControl;
 using vossa::keepalive::Keeper;
 using vossa::shared::KeepAliveState;
 
+// A state whose changes are watched only when `watchable`; changed() reports one.
 struct FakeState final : vossa::keepalive::StateSource {
+  struct Watch final : TimerControl {
+    MainExecutor::Task onChange;
+    bool active = true;
+    void cancel() override { active = false; }
+    bool isActive() const override { return active; }
+  };
   std::optional<KeepAliveState> value;
-  std::optional<KeepAliveState> read() override { return value; }
+  bool watchable = false;
+  std::shared_ptr<Watch> watch;
+  std::size_t reads = 0;
+
+  std::optional<KeepAliveState> read() override {
+    ++reads;
+    return value;
+  }
+  TimerHandle watchChanges(MainExecutor::Task onChange) override {
+    if (!watchable) return {};
+    watch = std::make_shared<Watch>();
+    watch->onChange = std::move(onChange);
+    return TimerHandle(watch);
+  }
+  void changed() {
+    if (watch && watch->active) watch->onChange();
+  }
 };
 
 struct FakeProbe final : vossa::keepalive::ProcessProbe {

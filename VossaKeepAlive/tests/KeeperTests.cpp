@@ -173,6 +173,54 @@ TEST(Keeper, AStoppedApplicationIsResumedAtOnceAndEndedWhenItStaysStopped) {
   }
 }
 
+TEST(Keeper, AWatchedStateIsReadOnEachChangeAndOnAQuietTimerWhileTheApplicationRuns) {
+  KeeperRig r(holding(100));
+  r.state.watchable = true;
+  r.probe.applications = {100, 200};
+  r.keeper.start();
+  EXPECT_EQ(r.keeper.currentCheckInterval(), Keeper::quietCheckInterval);
+  EXPECT_EQ(r.keeper.watchedPID(), 100);
+
+  // A change is read at once: the watch follows the pid it names.
+  r.executor.advance(1);
+  r.state.value->pid = 200;
+  r.state.changed();
+  EXPECT_EQ(r.exits.activePIDs(), (std::vector<std::int32_t>{200}));
+
+  // Nothing else reads it before the quiet check, which also finds the application stopped.
+  const auto reads = r.state.reads;
+  r.probe.stopped.insert(200);
+  r.executor.advance(8.9);
+  EXPECT_EQ(r.state.reads, reads);
+  EXPECT_TRUE(r.control.resumed.empty());
+  r.executor.advance(0.1);
+  EXPECT_EQ(r.control.resumed, (std::vector<TimeInterval>{10}));
+
+  // Gone while it should be kept open: opened 0.4 s after its exit, then checked every 2 s until
+  // it runs again.
+  r.executor.advance(5);
+  r.probe.applications.clear();
+  r.exits.exit(200);
+  r.executor.advance(0.4);
+  ASSERT_EQ(r.launcher.requests.size(), 1u);
+  EXPECT_DOUBLE_EQ(r.launcher.requests[0].at, 15.4);
+  EXPECT_EQ(r.keeper.currentCheckInterval(), Keeper::checkInterval);
+  r.executor.advance(12.5);  // the check at 25.4 is 10 s after the request; the next one opens
+  ASSERT_EQ(r.launcher.requests.size(), 2u);
+  EXPECT_NEAR(r.launcher.requests[1].at, 27.4, 1e-9);
+  r.probe.applications = {300};
+  r.state.value->pid = 300;
+  r.state.changed();
+  EXPECT_EQ(r.keeper.currentCheckInterval(), Keeper::quietCheckInterval);
+  EXPECT_EQ(r.keeper.watchedPID(), 300);
+
+  // A file that cannot be watched leaves the keeper checking every 2 s throughout.
+  KeeperRig unwatched(holding(100));
+  unwatched.probe.applications = {100};
+  unwatched.keeper.start();
+  EXPECT_EQ(unwatched.keeper.currentCheckInterval(), Keeper::checkInterval);
+}
+
 TEST(Keeper, ABundleInTheBinIsReopenedOnlyUnderAnUnreleasedUltraHardCommitment) {
   vossa::testsupport::ScopedEnv dataHome("XDG_DATA_HOME", "/home/u/.local/share");
   struct Case {

@@ -6,18 +6,64 @@
 #include <VossaKeepAlive/ExpectedApplication.h>
 #include <VossaKeepAlive/LivePorts.h>
 
+#include <Foundation/ManualExecutor.h>
 #include <Foundation/PollExecutor.h>
+#include <SharedState/KeepAliveState.h>
 
 #include <sys/socket.h>
 #include <sys/un.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace keepalivetest {
 
 using vossa::keepalive::BundleLauncher;
 using vossa::keepalive::LaunchEnvironment;
 namespace fs = std::filesystem;
+
+TEST(SharedFileStateSource, ReportsTheKeepAliveFilesWritesAndRemovalButNotItsNeighbours) {
+  TempFolder t;
+  ScopedEnv dataHome("XDG_DATA_HOME", t / "data");
+  const std::string path = vossa::shared::KeepAliveState::file().path();
+  const std::string folder = fs::path(path).parent_path();
+  vossa::ManualExecutor executor;
+  int changes = 0;
+
+  // Without an executor nothing is watched.
+  EXPECT_FALSE(vossa::keepalive::SharedFileStateSource().watchChanges([&] { ++changes; }).isActive());
+
+  vossa::keepalive::SharedFileStateSource source(&executor);
+  fs::create_directories(folder);
+  auto watch = source.watchChanges([&] { ++changes; });
+  ASSERT_TRUE(watch.isActive());
+  auto settle = [&] {
+    // Every event of the step is in once the executor has been idle for a while.
+    while (executor.waitAndRun(0.3) > 0) {
+    }
+  };
+  std::ofstream(folder + "/widgets.json") << "{}";
+  settle();
+  EXPECT_EQ(changes, 0);
+
+  ASSERT_TRUE(vossa::shared::KeepAliveState::file().write(holding(42)));
+  settle();
+  EXPECT_GE(changes, 1);
+  EXPECT_EQ(source.read()->pid, 42);
+
+  changes = 0;
+  vossa::shared::KeepAliveState::file().remove();
+  settle();
+  EXPECT_GE(changes, 1);
+
+  watch.cancel();
+  changes = 0;
+  ASSERT_TRUE(vossa::shared::KeepAliveState::file().write(holding(43)));
+  settle();
+  EXPECT_EQ(changes, 0);
+}
 
 TEST(BundleLauncher, StartsOnlyTheApplicationsBundleWhateverThePathInTheFileNames) {
   TempFolder t;

@@ -9,6 +9,7 @@
 // implementation is thread-safe; whoever scripts keeps a shared reference while a script runs.
 
 #include <Foundation/Expected.h>
+#include <Foundation/Signal.h>
 
 #include <cstdint>
 #include <memory>
@@ -45,6 +46,11 @@ class ScriptHost {
   // `prompt` true the host may ask the user first (and wait for the answer) when the user has not
   // been asked yet.
   virtual std::int32_t consentStatus(const std::string& bundleID, bool prompt) = 0;
+
+  // A browser (its bundle identifier) said that its front tab, or that tab's address, may have
+  // changed. It says no more than that: whoever cares asks for the URL. Emitted on the main
+  // thread, and connected to there; a host that hears no such word never emits it.
+  Signal<std::string> frontTabChanged;
 };
 
 }  // namespace vossa::platform

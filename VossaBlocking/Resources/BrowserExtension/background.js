@@ -5,6 +5,10 @@
 // and "result" (a text), "error" ("noWindow" or "failed", with an optional "message"), or nothing
 // more (done; for the two reads: there is no window). Keys this side does not know are passed over.
 //
+// When the active tab of a window, its address or the focused window changes, the worker tells the
+// app {"notice": "frontTab"} so that it reads the tab at once rather than on its next poll. The
+// notice carries no address: the app asks for the tab's URL itself.
+//
 // The open port keeps this service worker running. When the port ends (the app is not running, or
 // quit) the worker connects again after a growing wait, kept below the time after which an idle
 // worker is stopped, so the retry is not lost; a focus change or the browser's start wakes it too.
@@ -96,7 +100,9 @@ async function answer(message) {
       case 'activeTabURL': {
         const front = await frontTabIfAny();
         if (front === null) return {id};
-        const url = front.tab.url || front.tab.pendingUrl || '';
+        // Where the tab is going when it is on its way somewhere: a blocked site is caught before
+        // it shows, and a tab just sent to the pause page is not read as still on the site.
+        const url = front.tab.pendingUrl || front.tab.url || '';
         return url === '' ? {id} : {id, result: url};
       }
       case 'windowMode': {
@@ -140,7 +146,27 @@ async function handle(from, message) {
   }
 }
 
+// Tells the app that the front tab may have changed; nothing is sent without a port.
+function tellFrontTabChanged() {
+  if (port === null) return;
+  try {
+    port.postMessage({notice: 'frontTab'});
+  } catch (error) {
+    // The port is closing; its disconnect brings the retry.
+  }
+}
+
 chrome.runtime.onStartup.addListener(connect);
 chrome.runtime.onInstalled.addListener(connect);
-chrome.windows.onFocusChanged.addListener(connect);
+chrome.windows.onFocusChanged.addListener(() => {
+  connect();
+  tellFrontTabChanged();
+});
+chrome.tabs.onActivated.addListener(tellFrontTabChanged);
+chrome.tabs.onUpdated.addListener((tabId, changeInfo, tab) => {
+  if (changeInfo.url !== undefined && tab.active) tellFrontTabChanged();
+});
+chrome.webNavigation.onCommitted.addListener((details) => {
+  if (details.frameId === 0) tellFrontTabChanged();
+});
 connect();

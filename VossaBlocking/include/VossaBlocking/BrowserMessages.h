@@ -18,6 +18,10 @@
 //   nothing else        done; for the two reads: there is no window (or the URL is empty)
 //   "error": "noWindow"   there is no window to act on
 //   "error": "failed"     anything else went wrong, with an optional "message" text
+// A notice, from the extension, unasked and without an id:
+//   {"notice": "frontTab"}   the active tab of the front window, or its address, may have changed
+// It carries no address: the application asks for the URL itself, so that nothing rests on the
+// page's own word. A notice of a kind the application does not know is passed over.
 // Ids are whole numbers from 1 to 2^53 - 1, so that JavaScript holds them exactly. Keys that a
 // side does not know are passed over, so either side may add some later.
 
@@ -57,6 +61,9 @@ struct Answer {
   bool operator==(const Answer&) const = default;
 };
 
+// What the extension may tell the application unasked.
+enum class Notice { frontTab };
+
 // The JSON text of a message, or why it cannot be written (a URL that is not UTF-8).
 Expected<std::string, std::string> encode(const Request& request);
 Expected<std::string, std::string> encode(const Answer& answer);
@@ -65,6 +72,11 @@ Expected<std::string, std::string> encode(const Answer& answer);
 // both a result and an error).
 Expected<Request, std::string> decodeRequest(std::string_view json);
 Expected<Answer, std::string> decodeAnswer(std::string_view json);
+// Whether an object from the extension is a notice (it holds "notice" and no "id"), and which:
+// none for a kind this side does not know. Refused, with the reason, when "notice" is no text or
+// the text is no object.
+Expected<std::optional<Notice>, std::string> decodeNotice(std::string_view json);
+bool isNotice(std::string_view json);
 // Whether the text is one JSON object (what the host checks before it relays a message).
 bool isJSONObject(std::string_view json);
 

@@ -2,7 +2,12 @@
 // Keeps blocked websites out of the user's browsers.
 //
 // While a covered browser that the user allowed to be scripted is the frontmost application, the
-// watcher reads the URL of its front tab every 1.5 s. When the policy blocks the URL's host, it
+// watcher reads the URL of its front tab every 1.5 s, and at once when the browser says that its
+// front tab or that tab's address changed (the script host's frontTabChanged: only a word that
+// something changed, so the URL read is still the browser's own answer). A word that comes while
+// a read runs brings one more read after it. For one poll interval after a tab was sent to the
+// pause page, a read that still finds the blocked URL in that browser is passed over: the tab has
+// not left it yet, and the site would be reached twice. When the policy blocks the URL's host, it
 // records a website reach, tells the policy, and loads the reach's pause page from the loopback
 // tab-page server into that tab. When the reach ends, it puts the blocked URL back (the user
 // opened the site) or sends the tab to the last unblocked URL seen in that browser, closing it
@@ -29,6 +34,7 @@
 #include <Foundation/Date.h>
 #include <Foundation/Logger.h>
 #include <Foundation/MainExecutor.h>
+#include <Foundation/Signal.h>
 #include <Foundation/UUID.h>
 #include <Foundation/UserDefaults.h>
 #include <Platform/RunningApp.h>
@@ -152,6 +158,9 @@ class BrowserWatcher {
 
  private:
   void checkNow();
+  // The read (with its redirect) ended: reads again when a word came meanwhile.
+  void readEnded();
+  void frontTabChanged(const std::string& bundleID);
   BrowserScripting& scripting(const KnownBrowser& browser);
   void check(BrowserScripting& scripting, const KnownBrowser& browser);
   void judge(const std::string& text, BrowserScripting& scripting, const KnownBrowser& browser);
@@ -177,6 +186,15 @@ class BrowserWatcher {
   std::optional<KnownBrowser> awaitingConsent_;
   TimerHandle poll_;
   bool reading_ = false;
+  bool readAgain_ = false;
+  // Per browser: the blocked URL of the tab last sent to the pause page, and when the redirect
+  // answered (on the executor's clock).
+  struct Redirected {
+    std::string blocked;
+    TimeInterval at = 0;
+  };
+  std::map<std::string, Redirected> redirected_;
+  Connection tabChanges_;
   std::map<std::string, std::string> lastOpen_;
   std::unordered_map<UUID, TabReach> reaches_;
   std::map<std::string, std::unique_ptr<BrowserScripting>> scripting_;

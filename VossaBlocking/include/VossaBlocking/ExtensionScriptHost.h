@@ -18,6 +18,10 @@
 // that ends or no answer within the deadline (2 s) -609; no window -1719; another failure of
 // the extension -2700 with its message.
 //
+// A notice from a connection ("frontTab": the front tab or its address may have changed) is told
+// through frontTabChanged with the connection's browser, after the read that brought it; a notice
+// of an unknown kind is passed over, and one that cannot be read closes the connection.
+//
 // Consent: a connection from the browser open 0; the browser not running -600; declined by the
 // user in our prompt -1743 (kept in browsers.json); otherwise -1744. With `prompt`, for a
 // running browser without a connection, the host manifest is written into the browser's

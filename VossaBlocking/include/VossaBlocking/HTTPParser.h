@@ -40,9 +40,9 @@ struct Parsed {
 // The result for the bytes received so far, or none when more bytes are needed.
 std::optional<Parsed> parse(std::string_view bytes, std::string_view token);
 
-// The same parse for bytes that arrive piece by piece, in time linear in the bytes: the header
-// end is looked for only in new bytes (and the three before them), and the header block is read
-// once. After append() has given a result, the reader is done and takes no more bytes.
+// The same parse for bytes that arrive piece by piece, in time linear in the bytes: the search for
+// the header end looks at each byte once, going on from the part of it that the bytes before
+// ended with, and the header block is read once. After append() has given a result, the reader is done and takes no more bytes.
 class RequestReader {
  public:
   explicit RequestReader(std::string token) : token_(std::move(token)) {}
@@ -64,7 +64,7 @@ class RequestReader {
 
   std::string token_;
   std::string buffer_;
-  std::size_t scanned_ = 0;  // no header end starts before this offset
+  std::size_t matched_ = 0;  // how many bytes of CR LF CR LF the bytes so far end with
   std::optional<Head> head_;
 };
 

@@ -1,6 +1,7 @@
 // Debian's Chromium, on the test's private X server with a private profile, loads our extension;
 // the extension starts the real native-messaging host, which connects to a live
-// ExtensionScriptHost. The browser watcher then drives the real tab through it.
+// ExtensionScriptHost. The browser watcher then drives the real tab through it, and reads it when
+// the extension says that it changed.
 //
 // One scenario in one test: starting Chromium is the expensive part, and each step builds on the
 // tab the previous step left.
@@ -16,6 +17,7 @@
 #include <VossaBlocking/KnownBrowser.h>
 #include <VossaBlocking/TabPageServer.h>
 
+#include <Foundation/Logger.h>
 #include <Foundation/ManualExecutor.h>
 #include <Foundation/UserDefaults.h>
 #include <Platform/FakeWorkspace.h>
@@ -26,13 +28,11 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -40,8 +40,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 namespace VOSSA_FILE {
@@ -52,37 +50,7 @@ using namespace vossa::blocking;
 const std::string chromiumID = "org.chromium.Chromium";
 using testsupport::chromiumProgram;
 
-// The browser in a process group of its own, so that its helper processes end with it: asked to
-// quit at the end, and killed when it does not.
-class Browser {
- public:
-  explicit Browser(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    if (::posix_spawn(&pid_, args[0], nullptr, &attributes, args.data(), environ) != 0) pid_ = -1;
-    posix_spawnattr_destroy(&attributes);
-  }
-  ~Browser() {
-    if (pid_ <= 0) return;
-    ::kill(-pid_, SIGTERM);
-    int status = 0;
-    const bool ended = testsupport::eventually([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, 30);
-    ::kill(-pid_, SIGKILL);
-    if (!ended) ::waitpid(pid_, &status, 0);
-  }
-  Browser(const Browser&) = delete;
-  Browser& operator=(const Browser&) = delete;
-
-  bool started() const { return pid_ > 0; }
-
- private:
-  pid_t pid_ = -1;
-};
+using Browser = testsupport::ChromiumProcess;
 
 class ChromiumExtension : public ::testing::Test {
  protected:
@@ -115,6 +83,22 @@ class ChromiumExtension : public ::testing::Test {
     operation([&](auto result) { done = std::move(result); });
     if (!waitFor([&] { return done.has_value(); })) return unexpected(BrowserScripting::Failure::notRunning());
     return *done;
+  }
+
+  // What a person does on the private display, through xdotool; whether it went through.
+  static bool person(const std::string& arguments) { return std::system(("xdotool " + arguments).c_str()) == 0; }
+  // A key to the browser's window, made the active one first (its own title ends in "Chromium").
+  static bool keyToBrowser(const std::string& key) {
+    return person("search --sync --onlyvisible --name ' - Chromium$' windowactivate --sync") &&
+           person("key --clearmodifiers " + key);
+  }
+  // Types an address into the front tab's address bar and goes there.
+  static bool typeAddress(const std::string& url) {
+    return keyToBrowser("ctrl+l") && person("type --delay 10 '" + url + "'") && person("key --clearmodifiers Return");
+  }
+  static std::string lastOpen(const BrowserWatcher& watcher) {
+    auto it = watcher.lastOpen().find(chromiumID);
+    return it == watcher.lastOpen().end() ? std::string() : it->second;
   }
 
   testsupport::TempFolder folder;
@@ -230,6 +214,34 @@ TEST_F(ChromiumExtension, TheWatcherDrivesARealTabThroughTheExtension) {
   auto closed = wait([&](auto done) { scripting.closeActiveTab(std::move(done)); });
   EXPECT_TRUE(closed);
   EXPECT_TRUE(waitForFrontURL(scripting, other));
+
+  // The executor's clock stands still from here, so the watcher's poll never comes: every read
+  // below is one the extension's notice brought. An address typed into the front tab:
+  vossa::LogCapture log;
+  // The fourth page is under the name "127.0.0.1", so that blocking it leaves the third alone.
+  const std::string third = base + "/third";
+  const std::string fourth = "http://127.0.0.1:" + std::to_string(*pages.port()) + "/" + pages.token() + "/fourth";
+  const auto readOnNotice = [&] {
+    for (const auto& message : log.messages())
+      if (message.starts_with("Reading the front tab of Chromium")) return true;
+    return false;
+  };
+  ASSERT_TRUE(typeAddress(third));
+  EXPECT_TRUE(waitFor([&] { return lastOpen(watcher) == third; })) << lastOpen(watcher);
+  EXPECT_TRUE(readOnNotice());
+  // One typed into a new tab, then the first tab chosen again:
+  ASSERT_TRUE(keyToBrowser("ctrl+t"));
+  ASSERT_TRUE(typeAddress(fourth));
+  EXPECT_TRUE(waitFor([&] { return lastOpen(watcher) == fourth; })) << lastOpen(watcher);
+  ASSERT_TRUE(keyToBrowser("ctrl+1"));
+  EXPECT_TRUE(waitFor([&] { return lastOpen(watcher) == third; })) << lastOpen(watcher);
+  // And the pause page at once for a blocked site's tab chosen.
+  policy.blocked = {"127.0.0.1"};
+  ASSERT_TRUE(keyToBrowser("ctrl+2"));
+  ASSERT_TRUE(waitFor([&] { return watcher.reaches().size() == 1 && !watcher.isReading(); }))
+      << "the front tab shows " << frontURL(scripting).value_or("no URL");
+  EXPECT_EQ(watcher.reaches().begin()->second.blocked, fourth);
+  EXPECT_TRUE(waitForFrontURL(scripting, watcher.reaches().begin()->second.page));
 
   watcher.stop();
 }

@@ -3,7 +3,10 @@
 // commitment holds and the application did not end cleanly, reopen it whenever its process is
 // gone.
 //
-// The keeper checks the state every 2.0 s and 0.4 s after the watched application process exits.
+// The keeper checks the state when it changes, 0.4 s after the watched application process exits,
+// and on a timer: every 2.0 s while the application should be opened and is not running, or while
+// the state's changes cannot be watched; else every 10.0 s, which finds a stopped application and
+// anything a change notice missed.
 // Open requests are more than 10.0 s apart. That spacing is measured on the executor's clock
 // (CLOCK_BOOTTIME in the live agent), not on the wall clock, so setting the clock back cannot
 // hold relaunches back; the commitment's end is a wall-clock date and is compared as one.
@@ -27,6 +30,7 @@ namespace vossa::keepalive {
 class Keeper {
  public:
   static constexpr TimeInterval checkInterval = 2.0;
+  static constexpr TimeInterval quietCheckInterval = 10.0;
   static constexpr TimeInterval exitDelay = 0.4;
   // Open requests must be more than this far apart.
   static constexpr TimeInterval launchSpacing = 10.0;
@@ -40,7 +44,7 @@ class Keeper {
   Keeper(const Keeper&) = delete;
   Keeper& operator=(const Keeper&) = delete;
 
-  // Checks at once, then every checkInterval for the life of the keeper.
+  // Watches the state's changes and checks at once, then on the timer for the life of the keeper.
   void start();
 
   // One check of the state: watches the application when it runs, else lets maybeRelaunch decide.
@@ -54,6 +58,8 @@ class Keeper {
   // Opens the application when the state and the spacing allow it and a bundle is at its path.
   void maybeRelaunch(const shared::KeepAliveState& state);
 
+  // The timer's interval now; 0 before start.
+  TimeInterval currentCheckInterval() const { return interval_; }
   // The watched process; 0 when none.
   std::int32_t watchedPID() const { return watchedPID_; }
   // When the last open request was made, on the executor's clock; absent before the first.
@@ -68,7 +74,12 @@ class Keeper {
   // Since when the application has been found stopped at every check; when it was last found so.
   std::optional<TimeInterval> stoppedSince_;
   std::optional<TimeInterval> lastStopped_;
+  // Arms the timer at the interval that the last check calls for, unless it runs at it already.
+  void pace(bool wantsOpening);
+
   TimerHandle timer_;
+  TimeInterval interval_ = 0;
+  TimerHandle stateWatch_;
   TimerHandle stoppedCheck_;
   LifetimeToken lifetime_;
 };

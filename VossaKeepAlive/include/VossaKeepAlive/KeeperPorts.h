@@ -22,6 +22,13 @@ class StateSource {
   virtual ~StateSource() = default;
   // Absent when the file is missing, unreadable or does not decode.
   virtual std::optional<shared::KeepAliveState> read() = 0;
+  // Calls `onChange` on the main thread whenever the state may have changed (written, replaced or
+  // removed), for as long as the handle lives; an inactive handle when changes cannot be watched
+  // (the keeper then looks again often).
+  [[nodiscard]] virtual TimerHandle watchChanges(MainExecutor::Task onChange) {
+    (void)onChange;
+    return {};
+  }
 };
 
 // Whether a process is the running application.

@@ -14,10 +14,17 @@
 
 namespace vossa::keepalive {
 
-// "keepalive.json" in the shared container.
+// "keepalive.json" in the shared container. Its changes are watched with inotify on the folder
+// (the file is replaced by a rename), through `executor`; without an executor, or when the folder
+// cannot be watched (it does not exist yet), they are not.
 class SharedFileStateSource final : public StateSource {
  public:
+  explicit SharedFileStateSource(MainExecutor* executor = nullptr) : executor_(executor) {}
   std::optional<shared::KeepAliveState> read() override;
+  TimerHandle watchChanges(MainExecutor::Task onChange) override;
+
+ private:
+  MainExecutor* executor_;
 };
 
 // A pid is the application when, pinned by a pidfd, it is no zombie, runs as this process's user,
