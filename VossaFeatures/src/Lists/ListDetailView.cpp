@@ -213,8 +213,8 @@ std::vector<QWidget*> ListCard::dividers() const {
 
 void ListCard::arrange(const std::vector<QWidget*>& entries, const std::function<bool(std::size_t)>& divided,
                        const std::optional<QString>& empty) {
-  while (column_->takeAt(0) != nullptr) {
-  }
+  // The layout's items only point at the widgets, which stay.
+  while (QLayoutItem* item = column_->takeAt(0)) delete item;
   if (header_) {
     column_->addWidget(header_);
     column_->addSpacing(static_cast<int>(headerGap));
