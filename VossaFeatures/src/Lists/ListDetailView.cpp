@@ -242,6 +242,8 @@ ListAppsCard::ListAppsCard(appcore::AppModel& model, domain::AppList list, std::
       model_(&model),
       list_(std::move(list)),
       remove_(std::move(remove)) {
+  // The catalogue's answers may change with any pass of the model (an app installed or removed).
+  modelChanged_ = model.changed.connect([this] { apply(); });
   apply();
 }
 

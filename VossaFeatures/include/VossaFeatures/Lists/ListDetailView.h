@@ -144,7 +144,7 @@ class ListCard : public QWidget {
 
   // The header, or null with a remove action.
   design::RoleText* header() const { return header_; }
-  // The "nothing yet" line, or null while there are entries.
+  // The "nothing yet" line, shown only while there are no entries.
   design::RoleText* emptyLine() const { return empty_; }
   // The 1 pt dividers now shown, in order.
   std::vector<QWidget*> dividers() const;
@@ -186,6 +186,7 @@ class ListAppsCard : public ListCard {
   domain::AppList list_;
   std::optional<Remove> remove_;
   std::vector<design::AppRow*> rows_;
+  Connection modelChanged_;
 };
 
 class ListWebsitesCard : public ListCard {
