@@ -405,8 +405,9 @@ TEST(EndToEnd, TheRealApplicationBlocksAWindowAndAPageAndComesBackAfterAKill) {
       << threadStacks(second);
   savePicture("e2e-relaunched");
 
-  // A second window of Slack's, opened now: the new Vossa veils it too.
-  slack.send("window 520x400 Second");
+  // A second window of Slack's, opened now: the new Vossa veils it too. (It comes in front with the
+  // focus, so it may be the window of a new reach: it is large enough for a veil, not a room.)
+  slack.send("window 640x480 Second");
   std::optional<xcb_window_t> secondWindow;
   ASSERT_TRUE(within(30, [&] {
     for (xcb_window_t w : x.stacking())
