@@ -63,8 +63,8 @@ struct WindowContents {
   // standard pause timing; a first-run model that may always close and, on finish, marks the first
   // run completed through the app model.
   static WindowContents placeholders();
-  // What the program shows: the placeholders with every real view put in their place (the
-  // keyboard map and the settings panes so far).
+  // What the program shows: the placeholders with every real view put in their place (the main
+  // window's root view, the keyboard map and the settings panes so far).
   static WindowContents application();
 };
 

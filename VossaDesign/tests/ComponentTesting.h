@@ -16,6 +16,8 @@
 #include <QKeyEvent>
 #include <QList>
 #include <QPainter>
+#include <QPoint>
+#include <QPointF>
 #include <QStringList>
 #include <QWidget>
 #include <QWindow>
@@ -167,6 +169,19 @@ inline void pressKey(QWidget& window, Qt::Key key, const QString& text = QString
   QApplication::sendEvent(target, &press);
   QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
   QApplication::sendEvent(target, &release);
+}
+
+// Clicks the left button at `at` (in the window's points) as a click from the window system
+// arrives: a window blocked by a modal one takes nothing.
+inline void clickInWindow(QWidget& window, QPoint at) {
+  QWindow* handle = window.windowHandle();
+  const QPointF local(at);
+  const QPointF global(window.mapToGlobal(at));
+  using Sync = QWindowSystemInterface::SynchronousDelivery;
+  QWindowSystemInterface::handleMouseEvent<Sync>(handle, local, global, Qt::LeftButton, Qt::LeftButton,
+                                                 QEvent::MouseButtonPress);
+  QWindowSystemInterface::handleMouseEvent<Sync>(handle, local, global, Qt::NoButton, Qt::LeftButton,
+                                                 QEvent::MouseButtonRelease);
 }
 
 }  // namespace vossa::design::testing_support

@@ -2,9 +2,13 @@
 
 #include "ForwardChanges.h"
 
+#include <VossaFeatures/SheetPresentation.h>
+#include <VossaFeatures/SidebarView.h>
+
 #include <DomainModel/RawValue.h>
 #include <VossaCopy/Copy.h>
 #include <VossaDesign/Environment.h>
+#include <VossaDesign/EnvironmentEntry.h>
 #include <VossaDesign/Motion.h>
 #include <VossaDesign/Notices.h>
 #include <VossaDesign/Palette.h>
@@ -14,6 +18,9 @@
 #include <VossaDesign/Typography.h>
 
 #include <QEvent>
+#include <QGridLayout>
+#include <QPushButton>
+#include <QSplitter>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMarginsF>
@@ -72,6 +79,25 @@ class ToastHolder : public QWidget {
  private:
   std::function<void()> relayout_;
 };
+
+// The stand-in content of a sheet: its identifier as a title, and Cancel, which closes it.
+QWidget* sheetPlaceholder(const appcore::Router::Sheet& sheet) {
+  auto* view = new QWidget;
+  view->setObjectName(QStringLiteral("sheet.placeholder"));
+  view->setMinimumWidth(480);
+  auto* title = new design::RoleText(design::MacTypeRole::title2, std::nullopt, design::Palette::textPrimary,
+                                     design::RoleText::Wrap::single);
+  title->setText(QString::fromStdString(sheet.id()));
+  auto* cancel = new QPushButton(QString::fromStdString(copy::Copy::Today::cancel()));
+  cancel->setObjectName(QStringLiteral("sheet.cancel"));
+  QObject::connect(cancel, &QPushButton::clicked, view, [view] { view->window()->close(); });
+  auto* column = new QVBoxLayout(view);
+  column->setContentsMargins(20, 20, 20, 20);
+  column->setSpacing(16);
+  column->addWidget(title, 0, Qt::AlignHCenter);
+  column->addWidget(cancel, 0, Qt::AlignRight);
+  return view;
+}
 
 }  // namespace VOSSA_FILE
 }  // namespace
@@ -157,6 +183,133 @@ void SectionContent::show(appcore::Router::Section section) {
   view_ = view;
   layout()->addWidget(view);
   view->show();
+}
+
+// ---- Root view
+
+SheetFactory placeholderSheets() {
+  return [](const appcore::Router::Sheet& sheet, appcore::AppModel&, appcore::Router&, MainWindowState&,
+            MainWindowMetrics) { return VOSSA_FILE::sheetPlaceholder(sheet); };
+}
+
+MainWindowView::MainWindowView(appcore::AppModel& model, appcore::Router& router, SectionViews sections,
+                               SheetFactory sheets, QWidget* parent)
+    : QWidget(parent), model_(model), router_(router), sheets_(std::move(sheets)) {
+  setObjectName(QStringLiteral("mainWindowView"));
+  setMinimumSize(minimumWidth, minimumHeight);
+  design::setEnvironmentEntry(this, mainWindowState, &state_);
+  measure();
+
+  // The toolbar row, the section's controls at its trailing end.
+  auto* toolbarRow = new design::VossaBackground(design::Palette::bg, this);
+  toolbarRow_ = toolbarRow;
+  toolbarRow_->setObjectName(QStringLiteral("main.toolbar"));
+  toolbar_ = new SectionToolbar(model_, router_, state_, toolbarRow_);
+  auto* row = new QHBoxLayout(toolbarRow_);
+  row->setContentsMargins(12, 8, 12, 8);
+  row->addStretch(1);
+  row->addWidget(toolbar_);
+
+  sidebar_ = new SidebarView(model_, router_);
+  sidebar_->setMinimumWidth(sidebarMinimum);
+  sidebar_->setMaximumWidth(sidebarMaximum);
+
+  // The detail column: the section on the window's background, the toast layer over its top.
+  auto* detail = new design::VossaBackground(design::Palette::bg);
+  detail->setObjectName(QStringLiteral("main.detail"));
+  content_ = new SectionContent(model_, router_, state_, std::move(sections));
+  toasts_ = new ToastOverlay(model_);
+  auto* stack = new QGridLayout(detail);
+  stack->setContentsMargins(0, 0, 0, 0);
+  stack->addWidget(content_, 0, 0);
+  stack->addWidget(toasts_, 0, 0);
+  toasts_->raise();
+
+  splitter_ = new QSplitter(Qt::Horizontal);
+  splitter_->setObjectName(QStringLiteral("main.split"));
+  splitter_->setChildrenCollapsible(false);
+  splitter_->addWidget(sidebar_);
+  splitter_->addWidget(detail);
+  splitter_->setStretchFactor(0, 0);
+  splitter_->setStretchFactor(1, 1);
+  splitter_->setSizes({sidebarIdeal, std::max(1, minimumWidth - sidebarIdeal)});
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(toolbarRow_);
+  column->addWidget(splitter_, 1);
+
+  // The title first, so the window reads the new section's name in the same call as the content.
+  connections_.push_back(router_.section.changed.connect([this](appcore::Router::Section) { retitle(); }));
+  connections_.push_back(router_.sheet.changed.connect(
+      [this](const std::optional<appcore::Router::Sheet>& sheet) { followSheet(sheet); }));
+  retitle();
+  if (router_.sheet.get()) followSheet(router_.sheet.get());
+}
+
+MainWindowView::~MainWindowView() {
+  for (Connection& c : connections_) c.disconnect();
+  // A sheet still showing goes with the view, without a dismissal.
+  delete sheet_.data();
+}
+
+QString MainWindowView::title() const { return QString::fromStdString(sectionTitle(router_.section.get())); }
+
+SheetPresentation* MainWindowView::sheet() const { return sheet_ && !sheet_->dismissed() ? sheet_.data() : nullptr; }
+
+void MainWindowView::retitle() {
+  setWindowTitle(title());
+  if (QWidget* w = window(); w != this) w->setWindowTitle(title());
+}
+
+void MainWindowView::measure() {
+  design::setEnvironmentEntry(this, mainWindowMetrics,
+                              MainWindowMetrics{{static_cast<double>(width()), static_cast<double>(height())}});
+}
+
+void MainWindowView::followSheet(const std::optional<appcore::Router::Sheet>& sheet) {
+  if (sheet && shownSheet_ == sheet && this->sheet()) return;
+  if (SheetPresentation* shown = this->sheet()) {
+    if (!sheet) {
+      shown->dismiss();  // calls sheetDismissed
+      return;
+    }
+    // Another sheet takes the place of the one shown, which leaves without a dismissal.
+    sheet_ = nullptr;
+    delete shown;
+  }
+  shownSheet_ = sheet;
+  if (!sheet) return;
+  const MainWindowMetrics metrics = design::environmentEntry(this, mainWindowMetrics);
+  QWidget* content = sheets_ ? sheets_(*sheet, model_, router_, state_, metrics) : nullptr;
+  if (!content) content = VOSSA_FILE::sheetPlaceholder(*sheet);
+  const double width = std::max(content->sizeHint().width(), content->minimumSizeHint().width());
+  auto* presentation = new SheetPresentation(content, this, width, std::nullopt, [this] { sheetDismissed(); });
+  presentation->setObjectName(QStringLiteral("main.sheet"));
+  presentation->setWindowTitle(title());
+  sheet_ = presentation;
+  presentation->present();
+}
+
+void MainWindowView::sheetDismissed() {
+  if (sheet_) sheet_->deleteLater();
+  sheet_ = nullptr;
+  shownSheet_.reset();
+  router_.sheet.set(std::nullopt);
+  state_.focusPrefill.set(std::nullopt);
+}
+
+bool MainWindowView::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  switch (event->type()) {
+    case QEvent::Resize: measure(); break;
+    // The window it is put in (or shown in) takes the section's title.
+    case QEvent::ParentChange:
+    case QEvent::Show: retitle(); break;
+    default: break;
+  }
+  return handled;
 }
 
 // ---- Toast overlay

@@ -156,9 +156,9 @@ TEST_F(DemoRun, WithADisplayStartsTheApplicationAndASecondRunHandsItsLinkOver) {
     return std::filesystem::exists(session.data + "/app.vossa.Vossa/Vossa.store") || first->status().has_value();
   })) << first->standardError();
   ASSERT_FALSE(first->status()) << first->standardError();
-  // A fresh start shows the first-run window, not the main window ("Vossa").
+  // A fresh start shows the first-run window, not the main window (titled by its section, "Today").
   auto mainWindowShown = [&] {
-    Process search(session.root, {"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^Vossa$"}, environment);
+    Process search(session.root, {"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^Today$"}, environment);
     return search.wait() == 0 && !search.standardOutput().empty();
   };
   std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -166,7 +166,7 @@ TEST_F(DemoRun, WithADisplayStartsTheApplicationAndASecondRunHandsItsLinkOver) {
 
   auto second = run({"vossa://today"}, environment);
   EXPECT_EQ(demotest::waitLong(*second, 120), 0) << second->standardError();
-  // The link opened the main window ("Vossa") in the first.
+  // The link opened the main window on its section ("Today") in the first.
   EXPECT_TRUE(eventually(mainWindowShown));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_FALSE(first->status()) << first->standardError();

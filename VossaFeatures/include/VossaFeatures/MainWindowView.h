@@ -14,8 +14,12 @@
 //
 // SectionContent and ToastOverlay fill the detail column, the overlay laid over the content at the
 // same place; see each class below.
+//
+// MainWindowView is the main window's root view: the sidebar and the detail column side by side,
+// the toolbar row above them, the window's title, and the sheet the router asks for.
 
 #include <VossaFeatures/AppDropState.h>
+#include <VossaFeatures/MainWindowMetrics.h>
 
 #include <DomainModel/FocusSession.h>
 #include <DomainModel/Insights.h>
@@ -25,9 +29,13 @@
 #include <Foundation/UUID.h>
 #include <VossaAppCore/AppModel.h>
 #include <VossaAppCore/Router.h>
+#include <VossaDesign/EnvironmentEntry.h>
 
 #include <QPointer>
+#include <QString>
 #include <QWidget>
+
+class QSplitter;
 
 #include <functional>
 #include <memory>
@@ -118,6 +126,9 @@ class MainWindowState {
  private:
   std::vector<Connection> forwards_;
 };
+
+// The main window's state, for every view inside its root view and its sheets; none outside.
+inline const design::EnvironmentEntry<MainWindowState*> mainWindowState{"mainWindowState", nullptr};
 
 // The name of a main-window section from the text catalogue ("Today", "Blocks", "Lists",
 // "Breathe", "Insights" in English): the window's title while the section shows, and the title of
@@ -230,6 +241,96 @@ class ToastOverlay : public QWidget {
   std::optional<UUID> timing_;
   TimerHandle timer_;
   Connection toastChanged_;
+};
+
+class SectionToolbar;
+class SheetPresentation;
+class SidebarView;
+
+// How the root makes the content of a sheet: a new widget without a parent for `sheet`, with the
+// window's model, router, state and the metrics measured when it is made. The sheet is presented
+// at the content's preferred width and the height it asks for at that width. Any sheet, also one
+// naming a Block or list that no longer exists, gets an answer.
+using SheetFactory = std::function<QWidget*(const appcore::Router::Sheet& sheet, appcore::AppModel&,
+                                            appcore::Router&, MainWindowState&, MainWindowMetrics)>;
+
+// A titled stand-in for every sheet: the sheet's identifier as its title and a Cancel button that
+// closes it. Its object name is "sheet.placeholder".
+SheetFactory placeholderSheets();
+
+// The root view of the main window, made once per window and kept for the run.
+//
+// It makes one MainWindowState and keeps it for its life, and sets for everything inside it (and
+// inside its sheets) the `mainWindowState` entry and `mainWindowMetrics`: its own size, updated on
+// every resize (readers hear only of a real change, a height alone included).
+//
+// Layout, top to bottom: the toolbar row, with the SectionToolbar at its trailing end; then a
+// splitter with the SidebarView (180 to 280 pt wide, 220 at first; a resize of the window goes to
+// the detail column) and the detail column: the SectionContent on the `Palette.bg` background,
+// with the ToastOverlay laid over it.
+//
+// The window the view is in is titled with sectionTitle(router.section), changed in the same call
+// as the section (the toolbar follows it in that call too).
+//
+// Sheets: while router.sheet holds a sheet, its content from the sheet factory is presented modal
+// to the window through SheetPresentation; a different sheet replaces the one shown, a change of
+// the section keeps it. However it is dismissed (Escape, its own close, the window manager, or the
+// router cleared by anyone), router.sheet becomes none and then state.focusPrefill none, once.
+//
+// The model and the router must outlive it. Main thread only.
+class MainWindowView : public QWidget {
+ public:
+  static constexpr int minimumWidth = 820;
+  static constexpr int minimumHeight = 560;
+  static constexpr int sidebarMinimum = 180;
+  static constexpr int sidebarIdeal = 220;
+  static constexpr int sidebarMaximum = 280;
+
+  MainWindowView(appcore::AppModel& model, appcore::Router& router, SectionViews sections = SectionViews::standard(),
+                 SheetFactory sheets = placeholderSheets(), QWidget* parent = nullptr);
+  ~MainWindowView() override;
+  MainWindowView(const MainWindowView&) = delete;
+  MainWindowView& operator=(const MainWindowView&) = delete;
+
+  appcore::Router& router() const { return router_; }
+  MainWindowState& state() { return state_; }
+
+  // The window title the view gives its window now.
+  QString title() const;
+
+  QWidget* toolbarRow() const { return toolbarRow_; }
+  SectionToolbar* toolbar() const { return toolbar_; }
+  QSplitter* splitter() const { return splitter_; }
+  SidebarView* sidebar() const { return sidebar_; }
+  SectionContent* content() const { return content_; }
+  ToastOverlay* toasts() const { return toasts_; }
+  // The sheet that shows; null while none does.
+  SheetPresentation* sheet() const;
+
+ protected:
+  bool event(QEvent* event) override;
+
+ private:
+  void retitle();
+  void followSheet(const std::optional<appcore::Router::Sheet>& sheet);
+  void sheetDismissed();
+  void measure();
+
+  appcore::AppModel& model_;
+  appcore::Router& router_;
+  MainWindowState state_;
+  SheetFactory sheets_;
+
+  QWidget* toolbarRow_;
+  SectionToolbar* toolbar_;
+  QSplitter* splitter_;
+  SidebarView* sidebar_;
+  SectionContent* content_;
+  ToastOverlay* toasts_;
+
+  QPointer<SheetPresentation> sheet_;
+  std::optional<appcore::Router::Sheet> shownSheet_;
+  std::vector<Connection> connections_;
 };
 
 }  // namespace vossa::features
