@@ -46,6 +46,10 @@ if(VOSSA_SANITIZE)
   # - The application's test executables share its code as one library (VossaApplicationRuntime in
   #   Vossa/CMakeLists.txt) instead of a copy each.
   set(VOSSA_SHARED_TEST_RUNTIME ON)
+  # The tests' build keeps the code free of warnings: a new one fails it (and is never cached).
+  # Except -Wmaybe-uninitialized, whose analysis the sanitizers' checks mislead (GCC's manual
+  # warns of exactly that); the optimised build, without sanitizers, keeps it.
+  add_compile_options(-Werror -Wno-maybe-uninitialized)
 endif()
 
 # The build users run (build-release/, also measured by the benchmarks): optimised and hardened

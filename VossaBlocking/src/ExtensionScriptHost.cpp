@@ -35,47 +35,6 @@ using platform::ScriptHost;
 namespace {
 namespace VOSSA_FILE {
 
-// One answer handed from the main thread to a waiting thread, once.
-template <class T>
-class Slot {
- public:
-  // The first value counts; later ones are dropped.
-  void fill(T value) {
-    std::lock_guard guard(mutex_);
-    if (value_) return;
-    value_.emplace(std::move(value));
-    filled_.notify_all();
-  }
-  // The value, or none when `realSeconds` passed first.
-  std::optional<T> wait(double realSeconds) {
-    std::unique_lock lock(mutex_);
-    filled_.wait_for(lock, std::chrono::duration<double>(realSeconds), [&] { return value_.has_value(); });
-    return value_;
-  }
-  std::optional<T> peek() {
-    std::lock_guard guard(mutex_);
-    return value_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable filled_;
-  std::optional<T> value_;
-};
-
-using OutcomeSlot = Slot<ScriptHost::Outcome>;
-// A prompt's answer; none when no answer can come (the host shut down).
-using PromptSlot = Slot<std::optional<ExtensionScriptHost::PromptAnswer>>;
-
-}  // namespace VOSSA_FILE
-}  // namespace
-
-using VOSSA_FILE::OutcomeSlot;
-using VOSSA_FILE::PromptSlot;
-
-namespace {
-namespace VOSSA_FILE {
-
 constexpr int syntaxError = -2741;
 constexpr int invalidIndex = -1719;
 constexpr int connectionInvalid = -609;
@@ -141,6 +100,39 @@ class ExtensionScriptHost::Core {
   std::vector<std::string> connectedBrowsers() const;
 
  private:
+  // One answer handed from the main thread to a waiting thread, once. (The members' types live in
+  // this class, which is the header's: a file-private type would give them internal linkage.)
+  template <class T>
+  class Slot {
+   public:
+    // The first value counts; later ones are dropped.
+    void fill(T value) {
+      std::lock_guard guard(mutex_);
+      if (value_) return;
+      value_.emplace(std::move(value));
+      filled_.notify_all();
+    }
+    // The value, or none when `realSeconds` passed first.
+    std::optional<T> wait(double realSeconds) {
+      std::unique_lock lock(mutex_);
+      filled_.wait_for(lock, std::chrono::duration<double>(realSeconds), [&] { return value_.has_value(); });
+      return value_;
+    }
+    std::optional<T> peek() {
+      std::lock_guard guard(mutex_);
+      return value_;
+    }
+
+   private:
+    std::mutex mutex_;
+    std::condition_variable filled_;
+    std::optional<T> value_;
+  };
+
+  using OutcomeSlot = Slot<ScriptHost::Outcome>;
+  // A prompt's answer; none when no answer can come (the host shut down).
+  using PromptSlot = Slot<std::optional<ExtensionScriptHost::PromptAnswer>>;
+
   struct Connection {
     int fd = -1;
     std::uint64_t serial = 0;

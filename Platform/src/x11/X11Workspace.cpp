@@ -65,7 +65,7 @@ std::vector<X11Workspace::Snapshot> X11Workspace::snapshot() const {
   for (xcb_window_t w : clients)
     if (std::find(windows.begin(), windows.end(), w) == windows.end()) windows.push_back(w);
   auto active = windowIDs(readProperties(x, rootProps, a.netActiveWindow)[0]);
-  xcb_window_t activeWindow = active.empty() ? XCB_WINDOW_NONE : active[0];
+  xcb_window_t activeWindow = active.empty() ? xcb_window_t{XCB_WINDOW_NONE} : active[0];
 
   auto pids = windowPids(x, windows);
   auto types = readProperties(x, windows, a.netWmWindowType);
