@@ -13,17 +13,25 @@
 // given to QAccessible::updateAccessibility. Qt passes it on only while its accessibility is
 // active, which is the case while a screen reader listens.
 //
-// Made after the QCoreApplication, on the main thread, and used there only. An answer that comes
-// after the announcer is gone is dropped.
+// The question goes over the process's shared session-bus connection (platform::BusConnection) on
+// `executor`. Made after the QCoreApplication, on the main thread, and used there only. An answer
+// that comes after the announcer is gone is dropped.
 
 #include <VossaBreathing/SessionPorts.h>
+
+#include <Foundation/MainExecutor.h>
 
 #include <QAccessibleEvent>
 #include <QString>
 
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
+
+namespace vossa::platform {
+class BusConnection;
+}
 
 namespace vossa::breathing {
 
@@ -48,7 +56,7 @@ class VoiceOverAnnouncer final : public PhaseAnnouncer {
   // How long the question to the accessibility bus may take, in milliseconds.
   static constexpr int statusTimeoutMs = 2000;
 
-  explicit VoiceOverAnnouncer(Words words);
+  VoiceOverAnnouncer(MainExecutor& executor, Words words);
   ~VoiceOverAnnouncer() override;
   VoiceOverAnnouncer(const VoiceOverAnnouncer&) = delete;
   VoiceOverAnnouncer& operator=(const VoiceOverAnnouncer&) = delete;
@@ -56,8 +64,12 @@ class VoiceOverAnnouncer final : public PhaseAnnouncer {
   void announce(BreathCue cue) override;
 
  private:
+  struct Question;
+
+  MainExecutor& executor_;
   Words words_;
-  std::unique_ptr<QObject> context_;  // owns the pending questions; gone with the announcer
+  std::shared_ptr<platform::BusConnection> bus_;
+  std::list<Question> questions_;  // the questions on their way; their answers are dropped with them
 };
 
 }  // namespace vossa::breathing
