@@ -17,7 +17,7 @@
 // written once as a PNG into the runtime folder and named by its file URL.
 //
 // Served with sd-bus on the process's shared session-bus connection (platform::BusConnection), which
-// it holds while published: sd-bus answers introspection and the properties interface from the
+// it holds from its first publication on: sd-bus answers introspection and the properties interface from the
 // object's tables. Main thread only.
 
 #include <VossaBreathing/SessionPorts.h>

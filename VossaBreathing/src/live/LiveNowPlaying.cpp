@@ -71,6 +71,7 @@ struct LiveNowPlaying::Impl {
   void logFailureOnce(const std::string& why);
 
   static int method(sd_bus_message* call, void* data, sd_bus_error* error);
+  static int unknownInterface(sd_bus_message* call, void* data, sd_bus_error* error);
   static int property(sd_bus* bus, const char* path, const char* interface, const char* name, sd_bus_message* reply,
                       void* data, sd_bus_error* error);
 
@@ -83,6 +84,7 @@ struct LiveNowPlaying::Impl {
   std::shared_ptr<platform::BusConnection> bus;  // held while published
   sd_bus_slot* rootSlot = nullptr;
   sd_bus_slot* playerSlot = nullptr;
+  sd_bus_slot* interfaceSlot = nullptr;  // refuses calls to interfaces the object does not have
   bool published = false;
   bool failureLogged = false;
   std::uint64_t publication = 0;  // counts publications; names the track and ties commands to one
@@ -164,6 +166,17 @@ int LiveNowPlaying::Impl::method(sd_bus_message* call, void* data, sd_bus_error*
   return 1;
 }
 
+int LiveNowPlaying::Impl::unknownInterface(sd_bus_message* call, void*, sd_bus_error* error) {
+  // Runs before the tables: a call to an interface the object does not have is refused as such
+  // (sd-bus alone would answer that the method is unknown).
+  const char* interface = sd_bus_message_get_interface(call);
+  if (sd_bus_message_is_method_call(call, nullptr, nullptr) <= 0 || interface == nullptr) return 0;
+  for (const char* known : {VOSSA_FILE::kRootInterface, VOSSA_FILE::kPlayerInterface, "org.freedesktop.DBus.Properties",
+                            "org.freedesktop.DBus.Introspectable", "org.freedesktop.DBus.Peer"})
+    if (std::strcmp(interface, known) == 0) return 0;
+  return sd_bus_error_setf(error, SD_BUS_ERROR_UNKNOWN_INTERFACE, "No interface %s here.", interface);
+}
+
 int LiveNowPlaying::Impl::property(sd_bus*, const char*, const char* interface, const char* name,
                                    sd_bus_message* reply, void* data, sd_bus_error*) {
   auto* impl = static_cast<Impl*>(data);
@@ -196,9 +209,11 @@ bool LiveNowPlaying::Impl::publish() {
   sd_bus* b = bus->bus();
   const char* path = objectPath.data();
   if (sd_bus_add_object_vtable(b, &rootSlot, path, VOSSA_FILE::kRootInterface, VOSSA_FILE::rootVtable, this) < 0 ||
-      sd_bus_add_object_vtable(b, &playerSlot, path, VOSSA_FILE::kPlayerInterface, VOSSA_FILE::playerVtable, this) < 0) {
+      sd_bus_add_object_vtable(b, &playerSlot, path, VOSSA_FILE::kPlayerInterface, VOSSA_FILE::playerVtable, this) < 0 ||
+      sd_bus_add_object(b, &interfaceSlot, path, &Impl::unknownInterface, this) < 0) {
     rootSlot = sd_bus_slot_unref(rootSlot);
     playerSlot = sd_bus_slot_unref(playerSlot);
+    interfaceSlot = sd_bus_slot_unref(interfaceSlot);
     logFailureOnce("the object " + std::string(objectPath) + " is taken");
     return false;
   }
@@ -208,6 +223,7 @@ bool LiveNowPlaying::Impl::publish() {
   if (r < 0) {
     rootSlot = sd_bus_slot_unref(rootSlot);
     playerSlot = sd_bus_slot_unref(playerSlot);
+    interfaceSlot = sd_bus_slot_unref(interfaceSlot);
     logFailureOnce(r == -EEXIST ? "the name " + std::string(serviceName) + " belongs to another program"
                                 : "the name " + std::string(serviceName) + " cannot be owned: " + std::strerror(-r));
     return false;
@@ -228,7 +244,8 @@ void LiveNowPlaying::Impl::withdraw() {
   }
   rootSlot = sd_bus_slot_unref(rootSlot);
   playerSlot = sd_bus_slot_unref(playerSlot);
-  bus.reset();
+  interfaceSlot = sd_bus_slot_unref(interfaceSlot);
+  // The connection stays: published again, the entry has the same owner on the bus.
 }
 
 void LiveNowPlaying::Impl::logFailureOnce(const std::string& why) {

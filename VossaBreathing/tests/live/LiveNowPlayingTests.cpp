@@ -6,13 +6,14 @@
 #include <VossaBreathing/LiveNowPlaying.h>
 
 #include <Foundation/Logger.h>
+#include <Platform/BusConnection.h>
 #include <support/Scoped.h>
 #include <support/TempFolder.h>
 
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QThread>
+#include <systemd/sd-bus.h>
 
 #include <gtest/gtest.h>
 
@@ -253,12 +254,15 @@ TEST_F(LiveNowPlayingTests, CommandsRunAfterTheAnswerAndOnlyWhileTheEntryStands)
   nowPlaying->update(session(12, true));
   // A call is answered before its command runs: the command waits in the main queue.
   auto queued = [&](const char* method) {
+    auto connection = vossa::platform::BusConnection::shared(vossa::platform::BusConnection::Bus::session, executor);
+    if (!connection) return false;
+    sd_bus* entry = (*connection)->bus();
     const std::size_t before = executor.pendingPosts();
     client.send(method);
-    // Only Qt's events run here (not the executor), waiting generously for the call to arrive.
+    // Only the entry's connection reads here (not the executor's queue), waiting generously for
+    // the call to arrive.
     for (int i = 0; i < 2000 && executor.pendingPosts() == before; ++i) {
-      QCoreApplication::processEvents();
-      if (executor.pendingPosts() == before) QThread::msleep(10);
+      if (sd_bus_process(entry, nullptr) <= 0 && executor.pendingPosts() == before) sd_bus_wait(entry, 10000);
     }
     return executor.pendingPosts() > before;
   };
