@@ -197,20 +197,32 @@ function(vossa_benchmark target)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 
-# vossa_copy_bundle_beside(<target>)
-# Links the text catalogue's bundle next to the target's executable, where programs have it in
-# their own folder, so tests and benchmarks that read the catalogue find it the same way.
-function(vossa_copy_bundle_beside target)
+# vossa_link_resource_beside(<target> <name> <making target>)
+# Links the bundle's resource <name> (made by <making target>) next to the target's executable.
+function(vossa_link_resource_beside target name maker)
   if(NOT TARGET ${target})
     return()
   endif()
   # Programs of one folder link the same name, possibly at the same time: ln -sfn replaces the link
   # by a rename, where "cmake -E create_symlink" fails when another program's link appears meanwhile.
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ln -sfn ${VOSSA_BUNDLE_RESOURCES}/VossaKit_VossaCopy.bundle
-            $<TARGET_FILE_DIR:${target}>/VossaKit_VossaCopy.bundle
+    COMMAND ln -sfn ${VOSSA_BUNDLE_RESOURCES}/${name} $<TARGET_FILE_DIR:${target}>/${name}
     VERBATIM)
-  add_dependencies(${target} VossaCopyBundle)
+  add_dependencies(${target} ${maker})
+endfunction()
+
+# vossa_copy_bundle_beside(<target>)
+# Links the text catalogue's bundle next to the target's executable, where programs have it in
+# their own folder, so tests and benchmarks that read the catalogue find it the same way.
+function(vossa_copy_bundle_beside target)
+  vossa_link_resource_beside(${target} VossaKit_VossaCopy.bundle VossaCopyBundle)
+endfunction()
+
+# vossa_link_breathing_bundle_beside(<target>)
+# Links the breathing resources' bundle next to the target's executable, as the application has
+# them, for tests that run real breaths through the session library.
+function(vossa_link_breathing_bundle_beside target)
+  vossa_link_resource_beside(${target} VossaBreathing_VossaBreathing.bundle VossaBreathingBundle)
 endfunction()
 
 # vossa_write_link_map(<file>)

@@ -65,10 +65,11 @@ DayCounts Counters::counts(std::span<const ActivityEvent> events) {
 }
 
 DayCounts Counters::counts(std::span<const ActivityEvent> events, Date on, const Calendar& calendar) {
-  DayCounts c;
-  for (const auto& event : events)
-    if (calendar.isDate(event.date(), on)) VOSSA_FILE::tally(c, event);
-  return c;
+  // The day is looked up once: an event is on it exactly when it lies within the day's interval,
+  // which spares one calendar computation per event (the log holds thousands).
+  const std::optional<DateInterval> day = calendar.dateInterval(Calendar::Component::day, on);
+  if (!day) return {};
+  return counts(events, *day);
 }
 
 DayCounts Counters::counts(std::span<const ActivityEvent> events, const DateInterval& in) {

@@ -2,6 +2,8 @@
 
 #include <Foundation/PlainJSON.h>
 
+#include <support/JSONFiles.h>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -18,11 +20,7 @@ namespace VOSSA_FILE {
 using namespace vossa;
 using namespace vossa::domain;
 
-std::string written(const auto& value) {
-  auto r = json::encode(value, json::DateStrategy::secondsSince2001);
-  EXPECT_TRUE(r) << r.error().description();
-  return r ? *r : std::string();
-}
+using testsupport::written;
 
 Expected<ActivityEvent, json::Error> read(const std::string& text) {
   return json::decode<ActivityEvent>(text, json::DateStrategy::secondsSince2001);

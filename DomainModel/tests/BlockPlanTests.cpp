@@ -3,7 +3,7 @@
 #include <DomainModel/BlockPlanner.h>
 #include <DomainModel/Websites.h>
 
-#include "BlockBuilder.h"
+#include <VossaDomainTestKit/Blocks.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,6 +1,6 @@
 #include <DomainModel/BlockPlanner.h>
 
-#include "BlockBuilder.h"
+#include <VossaDomainTestKit/Blocks.h>
 
 #include <Foundation/Calendar.h>
 #include <Foundation/TimeZone.h>
@@ -32,7 +32,7 @@ Date pAt(const char* iso) { return json::parseISO8601(iso).value(); }
 // Monday 5 January 2026 in UTC, at hh:mm.
 Date monday(int hour, int minute = 0) { return pAt("2026-01-05T00:00:00Z") + hour * 3600.0 + minute * 60.0; }
 
-Schedule daily(int from, int to) { return Schedule::range(Weekdays::everyDay(), TimeOfDay(from, 0), TimeOfDay(to, 0)); }
+using vossa::domain::domaintest::daily;
 
 Block pBlock(UUID id, const char* name, Schedule schedule, Mode mode = Mode::firm, bool ultraHard = false,
              std::vector<UUID> lists = {pListID}) {

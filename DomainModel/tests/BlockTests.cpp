@@ -1,6 +1,6 @@
 #include <DomainModel/Block.h>
 
-#include "BlockBuilder.h"
+#include <VossaDomainTestKit/Blocks.h>
 
 #include <Foundation/Text.h>
 

@@ -1,6 +1,8 @@
 #include <DomainModel/BreathRecord.h>
 #include <DomainModel/Breathing.h>
 
+#include <support/JSONFiles.h>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -15,11 +17,7 @@ namespace VOSSA_FILE {
 using namespace vossa;
 using namespace vossa::domain;
 
-std::string written(const auto& value) {
-  auto r = json::encode(value, json::DateStrategy::secondsSince2001);
-  EXPECT_TRUE(r) << r.error().description();
-  return r ? *r : std::string();
-}
+using testsupport::written;
 
 template <class T>
 Expected<T, json::Error> read(const std::string& text) {

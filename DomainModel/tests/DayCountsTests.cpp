@@ -1,9 +1,12 @@
 #include <DomainModel/DayCounts.h>
 
+#include <support/Calendars.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -13,9 +16,9 @@ namespace VOSSA_FILE {
 using namespace vossa;
 using namespace vossa::domain;
 
-Calendar zoned(const char* identifier) { return Calendar(TimeZone::fromIdentifier(identifier).value()); }
+constexpr auto& zoned = testsupport::zonedCalendar;
 
-Date at(const char* iso) { return json::parseISO8601(iso).value(); }
+constexpr auto& at = testsupport::isoDate;
 
 const UUID someID = UUID::parse("3F2504E0-4F89-11D3-9A0C-0305E82C3301").value();
 
@@ -110,6 +113,30 @@ TEST(Counters, DayTallyFollowsTheCalendarsZoneAndTheBreathsStart) {
   EXPECT_EQ(Counters::counts(events, at("2025-03-12T12:00:00Z"), utc), DayCounts{});
   EXPECT_EQ(Counters::counts(events, at("2025-03-12T12:00:00Z"), berlin), (DayCounts{0, 0, 0, 1, 0}));
   EXPECT_EQ(Counters::counts(events, at("2025-03-11T12:00:00Z"), berlin), (DayCounts{0, 1, 180, 0, 0}));
+}
+
+TEST(Counters, DayTallyAgreesWithTheCalendarsSameDayRule) {
+  // Days of 23 and 25 hours, days whose midnight is skipped or repeated, and ordinary ones, with
+  // events strewn over the days around them and placed at the day's edges.
+  std::mt19937_64 random(20251026);
+  std::uniform_real_distribution<double> offset(-2 * 86400.0, 2 * 86400.0);
+  for (const char* zone : {"Europe/Berlin", "America/New_York", "America/Santiago", "Asia/Kolkata", "UTC"}) {
+    const Calendar calendar = zoned(zone);
+    for (const char* day : {"2025-03-30T12:00:00Z", "2025-10-26T12:00:00Z", "2025-03-09T17:00:00Z",
+                            "2025-11-02T17:00:00Z", "2025-09-07T15:00:00Z", "2025-04-06T15:00:00Z"}) {
+      const Date on = at(day);
+      std::vector<ActivityEvent> events;
+      for (int i = 0; i < 300; ++i) events.push_back(ActivityEvent::stayedOff(StayedOffSource::picker, on + offset(random)));
+      for (Date edge : {calendar.startOfDay(on).value(), calendar.startOfDay(on + 30 * 3600.0).value()})
+        for (double d : {-0.001, -0.0004, 0.0, 0.0004, 0.001})
+          events.push_back(ActivityEvent::stayedOff(StayedOffSource::picker, edge + d));
+      events.push_back(ActivityEvent::stayedOff(StayedOffSource::picker, Date(std::nan(""))));
+      events.push_back(ActivityEvent::stayedOff(StayedOffSource::picker, Date::distantFuture()));
+      std::int64_t sameDay = 0;
+      for (const auto& e : events) sameDay += calendar.isDate(e.date(), on) ? 1 : 0;
+      EXPECT_EQ(Counters::counts(events, on, calendar).stayedOff, sameDay) << zone << " " << day;
+    }
+  }
 }
 
 TEST(Counters, ThinningKeepsOneReachPerWindowPerTargetMeasuredFromTheLastKept) {

@@ -1,6 +1,6 @@
 #include <DomainModel/EditPolicy.h>
 
-#include "BlockBuilder.h"
+#include <VossaDomainTestKit/Blocks.h>
 
 #include <Foundation/Calendar.h>
 #include <Foundation/TimeZone.h>

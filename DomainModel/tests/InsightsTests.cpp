@@ -1,5 +1,7 @@
 #include <DomainModel/Insights.h>
 
+#include <support/Calendars.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,9 +13,9 @@ namespace VOSSA_FILE {
 using namespace vossa;
 using namespace vossa::domain;
 
-Calendar zoned(const char* identifier) { return Calendar(TimeZone::fromIdentifier(identifier).value()); }
+constexpr auto& zoned = testsupport::zonedCalendar;
 
-Date at(const char* iso) { return json::parseISO8601(iso).value(); }
+constexpr auto& at = testsupport::isoDate;
 
 const UUID someID = UUID::parse("3F2504E0-4F89-11D3-9A0C-0305E82C3301").value();
 

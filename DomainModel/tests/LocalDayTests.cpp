@@ -1,5 +1,7 @@
 #include <DomainModel/LocalDay.h>
 
+#include <support/Calendars.h>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -19,9 +21,9 @@ namespace VOSSA_FILE {
 using namespace vossa;
 using namespace vossa::domain;
 
-Calendar zoned(const char* identifier) { return Calendar(TimeZone::fromIdentifier(identifier).value()); }
+constexpr auto& zoned = testsupport::zonedCalendar;
 
-Date at(const char* iso) { return json::parseISO8601(iso).value(); }
+constexpr auto& at = testsupport::isoDate;
 
 TEST(LocalDay, TextForm) {
   struct Case {

@@ -3,6 +3,8 @@
 #include <DomainModel/Strictness.h>
 #include <DomainModel/UnlockWindow.h>
 
+#include <support/JSONFiles.h>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -21,13 +23,7 @@ Expected<T, json::Error> read(const std::string& text) {
   return json::decode<T>(text, DateStrategy::secondsSince2001);
 }
 
-template <class T>
-std::string written(const T& value) {
-  auto r = json::encode(value, DateStrategy::secondsSince2001);
-  EXPECT_TRUE(r.has_value());
-  return r ? *r : std::string();
-}
-
+using testsupport::written;
 
 TEST(Look, ReadsAndWritesStoredValues) {
   auto look = read<Look>(R"({"color": "sky", "symbol": "book"})");

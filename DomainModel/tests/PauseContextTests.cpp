@@ -1,7 +1,7 @@
 #include <DomainModel/BlockPlanner.h>
 #include <DomainModel/PauseContext.h>
 
-#include "BlockBuilder.h"
+#include <VossaDomainTestKit/Blocks.h>
 
 #include <Foundation/Calendar.h>
 #include <Foundation/TimeZone.h>

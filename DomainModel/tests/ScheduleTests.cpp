@@ -4,6 +4,8 @@
 #include <Foundation/JSON.h>
 #include <Foundation/TimeZone.h>
 
+#include <support/Calendars.h>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -22,7 +24,7 @@ namespace VOSSA_FILE {
 
 Calendar zoneCalendar(const char* zone) { return Calendar(TimeZone::fromIdentifier(zone).value()); }
 
-Date at(const char* iso) { return json::parseISO8601(iso).value(); }
+constexpr auto& at = testsupport::isoDate;
 
 DateInterval between(const char* start, const char* end) { return DateInterval(at(start), at(end)); }
 

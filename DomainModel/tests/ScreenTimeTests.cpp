@@ -1,5 +1,8 @@
 #include <DomainModel/ScreenTime.h>
 
+#include <support/Calendars.h>
+#include <support/JSONFiles.h>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -15,15 +18,11 @@ using namespace vossa::domain;
 using Event = ScreenTimeEvent;
 using Days = std::map<LocalDay, std::map<AppID, double>>;
 
-Calendar zoned(const char* identifier) { return Calendar(TimeZone::fromIdentifier(identifier).value()); }
+constexpr auto& zoned = testsupport::zonedCalendar;
 
-Date at(const char* iso) { return json::parseISO8601(iso).value(); }
+constexpr auto& at = testsupport::isoDate;
 
-std::string written(const auto& value) {
-  auto r = json::encode(value, json::DateStrategy::secondsSince2001);
-  EXPECT_TRUE(r) << r.error().description();
-  return r ? *r : std::string();
-}
+using testsupport::written;
 
 template <class T>
 Expected<T, json::Error> read(const std::string& text) {

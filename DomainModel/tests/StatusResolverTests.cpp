@@ -1,7 +1,7 @@
 #include <DomainModel/BlockPlanner.h>
 #include <DomainModel/StatusResolver.h>
 
-#include "BlockBuilder.h"
+#include <VossaDomainTestKit/Blocks.h>
 
 #include <Foundation/Calendar.h>
 #include <Foundation/TimeZone.h>
@@ -38,7 +38,7 @@ Block block(UUID id, const char* name, Schedule schedule, Mode mode = Mode::firm
                                                .mode = mode,
                                                .ultraHard = ultraHard});
 }
-Schedule daily(int from, int to) { return Schedule::range(Weekdays::everyDay(), TimeOfDay(from, 0), TimeOfDay(to, 0)); }
+using vossa::domain::domaintest::daily;
 
 BlockInput input(std::vector<Block> blocks, TrustedInstant now = kNow) {
   BlockInput in;

@@ -1,6 +1,6 @@
 #include <DomainModel/UltraHardRuns.h>
 
-#include "BlockBuilder.h"
+#include <VossaDomainTestKit/Blocks.h>
 
 #include <Foundation/Calendar.h>
 #include <Foundation/TimeZone.h>

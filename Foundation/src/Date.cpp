@@ -4,8 +4,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 
 namespace vossa {
+
+TimeInterval continuousTime() {
+  timespec ts{};
+  clock_gettime(CLOCK_BOOTTIME, &ts);
+  return static_cast<TimeInterval>(ts.tv_sec) + static_cast<TimeInterval>(ts.tv_nsec) * 1e-9;
+}
 
 Date Date::now() {
   auto since1970 = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();

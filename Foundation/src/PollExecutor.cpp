@@ -25,12 +25,6 @@ namespace VOSSA_FILE {
 constexpr std::uint64_t wakeId = 0;
 constexpr std::uint64_t timerId = 1;
 
-TimeInterval bootTime() {
-  timespec ts{};
-  clock_gettime(CLOCK_BOOTTIME, &ts);
-  return static_cast<TimeInterval>(ts.tv_sec) + static_cast<TimeInterval>(ts.tv_nsec) * 1e-9;
-}
-
 // An absolute CLOCK_BOOTTIME time; `t` is finite and at most a century past the clock's origin
 // (timer deadlines are cut to TimerQueue's maximum delay).
 timespec toTimespec(TimeInterval t) {
@@ -51,7 +45,20 @@ timespec toTimespec(TimeInterval t) {
 }  // namespace VOSSA_FILE
 }  // namespace
 
-PollExecutor::PollExecutor()
+PollExecutor::PollExecutor() : PollExecutor(Unopened{}) {
+  if (const char* failed = open()) VOSSA_FILE::fail(failed);
+}
+
+std::unique_ptr<PollExecutor> PollExecutor::make() {
+  std::unique_ptr<PollExecutor> executor(new PollExecutor(Unopened{}));
+  if (!executor->open()) return executor;
+  const int error = errno;  // closing what was made keeps the reason
+  executor.reset();
+  errno = error;
+  return nullptr;
+}
+
+PollExecutor::PollExecutor(Unopened)
     : owner_(std::this_thread::get_id()),
       timers_(std::make_unique<timer_queue::TimerQueue>()),
       watches_([this](WatchList<PollWatch>::Entry& watch) {
@@ -59,28 +66,30 @@ PollExecutor::PollExecutor()
         epoll_ctl(epoll_, EPOLL_CTL_DEL, watch.fd, nullptr);
         if (watch.extra.ownsFd) ::close(watch.fd);
         watch.fd = -1;
-      }) {
+      }) {}
+
+const char* PollExecutor::open() {
   using namespace VOSSA_FILE;
   epoll_ = epoll_create1(EPOLL_CLOEXEC);
-  if (epoll_ < 0) fail("epoll_create1");
+  if (epoll_ < 0) return "epoll_create1";
   wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (wakeFd_ < 0) fail("eventfd");
+  if (wakeFd_ < 0) return "eventfd";
   timerFd_ = timerfd_create(CLOCK_BOOTTIME, TFD_CLOEXEC | TFD_NONBLOCK);
-  if (timerFd_ < 0) fail("timerfd_create");
+  if (timerFd_ < 0) return "timerfd_create";
   epoll_event ev{};
   ev.events = EPOLLIN;
   ev.data.u64 = wakeId;
-  if (epoll_ctl(epoll_, EPOLL_CTL_ADD, wakeFd_, &ev) != 0) fail("epoll_ctl");
+  if (epoll_ctl(epoll_, EPOLL_CTL_ADD, wakeFd_, &ev) != 0) return "epoll_ctl";
   ev.data.u64 = timerId;
-  if (epoll_ctl(epoll_, EPOLL_CTL_ADD, timerFd_, &ev) != 0) fail("epoll_ctl");
+  if (epoll_ctl(epoll_, EPOLL_CTL_ADD, timerFd_, &ev) != 0) return "epoll_ctl";
+  return nullptr;
 }
 
 PollExecutor::~PollExecutor() {
   watches_.endAll();
   timers_.reset();
-  ::close(timerFd_);
-  ::close(wakeFd_);
-  ::close(epoll_);
+  for (int fd : {timerFd_, wakeFd_, epoll_})
+    if (fd >= 0) ::close(fd);
 }
 
 void PollExecutor::post(Task task) {
@@ -94,7 +103,7 @@ void PollExecutor::post(Task task) {
 }
 
 TimeInterval PollExecutor::now() const {
-  return VOSSA_FILE::bootTime();
+  return continuousTime();
 }
 
 TimerHandle PollExecutor::oneShot(TimeInterval delay, TimeInterval tolerance, Task task) {
@@ -126,14 +135,14 @@ WatchHandle PollExecutor::watchSignal(int signo, Task task) {
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   int fd = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
   if (fd < 0) VOSSA_FILE::fail("signalfd");
-  return addWatch(fd, {true, false, signo}, std::move(task));
+  return addWatch(fd, {.ownsFd = true, .signo = signo}, std::move(task));
 }
 
 WatchHandle PollExecutor::watchProcessExit(pid_t pid, Task task) {
   assertMainThread();
   if (pid <= 0) return {};
   int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-  if (fd >= 0) return addWatch(fd, {true, true, 0}, std::move(task));
+  if (fd >= 0) return addWatch(fd, {.ownsFd = true, .once = true}, std::move(task));
   if (errno != ESRCH) return {};
   // The process has already ended: report it from the loop, still cancellable by the handle.
   return oneShot(0, 0, std::move(task));
@@ -145,10 +154,25 @@ WatchHandle PollExecutor::watchReadable(int fd, Task task) {
   return addWatch(fd, {}, std::move(task));
 }
 
+WatchHandle PollExecutor::watchWritable(int fd, Task task) {
+  assertMainThread();
+  if (fd < 0) fatal("PollExecutor: watching an invalid descriptor");
+  return addWatch(fd, {.events = EPOLLOUT}, std::move(task));
+}
+
+WatchHandle PollExecutor::watchHangUp(int fd, Task task) {
+  assertMainThread();
+  if (fd < 0) fatal("PollExecutor: watching an invalid descriptor");
+  // Error and hang-up are reported whatever is asked for. A TCP peer that closes only ends its own
+  // direction, which the socket reports as EPOLLRDHUP, not as a hang-up: that is asked for too.
+  return addWatch(fd, {.events = EPOLLERR | EPOLLRDHUP}, std::move(task));
+}
+
 WatchHandle PollExecutor::addWatch(int fd, PollWatch kind, Task task) {
+  const std::uint32_t wanted = kind.events != 0 ? kind.events : EPOLLIN;
   auto watch = watches_.add(fd, std::move(task), kind);
   epoll_event ev{};
-  ev.events = EPOLLIN;
+  ev.events = wanted;
   ev.data.u64 = watch->id;
   if (epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev) != 0) {
     watches_.end(*watch);
@@ -160,7 +184,8 @@ WatchHandle PollExecutor::addWatch(int fd, PollWatch kind, Task task) {
 void PollExecutor::dispatch(std::uint64_t id, std::uint32_t events) {
   auto watch = watches_.find(id);
   if (!watch) return;  // ended by an earlier callback of this round
-  if (!(events & (EPOLLIN | EPOLLHUP | EPOLLERR))) return;
+  const std::uint32_t wanted = watch->extra.events != 0 ? watch->extra.events : EPOLLIN;
+  if (!(events & (wanted | EPOLLHUP | EPOLLERR))) return;
   if (watch->extra.signo != 0) {
     signalfd_siginfo info{};
     bool any = false;

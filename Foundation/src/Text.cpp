@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -279,6 +280,66 @@ std::string utf8(std::u32string_view scalars) {
   out.reserve(scalars.size());
   for (char32_t c : scalars) VOSSA_FILE::appendUTF8(out, c);
   return out;
+}
+
+namespace {
+namespace VOSSA_FILE {
+
+// The text as the searches compare it, fully case-folded ("ß" becomes "ss") and decomposed (NFD):
+// without accents, the nonspacing marks of its decomposition are dropped before folding; with
+// them, it is folded from its composed form (NFC), so that the Turkic rule folds "İ" to "i" and
+// "I" to "ı" whichever way the letter was written.
+icu::UnicodeString searchForm(std::string_view utf8, bool withoutAccents, bool turkic) {
+  icu::UnicodeString s = toICU(utf8);
+  auto normalize = [&s](bool composed) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* form =
+        composed ? icu::Normalizer2::getNFCInstance(status) : icu::Normalizer2::getNFDInstance(status);
+    if (U_FAILURE(status)) return;
+    icu::UnicodeString normalized = form->normalize(s, status);
+    if (U_SUCCESS(status)) s = std::move(normalized);
+  };
+  if (withoutAccents) {
+    normalize(false);
+    icu::UnicodeString kept;
+    for (int32_t i = 0; i < s.length();) {
+      const UChar32 c = s.char32At(i);
+      if ((U_GET_GC_MASK(c) & U_GC_MN_MASK) == 0) kept.append(c);
+      i += U16_LENGTH(c);
+    }
+    s = std::move(kept);
+  } else {
+    normalize(true);
+  }
+  s.foldCase(turkic ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT);
+  normalize(false);
+  return s;
+}
+
+// Whether `part` occurs in `text` as whole characters: a match that starts or ends inside a
+// character (the "e" of "e" + U+0301) does not count. An empty part occurs everywhere.
+bool containsWhole(const icu::UnicodeString& text, const icu::UnicodeString& part) {
+  if (part.isEmpty()) return true;
+  icu::BreakIterator* breaks = characterBreaks();
+  if (breaks != nullptr) breaks->setText(text);
+  for (int32_t at = text.indexOf(part); at >= 0; at = text.indexOf(part, at + 1)) {
+    if (breaks == nullptr || (breaks->isBoundary(at) && breaks->isBoundary(at + part.length()))) return true;
+  }
+  return false;
+}
+
+}  // namespace VOSSA_FILE
+}  // namespace
+
+bool containsIgnoringCaseAndDiacritics(std::string_view text, std::string_view part) {
+  return VOSSA_FILE::containsWhole(VOSSA_FILE::searchForm(text, true, false), VOSSA_FILE::searchForm(part, true, false));
+}
+
+bool localizedCaseInsensitiveContains(std::string_view text, std::string_view part, const Locale& locale) {
+  const std::string language = icu::Locale::createCanonical(locale.identifier().c_str()).getLanguage();
+  const bool turkic = language == "tr" || language == "az";
+  return VOSSA_FILE::containsWhole(VOSSA_FILE::searchForm(text, false, turkic),
+                                   VOSSA_FILE::searchForm(part, false, turkic));
 }
 
 }  // namespace vossa::text

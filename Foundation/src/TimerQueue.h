@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace vossa::timer_queue {
 
@@ -48,11 +49,17 @@ class TimerQueue {
   TimerQueue() = default;
   TimerQueue(const TimerQueue&) = delete;
   TimerQueue& operator=(const TimerQueue&) = delete;
+  // The timers never fire now, so their tasks go with the queue: a task that holds the owner of its
+  // own handle (a player kept alive by its repeating timer) would otherwise keep both for ever.
   ~TimerQueue() {
+    std::vector<MainExecutor::Task> tasks;
     for (auto& [key, entry] : entries_) {
       entry->owner = nullptr;
       entry->queued = false;
+      tasks.push_back(std::exchange(entry->task, nullptr));
     }
+    entries_.clear();
+    // `tasks` goes last: what a task held may cancel its own handle, which finds the queue gone.
   }
 
   std::shared_ptr<TimerEntry> arm(TimeInterval due, TimeInterval interval, TimeInterval tolerance,

@@ -124,6 +124,30 @@ TEST(ManualExecutorTests, HandleOutlivingTheExecutorIsHarmless) {
   handle.cancel();
 }
 
+// An object kept alive by its own timer (the timer's task holds it, it holds the handle) is freed
+// with the executor, which will never fire the timer again.
+struct SelfHeld {
+  TimerHandle timer;
+};
+
+TEST(ManualExecutorTests, TasksGoWithTheExecutor) {
+  std::weak_ptr<SelfHeld> repeatingOwner;
+  std::weak_ptr<SelfHeld> oneShotOwner;
+  {
+    ManualExecutor executor;
+    auto held = std::make_shared<SelfHeld>();
+    held->timer = executor.repeating(1, 0, [held] {});
+    repeatingOwner = held;
+    held = std::make_shared<SelfHeld>();
+    held->timer = executor.oneShot(5, 0, [held] {});
+    oneShotOwner = held;
+    executor.advance(2);
+    EXPECT_FALSE(repeatingOwner.expired());
+  }
+  EXPECT_TRUE(repeatingOwner.expired());
+  EXPECT_TRUE(oneShotOwner.expired());
+}
+
 TEST(ManualExecutorTests, PostedCallsRunInOrderAndDeadReceiversAreDropped) {
   ManualExecutor executor;
   std::vector<std::string> calls;
@@ -137,6 +161,30 @@ TEST(ManualExecutorTests, PostedCallsRunInOrderAndDeadReceiversAreDropped) {
   executor.post([&] { calls.push_back("after"); });
   executor.runUntilIdle();
   EXPECT_EQ(calls, (std::vector<std::string>{"plain", "alive", "after"}));
+}
+
+// A guarded callback runs with its arguments while its owner lives; once the token ends (early or
+// with its owner) it does nothing and gives a value-initialised result.
+TEST(LifetimeGuardTests, AGuardedCallRunsOnlyWhileItsOwnerLives) {
+  std::vector<int> seen;
+  auto owner = std::make_unique<LifetimeToken>();
+  auto note = guarded(*owner, [&](int value) { seen.push_back(value); });
+  auto answer = guarded(*owner, [](int value) { return std::string(static_cast<std::size_t>(value), 'x'); });
+  note(1);
+  EXPECT_EQ(answer(2), "xx");
+
+  LifetimeToken ended;
+  auto early = guarded(ended, [&] {
+    seen.push_back(9);
+    return true;
+  });
+  ended.end();
+  EXPECT_FALSE(early());
+
+  owner.reset();
+  note(3);
+  EXPECT_EQ(answer(4), "");
+  EXPECT_EQ(seen, std::vector<int>{1});
 }
 
 TEST(ManualExecutorTests, PostsFromOtherThreadsRunOnTheMainThread) {

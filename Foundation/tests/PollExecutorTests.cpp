@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -130,6 +131,27 @@ TEST_F(PollExecutorTests, ReadableDescriptorReachesItsWatchUntilTheWatchEnds) {
   EXPECT_FALSE(watch.isActive());
   close(fds[0]);
   close(fds[1]);
+}
+
+// A socket whose peer leaves: a writable watch is called while there is room, a hang-up watch only
+// once the peer has gone, and neither for data that arrives.
+TEST_F(PollExecutorTests, WritableAndHangUpWatchesAnswerOnlyWhatTheyAskFor) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, pair), 0);
+  int writable = 0;
+  WatchHandle watch = executor.watchWritable(pair[0], [&] {
+    ++writable;
+    watch.cancel();
+    // Nothing to write any more: wait for the peer to go instead.
+    watch = executor.watchHangUp(pair[0], [&] { executor.stop(); });
+    [[maybe_unused]] auto sent = write(pair[1], "x", 1);  // data for pair[0]: no hang-up watch call
+    TimerHandle leave = executor.oneShot(0.05, 0, [&] { close(pair[1]); });
+    leave.detach();
+  });
+  runFor(10);
+  EXPECT_FALSE(timedOut) << "the hang-up was not reported";
+  EXPECT_EQ(writable, 1);
+  close(pair[0]);
 }
 
 TEST_F(PollExecutorTests, PostsFromOtherThreadsRunOnTheLoopAndStopEndsIt) {

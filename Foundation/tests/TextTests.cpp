@@ -1,8 +1,8 @@
 #include <Foundation/Text.h>
 
-#include <gtest/gtest.h>
+#include <support/Scoped.h>
 
-#include <unicode/locid.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -11,19 +11,6 @@ using namespace vossa;
 
 namespace {
 namespace VOSSA_FILE {
-
-// Sets ICU's default locale for the life of the guard.
-struct DefaultLocaleGuard {
-  icu::Locale saved = icu::Locale::getDefault();
-  explicit DefaultLocaleGuard(const char* name) {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale::setDefault(icu::Locale(name), status);
-  }
-  ~DefaultLocaleGuard() {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale::setDefault(saved, status);
-  }
-};
 
 std::string thirtyFlags() {
   // Thirty regional-indicator pairs, several different countries.
@@ -64,7 +51,7 @@ TEST(Text, CompareScalarsOrdersByScalarValuesOfTheNFCForms) {
 }
 
 TEST(Text, LowercasingIsTheDefaultMappingWhateverTheLocale) {
-  DefaultLocaleGuard turkish("tr_TR");  // a Turkish rule here would turn "I" into dotless "ı"
+  const testsupport::ScopedDefaultLocale turkish("tr_TR");  // a Turkish rule here would turn "I" into dotless "ı"
   EXPECT_EQ(text::lowercased("\u0130STANBUL"), "i\u0307stanbul");
   EXPECT_EQ(text::lowercased("ISTANBUL"), "istanbul");
   EXPECT_EQ(text::lowercased("\u03A3\u039F\u03A6\u039F\u03A3"), "\u03C3\u03BF\u03C6\u03BF\u03C2");  // final sigma
@@ -158,6 +145,40 @@ TEST(Text, InvalidUTF8NeverBreaksAnyService) {
   }
   EXPECT_EQ(text::trimmingWhitespaceAndNewlines(" \xFF "), "\uFFFD");
   EXPECT_EQ(text::graphemePrefix("\xFF\xFFrest", 2), "\uFFFD\uFFFD");
+}
+
+TEST(TextSearch, FindsNamesWhateverTheirCaseAndTheirAccentsWhereAsked) {
+  const struct {
+    const char* text;
+    const char* part;
+    bool ignoringAccents;  // containsIgnoringCaseAndDiacritics
+    bool localized;        // localizedCaseInsensitiveContains in en_GB
+  } cases[] = {
+      {"Café Time", "cafe", true, false},
+      {"Straße", "STRASSE", true, true},
+      {"Caffè", "cafe", false, false},
+      {"Slack", "sLACK", true, true},
+      {"cafe\u0301 crème", "CAFÉ CR", true, true},  // decomposed and precomposed alike
+      {"İstanbul", "istanbul", true, false},
+      {"Notes", "Notes app", false, false},
+      {"Mail", "", true, true},
+      {"Mail", "\u0301", true, false},  // nothing but an accent
+      {"cafe\u0301", "cafe", true, false},    // the accent belongs to the last letter
+      {"Caf\xFF time", "caf", true, true},
+      {"\xFF\xFE", "\xC3", true, true},  // both read as U+FFFD
+      {"Google Chrome", "  ", false, false},
+      {"Google  Chrome", "  ", true, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(text::containsIgnoringCaseAndDiacritics(c.text, c.part), c.ignoringAccents) << c.text << " / " << c.part;
+    EXPECT_EQ(text::localizedCaseInsensitiveContains(c.text, c.part, Locale("en_GB")), c.localized)
+        << c.text << " / " << c.part;
+  }
+  // The locale's own letters: a capital I is the dotless ı's in Turkish, not in English.
+  EXPECT_TRUE(text::localizedCaseInsensitiveContains("kış", "KIŞ", Locale("tr_TR")));
+  EXPECT_FALSE(text::localizedCaseInsensitiveContains("kış", "KIŞ", Locale("en_GB")));
+  EXPECT_TRUE(text::localizedCaseInsensitiveContains("Straßenbahn", "STRASSE", Locale("de_DE")));
+  EXPECT_TRUE(text::localizedCaseInsensitiveContains("İzmir", "izmir", Locale("tr")));
 }
 
 TEST(TextValidity, RefusesMalformedUTF8) {

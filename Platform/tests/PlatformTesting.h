@@ -2,19 +2,18 @@
 // Small helpers of the platform tests: the shared temporary folder and scoped environment
 // variables, and recording stand-in programs.
 
+#include <support/RunUntil.h>
 #include <support/Scoped.h>
 #include <support/TempFolder.h>
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace vossa::platform::testing {
@@ -45,8 +44,7 @@ class RecordingPrograms {
   // never ran.
   std::optional<std::vector<std::string>> recorded(const std::string& program) const {
     const std::string file = records_ / program;
-    for (int i = 0; i < 3000 && !std::filesystem::exists(file); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    vossa::testsupport::eventually([&] { return std::filesystem::exists(file); }, 30);
     std::ifstream in(file);
     if (!in) return std::nullopt;
     std::vector<std::string> argv;

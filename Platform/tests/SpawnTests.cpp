@@ -6,10 +6,8 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 using namespace vossa::platform;
 using vossa::platform::testing::ScopedEnv;
@@ -18,10 +16,7 @@ using vossa::platform::testing::TempFolder;
 namespace {
 namespace VOSSA_FILE {
 
-bool waitFor(const std::function<bool()>& done) {
-  for (int i = 0; i < 3000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  return done();
-}
+bool waitFor(const std::function<bool()>& done) { return vossa::testsupport::eventually(done, 30); }
 
 TEST(SpawnTests, ArgumentsReachTheProgramVerbatimAndTheChildIsReaped) {
   TempFolder folder;

@@ -1,7 +1,5 @@
 #include "DemoDesktop.h"
 
-#include <Platform/ScriptHost.h>
-#include <Platform/SimulatedBrowsers.h>
 #include <VossaBlocking/QtScreens.h>
 #include <VossaBlocking/QtVeilPanel.h>
 
@@ -11,15 +9,12 @@ namespace vossa::demo {
 
 DemoDesktop::DemoDesktop() {
   auto screens = std::make_shared<blocking::QtScreens>();
-  previousScreens_ = platform::installScreens(screens);
-  previousScriptHost_ = platform::installScriptHost(std::make_shared<platform::SimulatedBrowsers>());
-  ports_ = appcore::SeededPorts{std::make_shared<blocking::QtVeilPanelFactory>([] { QCoreApplication::quit(); }),
-                                std::make_shared<blocking::QtStandInWindows>(), std::move(screens)};
+  ports_ = appcore::SeededPorts{
+      .panels = std::make_shared<blocking::QtVeilPanelFactory>([] { QCoreApplication::quit(); }, screens),
+      .standIns = std::make_shared<blocking::QtStandInWindows>(screens),
+      .screens = screens};
 }
 
-DemoDesktop::~DemoDesktop() {
-  platform::installScriptHost(previousScriptHost_);
-  platform::installScreens(previousScreens_);
-}
+DemoDesktop::~DemoDesktop() = default;
 
 }  // namespace vossa::demo

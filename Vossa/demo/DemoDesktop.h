@@ -2,8 +2,8 @@
 // The desktop a demonstration run works through: nothing of it reaches the machine's own.
 //
 // The seeded blocking service draws its pretend applications' windows and its veils as real
-// windows on the screens Qt reports (installed as the process's screens while this lives). Browser
-// scripting goes to simulated browsers, none of them running, so no real browser is ever scripted.
+// windows on the screens Qt reports. Nothing scripts a browser: a seeded run has no browser
+// watcher and no script host, so no real browser is ever scripted.
 // The keyboard, the workspace and the login session are pretend ones: the hot keys are held on
 // a pretend keyboard, so a real Vossa beside the run keeps its own, and no power off is ever
 // announced.
@@ -16,11 +16,6 @@
 #include <VossaAppCore/SeededEnvironment.h>
 
 #include <memory>
-
-namespace vossa::platform {
-class ScriptHost;
-class SimulatedBrowsers;
-}  // namespace vossa::platform
 
 namespace vossa::demo {
 
@@ -41,8 +36,6 @@ class DemoDesktop {
 
  private:
   appcore::SeededPorts ports_;
-  std::shared_ptr<platform::Screens> previousScreens_;
-  std::shared_ptr<platform::ScriptHost> previousScriptHost_;
 };
 
 }  // namespace vossa::demo

@@ -1,11 +1,15 @@
 #include "DemoScreenshots.h"
 
 #include <DomainModel/RawValue.h>
+#include <VossaCopy/Copy.h>
 #include <VossaDesign/MenuBarOrbGlyph.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
@@ -85,6 +89,9 @@ void DemoScreenshots::start() {
                       save("menu-bar-glyph", glyphStrip());
                     },
                     0});
+  // The View and Breathe menus, opened from the main window's menu bar.
+  addMenuSteps("menu-view", copy::Copy::Menus::view());
+  addMenuSteps("menu-breathe", copy::Copy::Menus::breathe());
   steps_.push_back({[this] { finish(); }, 0});
   waitUntilLaunched();
 }
@@ -110,6 +117,33 @@ void DemoScreenshots::addWindowSteps(const std::string& what, std::function<void
                       QWidget* shown = window();
                       save(what, shown ? shown->grab().toImage() : QImage());
                       if (shown) shown->close();
+                    },
+                    VOSSA_FILE::closedMs});
+}
+
+void DemoScreenshots::addMenuSteps(const std::string& what, const std::string& title) {
+  app::AppDelegate& d = delegate_;
+  // The bar on the main window, and its entry of the menu; null until the main window holds it.
+  auto bar = [&d]() -> QMenuBar* {
+    QMenuBar* shown = d.mainMenu ? d.mainMenu->menu() : nullptr;
+    return shown && shown->isVisible() ? shown : nullptr;
+  };
+  auto entry = [bar, title]() -> QAction* {
+    if (QMenuBar* shown = bar())
+      for (QAction* action : shown->actions())
+        if (action->menu() && action->text().toStdString() == title) return action;
+    return nullptr;
+  };
+  steps_.push_back({[&d] { d.router.show(appcore::Router::Window::main()); }, VOSSA_FILE::windowMs});
+  steps_.push_back({[bar, entry] {
+                      if (QAction* action = entry()) bar()->setActiveAction(action);
+                    },
+                    VOSSA_FILE::windowMs});
+  steps_.push_back({[this, what, entry] {
+                      QAction* action = entry();
+                      QMenu* menu = action ? action->menu() : nullptr;
+                      save(what, menu && menu->isVisible() ? menu->grab().toImage() : QImage());
+                      if (menu) menu->hide();
                     },
                     VOSSA_FILE::closedMs});
 }

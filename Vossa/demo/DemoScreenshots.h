@@ -7,7 +7,8 @@
 // window's own picture and closing it again; for a run whose start-up showed the first-run window
 // (the "fresh" seed) that window follows, and stays. Then it saves the whole screen, with the
 // pretend applications' windows and their veils, and the 24 frames of the menu-bar orb's
-// breathing as one strip. The files are "<seed>-NN-<what>.png", numbered from 01 in that order.
+// breathing as one strip, and last the View and Breathe menus, each opened from the main window's
+// menu bar. The files are "<seed>-NN-<what>.png", numbered from 01 in that order.
 //
 // When everything is saved the event loop ends with 0; with 1 when a picture could not be taken
 // or written (each such file is named on standard error). Main thread only.
@@ -51,6 +52,9 @@ class DemoScreenshots {
   void waitUntilLaunched();
   void addWindowSteps(const std::string& what, std::function<void()> open, std::function<QWidget*()> window,
                       int settle);
+  // Opens the main window and the menu of the bar with that title, saves the open menu's picture
+  // and closes the menu.
+  void addMenuSteps(const std::string& what, const std::string& title);
   void save(const std::string& what, const QImage& image);
   void finish();
 

@@ -9,7 +9,6 @@
 #include <SharedState/KeepAliveState.h>
 #include <VossaAppCore/AppModel.h>
 #include <VossaAppCore/WidgetFeed.h>
-#include <VossaBlocking/FakeBlockingService.h>
 #include <VossaBlocking/SessionEnd.h>
 #include <VossaCopy/Copy.h>
 #include <VossaDesign/LanguageType.h>
@@ -41,7 +40,9 @@ void step(int number, std::string_view what) { startUpLog().debug("Step %d: %{pu
 
 AppDelegate::AppDelegate(MainExecutor& executor, UserDefaults& defaults)
     : makeWindows([](appcore::AppModel& model, appcore::Router& router, UpdatesControl* updates,
-                     UserDefaults& defaults) { return std::make_unique<WindowCoordinator>(model, router, updates, defaults); }),
+                     UserDefaults& defaults) {
+        return std::make_unique<WindowCoordinator>(model, router, updates, defaults, WindowContents::application());
+      }),
       executor_(executor),
       defaults_(defaults) {}
 
@@ -68,126 +69,181 @@ void AppDelegate::launchingFinished(const std::vector<std::string>& ownLinks) {
 }
 
 void AppDelegate::runStartUp() {
-  using VOSSA_FILE::step;
   executor_.assertMainThread();
   if (model) return;
   if (!launchOptions_) launchOptions_ = readLaunchOptionsNow();
-  const bool relaunched = launchOptions_->relaunchedAfterQuit;
+  registerFonts();                                     // 1
+  noteLaunchOptions();                                 // 2
+  appcore::AppEnvironment env = makeRunEnvironment();  // 3
+  matchPretendVeils(env);                              // 4
+  makeModel(std::move(env));                           // 5
+  makeTabPages();                                      // 6
+  makeUpdates();                                       // 7
+  makeShell();                                         // 8 to 13
+  wireRouterAndRefresh();                              // 14
+  watchPowerOff();                                     // 15
+  watchBecomingActive();                               // 16
+  checkKeepAlive();                                    // 17
+  startModel();                                        // 18
+  registerIntentServices();                            // 19
+  startWidgetFeed();                                   // 20
+  refresh();
+  VOSSA_FILE::step(21, "refresh");
+  showFirstRunOrOfferMove();                           // 22
+}
 
-  // 1. The bundle's fonts for this process (and for the widgets when the language is Japanese),
-  //    and the system design faces.
+// 1. The bundle's fonts for this process (and for the widgets when the language is Japanese), and
+//    the system design faces.
+void AppDelegate::registerFonts() {
   design::LanguageType::registerApplicationFonts();
   design::registerSystemFonts();
-  step(1, "fonts");
-  // 2. The launch options were read when launching finished.
-  step(2, relaunched ? "launch options, relaunched after quit" : "launch options");
-  // 3. The environment.
+  VOSSA_FILE::step(1, "fonts");
+}
+
+// 2. The launch options were read when launching finished.
+void AppDelegate::noteLaunchOptions() {
+  VOSSA_FILE::step(2, launchOptions_->relaunchedAfterQuit ? "launch options, relaunched after quit" : "launch options");
+}
+
+// 3. The environment.
+appcore::AppEnvironment AppDelegate::makeRunEnvironment() {
   if (!makeEnvironment) fatal("AppDelegate: the start-up has no environment maker");
   appcore::AppEnvironment env = makeEnvironment(*launchOptions_);
-  step(3, env.isSeeded ? "seeded environment" : "environment");
-  // 4. The fake blocking service's veils look like the live ones, as the desktop is now.
-  if (auto fake = std::dynamic_pointer_cast<blocking::FakeBlockingService>(env.blocking)) {
-    fake->fill = VeilAppearance::fill();
-    fake->blurred = VeilAppearance::blurred();
-    step(4, "fake veils");
+  VOSSA_FILE::step(3, env.isSeeded ? "seeded environment" : "environment");
+  return env;
+}
+
+// 4. A seeded run's pretend veils look like the live ones, as the desktop is now.
+void AppDelegate::matchPretendVeils(const appcore::AppEnvironment& env) {
+  if (env.usePretendVeilLook) {
+    env.usePretendVeilLook(VeilAppearance::fill(), VeilAppearance::blurred());
+    VOSSA_FILE::step(4, "fake veils");
   } else {
-    step(4, "fake veils skipped (live blocking)");
+    VOSSA_FILE::step(4, "fake veils skipped (live blocking)");
   }
-  // 5. The model. The pause and resting views it hands the veils come with the views' module;
-  //    until then the veils show the model's own default content.
+}
+
+// 5. The model. The pause and resting views it hands the veils come with the views' module; until
+//    then the veils show the model's own default content.
+void AppDelegate::makeModel(appcore::AppEnvironment env) {
   model = std::make_shared<appcore::AppModel>(std::move(env), executor_);
-  step(5, "model");
-  // 6. The tab-page controller, with the live blocking service, once the tab page's views exist.
-  step(6, "tab pages skipped (no tab-page controller)");
-  // 7. Updates: offered only outside seeded runs.
+  VOSSA_FILE::step(5, "model");
+}
+
+// 6. The tab-page controller, with the live blocking service, once the tab page's views exist.
+void AppDelegate::makeTabPages() { VOSSA_FILE::step(6, "tab pages skipped (no tab-page controller)"); }
+
+// 7. Updates: offered only outside seeded runs.
+void AppDelegate::makeUpdates() {
   updatesEnabled_ = !model->env().isSeeded;
   updates = std::make_unique<Updates>(*updatesEnabled_, defaults_);
-  step(7, *updatesEnabled_ ? "updates, enabled" : "updates, disabled");
-  // 8. The windows; the router's window requests go to them.
+  VOSSA_FILE::step(7, *updatesEnabled_ ? "updates, enabled" : "updates, disabled");
+}
+
+// 8 to 13. The shell's objects over the model, each skipped when its part of the desktop is absent.
+void AppDelegate::makeShell() {
+  using VOSSA_FILE::step;
+  // 8. The windows.
   if (makeWindows) windows = makeWindows(*model, router, updates.get(), defaults_);
-  if (windows) {
-    router.openWindow = [this, alive = alive_.weak()](const appcore::Router::Window& window) {
-      if (!alive.expired() && windows) windows->open(window);
-    };
-    step(8, "windows");
-  } else {
-    step(8, "windows skipped (no window coordinator)");
-  }
+  step(8, windows ? "windows" : "windows skipped (no window coordinator)");
   // 9. Presence: the activation policy follows the windows' visibility.
-  presence = std::make_unique<PresenceController>(*model, [this, alive = alive_.weak()] {
-    if (alive.expired()) return false;
+  presence = std::make_unique<PresenceController>(*model, guarded(alive_, [this] {
     if (windows) return windows->anyVisible();
     return hasVisibleWindows && hasVisibleWindows();
-  });
+  }));
   if (windows) windows->onVisibilityChange = presence->updateCallback();
   step(9, "presence");
   // 10. The status item, on the desktop's status bar; it shows nothing until the first refresh.
   if (desktop.statusBar != nullptr) {
     statusItem = std::make_unique<StatusItemController>(*model, router, executor_, *desktop.statusBar,
                                                         desktop.workspace, desktop.power);
-    router.closePopover = [this, alive = alive_.weak()] {
-      if (!alive.expired() && statusItem) statusItem->closePopover();
-    };
-    step(10, "status item");
-  } else {
-    step(10, "status item skipped (no status bar)");
   }
+  step(10, statusItem ? "status item" : "status item skipped (no status bar)");
   // 11. The main menu: built once, shown on the main window and its keys on every window.
   if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
     mainMenu = std::make_unique<MainMenuController>(*model, router, windows.get(), updates.get(), desktop.workspace);
     mainMenu->build();
     if (windows) mainMenu->attachTo(*windows);
-    step(11, "main menu");
-  } else {
-    step(11, "main menu skipped (no widget application)");
   }
+  step(11, mainMenu ? "main menu" : "main menu skipped (no widget application)");
   // 12. The hot keys, on the desktop's keyboard; nothing is registered until the first refresh.
   if (desktop.input != nullptr) {
-    hotKeys = std::make_unique<HotKeyController>(*model, router, std::make_unique<blocking::GlobalHotKeys>(*desktop.input));
-    router.setShortcutsSuspended = hotKeys->suspendCallback();
-    step(12, "hot keys");
-  } else {
-    step(12, "hot keys skipped (no keyboard)");
+    hotKeys =
+        std::make_unique<HotKeyController>(*model, router, std::make_unique<blocking::GlobalHotKeys>(*desktop.input));
   }
+  step(12, hotKeys ? "hot keys" : "hot keys skipped (no keyboard)");
   // 13. Notification taps.
   notificationTaps = std::make_unique<NotificationTaps>(*model, router);
   step(13, "notification taps");
-  // 14. The shell follows every pass of the model.
-  model->onRefresh = [this, alive = alive_.weak()] {
-    if (!alive.expired()) refresh();
-  };
-  step(14, "refresh callback");
-  // 15. The power-off observer.
+}
+
+// 14. The router's requests go to the shell's objects that exist, and the shell follows every
+//     pass of the model.
+void AppDelegate::wireRouterAndRefresh() {
+  if (windows) {
+    router.openWindow = guarded(alive_, [this](const appcore::Router::Window& window) {
+      if (windows) windows->open(window);
+    });
+  }
+  if (statusItem) {
+    router.closePopover = guarded(alive_, [this] {
+      if (statusItem) statusItem->closePopover();
+    });
+  }
+  if (hotKeys) router.setShortcutsSuspended = hotKeys->suspendCallback();
+  model->onRefresh = guarded(alive_, [this] { refresh(); });
+  VOSSA_FILE::step(14, "router and refresh callback");
+}
+
+// 15. The power-off observer.
+void AppDelegate::watchPowerOff() {
   if (desktop.workspace != nullptr && desktop.session != nullptr) {
     observePowerOff(*desktop.workspace, *desktop.session);
-    step(15, "power off");
+    VOSSA_FILE::step(15, "power off");
   } else {
-    step(15, "power off skipped (no workspace)");
+    VOSSA_FILE::step(15, "power off skipped (no workspace)");
   }
-  // 16. Becoming active: the login items and the helper are looked at again.
-  if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-    observers_ = std::make_unique<QObject>();
-    QObject::connect(application, &QGuiApplication::applicationStateChanged, observers_.get(),
-                     [this, model = std::weak_ptr<appcore::AppModel>(model)](Qt::ApplicationState state) {
-                       executor_.assertMainThread();
-                       if (state != Qt::ApplicationActive) return;
-                       if (auto target = model.lock()) target->lookAtLoginItems();
-                     });
-    step(16, "becoming active");
-  } else {
-    step(16, "becoming active skipped (no application object)");
+}
+
+// 16. Becoming active: the login items and the helper are looked at again.
+void AppDelegate::watchBecomingActive() {
+  auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  if (!application) {
+    VOSSA_FILE::step(16, "becoming active skipped (no application object)");
+    return;
   }
-  // 17. The keep-alive check on the previous run's state; not in seeded runs.
-  if (!model->env().isSeeded) {
-    model->noticeHowLastRunEnded(shared::KeepAliveState::file().read(), relaunched);
-    step(17, relaunched ? "keep-alive check, relaunched by the agent" : "keep-alive check");
-  } else {
-    step(17, "keep-alive check skipped (seeded)");
+  observers_ = std::make_unique<QObject>();
+  QObject::connect(application, &QGuiApplication::applicationStateChanged, observers_.get(),
+                   [this, model = std::weak_ptr<appcore::AppModel>(model)](Qt::ApplicationState state) {
+                     executor_.assertMainThread();
+                     if (state != Qt::ApplicationActive) return;
+                     if (auto target = model.lock()) target->lookAtLoginItems();
+                   });
+  VOSSA_FILE::step(16, "becoming active");
+}
+
+// 17. The keep-alive check on the previous run's state; not in seeded runs.
+void AppDelegate::checkKeepAlive() {
+  const bool relaunched = launchOptions_->relaunchedAfterQuit;
+  if (model->env().isSeeded) {
+    VOSSA_FILE::step(17, "keep-alive check skipped (seeded)");
+    return;
   }
-  // 18. The model starts.
+  model->noticeHowLastRunEnded(shared::KeepAliveState::file().read(), relaunched);
+  VOSSA_FILE::step(17, relaunched ? "keep-alive check, relaunched by the agent" : "keep-alive check");
+}
+
+// 18. The model starts.
+void AppDelegate::startModel() {
+  const bool relaunched = launchOptions_->relaunchedAfterQuit;
   model->start(relaunched);
-  step(18, relaunched ? "model start, relaunched after quit" : "model start");
-  // 19. The intent services: the process's intent host, and the session breathe links ask for.
+  VOSSA_FILE::step(18, relaunched ? "model start, relaunched after quit" : "model start");
+}
+
+// 19. The intent services: the process's intent host, and the session breathe links ask for. A
+//     Focus that was already on when the application started then takes effect (not in seeded
+//     runs).
+void AppDelegate::registerIntentServices() {
   intents = std::make_shared<IntentServices>(*model, router);
   IntentServices::registerShared(intents);
   breatheSession = [services = std::weak_ptr<IntentServices>(intents)](const shared::VossaLink::Breathe& link)
@@ -195,40 +251,42 @@ void AppDelegate::runStartUp() {
     if (auto target = services.lock()) return target->sessionKey(link);
     return std::nullopt;
   };
-  step(19, "intent services");
-  // A Focus that was already on when the application started takes effect (not in seeded runs).
+  VOSSA_FILE::step(19, "intent services");
   IntentServices::applyCurrentFocusFilter(intents, executor_);
-  // 20. The widget feed, with the model as its snapshot source.
-  if (model->env().widgets) {
-    widgetFeed = std::make_shared<appcore::WidgetFeed>(model, model->env().widgets, 0.5,
-                                                       std::make_shared<appcore::TaskWidgetScheduler>(executor_));
-    widgetFeed->start();
-    step(20, "widget feed");
-  } else {
-    step(20, "widget feed skipped (no widget publisher)");
+}
+
+// 20. The widget feed, with the model as its snapshot source.
+void AppDelegate::startWidgetFeed() {
+  if (!model->env().widgets) {
+    VOSSA_FILE::step(20, "widget feed skipped (no widget publisher)");
+    return;
   }
-  // 21.
-  refresh();
-  step(21, "refresh");
-  // 22. The first run, or the offer to move into an Applications folder.
+  widgetFeed = std::make_shared<appcore::WidgetFeed>(model, model->env().widgets, 0.5,
+                                                     std::make_shared<appcore::TaskWidgetScheduler>(executor_));
+  widgetFeed->start();
+  VOSSA_FILE::step(20, "widget feed");
+}
+
+// 22. The first run, or the offer to move into an Applications folder.
+void AppDelegate::showFirstRunOrOfferMove() {
   if (model->settings->firstRunCompleted) {
     if (moveToApplicationsIfNeeded) {
       moveToApplicationsIfNeeded();
-      step(22, "move check");
+      VOSSA_FILE::step(22, "move check");
     } else {
-      step(22, "move check skipped (no move offer)");
+      VOSSA_FILE::step(22, "move check skipped (no move offer)");
     }
-  } else {
-    model->lookAtLoginItems();
-    // The first-run window comes to the front, active, and the activation policy follows it.
-    if (windows) {
-      activateAndRaise(windows->showFirstRun());
-      if (windows->onVisibilityChange) windows->onVisibilityChange();
-    } else {
-      router.show(appcore::Router::Window::firstRun());
-    }
-    step(22, "first run");
+    return;
   }
+  model->lookAtLoginItems();
+  // The first-run window comes to the front, active, and the activation policy follows it.
+  if (windows) {
+    activateAndRaise(windows->showFirstRun());
+    if (windows->onVisibilityChange) windows->onVisibilityChange();
+  } else {
+    router.show(appcore::Router::Window::firstRun());
+  }
+  VOSSA_FILE::step(22, "first run");
 }
 
 void AppDelegate::refresh() {

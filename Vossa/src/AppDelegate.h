@@ -186,6 +186,23 @@ class AppDelegate {
  private:
   // readLaunchOptions' answer when set, else what the defaults and the command line say.
   LaunchOptions readLaunchOptionsNow() const;
+  // The start-up's steps, in their order (each writes its own step line).
+  void registerFonts();
+  void noteLaunchOptions();
+  appcore::AppEnvironment makeRunEnvironment();
+  void matchPretendVeils(const appcore::AppEnvironment& env);
+  void makeModel(appcore::AppEnvironment env);
+  void makeTabPages();
+  void makeUpdates();
+  void makeShell();
+  void wireRouterAndRefresh();
+  void watchPowerOff();
+  void watchBecomingActive();
+  void checkKeepAlive();
+  void startModel();
+  void registerIntentServices();
+  void startWidgetFeed();
+  void showFirstRunOrOfferMove();
   MainExecutor& executor_;
   UserDefaults& defaults_;
   std::optional<LaunchOptions> launchOptions_;

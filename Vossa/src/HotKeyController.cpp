@@ -30,14 +30,13 @@ void HotKeyController::syncKey(std::uint32_t id, const std::optional<blocking::H
 }
 
 std::function<void()> HotKeyController::action(std::uint32_t id) {
-  return [this, id, weak = alive_.weak()] {
-    if (weak.expired()) return;
+  return guarded(alive_, [this, id] {
     if (id == breatheID) {
       router_.show(appcore::Router::Window::breathe(model_.settings->session()));
     } else {
       router_.show(appcore::Router::Section::today, appcore::Router::Sheet::focus());
     }
-  };
+  });
 }
 
 void HotKeyController::setSuspended(bool suspended) {
@@ -52,9 +51,7 @@ void HotKeyController::setSuspended(bool suspended) {
 }
 
 std::function<void(bool)> HotKeyController::suspendCallback() {
-  return [this, weak = alive_.weak()](bool suspended) {
-    if (!weak.expired()) setSuspended(suspended);
-  };
+  return guarded(alive_, [this](bool suspended) { setSuspended(suspended); });
 }
 
 }  // namespace vossa::app

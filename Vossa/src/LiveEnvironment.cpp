@@ -18,7 +18,9 @@
 #include <VossaAppCore/SystemNotifier.h>
 #include <VossaAppCore/WidgetPublishing.h>
 #include <VossaAppCore/WidgetScheduler.h>
+#include <VossaBlocking/AccessibilityPermission.h>
 #include <VossaBlocking/ActivitySampler.h>
+#include <VossaBlocking/AutomationConsent.h>
 #include <VossaBlocking/QtLiveBlocking.h>
 #include <VossaData/DatabaseStore.h>
 #include <VossaData/InMemoryStore.h>
@@ -73,8 +75,15 @@ appcore::AppEnvironment LaunchOptions::makeEnvironment(LivePlatform& platform) c
   // 1. Store.
   auto store = VOSSA_FILE::openStore();
   // 2. Blocking, its veils following the appearance each time they are made.
-  std::shared_ptr<blocking::LiveBlockingService> blocking = blocking::makeQtLiveBlockingService(
-      executor, platform.workspace(), platform.defaults, *platform.services(), platform.panels());
+  std::shared_ptr<blocking::LiveBlockingService> blocking =
+      blocking::makeQtLiveBlockingService({.executor = executor,
+                                           .workspace = platform.workspace(),
+                                           .defaults = platform.defaults,
+                                           .services = *platform.services(),
+                                           .panels = platform.panels(),
+                                           .windows = platform.windowSystem(),
+                                           .screens = platform.screens().get(),
+                                           .scripts = platform.scriptHost()});
   blocking->veilFill = VeilAppearance::fill;
   blocking->veilBlurred = VeilAppearance::blurred;
   // 3. Clocks.
@@ -85,7 +94,7 @@ appcore::AppEnvironment LaunchOptions::makeEnvironment(LivePlatform& platform) c
   auto catalog = std::make_shared<appcore::SystemAppCatalog>(platform.workspace(), executor);
   // 6. Breathing.
   auto breathing = std::make_shared<appcore::LiveBreathingFactory>(
-      executor, appcore::LiveBreathingFactory::catalogueAnnouncement, VOSSA_FILE::applicationIcon());
+      executor, appcore::LiveBreathingFactory::catalogueAnnouncement, VOSSA_FILE::applicationIcon(), platform.audio);
   // 7. Activity sampler.
   auto sampler = std::make_shared<blocking::ActivitySampler>(30.0, executor, platform.workspace(), platform.session(),
                                                              platform.input());
@@ -95,6 +104,12 @@ appcore::AppEnvironment LaunchOptions::makeEnvironment(LivePlatform& platform) c
   setupPorts.services = platform.services();
   setupPorts.defaults = &platform.defaults;
   setupPorts.openSettings = [&platform](appcore::SystemSettingsPane topic) { platform.openSettings(topic); };
+  setupPorts.accessibilityGranted = [windows = platform.windowSystem()] {
+    return blocking::AccessibilityPermission::isGranted(windows);
+  };
+  setupPorts.automationConsent = [scripts = platform.scriptHost()](const std::string& bundleID, bool prompt) {
+    return blocking::AutomationConsent::status(scripts.get(), bundleID, prompt);
+  };
   auto setup = std::make_shared<appcore::LiveSystemSetup>(bundleID, executor, std::move(setupPorts));
   // 9. Widgets.
   auto widgets = std::make_shared<appcore::AppGroupWidgetPublisher>(
@@ -105,9 +120,19 @@ appcore::AppEnvironment LaunchOptions::makeEnvironment(LivePlatform& platform) c
   // 11. Notifier.
   auto notifier = std::make_shared<appcore::SystemNotifier>(executor);
   // 12. The environment.
-  return appcore::AppEnvironment(std::move(clocks), std::move(calendar), std::move(store), std::move(secure),
-                                 std::move(blocking), std::move(catalog), std::move(notifier), std::move(breathing),
-                                 std::move(sampler), 1.0, false, bundleID, std::move(setup), std::move(widgets));
+  return appcore::AppEnvironment{.clocks = std::move(clocks),
+                                 .calendarSource = std::move(calendar),
+                                 .store = std::move(store),
+                                 .secure = std::move(secure),
+                                 .blocking = std::move(blocking),
+                                 .catalog = std::move(catalog),
+                                 .notifier = std::move(notifier),
+                                 .breathing = std::move(breathing),
+                                 .audioRoute = platform.audio.route,
+                                 .sampler = std::move(sampler),
+                                 .ownBundleID = bundleID,
+                                 .setup = std::move(setup),
+                                 .widgets = std::move(widgets)};
 }
 
 }  // namespace vossa::app

@@ -61,31 +61,34 @@ LivePlatform::LivePlatform(MainExecutor& executor, UserDefaults& defaults) : exe
   });
   if (auto connection = platform::X11Connection::open(executor)) {
     x11_ = std::move(*connection);
-    previousWindowSystem_ = platform::installWindowSystem(std::make_shared<platform::X11WindowSystem>(*x11_));
+    windowSystem_ = std::make_shared<platform::X11WindowSystem>(*x11_);
     workspace_ = std::make_shared<platform::X11Workspace>(*x11_, executor, platform::ApplicationDirectory::current());
     input_ = std::make_unique<platform::X11Input>(*x11_);
+    // From here on the workspace sees no window change: say so, once.
+    displayLost_ = x11_->lost.connect([] {
+      static const Logger logger(std::string(identity::appBundleID), "Desktop");
+      logger.error("The X display's connection is lost: applications are no longer seen nor veiled");
+    });
   } else {
     static const Logger logger(std::string(identity::appBundleID), "Desktop");
     logger.error("No X display (%{public}s): applications are neither seen nor veiled, and no hot key is held",
                  connection.error());
-    previousWindowSystem_ = platform::installWindowSystem(nullptr);
     workspace_ = std::make_shared<platform::FakeWorkspace>();
     input_ = std::make_unique<platform::FakeInput>();
   }
-  if (auto host = VOSSA_FILE::startScriptHost(executor, *workspace_)) {
-    previousScriptHost_ = platform::installScriptHost(std::move(host));
-    scriptHostInstalled_ = true;
-  }
-  previousScreens_ = platform::installScreens(std::make_shared<blocking::QtScreens>());
+  scriptHost_ = VOSSA_FILE::startScriptHost(executor, *workspace_);
+  screens_ = std::make_shared<blocking::QtScreens>();
   session_ = platform::openSessionEvents(executor);
   sessionFeed_ = std::make_unique<platform::WorkspaceSessionFeed>(*workspace_, *session_, input_.get());
   services_ = platform::makeServiceManager(
       platform::ServiceSetup{.bundlePath = bundlePlacesOf(executablePath()).bundle,
                              .openSettings = [this] { openSettings(platform::SystemSettingsPane::loginItems); }},
       executor);
-  panels_ = std::make_unique<blocking::QtVeilPanelFactory>([this] {
-    if (quitRequested) quitRequested();
-  });
+  panels_ = std::make_unique<blocking::QtVeilPanelFactory>(
+      [this] {
+        if (quitRequested) quitRequested();
+      },
+      screens_);
   // The application's quit action, which the delegate's quit path answers.
   quitRequested = [] { QCoreApplication::quit(); };
   widgetCenter_ = std::make_shared<platform::BusWidgetCenter>(executor);
@@ -96,10 +99,6 @@ void LivePlatform::openSettings(platform::SystemSettingsPane topic) {
   settingsOpener_->open(topic);
 }
 
-LivePlatform::~LivePlatform() {
-  if (scriptHostInstalled_) platform::installScriptHost(previousScriptHost_);
-  platform::installScreens(previousScreens_);
-  platform::installWindowSystem(previousWindowSystem_);
-}
+LivePlatform::~LivePlatform() = default;
 
 }  // namespace vossa::app

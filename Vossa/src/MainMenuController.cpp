@@ -4,10 +4,10 @@
 
 #include <Foundation/Fatal.h>
 #include <Foundation/ListFormat.h>
-#include <Foundation/Locale.h>
 #include <VossaCopy/Copy.h>
 #include <VossaCopy/Format.h>
 #include <VossaFeatures/MenuBuilder.h>
+#include <VossaFeatures/SidebarToggling.h>
 
 #include <VossaIdentity.h>
 
@@ -21,7 +21,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -47,46 +46,20 @@ namespace Copy = copy::Copy;
 // The item's connection to the quit action lives in a child object: deleting it removes the
 // action and nothing else the item is connected to.
 constexpr const char* quitLinkName = "vossa.quitAction";
-// The name of an item's action: "runCommand:" or a standard action's selector.
-constexpr const char* actionProperty = "vossa.action";
-constexpr const char* runCommandAction = "runCommand:";
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-// Where a standard action goes.
-enum class Receiver { app, firstResponder, updates };
-
-struct StandardAction {
-  Case command;
-  const char* selector;
-  Receiver receiver;
-};
-
-// A command found here gets its row's action and never reaches runCommand().
-constexpr std::array<StandardAction, 17> standardActions{{
-    {Case::hide, "hide:", Receiver::app},
-    {Case::hideOthers, "hideOtherApplications:", Receiver::app},
-    {Case::showAll, "unhideAllApplications:", Receiver::app},
-    {Case::quit, "terminate:", Receiver::app},
-    {Case::checkForUpdates, "checkForUpdates:", Receiver::updates},
-    {Case::closeWindow, "performClose:", Receiver::firstResponder},
-    {Case::undo, "undo:", Receiver::firstResponder},
-    {Case::redo, "redo:", Receiver::firstResponder},
-    {Case::cut, "cut:", Receiver::firstResponder},
-    {Case::copy, "copy:", Receiver::firstResponder},
-    {Case::paste, "paste:", Receiver::firstResponder},
-    {Case::selectAll, "selectAll:", Receiver::firstResponder},
-    {Case::toggleSidebar, "toggleSidebar:", Receiver::firstResponder},
-    {Case::toggleFullScreen, "toggleFullScreen:", Receiver::firstResponder},
-    {Case::minimize, "performMiniaturize:", Receiver::firstResponder},
-    {Case::zoom, "performZoom:", Receiver::firstResponder},
-    {Case::bringAllToFront, "arrangeInFront:", Receiver::app},
+// The standard actions: each goes to the application (hide, hide others, show all, quit, bring all
+// to front), the update checks, or the focused widget and the active window (the rest), through
+// runStandard(); none reaches runCommand().
+constexpr std::array<Case, 17> standardActions{{
+    Case::hide, Case::hideOthers, Case::showAll, Case::quit, Case::bringAllToFront, Case::checkForUpdates,
+    Case::closeWindow, Case::minimize, Case::zoom, Case::toggleFullScreen, Case::toggleSidebar,
+    Case::undo, Case::redo, Case::cut, Case::copy, Case::paste, Case::selectAll,
 }};
 
-const StandardAction* standardAction(Case command) {
-  for (const auto& row : standardActions)
-    if (row.command == command) return &row;
-  return nullptr;
+bool isStandardAction(Case command) {
+  return std::find(standardActions.begin(), standardActions.end(), command) != standardActions.end();
 }
 
 bool isEditAction(Case c) {
@@ -115,12 +88,25 @@ std::vector<QWidget*> applicationWindows() {
   return out;
 }
 
+// Runs an edit action on a text widget of the kind textTarget() gives.
+template <class Editor>
+void runEdit(Editor& editor, Case command) {
+  switch (command) {
+    case Case::undo: editor.undo(); return;
+    case Case::redo: editor.redo(); return;
+    case Case::cut: editor.cut(); return;
+    case Case::copy: editor.copy(); return;
+    case Case::paste: editor.paste(); return;
+    case Case::selectAll: editor.selectAll(); return;
+    default: return;
+  }
+}
+
 // The first widget of the window, itself included, that can toggle a sidebar.
-QObject* sidebarOwner(QWidget* window) {
-  auto answers = [](QObject* o) { return o->metaObject()->indexOfMethod("toggleSidebar()") >= 0; };
-  if (answers(window)) return window;
+features::SidebarToggling* sidebarOwner(QWidget* window) {
+  if (auto* owner = dynamic_cast<features::SidebarToggling*>(window)) return owner;
   for (QWidget* child : window->findChildren<QWidget*>())
-    if (answers(child)) return child;
+    if (auto* owner = dynamic_cast<features::SidebarToggling*>(child)) return owner;
   return nullptr;
 }
 
@@ -138,13 +124,6 @@ bool isAddressCharacter(char c, bool local) {
 void assertMainThread() {
   if (QThread::currentThread() != QCoreApplication::instance()->thread())
     fatal("MainMenuController: called off the main thread");
-}
-
-// The locale the interface shows, for joining names the way its language does.
-Locale interfaceLocale() {
-  std::string language(Copy::shownLanguage());
-  std::replace(language.begin(), language.end(), '-', '_');
-  return Locale(language);
 }
 
 }  // namespace VOSSA_FILE
@@ -239,18 +218,14 @@ void MainMenuController::configure(QAction& item, const features::MenuCommand& c
     submenu->setObjectName(QStringLiteral("services"));
     item.setMenu(submenu);
     servicesMenu_ = submenu;
-  } else if (const StandardAction* row = standardAction(kind)) {
-    item.setProperty(actionProperty, QString::fromLatin1(row->selector));
+  } else if (isStandardAction(kind)) {
     // The quit action is set and removed by the Quit rule (refresh()).
     if (kind != Case::quit) QObject::connect(&item, &QAction::triggered, &item, [this, kind] { runStandard(kind); });
   } else {
-    item.setProperty(actionProperty, QString::fromLatin1(runCommandAction));
-    item.setData(static_cast<int>(commands_.size()));
     commands_.push_back(command);
-    QAction* self = &item;
     // Qt flips a checkable item's tick as it triggers; validation puts the tick back where it belongs.
-    QObject::connect(&item, &QAction::triggered, &item, [this, self] {
-      runCommand(*self);
+    QObject::connect(&item, &QAction::triggered, &item, [this, command] {
+      run(command);
       validateAll();
     });
     if (kind == Case::show || kind == Case::mainWindow || kind == Case::breatheWindow) item.setCheckable(true);
@@ -294,9 +269,7 @@ void MainMenuController::refresh() {
 
 void MainMenuController::followHotKey(QAction* item, const std::optional<blocking::HotKey>& hotKey) {
   if (!item) return;
-  const auto wanted = features::MenuKey::global(hotKey);
-  const QKeySequence sequence = wanted ? features::MenuBuilder::shortcut(*wanted) : QKeySequence();
-  if (item->shortcut() != sequence) item->setShortcut(sequence);
+  features::MenuBuilder::setItem(*item, features::MenuBuilder::title(*item), features::MenuKey::global(hotKey));
 }
 
 void MainMenuController::updateQuitItem(QAction& item, const appcore::AppModel& model) {
@@ -331,14 +304,22 @@ std::optional<domain::ActiveSource> MainMenuController::endEarlyTarget(const app
 
 // ---- Validation --------------------------------------------------------------------------------
 
+const features::MenuCommand* MainMenuController::commandOf(const QAction& item) const {
+  for (const auto& built : items_) {
+    if (built.item != &item) continue;
+    const auto kind = built.command.kind();
+    const bool ownCommand = !VOSSA_FILE::isStandardAction(kind) && kind != features::MenuCommand::Case::services;
+    return ownCommand ? &built.command : nullptr;
+  }
+  return nullptr;
+}
+
 bool MainMenuController::validateMenuItem(QAction& item) {
   using namespace VOSSA_FILE;
   VOSSA_FILE::assertMainThread();
-  if (item.property(actionProperty).toString() != QLatin1String(runCommandAction)) return true;
-  bool isNumber = false;
-  const int tag = item.data().toInt(&isNumber);
-  if (!isNumber || tag < 0 || static_cast<std::size_t>(tag) >= commands_.size()) return true;
-  const MenuCommand& command = commands_[static_cast<std::size_t>(tag)];
+  const MenuCommand* found = commandOf(item);
+  if (!found) return true;
+  const MenuCommand& command = *found;
   const Section section = *router_.section;
   const int textSize = model_.settings->textSizeOffset;
   switch (command.kind()) {
@@ -348,7 +329,9 @@ bool MainMenuController::validateMenuItem(QAction& item) {
       item.setChecked(windows_ && windows_->isKey(appcore::Router::Window::breathe()));
       return true;
     case Case::edit:
-      item.setText(qs(section == Section::lists ? Copy::Menus::editList() : Copy::Menus::editBlock()));
+      features::MenuBuilder::setItem(item,
+                                     section == Section::lists ? Copy::Menus::editList() : Copy::Menus::editBlock(),
+                                     features::MenuLayout::key(Case::edit));
       if (section == Section::lists) return router_.selectedList->has_value();
       if (section == Section::blocks) return router_.selectedBlock->has_value();
       return false;
@@ -396,7 +379,7 @@ void MainMenuController::validateAll() {
     if (!built.item) continue;
     const Case kind = built.command.kind();
     if (kind == Case::quit || kind == Case::services) continue;  // the Quit rule decides; Services stays
-    const bool enabled = standardAction(kind) ? standardEnabled(kind) : validateMenuItem(*built.item);
+    const bool enabled = isStandardAction(kind) ? standardEnabled(kind) : validateMenuItem(*built.item);
     built.item->setEnabled(enabled);
   }
 }
@@ -440,7 +423,7 @@ void MainMenuController::runStandard(features::MenuCommand::Case command) {
       return;
     case Case::toggleSidebar:
       if (!active) return;
-      if (QObject* owner = sidebarOwner(active)) QMetaObject::invokeMethod(owner, "toggleSidebar");
+      if (features::SidebarToggling* owner = sidebarOwner(active)) owner->toggleSidebar();
       return;
     case Case::bringAllToFront:
       for (QWidget* w : applicationWindows()) w->raise();
@@ -451,16 +434,14 @@ void MainMenuController::runStandard(features::MenuCommand::Case command) {
       return;
     default:
       if (isEditAction(command)) {
-        static constexpr std::array<std::pair<Case, const char*>, 6> editSlots{{{Case::undo, "undo"},
-                                                                                {Case::redo, "redo"},
-                                                                                {Case::cut, "cut"},
-                                                                                {Case::copy, "copy"},
-                                                                                {Case::paste, "paste"},
-                                                                                {Case::selectAll, "selectAll"}}};
         QWidget* target = textTarget(QApplication::focusWidget());
-        if (!target) return;
-        for (const auto& [c, slot] : editSlots)
-          if (c == command) QMetaObject::invokeMethod(target, slot);
+        if (auto* line = qobject_cast<QLineEdit*>(target)) {
+          runEdit(*line, command);
+        } else if (auto* text = qobject_cast<QTextEdit*>(target)) {
+          runEdit(*text, command);
+        } else if (auto* plain = qobject_cast<QPlainTextEdit*>(target)) {
+          runEdit(*plain, command);
+        }
       }
       return;
   }
@@ -469,15 +450,15 @@ void MainMenuController::runStandard(features::MenuCommand::Case command) {
 // ---- Commands ----------------------------------------------------------------------------------
 
 void MainMenuController::runCommand(QAction& item) {
+  VOSSA_FILE::assertMainThread();
+  if (const features::MenuCommand* command = commandOf(item)) run(features::MenuCommand(*command));
+}
+
+void MainMenuController::run(const features::MenuCommand& command) {
   using namespace VOSSA_FILE;
   VOSSA_FILE::assertMainThread();
   using Window = appcore::Router::Window;
   using Sheet = appcore::Router::Sheet;
-  if (item.property(actionProperty).toString() != QLatin1String(runCommandAction)) return;
-  bool isNumber = false;
-  const int tag = item.data().toInt(&isNumber);
-  if (!isNumber || tag < 0 || static_cast<std::size_t>(tag) >= commands_.size()) return;
-  const MenuCommand command = commands_[static_cast<std::size_t>(tag)];
   const Section section = *router_.section;
   switch (command.kind()) {
     case Case::show: router_.show(*command.section(), std::nullopt); return;
@@ -547,7 +528,7 @@ std::optional<std::string> MainMenuController::feedbackLink(std::string_view sup
   for (char c : domain)
     if (!VOSSA_FILE::isAddressCharacter(c, false)) return std::nullopt;
   if (domain.front() == '.' || domain.back() == '.' || domain.find("..") != std::string_view::npos) return std::nullopt;
-  return "mailto:" + std::string(supportAddress) + "?subject=Vossa%20for%20Mac";
+  return "mailto:" + std::string(supportAddress) + "?subject=Vossa%20for%20Linux";
 }
 
 // ---- Deleting ----------------------------------------------------------------------------------
@@ -586,7 +567,8 @@ void MainMenuController::confirmDelete() {
   for (const domain::Block& block : *model_.blocks)
     if (contains(block.listIDs, list->id)) users.push_back(block.name);
   const std::string detail =
-      users.empty() ? Copy::Lists::deleteUnused() : Copy::Lists::deleteUsedBy(joinedList(users, interfaceLocale()));
+      users.empty() ? Copy::Lists::deleteUnused()
+                    : Copy::Lists::deleteUsedBy(joinedList(users, Copy::interfaceLocale(model_.env().locale())));
   if (!runAlert ||
       !runAlert({Copy::Lists::deleteTitle(list->name), detail, Copy::Lists::delete_(), Copy::Lists::cancel()}))
     return;
@@ -621,9 +603,7 @@ void MainMenuController::attach(QWidget& window) {
 }
 
 void MainMenuController::attachTo(WindowCoordinator& windows) {
-  windows.onWindowMade = [this, alive = alive_.weak()](QWidget& window) {
-    if (!alive.expired()) attach(window);
-  };
+  windows.onWindowMade = guarded(alive_, [this](QWidget& window) { attach(window); });
   for (QWidget* window :
        {windows.mainWindow(), windows.settingsWindow(), static_cast<QWidget*>(windows.breatheWindow()),
         windows.firstRunWindow(), windows.keyboardShortcutsWindow()})

@@ -5,10 +5,10 @@
 // Quit, End Early, Breathe Now and Focus Now. The Quit rule is shared with the status item's menu.
 //
 // Items and actions. Every item is a QAction whose shortcut (the key equivalent) has the
-// application context, so it works in every window of the application. A command of the standard
-// actions table goes to its receiver (the application, the focused widget or the active window,
-// or the update checks); any other command runs through runCommand(), and its item's data (the
-// tag) is its index in commands(). The Services item carries an empty submenu. The View menu
+// application context, so it works in every window of the application. Each item's triggered
+// signal is connected, with the item as context, to its command: a standard action goes to its
+// receiver (the application, the focused widget or the active window, or the update checks); any
+// other command runs through run(). The Services item carries an empty submenu. The View menu
 // holds one more item, a hidden Bigger Text under Ctrl+= beside the visible one under Ctrl++:
 // Qt turns off the shortcut of an invisible action, so that item is kept out of the menu and
 // lives on the windows instead (attach()).
@@ -85,8 +85,11 @@ class MainMenuController {
   void refresh();
   // Whether the item is enabled; sets its tick and title where its command has them.
   bool validateMenuItem(QAction& item);
-  // Runs the item's command; nothing for an item whose tag is not an index of commands().
+  // Runs the item's command; nothing for an item that is not one of the menu's own commands (a
+  // standard action, the Services item, an item the menu did not build).
   void runCommand(QAction& item);
+  // Runs one of the menu's own commands.
+  void run(const features::MenuCommand& command);
   // Validates every item that runs through runCommand() and every standard item.
   void validateAll();
 
@@ -132,6 +135,8 @@ class MainMenuController {
 
  private:
   void configure(QAction& item, const features::MenuCommand& command);
+  // The command an item built by the menu runs through run(); null for any other item.
+  const features::MenuCommand* commandOf(const QAction& item) const;
   void runStandard(features::MenuCommand::Case command);
   bool standardEnabled(features::MenuCommand::Case command) const;
   void confirmDelete();

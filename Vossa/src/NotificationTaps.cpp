@@ -6,9 +6,7 @@ NotificationTaps::NotificationTaps(appcore::AppModel& model, appcore::Router& ro
   auto notifier = std::dynamic_pointer_cast<appcore::SystemNotifier>(model.env().notifier);
   if (!notifier) return;
   notifier_ = notifier;
-  notifier->setTapHandler([this, alive = alive_.weak()](const std::string& id) {
-    if (alive.lock()) route(id);
-  });
+  notifier->setTapHandler(guarded(alive_, [this](const std::string& id) { route(id); }));
 }
 
 NotificationTaps::~NotificationTaps() {

@@ -47,9 +47,7 @@ platform::ActivationPolicy PresenceController::wantedPolicy() const {
 void PresenceController::update() { AppActivation::current().policy.set(wantedPolicy()); }
 
 std::function<void()> PresenceController::updateCallback() {
-  return [this, weak = alive_.weak()] {
-    if (!weak.expired()) update();
-  };
+  return guarded(alive_, [this] { update(); });
 }
 
 int PresenceController::orbFrame(double t, double period) {

@@ -15,6 +15,7 @@
 #include <Platform/RuntimeFolder.h>
 #include <Platform/StatusBarHost.h>
 #include <VossaBreathing/LiveAudio.h>
+#include <VossaDesign/Tween.h>
 
 #include <VossaIdentity.h>
 
@@ -87,14 +88,14 @@ int runApplication(int argc, char** argv, std::string_view infoJSON, const Progr
   ProgramRun run;
   run.makeDefaults = [&arguments] { return UserDefaults(UserDefaults::defaultPath(), arguments); };
   run.prepare = [&](AppDelegate& delegate, MainExecutor& executor, UserDefaults& defaults) {
-    // Breaths play on the sound server's engine and read its output route.
-    breathing::LiveAudio::install();
     // The desktop's parts are opened when the first live environment is made, and kept for the
     // run: kept by the entry, they outlive whatever holds the environment.
     auto live = std::make_shared<VOSSA_FILE::LiveRun>();
     delegate.makeEnvironment = [&delegate, &executor, &defaults, &state = *live](const LaunchOptions& options) {
       if (!state.platform) {
         state.platform = std::make_unique<LivePlatform>(executor, defaults);
+        // Breaths play on the sound server's engine and read its output route.
+        state.platform->audio = breathing::LiveAudio::soundServer();
         state.platform->showOwnSettingsPane = [&delegate](const std::string& pane) { delegate.showSettingsPane(pane); };
         // After a wake the timers that slept run at once (Qt's timers do not count time asleep).
         state.wake = state.platform->session().didWake.connect([&delegate] { delegate.didWake(); });
@@ -135,6 +136,8 @@ int runProgram(char* programName, const ProgramRun& run) {
   QApplication::setQuitOnLastWindowClosed(false);
 
   platform::QtExecutor executor;
+  // The views' animations run on the same executor as everything else.
+  design::setMotionExecutor(&executor);
   UserDefaults defaults = run.makeDefaults();
   // What the run keeps for its environment: made before the delegate, it outlives the model.
   std::shared_ptr<void> kept;
@@ -148,6 +151,7 @@ int runProgram(char* programName, const ProgramRun& run) {
   executor.post([&delegate, links = run.links] { delegate.launchingFinished(links); });
   const int status = QApplication::exec();
   if (run.loopEnded) run.loopEnded();
+  design::setMotionExecutor(nullptr);
   return status;
 }
 

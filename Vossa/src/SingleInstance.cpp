@@ -1,6 +1,7 @@
 #include "SingleInstance.h"
 
 #include <Foundation/JSON.h>
+#include <Foundation/PollExecutor.h>
 
 #include <VossaIdentity.h>
 
@@ -12,10 +13,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
+#include <cmath>
 #include <cstring>
-#include <thread>
+#include <functional>
+#include <optional>
 
 namespace vossa::app {
 
@@ -24,8 +27,6 @@ namespace VOSSA_FILE {
 
 constexpr std::size_t maxPendingConnections = 8;
 constexpr std::size_t headerSize = 4;
-
-using Clock = std::chrono::steady_clock;
 
 std::string errorText(int error) { return std::strerror(error); }
 
@@ -37,16 +38,17 @@ bool fillAddress(const std::string& path, sockaddr_un& address) {
   return true;
 }
 
-// Milliseconds left until `deadline`, at least 0.
-int millisecondsUntil(Clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return left > 0 ? static_cast<int>(left) : 0;
+// Milliseconds left until `deadline` on the loop's clock, at least 0.
+int millisecondsUntil(const MainExecutor& loop, TimeInterval deadline) {
+  const double left = std::ceil((deadline - loop.now()) * 1000);
+  return left > 0 ? static_cast<int>(std::min(left, 60'000.0)) : 0;
 }
 
 enum class Delivery { accepted, noListener, refused, silent };
 
-// Connects to the primary's socket, sends the frame and waits for the answer until `deadline`.
-Delivery deliver(const std::string& path, const std::string& frame, Clock::time_point deadline) {
+// Connects to the primary's socket, sends the frame and waits for the answer until `deadline` on
+// the loop's clock.
+Delivery deliver(const std::string& path, const std::string& frame, const MainExecutor& loop, TimeInterval deadline) {
   sockaddr_un address{};
   if (!fillAddress(path, address)) return Delivery::noListener;
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -62,7 +64,7 @@ Delivery deliver(const std::string& path, const std::string& frame, Clock::time_
   std::size_t sent = 0;
   while (sent < frame.size()) {
     pollfd p{fd, POLLOUT, 0};
-    int ready = ::poll(&p, 1, millisecondsUntil(deadline));
+    int ready = ::poll(&p, 1, millisecondsUntil(loop, deadline));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return Delivery::silent;
     ssize_t n = ::send(fd, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
@@ -74,7 +76,7 @@ Delivery deliver(const std::string& path, const std::string& frame, Clock::time_
   }
   for (;;) {
     pollfd p{fd, POLLIN, 0};
-    int ready = ::poll(&p, 1, millisecondsUntil(deadline));
+    int ready = ::poll(&p, 1, millisecondsUntil(loop, deadline));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return Delivery::silent;
     char answer = 0;
@@ -214,29 +216,44 @@ void HandOverServer::drop(int fd) {
 SingleInstance::Settled SingleInstance::settle(const std::string& folder, const std::vector<std::string>& arguments) {
   auto frame = encodeHandOver(arguments);
   std::unique_ptr<SingleInstance> instance(new SingleInstance(folder));
-  const auto deadline =
-      VOSSA_FILE::Clock::now() + std::chrono::milliseconds(static_cast<int>(launchPatience * 1000));
   const std::string silent =
       "Vossa is already running but did not answer within " + std::to_string(static_cast<int>(launchPatience)) + " s.";
-  for (;;) {
-    auto locked = instance->tryLock();
-    if (!locked) return Failed{locked.error()};
-    if (*locked) {
-      if (auto listening = instance->listen(); !listening) return Failed{listening.error()};
-      return instance;
+  // A primary that is still starting is waited for on a loop of this launch's own: another try
+  // every 20 ms until the patience has passed on the loop's clock.
+  auto loop = PollExecutor::make();
+  if (!loop) return Failed{std::string("cannot wait for the running Vossa: ") + VOSSA_FILE::errorText(errno)};
+  const TimeInterval deadline = loop->now() + launchPatience;
+  std::optional<Settled> settled;
+  TimerHandle retry;
+  std::function<void()> attempt = [&] {
+    settled = [&]() -> std::optional<Settled> {
+      auto locked = instance->tryLock();
+      if (!locked) return Failed{locked.error()};
+      if (*locked) {
+        if (auto listening = instance->listen(); !listening) return Failed{listening.error()};
+        return std::move(instance);
+      }
+      // Another process is the primary: it gets the arguments, or this launch ends with a reason.
+      if (!frame) return Failed{"Vossa is already running, and " + frame.error() + "."};
+      switch (VOSSA_FILE::deliver(instance->socketPath(), *frame, *loop, deadline)) {
+        case VOSSA_FILE::Delivery::accepted: return HandedOver{};
+        case VOSSA_FILE::Delivery::refused:
+          return Failed{"Vossa is already running and refused this launch's arguments."};
+        case VOSSA_FILE::Delivery::silent: return Failed{silent};
+        case VOSSA_FILE::Delivery::noListener: break;
+      }
+      if (loop->now() >= deadline) return Failed{silent};
+      return std::nullopt;
+    }();
+    if (settled) {
+      loop->stop();
+    } else {
+      retry = loop->oneShot(0.02, 0, attempt);
     }
-    // Another process is the primary: it gets the arguments, or this launch ends with a reason.
-    if (!frame) return Failed{"Vossa is already running, and " + frame.error() + "."};
-    switch (VOSSA_FILE::deliver(instance->socketPath(), *frame, deadline)) {
-      case VOSSA_FILE::Delivery::accepted: return HandedOver{};
-      case VOSSA_FILE::Delivery::refused:
-        return Failed{"Vossa is already running and refused this launch's arguments."};
-      case VOSSA_FILE::Delivery::silent: return Failed{silent};
-      case VOSSA_FILE::Delivery::noListener: break;
-    }
-    if (VOSSA_FILE::Clock::now() >= deadline) return Failed{silent};
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  };
+  attempt();
+  if (!settled) loop->run();
+  return std::move(*settled);
 }
 
 Expected<std::unique_ptr<SingleInstance>, std::string> SingleInstance::holdLock(const std::string& folder) {

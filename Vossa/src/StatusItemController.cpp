@@ -6,11 +6,11 @@
 #include <VossaCopy/Copy.h>
 #include <VossaCopy/Format.h>
 #include <VossaDesign/SystemSettings.h>
+#include <VossaFeatures/MenuBuilder.h>
 
 #include <QAction>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QPalette>
@@ -313,8 +313,9 @@ void StatusItemController::showMenu() {
   QObject::connect(menu->addAction(text(copy::Copy::Menus::settings())), &QAction::triggered, menu.get(),
                    [this] { openSettings(); });
   menu->addSeparator();
-  QAction* quit = menu->addAction(text(copy::Copy::Menus::quit()));
-  quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  QAction* quit = menu->addAction(QString());
+  features::MenuBuilder::setItem(*quit, copy::Copy::Menus::quit(),
+                                 features::MenuLayout::key(features::MenuCommand::Case::quit));
   MainMenuController::updateQuitItem(*quit, model_);
   // The previous menu ends here, after it was closed.
   menu_ = std::move(menu);

@@ -4,6 +4,8 @@
 
 #include <DomainModel/RawValue.h>
 #include <VossaCopy/Copy.h>
+#include <VossaFeatures/Breathe/BreatheWindowModel.h>
+#include <VossaFeatures/KeyboardMapView.h>
 
 #include <QLabel>
 
@@ -17,17 +19,6 @@ QWidget* placeholder(const std::string& title, const std::string& identifier) {
   label->setObjectName(QString::fromStdString(identifier + ".placeholder"));
   return label;
 }
-
-class PlaceholderBreatheModel final : public BreatheWindowControl {
- public:
-  explicit PlaceholderBreatheModel(bool playing)
-      : step_(playing ? BreatheWindowStep::player : BreatheWindowStep::picker) {}
-  BreatheWindowStep step() const override { return step_; }
-  void windowClosed() override { step_ = BreatheWindowStep::done; }
-
- private:
-  BreatheWindowStep step_;
-};
 
 class PlaceholderFirstRunModel final : public FirstRunControl {
  public:
@@ -48,8 +39,8 @@ class PlaceholderFirstRunModel final : public FirstRunControl {
 
 WindowContents WindowContents::placeholders() {
   WindowContents c;
-  c.breatheModel = [](appcore::AppModel&, std::optional<domain::SessionKey> start) {
-    return std::make_unique<VOSSA_FILE::PlaceholderBreatheModel>(start.has_value());
+  c.breatheModel = [](appcore::AppModel& model, std::optional<domain::SessionKey> start) {
+    return std::make_unique<features::BreatheWindowModel>(model, start, features::PauseTiming::standard);
   };
   c.firstRunModel = [](appcore::AppModel& model) {
     return std::make_unique<VOSSA_FILE::PlaceholderFirstRunModel>(model);
@@ -70,6 +61,12 @@ WindowContents WindowContents::placeholders() {
   c.keyboardMapView = [](appcore::AppModel&) {
     return VOSSA_FILE::placeholder(copy::Copy::KeyboardMap::windowTitle(), "keyboardShortcuts");
   };
+  return c;
+}
+
+WindowContents WindowContents::application() {
+  WindowContents c = placeholders();
+  c.keyboardMapView = [](appcore::AppModel& model) -> QWidget* { return new features::KeyboardMapView(model); };
   return c;
 }
 

@@ -2,11 +2,12 @@
 // What the window coordinator puts into its windows: the models it drives and the views it hosts.
 //
 // The coordinator makes each window's model and view through these factories and talks to the
-// models only through the two small interfaces below, with exactly the calls it makes. The
-// breathe window's model answers its step and is told when the window goes away; the first-run
-// model answers whether its window may close, is told when the window goes away and finishes the
-// first run. `WindowContents::placeholders()` gives every window a titled placeholder view and
-// plain models until the real views and models are plugged in.
+// models only through two small interfaces, with exactly the calls it makes. The breathe window's
+// model (BreatheWindowControl, from the features) answers its step and is told when the window
+// goes away; the first-run model answers whether its window may close, is told when the window
+// goes away and finishes the first run. `WindowContents::placeholders()` gives every window a
+// titled placeholder view, the real breathe window model, and a plain first-run model;
+// `WindowContents::application()`, the program's, puts each real view in as it exists.
 //
 // Main thread only. A view factory returns a new widget without a parent; the coordinator's
 // window takes it over.
@@ -16,6 +17,7 @@
 #include <DomainModel/Breathing.h>
 #include <VossaAppCore/AppModel.h>
 #include <VossaAppCore/Router.h>
+#include <VossaFeatures/Breathe/BreatheWindowControl.h>
 
 #include <functional>
 #include <memory>
@@ -25,17 +27,8 @@ class QWidget;
 
 namespace vossa::app {
 
-// The steps of the breathe window: choosing a breath, playing it, the end.
-enum class BreatheWindowStep { picker, player, done };
-
-// The breathe window's model as the coordinator uses it.
-class BreatheWindowControl {
- public:
-  virtual ~BreatheWindowControl() = default;
-  virtual BreatheWindowStep step() const = 0;
-  // The window went away: pending work is cancelled and a playing breath stops.
-  virtual void windowClosed() = 0;
-};
+using features::BreatheWindowControl;
+using features::BreatheWindowStep;
 
 // The first-run window's model as the coordinator uses it.
 class FirstRunControl {
@@ -66,10 +59,13 @@ struct WindowContents {
       firstRunView;
   std::function<QWidget*(appcore::AppModel&)> keyboardMapView;
 
-  // A titled placeholder for every view; a breathe model whose step follows its start (the picker
-  // without a key, the player with one, done once its window closed); a first-run model that may
-  // always close and, on finish, marks the first run completed through the app model.
+  // A titled placeholder for every view; one BreatheWindowModel per breathe window, with the
+  // standard pause timing; a first-run model that may always close and, on finish, marks the first
+  // run completed through the app model.
   static WindowContents placeholders();
+  // What the program shows: the placeholders with every real view put in their place (the
+  // keyboard map so far).
+  static WindowContents application();
 };
 
 }  // namespace vossa::app

@@ -136,13 +136,6 @@ void centre(QWidget* window) {
   window->move(frame.topLeft());
 }
 
-template <class F>
-std::function<void()> WindowCoordinator::weakly(F f) {
-  return [this, weak = alive_.weak(), f = std::move(f)] {
-    if (!weak.expired()) f(*this);
-  };
-}
-
 WindowCoordinator::WindowCoordinator(appcore::AppModel& model, appcore::Router& router, UpdatesControl* updates,
                                      UserDefaults& defaults, WindowContents contents)
     : model_(model),
@@ -153,12 +146,10 @@ WindowCoordinator::WindowCoordinator(appcore::AppModel& model, appcore::Router& 
       deferred_(std::make_unique<QObject>()) {
   // The application lives in the menu bar: closing its last window never ends the run.
   QGuiApplication::setQuitOnLastWindowClosed(false);
-  router_.shrinkBreatheWindow = weakly([](WindowCoordinator& c) { c.shrinkBreatheWindow(); });
-  router_.expandBreatheWindow = weakly([](WindowCoordinator& c) { c.expandBreatheWindow(); });
-  router_.closeBreatheWindow = weakly([](WindowCoordinator& c) { c.closeBreatheWindow(); });
-  router_.setFirstRunClosable = [this, weak = alive_.weak()](bool closable) {
-    if (!weak.expired()) setFirstRunClosable(closable);
-  };
+  router_.shrinkBreatheWindow = guarded(alive_, [this] { shrinkBreatheWindow(); });
+  router_.expandBreatheWindow = guarded(alive_, [this] { expandBreatheWindow(); });
+  router_.closeBreatheWindow = guarded(alive_, [this] { closeBreatheWindow(); });
+  router_.setFirstRunClosable = guarded(alive_, [this](bool closable) { setFirstRunClosable(closable); });
 }
 
 WindowCoordinator::~WindowCoordinator() {
@@ -253,9 +244,9 @@ QWidget* WindowCoordinator::showFirstRun() {
   if (!made) fatal("WindowCoordinator: the window contents make no first-run model");
   firstRunModel_ = made.get();
   firstRunClosable_ = firstRunModel_->canClose();
-  auto onFinish = weakly([](WindowCoordinator& c) {
-    c.firstRunClosable_ = true;
-    if (c.firstRun_) c.firstRun_->close();
+  std::function<void()> onFinish = guarded(alive_, [this] {
+    firstRunClosable_ = true;
+    if (firstRun_) firstRun_->close();
   });
   QWidget* view =
       contents_.firstRunView ? contents_.firstRunView(*firstRunModel_, model_, router_, std::move(onFinish)) : nullptr;

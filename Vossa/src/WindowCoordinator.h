@@ -144,8 +144,6 @@ class WindowCoordinator {
   void makeFloatingOrb();
   void applyFirstRunClosable();
   void visibilityChanged();
-  template <class F>
-  std::function<void()> weakly(F f);
 
   appcore::AppModel& model_;
   appcore::Router& router_;

@@ -4,7 +4,7 @@
 // output and error in files; the recording build appends its router's requests to a file. Waits
 // are generous and never bound how long anything takes.
 
-#include <ProcessTestSupport.h>
+#include <support/Processes.h>
 #include <support/TempFolder.h>
 
 #include <fcntl.h>
@@ -30,7 +30,7 @@ extern char** environ;
 
 namespace apptest {
 
-using processtest::eventually;
+using vossa::testsupport::eventually;
 
 inline std::string readText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

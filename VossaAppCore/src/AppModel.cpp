@@ -138,50 +138,45 @@ void AppModel::pruneAndLoadEvents() {
 }
 
 void AppModel::registerWithServices() {
-  std::weak_ptr<const void> alive = alive_.weak();
   env_.blocking->setPolicy(this);
-  env_.blocking->onHealthChange = [this, alive](const blocking::BlockingHealth& next) {
-    if (alive.expired()) return;
+  env_.blocking->onHealthChange = guarded(alive_, [this](const blocking::BlockingHealth& next) {
     executor_.assertMainThread();
     health.value_.set(next);
     if (onRefresh) onRefresh();
     changed.emit();
-  };
+  });
   if (env_.setup) {
-    env_.setup->setOnAppChange([this, alive] {
-      if (alive.expired()) return;
+    env_.setup->setOnAppChange(guarded(alive_, [this] {
       executor_.assertMainThread();
       if (env_.setup->appReleased()) noteBypassUnlessNoted();
       lastKeepAlive_.reset();
       writeKeepAlive(false);
       changed.emit();
-    });
+    }));
   }
 }
 
 void AppModel::armHeartbeat() {
-  std::weak_ptr<const void> alive = alive_.weak();
-  heartbeat_ = executor_.repeating(VOSSA_FILE::heartbeatInterval, VOSSA_FILE::heartbeatTolerance, [this, alive] {
-    if (!alive.expired()) tick();
-  });
+  heartbeat_ = executor_.repeating(VOSSA_FILE::heartbeatInterval, VOSSA_FILE::heartbeatTolerance,
+                                   guarded(alive_, [this] { tick(); }));
 }
 
 void AppModel::askNotificationPermission() {
   // Start does not wait for the answer: it arrives through the queue, after start has returned.
-  std::weak_ptr<const void> alive = alive_.weak();
-  executor_.post(alive_, [this, alive] {
-    env_.notifier->permission([this, alive](NotificationPermission answer) {
-      if (alive.expired()) return;
+  executor_.post(alive_, [this] {
+    env_.notifier->permission(guarded(alive_, [this](NotificationPermission answer) {
       executor_.assertMainThread();
       notificationPermission.value_.set(answer);
       changed.emit();
-    });
+    }));
   });
 }
 
 void AppModel::prepareToQuit() {
   executor_.assertMainThread();
-  recordScreenTime(domain::ScreenTimeEvent(domain::ScreenTimeEvent::Stopped{env_.clocks->now()}));
+  std::optional<domain::ScreenTimeEvent> stopped;
+  stopped.emplace(domain::ScreenTimeEvent::Stopped{env_.clocks->now()});
+  recordScreenTime(stopped);
   refresh();
   writeKeepAlive(true);
   env_.blocking->stop();

@@ -143,15 +143,13 @@ void AppModel::retryBlocking() {
 void AppModel::turnLoginItemBackOn() {
   executor_.assertMainThread();
   if (env_.isSeeded) return;
-  std::weak_ptr<const void> alive = alive_.weak();
-  env_.setup->setLoginItem(true, [this, alive](LoginItemState state) {
-    if (alive.expired()) return;
-    executor_.assertMainThread();
-    // Not enabled afterwards: registering failed, or the user has to approve the item in the
-    // settings. Either way the user fixes it there.
-    if (state != LoginItemState::enabled) env_.setup->open(SystemSettingsPane::loginItems);
-    env_.blocking->recheckHealth();
-  });
+  env_.setup->setLoginItem(true, guarded(alive_, [this](LoginItemState state) {
+                             executor_.assertMainThread();
+                             // Not enabled afterwards: registering failed, or the user has to
+                             // approve the item in the settings. Either way the user fixes it there.
+                             if (state != LoginItemState::enabled) env_.setup->open(SystemSettingsPane::loginItems);
+                             env_.blocking->recheckHealth();
+                           }));
 }
 
 void AppModel::askForAccessibility() {

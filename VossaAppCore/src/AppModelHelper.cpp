@@ -104,9 +104,7 @@ void AppModel::stepHelperSync() {
 void AppModel::armHelperHeartbeat() {
   if (helperSync_.timer.isActive()) return;
   helperSync_.timer = executor_.repeating(VOSSA_FILE::heartbeatInterval, VOSSA_FILE::heartbeatTolerance,
-                                          [this, alive = alive_.weak()] {
-                                            if (!alive.expired()) kickHelperSync();
-                                          });
+                                          guarded(alive_, [this] { kickHelperSync(); }));
 }
 
 void AppModel::kickHelperSync() {
@@ -118,9 +116,7 @@ void AppModel::kickHelperSync() {
   sync.stepping = true;
   std::uint64_t task = ++helperTask_;
   // The task begins on a later turn of the main loop, after the code that asked for it.
-  sync.step = executor_.oneShot(0, 0, [this, alive = alive_.weak(), task] {
-    if (!alive.expired()) runHelperTask(task);
-  });
+  sync.step = executor_.oneShot(0, 0, guarded(alive_, [this, task] { runHelperTask(task); }));
 }
 
 void AppModel::runHelperTask(std::uint64_t task) {
@@ -145,11 +141,10 @@ void AppModel::resetHelperSync() {
 
 template <class T>
 std::function<void(T)> AppModel::whileAlive(std::function<void(T)> apply) {
-  return VOSSA_FILE::firstAnswerOnly<T>([this, alive = alive_.weak(), apply = std::move(apply)](T value) {
-    if (alive.expired()) return;
+  return VOSSA_FILE::firstAnswerOnly<T>(guarded(alive_, [this, apply = std::move(apply)](T value) {
     executor_.assertMainThread();
     apply(value);
-  });
+  }));
 }
 
 void AppModel::syncHelperOnce(std::function<void()> done) {
@@ -267,16 +262,17 @@ HelperState AppModel::checkHelper() {
 void AppModel::setUpHelper(std::function<void(HelperState)> done) {
   executor_.assertMainThread();
   // The caller hears the state even when the model is gone by then.
-  env_.setup->installHelper(VOSSA_FILE::firstAnswerOnly<HelperState>([this, alive = alive_.weak(),
-                                                                      done = std::move(done)](HelperState state) {
-    if (!alive.expired()) {
-      if (state == HelperState::requiresApproval) env_.setup->open(SystemSettingsPane::loginItems);
-      helper.value_.set(state);
-      stepHelperSync();
-      changed.emit();
-    }
-    if (done) done(state);
-  }));
+  auto apply = guarded(alive_, [this](HelperState state) {
+    if (state == HelperState::requiresApproval) env_.setup->open(SystemSettingsPane::loginItems);
+    helper.value_.set(state);
+    stepHelperSync();
+    changed.emit();
+  });
+  env_.setup->installHelper(
+      VOSSA_FILE::firstAnswerOnly<HelperState>([apply, done = std::move(done)](HelperState state) mutable {
+        apply(state);
+        if (done) done(state);
+      }));
 }
 
 void AppModel::turnHelperOff(std::function<void(bool)> done) {
@@ -287,15 +283,16 @@ void AppModel::turnHelperOff(std::function<void(bool)> done) {
   }
   helperSync_.timer.cancel();
   resetHelperSync();
-  env_.setup->uninstallHelper(VOSSA_FILE::firstAnswerOnly<HelperState>([this, alive = alive_.weak(),
-                                                                        done = std::move(done)](HelperState state) {
-    if (!alive.expired()) {
-      helper.value_.set(state);
-      stepHelperSync();
-      changed.emit();
-    }
-    if (done) done(true);
-  }));
+  auto apply = guarded(alive_, [this](HelperState state) {
+    helper.value_.set(state);
+    stepHelperSync();
+    changed.emit();
+  });
+  env_.setup->uninstallHelper(
+      VOSSA_FILE::firstAnswerOnly<HelperState>([apply, done = std::move(done)](HelperState state) mutable {
+        apply(state);
+        if (done) done(true);
+      }));
 }
 
 void AppModel::sessionIsEnding() {

@@ -85,10 +85,8 @@ void AppModel::lookAtLoginItems() {
 
 void AppModel::armSwitchWatch() {
   if (switchWatch_.timer.isActive()) return;
-  switchWatch_.timer =
-      executor_.repeating(VOSSA_FILE::watchInterval, VOSSA_FILE::watchTolerance, [this, alive = alive_.weak()] {
-        if (!alive.expired()) lookAtLoginItems();
-      });
+  switchWatch_.timer = executor_.repeating(VOSSA_FILE::watchInterval, VOSSA_FILE::watchTolerance,
+                                           guarded(alive_, [this] { lookAtLoginItems(); }));
 }
 
 bool AppModel::helperSwitchedOff() const {

@@ -105,7 +105,8 @@ bool AppModel::captionsOn() const {
   switch (settings->captions) {
     case CaptionsSetting::always: return true;
     case CaptionsSetting::off: return false;
-    case CaptionsSetting::whenNoHeadphones: return env_.isSeeded || !breathing::AudioRoute::headphonesConnected();
+    case CaptionsSetting::whenNoHeadphones:
+      return env_.isSeeded || !breathing::AudioRoute::headphonesConnected(env_.audioRoute.get());
   }
   return true;
 }

@@ -136,10 +136,8 @@ void AppModel::scheduleNextTick() {
     if (c > 0 && (!nearest || c < *nearest)) nearest = c;
   }
   if (!nearest || *nearest >= VOSSA_FILE::boundaryHorizon) return;
-  std::weak_ptr<const void> alive = alive_.weak();
-  timer_ = executor_.oneShot(*nearest + VOSSA_FILE::boundaryDelay, VOSSA_FILE::boundaryDelay, [this, alive] {
-    if (!alive.expired()) tick();
-  });
+  timer_ = executor_.oneShot(*nearest + VOSSA_FILE::boundaryDelay, VOSSA_FILE::boundaryDelay,
+                             guarded(alive_, [this] { tick(); }));
 }
 
 }  // namespace vossa::appcore

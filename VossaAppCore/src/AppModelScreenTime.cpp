@@ -51,12 +51,10 @@ void AppModel::startScreenTime() {
   recordScreenTime(domain::ScreenTimeEvent::started(env_.clocks->now()));
   if (!env_.sampler) return;
   // The sampler delivers on the main thread; the token ends delivery with the model.
-  std::weak_ptr<const void> alive = alive_.weak();
-  env_.sampler->start([this, alive](const blocking::ActivitySampler::Event& event) {
-    if (alive.expired()) return;
+  env_.sampler->start(guarded(alive_, [this](const blocking::ActivitySampler::Event& event) {
     executor_.assertMainThread();
     sampled(event);
-  });
+  }));
 }
 
 void AppModel::sampled(const blocking::ActivitySampler::Event& event) {

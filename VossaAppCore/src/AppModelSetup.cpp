@@ -26,35 +26,29 @@ void AppModel::setOpenAtLogin(bool on, std::function<void()> done) {
     if (done) done();
     return;
   }
-  std::weak_ptr<const void> alive = alive_.weak();
-  env_.setup->setLoginItem(on, [this, alive, done = std::move(done)](LoginItemState) {
-    if (alive.expired()) return;
-    executor_.assertMainThread();
-    env_.blocking->recheckHealth();
-    if (done) done();
-  });
+  env_.setup->setLoginItem(on, guarded(alive_, [this, done = std::move(done)](LoginItemState) {
+                             executor_.assertMainThread();
+                             env_.blocking->recheckHealth();
+                             if (done) done();
+                           }));
 }
 
 void AppModel::askForNotifications(std::function<void(NotificationPermission)> done) {
   executor_.assertMainThread();
-  std::weak_ptr<const void> alive = alive_.weak();
-  env_.notifier->requestPermission([this, alive, done = std::move(done)](bool) mutable {
-    if (alive.expired()) return;
+  env_.notifier->requestPermission(guarded(alive_, [this, done = std::move(done)](bool) mutable {
     recheckNotifications([this, done = std::move(done)] {
       if (done) done(*notificationPermission);
     });
-  });
+  }));
 }
 
 void AppModel::recheckNotifications(std::function<void()> done) {
   executor_.assertMainThread();
-  std::weak_ptr<const void> alive = alive_.weak();
-  env_.notifier->permission([this, alive, done = std::move(done)](NotificationPermission answer) {
-    if (alive.expired()) return;
+  env_.notifier->permission(guarded(alive_, [this, done = std::move(done)](NotificationPermission answer) {
     executor_.assertMainThread();
     if (notificationPermission.value_.set(answer)) changed.emit();
     if (done) done();
-  });
+  }));
 }
 
 void AppModel::openSystemSettings(SystemSettingsPane pane) {

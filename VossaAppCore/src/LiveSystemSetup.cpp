@@ -49,9 +49,13 @@ LiveSystemSetup::Ports completed(LiveSystemSetup::Ports ports, MainExecutor& exe
     setup.openSettings = [open = ports.openSettings] { open(SystemSettingsPane::loginItems); };
     ports.services = platform::makeServiceManager(std::move(setup), executor);
   }
-  if (!ports.accessibilityGranted) ports.accessibilityGranted = &blocking::AccessibilityPermission::isGranted;
+  // Without a window system nothing can be covered; without a script host no browser answers.
+  if (!ports.accessibilityGranted) ports.accessibilityGranted = [] { return false; };
   if (!ports.promptAccessibility) ports.promptAccessibility = &blocking::AccessibilityPermission::prompt;
-  if (!ports.automationConsent) ports.automationConsent = &AutomationConsent::status;
+  if (!ports.automationConsent)
+    ports.automationConsent = [](const std::string& bundleID, bool prompt) {
+      return AutomationConsent::status(nullptr, bundleID, prompt);
+    };
   if (!ports.runInBackground)
     ports.runInBackground = [](std::function<void()> task) { std::thread(std::move(task)).detach(); };
   if (!ports.users) ports.users = std::make_shared<blocking::SystemUserDatabase>();
@@ -101,13 +105,6 @@ LiveSystemSetup::~LiveSystemSetup() {
   ports_.appGuard->setOnChange(nullptr);
 }
 
-template <class F>
-auto LiveSystemSetup::whileAlive(F f) const {
-  return [weak = token_.weak(), f = std::move(f)](auto&&... args) mutable {
-    if (!weak.expired()) f(std::forward<decltype(args)>(args)...);
-  };
-}
-
 // ---- Window access and browser consent ------------------------------------------------------
 
 bool LiveSystemSetup::isAccessibilityTrusted() const { return ports_.accessibilityGranted(); }
@@ -138,12 +135,9 @@ void LiveSystemSetup::askConsent(const std::string& bundleID, Answer<BrowserCove
   // comes back through the executor (dropped when the setup is gone by then).
   auto ask = ports_.automationConsent;
   MainExecutor* executor = &executor_;
-  auto receiver = token_.weak();
-  ports_.runInBackground([ask, bundleID, executor, receiver, answer = std::move(answer)]() mutable {
+  ports_.runInBackground([ask, bundleID, executor, answer = guarded(token_, std::move(answer))]() mutable {
     BrowserCoverage::State state = coverage(ask(bundleID, true));
-    executor->post([receiver, state, answer = std::move(answer)] {
-      if (!receiver.expired()) answer(state);
-    });
+    executor->post([state, answer = std::move(answer)]() mutable { answer(state); });
   });
 }
 
@@ -189,8 +183,8 @@ void LiveSystemSetup::setLoginItem(bool on, Answer<LoginItemState> answer) {
     (void)loginItem_.registerService();  // the state read below tells the outcome
     return answer(loginItem_.state());
   }
-  loginItem_.unregisterService(whileAlive(
-      [this, answer = std::move(answer)](std::optional<std::string>) { answer(loginItem_.state()); }));
+  loginItem_.unregisterService(
+      guarded(token_, [this, answer = std::move(answer)](std::optional<std::string>) { answer(loginItem_.state()); }));
 }
 
 void LiveSystemSetup::setKeepAliveAgent(bool on, std::function<void()> done) {
@@ -198,8 +192,7 @@ void LiveSystemSetup::setKeepAliveAgent(bool on, std::function<void()> done) {
     (void)agent_.registerService();
     return done();
   }
-  agent_.unregisterService(
-      whileAlive([done = std::move(done)](std::optional<std::string>) { done(); }));
+  agent_.unregisterService(guarded(token_, [done = std::move(done)](std::optional<std::string>) { done(); }));
 }
 
 LoginItemState LiveSystemSetup::keepAliveAgentState() { return agent_.state(); }
@@ -248,16 +241,15 @@ void LiveSystemSetup::uninstallHelper(Answer<HelperState> answer) {
   // An enabled helper is first told to end, so that it drops any commitment it holds.
   HelperLink* link = daemon_.state() == HelperState::enabled ? helper() : nullptr;
   if (!link) return unregisterHelper(std::move(answer));
-  link->end(whileAlive(
-      [this, answer = std::move(answer)](HelperReply) mutable { unregisterHelper(std::move(answer)); }));
+  link->end(guarded(token_,
+                    [this, answer = std::move(answer)](HelperReply) mutable { unregisterHelper(std::move(answer)); }));
 }
 
 void LiveSystemSetup::unregisterHelper(Answer<HelperState> answer) {
-  daemon_.unregisterService(whileAlive(
-      [this, answer = std::move(answer)](std::optional<std::string> error) {
-        if (error) log_.error("Unregistering the helper: %{public}s", *error);
-        answer(daemon_.state());
-      }));
+  daemon_.unregisterService(guarded(token_, [this, answer = std::move(answer)](std::optional<std::string> error) {
+    if (error) log_.error("Unregistering the helper: %{public}s", *error);
+    answer(daemon_.state());
+  }));
 }
 
 void LiveSystemSetup::helperBegin(const std::string& appPath, Date until, Date started, Answer<HelperReply> answer) {

@@ -21,8 +21,8 @@ AppEnvironment AppEnvironment::seeded(Seed seed, std::optional<Date> now, double
   auto clocks = std::make_shared<PinnedClocks>(moment, 1.0);
   const SeedBuilder builder{seed, moment, calendar};
 
-  std::shared_ptr<platform::Screens> screens = ports.screens ? ports.screens : platform::installedScreens();
-  if (!screens) screens = std::make_shared<platform::FakeScreens>();
+  std::shared_ptr<platform::Screens> screens =
+      ports.screens ? ports.screens : std::make_shared<platform::FakeScreens>();
   std::optional<platform::Screen> primary;
   if (auto list = screens->screens(); !list.empty()) primary = list.front();
 
@@ -38,14 +38,27 @@ AppEnvironment AppEnvironment::seeded(Seed seed, std::optional<Date> now, double
   setup->setKeepAliveAgentState(health.keepAliveRegistered ? blocking::LoginItemState::enabled
                                                            : blocking::LoginItemState::notRegistered);
 
-  return AppEnvironment(
-      clocks, std::make_shared<FixedCalendarSource>(calendar, Seeds::locale()), builder.store(),
-      std::make_shared<data::MemorySecureStore>(), blockingService,
-      std::make_shared<FakeAppCatalog>(FakeAppCatalog::standard()),
-      std::make_shared<FakeNotifier>(seed == Seed::fresh ? NotificationPermission::notAsked
-                                                         : NotificationPermission::allowed),
-      std::make_shared<SilentBreathingFactory>(breathSpeed), /*sampler=*/nullptr, breathSpeed, /*isSeeded=*/true,
-      AppEnvironment::mainBundleID(), setup, std::make_shared<FakeWidgetPublisher>());
+  return AppEnvironment{.clocks = clocks,
+                        .calendarSource = std::make_shared<FixedCalendarSource>(calendar, Seeds::locale()),
+                        .store = builder.store(),
+                        .secure = std::make_shared<data::MemorySecureStore>(),
+                        .blocking = blockingService,
+                        .catalog = std::make_shared<FakeAppCatalog>(FakeAppCatalog::standard()),
+                        .notifier = std::make_shared<FakeNotifier>(
+                            seed == Seed::fresh ? NotificationPermission::notAsked : NotificationPermission::allowed),
+                        .breathing = std::make_shared<SilentBreathingFactory>(breathSpeed),
+                        .breathSpeed = breathSpeed,
+                        .isSeeded = true,
+                        .ownBundleID = AppEnvironment::mainBundleID(),
+                        .setup = setup,
+                        .widgets = std::make_shared<FakeWidgetPublisher>(),
+                        .usePretendVeilLook = [weak = std::weak_ptr<blocking::FakeBlockingService>(blockingService)](
+                                                  RGBA fill, bool blurred) {
+                          if (auto service = weak.lock()) {
+                            service->fill = fill;
+                            service->blurred = blurred;
+                          }
+                        }};
 }
 
 }  // namespace vossa::appcore

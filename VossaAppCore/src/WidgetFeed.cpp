@@ -28,11 +28,10 @@ void WidgetFeed::start() {
 void WidgetFeed::observe() {
   auto snapshot = model_->widgetSnapshot(true);
   // Listen for the first change from here on; the slot lets go of the signal before it acts.
-  tracking_ = model_->modelChanged().connect([weak = alive_.weak(), this] {
-    if (weak.expired()) return;
+  tracking_ = model_->modelChanged().connect(guarded(alive_, [this] {
     tracking_.disconnect();
     settleStep();
-  });
+  }));
   auto newContent = content(snapshot);
   if (lastContent_ && *lastContent_ == newContent) return;
   lastContent_ = std::move(newContent);
@@ -41,11 +40,10 @@ void WidgetFeed::observe() {
 
 void WidgetFeed::settleStep() {
   if (pending_) return;
-  pending_ = scheduler_->schedule(settle_, [weak = alive_.weak(), this] {
-    if (weak.expired()) return;
-    pending_.reset();
-    observe();
-  });
+  pending_ = scheduler_->schedule(settle_, guarded(alive_, [this] {
+                                    pending_.reset();
+                                    observe();
+                                  }));
 }
 
 void WidgetFeed::publishQuit() {

@@ -27,11 +27,10 @@ void AppGroupWidgetPublisher::publish(const shared::WidgetSnapshot& snapshot) {
 void AppGroupWidgetPublisher::reloadStep() {
   reloadWaiting_ = false;
   if (reload_) reload_();
-  coolingDown_ = scheduler_->schedule(minimumGap_, [weak = alive_.weak(), this] {
-    if (weak.expired()) return;
-    coolingDown_.reset();
-    if (reloadWaiting_) reloadStep();
-  });
+  coolingDown_ = scheduler_->schedule(minimumGap_, guarded(alive_, [this] {
+                                        coolingDown_.reset();
+                                        if (reloadWaiting_) reloadStep();
+                                      }));
 }
 
 void AppGroupWidgetPublisher::reloadSystem(platform::WidgetCenter& center) {

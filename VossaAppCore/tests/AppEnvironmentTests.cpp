@@ -41,14 +41,21 @@ std::shared_ptr<FakeBlockingService> fakeBlocking() {
 
 AppEnvironment environment(std::shared_ptr<BlockingService> blocking, std::shared_ptr<SystemSetup> setup = nullptr,
                            std::shared_ptr<WidgetPublishing> widgets = nullptr) {
-  return AppEnvironment(std::make_shared<PinnedClocks>(Date(0), 1.0),
-                        std::make_shared<FixedCalendarSource>(testsupport::zonedCalendar("Europe/Berlin"),
-                                                              Locale("de_DE")),
-                        std::make_shared<data::InMemoryStore>(), std::make_shared<data::MemorySecureStore>(),
-                        std::move(blocking), std::make_shared<FakeAppCatalog>(std::vector<InstalledApp>{}),
-                        std::make_shared<FakeNotifier>(NotificationPermission::allowed),
-                        std::make_shared<SilentBreathingFactory>(4.0), nullptr, 4.0, true, "app.vossa.Vossa",
-                        std::move(setup), std::move(widgets));
+  AppEnvironment env{.clocks = std::make_shared<PinnedClocks>(Date(0), 1.0),
+                     .calendarSource = std::make_shared<FixedCalendarSource>(
+                         testsupport::zonedCalendar("Europe/Berlin"), Locale("de_DE")),
+                     .store = std::make_shared<data::InMemoryStore>(),
+                     .secure = std::make_shared<data::MemorySecureStore>(),
+                     .blocking = std::move(blocking),
+                     .catalog = std::make_shared<FakeAppCatalog>(std::vector<InstalledApp>{}),
+                     .notifier = std::make_shared<FakeNotifier>(NotificationPermission::allowed),
+                     .breathing = std::make_shared<SilentBreathingFactory>(4.0),
+                     .breathSpeed = 4.0,
+                     .isSeeded = true,
+                     .ownBundleID = "app.vossa.Vossa"};
+  if (setup) env.setup = std::move(setup);
+  if (widgets) env.widgets = std::move(widgets);
+  return env;
 }
 
 TEST(AppEnvironment, WithoutSetupAndWidgetsGetsATrustingFakeSetupAndAnEmptyPublisher) {

@@ -1,6 +1,6 @@
 // The breathe-break reminder: the tracker's count of continuous use, and the model's one
 // notification per stretch that reaches 90 minutes.
-#include "support/AppModelKit.h"
+#include <VossaAppCoreTestKit/AppModelKit.h>
 
 #include <DomainModel/LocalDay.h>
 

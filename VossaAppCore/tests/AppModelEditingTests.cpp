@@ -1,6 +1,6 @@
 // Editing Blocks, app lists and settings through the app model: the edit rules applied to stored
 // data, what is written and what the user is told.
-#include "support/AppModelKit.h"
+#include <VossaAppCoreTestKit/AppModelKit.h>
 
 #include <gtest/gtest.h>
 
@@ -16,16 +16,17 @@ using modeltest::AppModelKit;
 constexpr double toSevenPM = 36'030;
 
 Block evening(std::vector<UUID> listIDs = {}, bool ultraHard = false) {
-  return Block(UUID(), "Evening", domain::Look{}, std::move(listIDs), {}, {"news.example"},
-               domain::Schedule::range(domain::Weekdays::everyDay(), domain::TimeOfDay(18, 0), domain::TimeOfDay(21, 0)),
-               domain::Mode::firm, ultraHard, std::nullopt, true, std::nullopt, Date(0));
+  return modeltest::testBlock({.name = "Evening",
+                               .lists = std::move(listIDs),
+                               .websites = {"news.example"},
+                               .schedule = modeltest::daily(18, 21),
+                               .ultraHard = ultraHard});
 }
 
 domain::AppList socialList() {
-  return domain::AppList(UUID(), "Social", domain::Look{}, std::nullopt,
-                         {domain::AppRef{domain::AppID("org.example.Chat"), "Chat"},
-                          domain::AppRef{domain::AppID("org.example.Feed"), "Feed"}},
-                         {}, {}, Date(0));
+  return modeltest::testList({.name = "Social",
+                              .apps = {domain::AppRef{domain::AppID("org.example.Chat"), "Chat"},
+                                       domain::AppRef{domain::AppID("org.example.Feed"), "Feed"}}});
 }
 
 std::optional<Block> storedBlock(AppModelKit& kit, const UUID& id) {

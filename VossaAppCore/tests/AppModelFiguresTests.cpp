@@ -1,6 +1,6 @@
 // The main window's figures (days of use, rolling periods, screen time, phrases) and its small
 // operations (adding lists, apps and websites, retrying blocking, the login item, permissions).
-#include "support/AppModelKit.h"
+#include <VossaAppCoreTestKit/AppModelKit.h>
 
 #include <VossaData/StoredKey.h>
 
@@ -31,15 +31,18 @@ std::unique_ptr<AppModel> modelAt(AppModelKit& kit, Date wall, const char* zone 
 
 // Monday and Friday 09:00-10:00, gentle.
 Block morning() {
-  return Block(UUID(), "Morning", domain::Look{}, {}, {}, {"news.example"},
-               domain::Schedule::range(domain::WeekdaySet{domain::Weekday::monday, domain::Weekday::friday},
-                                       TimeOfDay(9, 0), TimeOfDay(10, 0)),
-               domain::Mode::gentle, false, std::nullopt, true, std::nullopt, Date(0));
+  return modeltest::testBlock(
+      {.name = "Morning",
+       .websites = {"news.example"},
+       .schedule = domain::Schedule::range(domain::WeekdaySet{domain::Weekday::monday, domain::Weekday::friday},
+                                           TimeOfDay(9, 0), TimeOfDay(10, 0)),
+       .mode = domain::Mode::gentle});
 }
 
 AppList listWith(std::vector<std::string> websites) {
-  return AppList(UUID(), "Reading", domain::Look{}, std::nullopt,
-                 {domain::AppRef{domain::AppID("org.example.Feed"), "Feed"}}, {}, std::move(websites), Date(0));
+  return modeltest::testList({.name = "Reading",
+                              .apps = {domain::AppRef{domain::AppID("org.example.Feed"), "Feed"}},
+                              .websites = std::move(websites)});
 }
 
 ActivityEvent breath(Date at, bool completed = true) {

@@ -1,5 +1,5 @@
 // The Focus filter handed in from the system's Focus, and the words of a refused quit.
-#include "support/AppModelKit.h"
+#include <VossaAppCoreTestKit/AppModelKit.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Focus sessions, ending sources early and emergency exits through the app model.
-#include "support/AppModelKit.h"
+#include <VossaAppCoreTestKit/AppModelKit.h>
 
 #include <gtest/gtest.h>
 
@@ -21,18 +21,18 @@ constexpr double day = 86'400;
 constexpr double toSevenPM = 36'030;
 
 Block makeBlock(std::string name, domain::WeekdaySet days, TimeOfDay from, TimeOfDay to, Mode mode, bool ultraHard) {
-  return Block(UUID(), std::move(name), domain::Look{}, {}, {}, {"news.example"},
-               domain::Schedule::range(std::move(days), from, to), mode, ultraHard, std::nullopt, true, std::nullopt,
-               Date(0));
+  return modeltest::testBlock({.name = std::move(name),
+                               .websites = {"news.example"},
+                               .schedule = domain::Schedule::range(std::move(days), from, to),
+                               .mode = mode,
+                               .ultraHard = ultraHard});
 }
 
 Block evening(Mode mode = Mode::firm, bool ultraHard = false) {
   return makeBlock("Evening", domain::Weekdays::everyDay(), TimeOfDay(18, 0), TimeOfDay(21, 0), mode, ultraHard);
 }
 
-domain::AppList quietList() {
-  return domain::AppList(UUID(), "Quiet", domain::Look{}, std::nullopt, {}, {}, {"video.example"}, Date(0));
-}
+domain::AppList quietList() { return modeltest::testList({.name = "Quiet", .websites = {"video.example"}}); }
 
 domain::FocusSetup setup(const domain::AppList& list, Mode mode, bool ultraHard = false) {
   return domain::FocusSetup(domain::FocusSession::Duration::short_, {list.id}, mode, ultraHard, false);

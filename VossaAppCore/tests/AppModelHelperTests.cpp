@@ -1,6 +1,6 @@
 // The helper synchronisation on virtual time: the wanted hold, begin, heartbeat and end, the
 // fallback guard and its log lines, and installing, checking and removing the helper.
-#include "support/AppModelKit.h"
+#include <VossaAppCoreTestKit/AppModelKit.h>
 
 #include <VossaAppCore/GuardSetupStep.h>
 
@@ -154,10 +154,8 @@ TEST(AppModelHelper, FirstPassAfterLaunchEndsWhatAnEarlierRunLeft) {
 TEST(AppModelHelper, RelaunchDuringAnUltraHardBlockBeginsAtOnceThroughThePass) {
   AppModelKit kit;
   // Every day 09:00 to 17:00, firm with Ultra Hard mode; the clock starts at 08:59:30.
-  kit.store->save(domain::Block(UUID(), "Work", domain::Look{}, {}, {}, {"example.com"},
-                                domain::Schedule::range(domain::Weekdays::everyDay(), domain::TimeOfDay(9, 0),
-                                                        domain::TimeOfDay(17, 0)),
-                                domain::Mode::firm, true, std::nullopt, true, std::nullopt, Date(0)));
+  kit.store->save(modeltest::testBlock(
+      {.name = "Work", .websites = {"example.com"}, .schedule = modeltest::daily(9, 17), .ultraHard = true}));
   kit.clocks->advance(60);
   kit.setup->pretendHelper("on");
   auto model = kit.makeModel();

@@ -59,8 +59,9 @@ TEST(AppModelLoginItems, ASwitchOffDuringAHoldIsNotedAndAnnouncedOncePerHold) {
   ASSERT_EQ(f.notices(), 1);
   EXPECT_EQ(
       f.k.kit.notifier->sent().back(),
-      (VossaNotification{std::string(switchedOffID), "Vossa was switched off in Login Items",
-                         "Work stays in Ultra Hard mode while Vossa runs. You can turn Vossa back on in Login Items.",
+      (VossaNotification{std::string(switchedOffID), "Vossa’s background service was switched off",
+                         "Work stays in Ultra Hard mode while Vossa runs. You can switch the service back on in a "
+                         "terminal.",
                          std::nullopt}));
   EXPECT_EQ(f.k.kit.store->saves("loginItemsSwitchNotified"), 1);
   ASSERT_TRUE(KeepAliveKit::written());

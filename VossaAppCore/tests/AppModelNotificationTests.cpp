@@ -1,7 +1,7 @@
 // The notification plan: the one-minute warning, the focus-done note and the weekly recap, worked
 // out afresh on every pass and handed to the notifier only where they changed; and the names of
 // unlock targets.
-#include "support/AppModelKit.h"
+#include <VossaAppCoreTestKit/AppModelKit.h>
 
 #include <VossaData/StoredKey.h>
 
@@ -83,9 +83,7 @@ UnlockGrant websiteGrant(UUID id, Date start, UnlockWindow window, std::string h
   return UnlockGrant(id, domain::UnlockTarget::website(std::move(host)), std::nullopt, std::nullopt, start, window);
 }
 
-domain::AppList namedList(const char* name) {
-  return domain::AppList(UUID(), name, domain::Look{}, std::nullopt, {}, {}, {"example.com"}, Date(0));
-}
+domain::AppList namedList(const char* name) { return modeltest::testList({.name = name, .websites = {"example.com"}}); }
 
 domain::FocusSession focusOver(Date start, std::vector<UUID> lists) {
   return domain::FocusSession(uuid("11111111-2222-3333-4444-555555555555"), start,
@@ -304,7 +302,7 @@ TEST(AppModelNotifications, TargetNamesComeFromTheCatalogueThenTheListsThenTheId
   const domain::AppID notes("com.example.Notes");
   const domain::AppID game("com.example.Game");
   auto listWith = [](const char* name, std::vector<domain::AppRef> apps) {
-    return domain::AppList(UUID(), name, domain::Look{}, std::nullopt, std::move(apps), {}, {}, Date(0));
+    return modeltest::testList({.name = name, .apps = std::move(apps)});
   };
   auto model = p.makeModel(std::nullopt, {InstalledApp{mail, "Mail", std::nullopt, std::nullopt}});
   AppModelTestAccess::assign(

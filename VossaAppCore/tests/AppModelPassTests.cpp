@@ -1,5 +1,5 @@
 // The reconcile pass and its two timers, on virtual time.
-#include "support/AppModelKit.h"
+#include <VossaAppCoreTestKit/AppModelKit.h>
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,7 @@ constexpr double day = 86'400;
 
 // Blocks example.com every day from 09:00 to 17:00 (the kit's clock starts at 08:59:30).
 domain::Block workBlock() {
-  return domain::Block(UUID(), "Work", domain::Look{}, {}, {}, {"example.com"},
-                       domain::Schedule::range(domain::Weekdays::everyDay(), domain::TimeOfDay(9, 0),
-                                               domain::TimeOfDay(17, 0)),
-                       domain::Mode::firm, false, std::nullopt, true, std::nullopt, Date(0));
+  return modeltest::testBlock({.name = "Work", .websites = {"example.com"}, .schedule = modeltest::daily(9, 17)});
 }
 
 UnlockGrant grant(Date start, UnlockWindow window) {

@@ -256,14 +256,13 @@ TEST(AppModelPause, CaptionsFollowTheSettingAndTheRoute) {
       {CaptionsSetting::whenNoHeadphones, false, false, true},
   };
   for (const Case& c : cases) {
-    breathing::AudioRoute::installReader(std::make_shared<FixedRoute>(c.headphones));
     PauseModel pm;
+    pm.kit.audioRoute = std::make_shared<FixedRoute>(c.headphones);
     pm.settings([&](MacSettings& s) { s.captions = c.setting; });
     AppModel& model = pm.start(c.seeded);
     EXPECT_EQ(model.captionsOn(), c.on) << static_cast<int>(c.setting) << " seeded " << c.seeded << " headphones "
                                         << c.headphones;
   }
-  breathing::AudioRoute::installReader(nullptr);
 }
 
 }  // namespace VOSSA_FILE

@@ -1,6 +1,6 @@
 // Screen-time recording: the sampler's facts as screen-time events, an advance on every pass and
 // a save at most every five minutes, always on quitting.
-#include "support/AppModelKit.h"
+#include <VossaAppCoreTestKit/AppModelKit.h>
 
 #include <Platform/FakeInput.h>
 #include <Platform/FakeSessionEvents.h>

@@ -1,7 +1,7 @@
 // The setup and settings operations of the app model: the login item, notifications, the lock a
 // commitment puts on the settings, the end of the first run, the hot keys' outcome and erasing all
 // data.
-#include "support/AppModelKit.h"
+#include <VossaAppCoreTestKit/AppModelKit.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // What App Intents, App Shortcuts and controls get from the app model: focus sessions started and
 // ended from outside, Blocks turned on and off, and the sentences said back.
-#include "support/AppModelKit.h"
+#include <VossaAppCoreTestKit/AppModelKit.h>
 
 #include <gtest/gtest.h>
 
@@ -134,9 +134,9 @@ TEST(AppModelShortcuts, EndingAFocusFromOutsideStopsOnlyAGentleOne) {
       {"gentle", Mode::gentle, false, ShortcutSurface::shortcut, std::nullopt},
       {"firm from a shortcut", Mode::firm, false, ShortcutSurface::shortcut,
        "Focus is Firm until 10:50, so a shortcut can’t turn it off. Ending early takes a 3-minute breath in Vossa."},
-      {"firm from Control Center", Mode::firm, false, ShortcutSurface::controlCenter,
-       "Focus is Firm until 10:50, so Control Center can’t turn it off. Ending early takes a 3-minute breath in "
-       "Vossa."},
+      {"firm from the Controls window", Mode::firm, false, ShortcutSurface::controlCenter,
+       "Focus is Firm until 10:50, so the Controls window can’t turn it off. Ending early takes a 3-minute breath "
+       "in Vossa."},
       {"Ultra Hard from a shortcut", Mode::firm, true, ShortcutSurface::shortcut,
        "Focus is in Ultra Hard mode until 10:50, so a shortcut can’t turn it off. Nothing ends it early."},
   };
@@ -171,7 +171,7 @@ TEST(AppModelShortcuts, TheFocusControlShowsItsRefusalAsAToast) {
   model.startFocus(domain::FocusSetup(FocusSession::Duration::long_, {f.quiet.id}, Mode::firm, true, false));
 
   const std::string expected =
-      "Focus is in Ultra Hard mode until 10:50, so Control Center can’t turn it off. Nothing ends it early.";
+      "Focus is in Ultra Hard mode until 10:50, so the Controls window can’t turn it off. Nothing ends it early.";
   EXPECT_EQ(model.focusControlOff(), expected);
   EXPECT_EQ(toastText(model), expected);
   const UUID first = model.toast.get()->id;

@@ -1,5 +1,5 @@
 // Starting the app model: what it loads, what it leaves alone, what it registers and arms.
-#include "support/AppModelKit.h"
+#include <VossaAppCoreTestKit/AppModelKit.h>
 
 #include <VossaData/DatabaseStore.h>
 

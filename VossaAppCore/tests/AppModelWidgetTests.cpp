@@ -1,7 +1,7 @@
 // The widget snapshot the app model builds: the status phases of the next day worked out by
 // stepping the planner forward, the state of one moment, the seven days' numbers, and the rest of
 // the snapshot's contents as the widget feed publishes them.
-#include "support/AppModelKit.h"
+#include <VossaAppCoreTestKit/AppModelKit.h>
 
 #include <VossaAppCore/WidgetFeed.h>
 #include <VossaData/StoredKey.h>
@@ -30,8 +30,12 @@ constexpr double toNine = 30;
 
 Block makeBlock(std::string name, domain::WeekdaySet days, TimeOfDay from, TimeOfDay to, Mode mode,
                 bool ultraHard = false, domain::Look look = {}) {
-  return Block(UUID(), std::move(name), look, {}, {}, {"news.example"}, domain::Schedule::range(std::move(days), from, to),
-               mode, ultraHard, std::nullopt, true, std::nullopt, Date(0));
+  return modeltest::testBlock({.name = std::move(name),
+                               .look = look,
+                               .websites = {"news.example"},
+                               .schedule = domain::Schedule::range(std::move(days), from, to),
+                               .mode = mode,
+                               .ultraHard = ultraHard});
 }
 
 Block daily(std::string name, TimeOfDay from, TimeOfDay to, Mode mode, bool ultraHard = false, domain::Look look = {}) {
@@ -39,7 +43,7 @@ Block daily(std::string name, TimeOfDay from, TimeOfDay to, Mode mode, bool ultr
 }
 
 AppList namedList(std::string name, domain::Look look = {}) {
-  return AppList(UUID(), std::move(name), look, std::nullopt, {}, {}, {"video.example"}, Date(0));
+  return modeltest::testList({.name = std::move(name), .look = look, .websites = {"video.example"}});
 }
 
 Snap::Look snapLook(const char* color, const char* symbol) { return Snap::Look{color, symbol}; }

@@ -1,7 +1,7 @@
 #pragma once
 // The kit for the keep-alive record and the login-items watch: the shared keep-alive file emptied
 // first, the Block that makes a commitment, and readings of what the model wrote and recorded.
-#include "support/AppModelKit.h"
+#include <VossaAppCoreTestKit/AppModelKit.h>
 
 #include <SharedState/KeepAliveState.h>
 #include <VossaData/StoredKey.h>
@@ -19,10 +19,8 @@ constexpr double day = 86'400;
 
 // "Work": example.com every day from 09:00 to 17:00, firm, in Ultra Hard mode when asked.
 inline domain::Block workBlock(bool ultraHard) {
-  return domain::Block(
-      UUID(), "Work", domain::Look{}, {}, {}, {"example.com"},
-      domain::Schedule::range(domain::Weekdays::everyDay(), domain::TimeOfDay(9, 0), domain::TimeOfDay(17, 0)),
-      domain::Mode::firm, ultraHard, std::nullopt, true, std::nullopt, Date(0));
+  return modeltest::testBlock(
+      {.name = "Work", .websites = {"example.com"}, .schedule = modeltest::daily(9, 17), .ultraHard = ultraHard});
 }
 
 // The kit with no keep-alive file from an earlier test of this process and the bundle at a known

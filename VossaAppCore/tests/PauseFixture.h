@@ -1,7 +1,7 @@
 #pragma once
 // A model with a blocking service that keeps every finished reach, its outcome and what the model
 // had done by then, plus makers of Blocks, lists, focus sessions and reaches for the pause tests.
-#include "support/AppModelKit.h"
+#include <VossaAppCoreTestKit/AppModelKit.h>
 
 #include <VossaData/StoredKey.h>
 
@@ -39,16 +39,16 @@ class FinishingService final : public blocking::BlockingService {
 // 09:00 to 17:00 every day over the given apps and websites.
 inline domain::Block dayBlock(std::string name, domain::Mode mode, std::vector<domain::AppRef> apps,
                               std::vector<std::string> websites, std::vector<UUID> lists = {}) {
-  return domain::Block(UUID(), std::move(name), domain::Look{}, std::move(lists), std::move(apps),
-                       std::move(websites),
-                       domain::Schedule::range(domain::Weekdays::everyDay(), domain::TimeOfDay(9, 0),
-                                               domain::TimeOfDay(17, 0)),
-                       mode, false, std::nullopt, true, std::nullopt, Date(0));
+  return modeltest::testBlock({.name = std::move(name),
+                               .lists = std::move(lists),
+                               .apps = std::move(apps),
+                               .websites = std::move(websites),
+                               .schedule = modeltest::daily(9, 17),
+                               .mode = mode});
 }
 
 inline domain::AppList listOf(std::vector<domain::AppRef> apps, std::vector<std::string> websites = {}) {
-  return domain::AppList(UUID(), "Chatty", domain::Look{}, std::nullopt, std::move(apps), {}, std::move(websites),
-                         Date(0));
+  return modeltest::testList({.name = "Chatty", .apps = std::move(apps), .websites = std::move(websites)});
 }
 
 inline blocking::Reach appReach(std::string bundleID, std::string name,

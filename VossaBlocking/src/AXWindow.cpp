@@ -1,38 +1,20 @@
 #include <VossaBlocking/AXWindow.h>
 
-#include <Platform/WindowSystem.h>
-
 namespace vossa::blocking {
 
-std::optional<platform::QuartzRect> AXWindow::frame() const {
-  auto system = platform::installedWindowSystem();
-  return system ? system->frame(element) : std::nullopt;
-}
+std::optional<platform::QuartzRect> AXWindow::frame() const { return system ? system->frame(element) : std::nullopt; }
 
-std::optional<std::string> AXWindow::subrole() const {
-  auto system = platform::installedWindowSystem();
-  return system ? system->subrole(element) : std::nullopt;
-}
+std::optional<std::string> AXWindow::subrole() const { return system ? system->subrole(element) : std::nullopt; }
 
 bool AXWindow::isStandard() const { return subrole() == "AXStandardWindow"; }
 
-bool AXWindow::isMinimized() const {
-  auto system = platform::installedWindowSystem();
-  return system && system->isMinimized(element);
-}
+bool AXWindow::isMinimized() const { return system && system->isMinimized(element); }
 
-bool AXWindow::isFullScreen() const {
-  auto system = platform::installedWindowSystem();
-  return system && system->isFullScreen(element);
-}
+bool AXWindow::isFullScreen() const { return system && system->isFullScreen(element); }
 
-bool AXWindow::hasToolbar() const {
-  auto system = platform::installedWindowSystem();
-  return system && !system->toolbarFrames(element).empty();
-}
+bool AXWindow::hasToolbar() const { return system && !system->toolbarFrames(element).empty(); }
 
 std::optional<platform::QuartzRect> AXWindow::toolbarFrame() const {
-  auto system = platform::installedWindowSystem();
   if (!system) return std::nullopt;
   auto toolbars = system->toolbarFrames(element);
   if (toolbars.empty()) return std::nullopt;
@@ -41,17 +23,16 @@ std::optional<platform::QuartzRect> AXWindow::toolbarFrame() const {
 
 namespace AXApp {
 
-std::vector<AXWindow> windows(std::int32_t pid) {
+std::vector<AXWindow> windows(platform::WindowSystem* system, std::int32_t pid) {
   std::vector<AXWindow> out;
-  if (auto system = platform::installedWindowSystem())
-    for (std::uint32_t w : system->windows(pid)) out.push_back({w});
+  if (system)
+    for (std::uint32_t w : system->windows(pid)) out.push_back({w, system});
   return out;
 }
 
-std::optional<AXWindow> focusedWindow(std::int32_t pid) {
-  auto system = platform::installedWindowSystem();
+std::optional<AXWindow> focusedWindow(platform::WindowSystem* system, std::int32_t pid) {
   if (!system) return std::nullopt;
-  if (auto w = system->focusedWindow(pid)) return AXWindow{*w};
+  if (auto w = system->focusedWindow(pid)) return AXWindow{*w, system};
   return std::nullopt;
 }
 

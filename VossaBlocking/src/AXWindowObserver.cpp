@@ -48,8 +48,8 @@ std::optional<VOSSA_FILE::Event> AXWindowObserver::eventFromRaw(std::string_view
   return std::nullopt;
 }
 
-std::unique_ptr<AXWindowObserver> AXWindowObserver::make(std::int32_t pid, Handler handler) {
-  auto system = platform::installedWindowSystem();
+std::unique_ptr<AXWindowObserver> AXWindowObserver::make(platform::WindowSystem* system, std::int32_t pid,
+                                                         Handler handler) {
   if (!system) return nullptr;
   auto box = std::make_shared<Box>(Box{std::move(handler)});
   // The observer's address is not known yet: the box forwards to it once it exists.
@@ -59,14 +59,15 @@ std::unique_ptr<AXWindowObserver> AXWindowObserver::make(std::int32_t pid, Handl
   });
   if (!observation) return nullptr;
   for (const char* name : VOSSA_FILE::kApplicationNotifications) observation->add(platform::applicationElement, name);
-  std::unique_ptr<AXWindowObserver> observer(new AXWindowObserver(std::move(box), std::move(observation)));
+  std::unique_ptr<AXWindowObserver> observer(new AXWindowObserver(*system, std::move(box), std::move(observation)));
   *target = observer.get();
   observer->target_ = std::move(target);
   return observer;
 }
 
-AXWindowObserver::AXWindowObserver(std::shared_ptr<Box> box, std::unique_ptr<platform::WindowObservation> observation)
-    : box_(std::move(box)), observation_(std::move(observation)) {}
+AXWindowObserver::AXWindowObserver(platform::WindowSystem& system, std::shared_ptr<Box> box,
+                                   std::unique_ptr<platform::WindowObservation> observation)
+    : system_(system), box_(std::move(box)), observation_(std::move(observation)) {}
 
 AXWindowObserver::~AXWindowObserver() {
   if (target_) *target_ = nullptr;
@@ -99,7 +100,7 @@ void AXWindowObserver::deliver(std::uint32_t element, const std::string& notific
   if (match == VOSSA_FILE::kNotifications.end()) return;
   // The handler may invalidate or destroy this observer: it runs on its own copy of the box.
   auto box = box_;
-  box->handler(match->second, AXWindow{element});
+  box->handler(match->second, AXWindow{element, &system_});
 }
 
 }  // namespace vossa::blocking

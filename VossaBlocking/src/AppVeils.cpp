@@ -45,7 +45,7 @@ AppVeils::~AppVeils() {
 }
 
 std::vector<WindowInfo> AppVeils::appWindows() const {
-  return WindowList::appWindows(app_.pid, WindowList::onScreen());
+  return WindowList::appWindows(app_.pid, WindowList::onScreen(ports_.windows));
 }
 
 bool AppVeils::isFrontmost() const {
@@ -68,7 +68,7 @@ void AppVeils::present(Date at, const std::vector<QuartzRect>& frames, Completio
     panel->setTitle(decision_.restingLine);
     panel->setLevel(VeilPanel::floatingLevel);
     setResting(*panel, BlockDecision::Resting::otherWindows);
-    panel->place(frames.front(), style_.fallbackRadius);
+    panel->place(frames.front(), style_.fallbackRadius, ports_.screens);
     panel->orderFrontRegardless();
     panels_[++nextKey_] = Tracked{std::move(panel), std::nullopt, std::nullopt, false};
   }
@@ -110,10 +110,11 @@ std::optional<Reach> AppVeils::raise(const std::vector<WindowInfo>& windows, Dat
 }
 
 Reach::Presentation AppVeils::presentation(const WindowInfo& window) const {
-  if (!AccessibilityPermission::isGranted()) return Reach::Presentation::room(RoomReason::noAccessibility);
-  const AppKitRect rect = ScreenCoordinates::appKitRect(window.frame);
-  if (auto screens = platform::installedScreens()) {
-    for (const auto& screen : screens->screens()) {
+  if (!AccessibilityPermission::isGranted(ports_.windows))
+    return Reach::Presentation::room(RoomReason::noAccessibility);
+  const AppKitRect rect = ScreenCoordinates::appKitRect(window.frame, ports_.screens);
+  if (ports_.screens) {
+    for (const auto& screen : ports_.screens->screens()) {
       const bool fills = screen.frame.width <= rect.width + 1 && screen.frame.height <= rect.height + 1 &&
                          screen.frame.intersectionArea(rect) > 0;
       if (fills) return Reach::Presentation::room(RoomReason::fullScreen);
@@ -171,7 +172,7 @@ void AppVeils::place(const std::vector<WindowInfo>& windows, std::optional<std::
       if (panel.restingSituation != situation) setResting(panel, situation);
     }
 
-    panel.place(window.frame, style_.fallbackRadius);
+    panel.place(window.frame, style_.fallbackRadius, ports_.screens);
     const int level = isReachWindow || frontmost ? VeilPanel::floatingLevel : VeilPanel::normalLevel;
     panel.setLevel(level);
     panel.orderFrontRegardless();
@@ -203,9 +204,9 @@ void AppVeils::showRoom(const Reach& reach, const WindowInfo& window) {
   }
   room_->setContent(content_(reach));
 
-  auto screen = ScreenCoordinates::screenContaining(ScreenCoordinates::appKitRect(window.frame));
-  if (!screen)
-    if (auto screens = platform::installedScreens()) screen = screens->mainScreen();
+  auto screen =
+      ScreenCoordinates::screenContaining(ScreenCoordinates::appKitRect(window.frame, ports_.screens), ports_.screens);
+  if (!screen && ports_.screens) screen = ports_.screens->mainScreen();
   if (!screen) return;  // nowhere to show it: it keeps its content, hidden
 
   const bool fullScreen = reach.presentation.roomReason() == RoomReason::fullScreen;
@@ -277,7 +278,8 @@ void AppVeils::orderOutWindowVeils() {
 std::vector<QuartzRect> AppVeils::frames() const {
   std::vector<QuartzRect> out;
   out.reserve(panels_.size());
-  for (const auto& [key, entry] : panels_) out.push_back(ScreenCoordinates::quartzRect(entry.panel->frame()));
+  for (const auto& [key, entry] : panels_)
+    out.push_back(ScreenCoordinates::quartzRect(entry.panel->frame(), ports_.screens));
   return out;
 }
 
@@ -321,10 +323,10 @@ void AppVeils::makeKey(const std::shared_ptr<VeilPanel>& panel) {
 // ---- Accessibility ----
 
 void AppVeils::startObserving() {
-  if (observer_ || !AccessibilityPermission::isGranted()) return;
-  observer_ = AXWindowObserver::make(app_.pid, [this, alive = alive_.weak()](auto event, const AXWindow& element) {
-    if (!alive.expired()) handle(event, element);
-  });
+  if (observer_ || !AccessibilityPermission::isGranted(ports_.windows)) return;
+  observer_ =
+      AXWindowObserver::make(ports_.windows, app_.pid,
+                             guarded(alive_, [this](auto event, const AXWindow& element) { handle(event, element); }));
   if (!observer_) return;
   for (const auto& [key, entry] : panels_)
     if (entry.element) observer_->watch(*entry.element);
@@ -334,8 +336,8 @@ void AppVeils::startObserving() {
 }
 
 void AppVeils::followFrames() {
-  if (!AccessibilityPermission::isGranted()) return;
-  const auto elements = AXApp::windows(app_.pid);
+  if (!AccessibilityPermission::isGranted(ports_.windows)) return;
+  const auto elements = AXApp::windows(ports_.windows, app_.pid);
   // A window still moving (a window manager animates a window coming back from its icon) is
   // followed by looking again shortly, until its frame holds still and its element is found.
   bool moving = false;
@@ -344,7 +346,7 @@ void AppVeils::followFrames() {
     const auto windows = appWindows();
     auto window = std::find_if(windows.begin(), windows.end(), [&](const auto& w) { return w.id == *entry.windowID; });
     if (window == windows.end()) continue;
-    const AppKitRect now = ScreenCoordinates::appKitRect(window->frame);
+    const AppKitRect now = ScreenCoordinates::appKitRect(window->frame, ports_.screens);
     if (!(entry.panel->frame() == now)) {
       entry.panel->setFrame(now);
       moving = true;
@@ -443,7 +445,7 @@ void AppVeils::follow(int key, const AXWindow& element) {
     }
   }
   entry.panel->setCornerRadius(windowCornerRadius(element));
-  entry.panel->setFrame(ScreenCoordinates::appKitRect(*frame));
+  entry.panel->setFrame(ScreenCoordinates::appKitRect(*frame, ports_.screens));
 }
 
 }  // namespace vossa::blocking

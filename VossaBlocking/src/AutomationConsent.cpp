@@ -1,11 +1,8 @@
 #include <VossaBlocking/AutomationConsent.h>
 
-#include <Platform/ScriptHost.h>
-
 namespace vossa::blocking {
 
-AutomationConsent AutomationConsent::status(const std::string& bundleID, bool prompt) {
-  auto host = platform::installedScriptHost();
+AutomationConsent AutomationConsent::status(platform::ScriptHost* host, const std::string& bundleID, bool prompt) {
   if (!host) return unknown(-1);
   return forStatus(host->consentStatus(bundleID, prompt));
 }

@@ -39,8 +39,9 @@ BrowserScripting::Failure BrowserScripting::Failure::forError(const platform::Sc
   }
 }
 
-BrowserScripting::BrowserScripting(KnownBrowser browser, MainExecutor& executor)
-    : browser_(std::move(browser)), executor_(executor), worker_([this] { work(); }) {}
+BrowserScripting::BrowserScripting(KnownBrowser browser, MainExecutor& executor,
+                                   std::shared_ptr<platform::ScriptHost> host)
+    : browser_(std::move(browser)), executor_(executor), host_(std::move(host)), worker_([this] { work(); }) {}
 
 BrowserScripting::~BrowserScripting() {
   {
@@ -70,8 +71,8 @@ std::string BrowserScripting::script(platform::ScriptForm::Operation operation, 
   return platform::scriptText({operation, browser_.bundleID, VOSSA_FILE::scriptFamily(browser_.family), url});
 }
 
-BrowserScripting::Result<std::optional<std::string>> BrowserScripting::execute(const std::string& source) {
-  auto host = platform::installedScriptHost();
+BrowserScripting::Result<std::optional<std::string>> BrowserScripting::execute(platform::ScriptHost* host,
+                                                                               const std::string& source) {
   if (!host) return unexpected(Failure::scriptError(-1, "compile"));
   auto outcome = host->execute(source);
   if (!outcome) return unexpected(Failure::forError(outcome.error()));
@@ -80,7 +81,7 @@ BrowserScripting::Result<std::optional<std::string>> BrowserScripting::execute(c
 
 void BrowserScripting::run(std::string source, Completion<std::optional<std::string>> done) {
   auto item = [this, source = std::move(source), done = std::move(done)]() mutable {
-    auto result = execute(source);
+    auto result = execute(host_.get(), source);
     executor_.post(token_, [done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); });
   };
   {

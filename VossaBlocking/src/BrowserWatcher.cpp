@@ -37,10 +37,11 @@ std::optional<BrowserCoverage::State> coverageState(std::string_view stored) {
 }
 
 BrowserWatcher::BrowserWatcher(MainExecutor& executor, platform::Workspace& workspace, UserDefaults& defaults,
-                               Clock now)
+                               std::shared_ptr<platform::ScriptHost> scripts, Clock now)
     : executor_(executor),
       workspace_(workspace),
       defaults_(defaults),
+      scripts_(std::move(scripts)),
       now_(std::move(now)),
       log_(std::string(identity::identifierPrefix), "Browsers") {}
 
@@ -65,10 +66,12 @@ void BrowserWatcher::start() {
   executor_.assertMainThread();
   // Each request goes to the main thread and is answered from there; a request that arrives
   // after the watcher is gone is not found.
-  auto handler = [executor = &executor_, alive = lifetime_.weak(), self = this](TabPageServer::Request request,
-                                                                                TabPageServer::Reply reply) {
-    executor->post([alive, self, request = std::move(request), reply = std::move(reply)] {
-      reply(alive.expired() ? TabPageServer::Response::notFound() : self->handle(request));
+  auto answer = guarded(lifetime_, [this](const TabPageServer::Request& request) {
+    return std::optional<TabPageServer::Response>(handle(request));
+  });
+  auto handler = [executor = &executor_, answer](TabPageServer::Request request, TabPageServer::Reply reply) {
+    executor->post([answer, request = std::move(request), reply = std::move(reply)]() mutable {
+      reply(answer(request).value_or(TabPageServer::Response::notFound()));
     });
   };
   if (server_) server_->stop();
@@ -93,7 +96,7 @@ void BrowserWatcher::frontApplicationChanged(const platform::RunningApp& app) {
   executor_.assertMainThread();
   std::optional<KnownBrowser> row = app.bundleIdentifier ? KnownBrowser::named(*app.bundleIdentifier) : std::nullopt;
   if (!row || row->family == KnownBrowser::Family::uncovered) return stopWatching();
-  const AutomationConsent consent = AutomationConsent::status(row->bundleID, false);
+  const AutomationConsent consent = AutomationConsent::status(scripts_.get(), row->bundleID, false);
   if (consent.isGranted()) {
     front_ = row;
     awaitingConsent_.reset();
@@ -129,7 +132,8 @@ void BrowserWatcher::refresh() { checkNow(); }
 
 void BrowserWatcher::checkNow() {
   executor_.assertMainThread();
-  if (!front_ && awaitingConsent_ && AutomationConsent::status(awaitingConsent_->bundleID, false).isGranted())
+  if (!front_ && awaitingConsent_ &&
+      AutomationConsent::status(scripts_.get(), awaitingConsent_->bundleID, false).isGranted())
     front_ = std::exchange(awaitingConsent_, std::nullopt);
   if (!front_ || reading_) return;
   reading_ = true;
@@ -139,7 +143,7 @@ void BrowserWatcher::checkNow() {
 
 BrowserScripting& BrowserWatcher::scripting(const KnownBrowser& browser) {
   auto& slot = scripting_[browser.bundleID];
-  if (!slot) slot = std::make_unique<BrowserScripting>(browser, executor_);
+  if (!slot) slot = std::make_unique<BrowserScripting>(browser, executor_, scripts_);
   return *slot;
 }
 
@@ -218,14 +222,15 @@ void BrowserWatcher::finish(const Reach& reach, const PauseOutcome& outcome) {
   });
 }
 
-std::vector<BrowserCoverage> BrowserWatcher::coverage(const platform::Workspace& workspace, UserDefaults& defaults) {
+std::vector<BrowserCoverage> BrowserWatcher::coverage(platform::ScriptHost* scripts,
+                                                      const platform::Workspace& workspace, UserDefaults& defaults) {
   std::vector<BrowserCoverage> out;
   for (const KnownBrowser& row : KnownBrowser::all())
-    if (auto one = coverage(row, workspace, defaults)) out.push_back(std::move(*one));
+    if (auto one = coverage(scripts, row, workspace, defaults)) out.push_back(std::move(*one));
   return out;
 }
 
-std::optional<BrowserCoverage> BrowserWatcher::coverage(const KnownBrowser& browser,
+std::optional<BrowserCoverage> BrowserWatcher::coverage(platform::ScriptHost* scripts, const KnownBrowser& browser,
                                                         const platform::Workspace& workspace,
                                                         UserDefaults& defaults) {
   using State = BrowserCoverage::State;
@@ -246,7 +251,7 @@ std::optional<BrowserCoverage> BrowserWatcher::coverage(const KnownBrowser& brow
         else
           return coverageState(defaults.string(key).value_or("")).value_or(State::needsPermission);
       },
-      AutomationConsent::status(browser.bundleID, false).value());
+      AutomationConsent::status(scripts, browser.bundleID, false).value());
   defaults.set(key, storedName(state));
   return BrowserCoverage{browser, state};
 }

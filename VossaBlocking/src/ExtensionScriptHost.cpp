@@ -8,6 +8,7 @@
 #include <Foundation/Bundle.h>
 #include <Foundation/Files.h>
 #include <Foundation/JSON.h>
+#include <Foundation/MainThreadAnswer.h>
 #include <Platform/AppNaming.h>
 #include <Platform/ScriptForms.h>
 #include <VossaIdentity.h>
@@ -20,7 +21,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <list>
 #include <map>
@@ -31,6 +31,11 @@ namespace vossa::blocking {
 
 namespace messages = browser_messages;
 using platform::ScriptHost;
+
+// A script's outcome, handed from the main thread to the thread that waits for it.
+using OutcomeSlot = MainThreadAnswer<ScriptHost::Outcome>;
+// A prompt's answer; none when no answer can come (the host shut down).
+using PromptSlot = MainThreadAnswer<std::optional<ExtensionScriptHost::PromptAnswer>>;
 
 namespace {
 namespace VOSSA_FILE {
@@ -100,39 +105,6 @@ class ExtensionScriptHost::Core {
   std::vector<std::string> connectedBrowsers() const;
 
  private:
-  // One answer handed from the main thread to a waiting thread, once. (The members' types live in
-  // this class, which is the header's: a file-private type would give them internal linkage.)
-  template <class T>
-  class Slot {
-   public:
-    // The first value counts; later ones are dropped.
-    void fill(T value) {
-      std::lock_guard guard(mutex_);
-      if (value_) return;
-      value_.emplace(std::move(value));
-      filled_.notify_all();
-    }
-    // The value, or none when `realSeconds` passed first.
-    std::optional<T> wait(double realSeconds) {
-      std::unique_lock lock(mutex_);
-      filled_.wait_for(lock, std::chrono::duration<double>(realSeconds), [&] { return value_.has_value(); });
-      return value_;
-    }
-    std::optional<T> peek() {
-      std::lock_guard guard(mutex_);
-      return value_;
-    }
-
-   private:
-    std::mutex mutex_;
-    std::condition_variable filled_;
-    std::optional<T> value_;
-  };
-
-  using OutcomeSlot = Slot<ScriptHost::Outcome>;
-  // A prompt's answer; none when no answer can come (the host shut down).
-  using PromptSlot = Slot<std::optional<ExtensionScriptHost::PromptAnswer>>;
-
   struct Connection {
     int fd = -1;
     std::uint64_t serial = 0;
@@ -234,8 +206,8 @@ void ExtensionScriptHost::Core::shutDown() {
   while (!connections_.empty()) close(connections_.front().serial, "the host stopped");
   std::lock_guard guard(mutex_);
   closed_ = true;
-  for (const auto& slot : waitingScripts_) slot->fill(VOSSA_FILE::noConnection("The script host stopped."));
-  for (const auto& slot : waitingPrompts_) slot->fill(std::nullopt);
+  for (const auto& slot : waitingScripts_) slot->give(VOSSA_FILE::noConnection("The script host stopped."));
+  for (const auto& slot : waitingPrompts_) slot->give(std::nullopt);
 }
 
 void ExtensionScriptHost::Core::noteRunning() {
@@ -361,7 +333,7 @@ void ExtensionScriptHost::Core::resolve(std::int64_t id, ScriptHost::Outcome out
   if (it == pending_.end()) return;
   auto slot = std::move(it->second.slot);
   pending_.erase(it);
-  slot->fill(std::move(outcome));
+  slot->give(std::move(outcome));
 }
 
 void ExtensionScriptHost::Core::send(const std::string& bundleID, messages::Request request,
@@ -371,15 +343,15 @@ void ExtensionScriptHost::Core::send(const std::string& bundleID, messages::Requ
     if (it->bundleID == bundleID) connection = &*it;
   if (!connection) {
     if (isRunning(bundleID))
-      slot->fill(VOSSA_FILE::noConnection("The browser extension isn't connected."));
+      slot->give(VOSSA_FILE::noConnection("The browser extension isn't connected."));
     else
-      slot->fill(VOSSA_FILE::failure(platform::ScriptHost::processNotFound, "Application isn't running."));
+      slot->give(VOSSA_FILE::failure(platform::ScriptHost::processNotFound, "Application isn't running."));
     return;
   }
   request.id = nextID_++;
   auto text = messages::encode(request);
   if (!text || text->size() > messages::maxToBrowser) {
-    slot->fill(VOSSA_FILE::failure(VOSSA_FILE::generalError, "The request cannot be sent to the browser."));
+    slot->give(VOSSA_FILE::failure(VOSSA_FILE::generalError, "The request cannot be sent to the browser."));
     return;
   }
   const std::string bytes = messages::frame(*text);
@@ -426,7 +398,7 @@ ScriptHost::Outcome ExtensionScriptHost::Core::execute(const std::string& source
     if (auto core = self.lock())
       core->send(bundleID, std::move(request), slot);
     else
-      slot->fill(VOSSA_FILE::noConnection("The script host stopped."));
+      slot->give(VOSSA_FILE::noConnection("The script host stopped."));
   });
   auto outcome = slot->wait(options_.realTimeLimit);
   {
@@ -461,13 +433,11 @@ std::int32_t ExtensionScriptHost::Core::consentStatus(const std::string& bundleI
         if (auto core = self.lock())
           core->ask(browser, slot, false);
         else
-          slot->fill(std::nullopt);
+          slot->give(std::nullopt);
       });
-      // The user takes as long as they take; a host that stops answers for them.
-      while (!slot->wait(3600)) {
-        std::lock_guard guard(mutex_);
-        if (closed_) break;
-      }
+      // The user takes as long as they take; a host that shuts down answers for them (shutDown
+      // answers every waiting prompt, and none is added once it has).
+      slot->wait();
       std::lock_guard guard(mutex_);
       waitingPrompts_.erase(slot);
     }
@@ -486,19 +456,18 @@ void ExtensionScriptHost::Core::ask(const KnownBrowser& browser, const std::shar
       log_.error("The browser host's manifest for %{public}s wasn't written: %{public}s", browser.name, written.error());
   }
   if (!prompt_) {
-    slot->fill(std::nullopt);
+    slot->give(std::nullopt);
     return;
   }
   // The answer counts once, whenever it comes; remembering it needs the core still there, which
   // the slot's waiter cannot tell, so the core remembers it here on the main thread.
-  prompt_(browser, [this, slot, bundleID = browser.bundleID, alive = alive_.weak()](PromptAnswer answer) {
-    if (alive.expired()) return;
-    remember(bundleID, answer);
-    slot->fill(answer);
-  });
+  prompt_(browser, guarded(alive_, [this, slot, bundleID = browser.bundleID](PromptAnswer answer) {
+            remember(bundleID, answer);
+            slot->give(answer);
+          }));
   // A caller on the main thread cannot wait: a prompt that answers later leaves it without an
   // answer for now (the answer is still remembered when it comes).
-  if (callerOnMainThread && !slot->peek()) slot->fill(std::nullopt);
+  if (callerOnMainThread && !slot->peek()) slot->give(std::nullopt);
 }
 
 void ExtensionScriptHost::Core::remember(const std::string& bundleID, PromptAnswer answer) {

@@ -54,38 +54,29 @@ VeilsFactory appVeilsFactory(AppVeils::Ports ports) {
 
 LiveBlockingService::LiveBlockingService(Ports ports)
     : ports_(std::move(ports)),
-      browsers_(ports_.executor, ports_.workspace, ports_.defaults, ports_.now),
-      signposts_(std::string(identity::identifierPrefix), "Veil"),
-      self_(std::make_shared<LiveBlockingService*>(this)) {
+      browsers_(ports_.executor, ports_.workspace, ports_.defaults, ports_.scripts, ports_.now),
+      signposts_(std::string(identity::identifierPrefix), "Veil") {
   browsers_.setService(this);
 }
 
 LiveBlockingService::~LiveBlockingService() {
-  // Veils go without animation: nothing is left to fade them.
-  self_.reset();
+  // Veils go without animation: nothing is left to fade them, and nothing they call back reaches
+  // the service from here on.
+  alive_.end();
   observers_.clear();
   healthTimer_.cancel();
   auto veils = std::exchange(veils_, {});
   for (auto& [pid, set] : veils) set->lift(false);
 }
 
-std::function<void()> LiveBlockingService::weakly(std::function<void(LiveBlockingService&)> body) const {
-  return [weak = std::weak_ptr<LiveBlockingService*>(self_), body = std::move(body)] {
-    if (auto self = weak.lock()) body(**self);
-  };
-}
-
 void LiveBlockingService::start() {
   if (started_) return;
   started_ = true;
-  std::weak_ptr<LiveBlockingService*> weak = self_;
-  auto withApp = [weak](void (LiveBlockingService::*member)(const platform::RunningApp&)) {
-    return [weak, member](const platform::RunningApp& app) {
-      if (auto self = weak.lock()) ((**self).*member)(app);
-    };
+  auto withApp = [this](void (LiveBlockingService::*member)(const platform::RunningApp&)) {
+    return guarded(alive_, [this, member](const platform::RunningApp& app) { (this->*member)(app); });
   };
   auto plain = [this](void (LiveBlockingService::*member)()) {
-    return weakly([member](LiveBlockingService& service) { (service.*member)(); });
+    return guarded(alive_, [this, member] { (this->*member)(); });
   };
   auto& workspace = ports_.workspace;
   observers_.push_back(workspace.didActivate.connect(withApp(&LiveBlockingService::appActivated)));
@@ -94,15 +85,14 @@ void LiveBlockingService::start() {
   observers_.push_back(workspace.didTerminate.connect(withApp(&LiveBlockingService::applicationTerminated)));
   observers_.push_back(workspace.didHide.connect(withApp(&LiveBlockingService::applicationHidden)));
   observers_.push_back(workspace.didUnhide.connect(withApp(&LiveBlockingService::applicationUnhidden)));
-  auto rebuild = weakly([](LiveBlockingService& service) { service.liftAllAndRefresh(); });
+  auto rebuild = guarded(alive_, [this] { liftAllAndRefresh(); });
   observers_.push_back(workspace.activeSpaceDidChange.connect(rebuild));
   observers_.push_back(workspace.screenParametersDidChange.connect(rebuild));
   // This application becoming active: the workspace reports it as an activation of our own
   // process, which appActivated otherwise ignores.
-  observers_.push_back(workspace.didActivate.connect([weak, own = ports_.ownPID](const platform::RunningApp& app) {
-    if (app.pid != own) return;
-    if (auto self = weak.lock()) (**self).recheckHealth();
-  }));
+  observers_.push_back(workspace.didActivate.connect(guarded(alive_, [this](const platform::RunningApp& app) {
+    if (app.pid == ports_.ownPID) recheckHealth();
+  })));
 
   browsers_.start();
   recheckHealth();
@@ -240,17 +230,14 @@ std::shared_ptr<BlockedAppVeils> LiveBlockingService::makeVeils(const AppIdentit
   style.blurred = veilBlurred;
   style.fadeInDuration = 0.4;
   style.liftDuration = 0.4;
-  std::weak_ptr<LiveBlockingService*> weak = self_;
-  auto resting = [weak, app, decision](BlockDecision::Resting situation) -> platform::AnyView {
-    auto self = weak.lock();
-    auto* policy = self ? (**self).policy() : nullptr;
-    return policy ? policy->restingContent(app, decision, situation) : platform::AnyView();
-  };
-  auto content = [weak](const Reach& reach) -> platform::AnyView {
-    auto self = weak.lock();
-    auto* policy = self ? (**self).policy() : nullptr;
-    return policy ? policy->veilContent(reach) : platform::AnyView();
-  };
+  auto resting = guarded(alive_, [this, app, decision](BlockDecision::Resting situation) {
+    auto* current = policy();
+    return current ? current->restingContent(app, decision, situation) : platform::AnyView();
+  });
+  auto content = guarded(alive_, [this](const Reach& reach) {
+    auto* current = policy();
+    return current ? current->veilContent(reach) : platform::AnyView();
+  });
   return ports_.veils(app, decision, std::move(style), std::move(resting), std::move(content));
 }
 
@@ -262,25 +249,23 @@ void LiveBlockingService::present(const std::shared_ptr<BlockedAppVeils>& veils,
     frames = std::move(found->second);
     remembered_.erase(found);
   }
-  std::weak_ptr<LiveBlockingService*> weakService = self_;
   std::weak_ptr<BlockedAppVeils> weakVeils = veils;
   presenting_[pid] = veils;
   Logger signposts = signposts_;
-  veils->present(ports_.now(), frames,
-                 [weakService, weakVeils, pid, interval, signposts](std::optional<Reach> reach) {
-                   signposts.debug("end Veil %d", interval);
-                   auto self = weakService.lock();
-                   auto veils = weakVeils.lock();
-                   if (!self || !veils) return;
-                   auto& service = **self;
-                   if (service.isPresenting(pid, veils)) service.presenting_.erase(pid);
-                   if (!reach) {
-                     if (auto found = service.veils_.find(pid); found != service.veils_.end() && found->second == veils)
-                       service.veils_.erase(found);
-                     return;
-                   }
-                   if (auto* policy = service.policy()) policy->didReach(*reach);
-                 });
+  auto presented = guarded(alive_, [this, weakVeils, pid](const std::optional<Reach>& reach) {
+    auto veils = weakVeils.lock();
+    if (!veils) return;
+    if (isPresenting(pid, veils)) presenting_.erase(pid);
+    if (!reach) {
+      if (auto found = veils_.find(pid); found != veils_.end() && found->second == veils) veils_.erase(found);
+      return;
+    }
+    if (auto* current = policy()) current->didReach(*reach);
+  });
+  veils->present(ports_.now(), frames, [presented, interval, signposts](std::optional<Reach> reach) mutable {
+    signposts.debug("end Veil %d", interval);
+    presented(reach);
+  });
 }
 
 std::optional<platform::RunningApp> LiveBlockingService::runningApp(std::int32_t pid) const {
@@ -314,12 +299,12 @@ void LiveBlockingService::finish(const Reach& reach, const PauseOutcome& outcome
     }
   }
   if (veils) veils->lift(true);
-  ports_.executor.oneShot(refreshDelay, 0, weakly([](LiveBlockingService& service) { service.refresh(); })).detach();
+  ports_.executor.oneShot(refreshDelay, 0, guarded(alive_, [this] { refresh(); })).detach();
 }
 
 void LiveBlockingService::recheckHealth() {
   BlockingHealth health;
-  health.accessibility = AccessibilityPermission::isGranted();
+  health.accessibility = AccessibilityPermission::isGranted(ports_.windows);
   health.browsers = browsers_.coverage();
   health.loginItem = LoginItem(ports_.services).state();
   health.keepAliveRegistered = KeepAliveAgent(ports_.services).isRegistered();

@@ -2,8 +2,7 @@
 
 namespace vossa::blocking::ScreenCoordinates {
 
-double mainDisplayHeight() {
-  auto screens = platform::installedScreens();
+double mainDisplayHeight(const platform::Screens* screens) {
   if (!screens) return 0;
   auto list = screens->screens();
   if (!list.empty()) return list.front().frame.height;
@@ -19,12 +18,15 @@ QuartzRect quartzRect(const AppKitRect& appKit, double height) {
   return {appKit.x, height - appKit.maxY(), appKit.width, appKit.height};
 }
 
-AppKitRect appKitRect(const QuartzRect& quartz) { return appKitRect(quartz, mainDisplayHeight()); }
+AppKitRect appKitRect(const QuartzRect& quartz, const platform::Screens* screens) {
+  return appKitRect(quartz, mainDisplayHeight(screens));
+}
 
-QuartzRect quartzRect(const AppKitRect& appKit) { return quartzRect(appKit, mainDisplayHeight()); }
+QuartzRect quartzRect(const AppKitRect& appKit, const platform::Screens* screens) {
+  return quartzRect(appKit, mainDisplayHeight(screens));
+}
 
-std::optional<Screen> screenContaining(const AppKitRect& rect) {
-  auto screens = platform::installedScreens();
+std::optional<Screen> screenContaining(const AppKitRect& rect, const platform::Screens* screens) {
   if (!screens) return std::nullopt;
   auto list = screens->screens();
   if (list.empty()) return screens->mainScreen();

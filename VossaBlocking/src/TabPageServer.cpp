@@ -3,24 +3,23 @@
 #include <VossaBlocking/TabPageServer.h>
 
 #include <Foundation/Fatal.h>
+#include <Foundation/PollExecutor.h>
 #include <Foundation/Random.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sys/epoll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
-#include <system_error>
+#include <functional>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace vossa::blocking {
@@ -28,17 +27,12 @@ namespace vossa::blocking {
 namespace {
 namespace VOSSA_FILE {
 
-using Clock = std::chrono::steady_clock;
-
 // A request that has not ended by this size is given up.
 constexpr std::size_t bufferLimit = 1'000'000;
 constexpr std::size_t readSize = 65536;
 // After the answer, what the peer still sends is read and dropped (so that closing does not reset
 // the connection and lose the answer), but no more than this.
 constexpr std::size_t drainLimit = 1'000'000;
-
-constexpr std::uint64_t listenerId = 0;
-constexpr std::uint64_t wakeId = 1;
 
 std::string errorText(const char* what, int error) {
   return std::string(what) + ": " + std::error_code(error, std::system_category()).message();
@@ -54,10 +48,6 @@ std::string newToken() {
     token += hex[b & 0xF];
   }
   return token;
-}
-
-Clock::duration seconds(double s) {
-  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
 }
 
 }  // namespace VOSSA_FILE
@@ -84,45 +74,34 @@ std::string TabPageServer::Response::serialized() const {
 
 // What the server's thread and the reply callbacks share. The thread's own state lives in run().
 struct TabPageServer::Core {
-  using Clock = VOSSA_FILE::Clock;
-
   Handler handler;
   std::string token;
-  Clock::duration idleDeadline;
-  std::size_t maxConnections;
+  double idleDeadline = 0;
+  std::size_t maxConnections = 0;
 
   mutable std::mutex portMutex;
   std::optional<std::uint16_t> boundPort;
 
   std::thread thread;
-  std::atomic<bool> stopping{false};
   // Connection numbers go on across runs, so a late reply from an earlier run matches nothing.
   // Used by the server's thread only.
-  std::uint64_t nextConnection = 2;
+  std::uint64_t nextConnection = 1;
 
-  // Answers handed over by reply callbacks (none: the handler gave up), and the eventfd that wakes
-  // the thread for them and for stop(). The descriptor lives as long as the core, so a late
-  // reply never writes to a descriptor that was closed and reused.
-  std::mutex replyMutex;
-  std::vector<std::pair<std::uint64_t, std::optional<Response>>> replies;
-  int wakeFd = -1;
+  // The server thread's executor while its loop runs (posts reach it from reply callbacks on any
+  // thread) and what takes an answer there, and whether the owner asked the thread to end.
+  std::mutex loopMutex;
+  PollExecutor* loop = nullptr;
+  std::function<void(std::uint64_t, std::optional<Response>)> take;
+  bool stopping = false;
 
-  ~Core() {
-    if (wakeFd >= 0) ::close(wakeFd);
-  }
+  // Hands an answer (none: the handler gave up) to the server's thread; dropped when no loop runs.
+  void deliver(std::uint64_t connection, std::optional<Response> response);
+  // Ends the server's thread (from the owner's thread).
+  void stop();
 
-  void wake() {
-    std::uint64_t one = 1;
-    [[maybe_unused]] auto n = ::write(wakeFd, &one, sizeof one);  // a full counter wakes the thread too
-  }
-
-  void deliver(std::uint64_t connection, std::optional<Response> response) {
-    std::lock_guard lock(replyMutex);
-    replies.emplace_back(connection, std::move(response));
-    if (wakeFd >= 0) wake();
-  }
-
-  void run(std::weak_ptr<Core> self, std::function<void(Expected<void, StartError>)> report);
+  // The server thread: serves `listener` (bound to `port`) until stop().
+  void run(std::weak_ptr<Core> self, std::function<void(Expected<void, StartError>)> report, int listener,
+           std::uint16_t port);
 };
 
 namespace {
@@ -147,59 +126,43 @@ struct Connection {
   int fd = -1;
   State state = State::reading;
   HTTPParser::RequestReader reader;
-  std::string out;
+  std::string out{};
   std::size_t written = 0;
   std::size_t drained = 0;
-  Clock::time_point deadline;  // when the connection is closed without progress (not while handling)
+  WatchHandle watch{};
+  TimerHandle deadline{};  // closes the connection when it makes no progress (not while handling)
 };
 
-// The thread's side of the server: the listener, the connections and the epoll set.
+// The thread's side of the server: the listener and the connections, on the thread's executor.
 class Loop {
  public:
-  Loop(TabPageServer::Core& core, std::weak_ptr<TabPageServer::Core> self, int epoll, int listener)
-      : core_(core), self_(std::move(self)), epoll_(epoll), listener_(listener) {}
+  Loop(TabPageServer::Core& core, std::weak_ptr<TabPageServer::Core> self, PollExecutor& executor, int listener)
+      : core_(core), self_(std::move(self)), executor_(executor), listener_(listener) {
+    listen();
+  }
   ~Loop() {
-    for (auto& [id, connection] : connections_) ::close(connection.fd);
+    listenWatch_.cancel();
+    for (auto& [id, connection] : connections_) {
+      connection.watch.cancel();
+      ::close(connection.fd);
+    }
   }
 
-  void run() {
-    epoll_event events[64];
-    while (!core_.stopping.load()) {
-      int n = epoll_wait(epoll_, events, 64, timeoutMillis());
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return;
-      }
-      for (int i = 0; i < n; ++i) {
-        std::uint64_t id = events[i].data.u64;
-        if (id == wakeId)
-          takeReplies();
-        else if (id == listenerId)
-          accept();
-        else if (auto it = connections_.find(id); it != connections_.end())
-          serve(id, it->second, events[i].events);
-      }
-      expire();
-    }
+  // An answer the handler gave (none: it gave up), for a connection that may be gone by now.
+  void answered(std::uint64_t id, std::optional<TabPageServer::Response> response) {
+    auto it = connections_.find(id);
+    if (it == connections_.end() || it->second.state != State::handling) return;  // closed meanwhile
+    if (response)
+      answer(id, it->second, *response);
+    else
+      drop(id);
   }
 
  private:
   using State = Connection::State;
 
-  int timeoutMillis() const {
-    std::optional<Clock::time_point> next = acceptPausedUntil_;
-    for (const auto& [id, c] : connections_)
-      if (c.state != State::handling && (!next || c.deadline < *next)) next = c.deadline;
-    if (!next) return -1;
-    auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next - Clock::now()).count();
-    return static_cast<int>(std::clamp<long long>(wait, 0, 60'000));
-  }
-
-  void watch(std::uint64_t id, int fd, std::uint32_t events, int op) {
-    epoll_event ev{};
-    ev.events = events;
-    ev.data.u64 = id;
-    epoll_ctl(epoll_, op, fd, &ev);
+  void listen() {
+    listenWatch_ = executor_.watchReadable(listener_, [this] { accept(); });
   }
 
   void accept() {
@@ -209,8 +172,8 @@ class Loop {
         if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
           // Out of descriptors or memory: stop accepting for a moment instead of spinning on a
           // listener that stays readable.
-          watch(listenerId, listener_, 0, EPOLL_CTL_MOD);
-          acceptPausedUntil_ = Clock::now() + std::chrono::milliseconds(100);
+          listenWatch_.cancel();
+          acceptPause_ = executor_.oneShot(0.1, 0, [this] { listen(); });
           return;
         }
         if (errno == EAGAIN || errno == EWOULDBLOCK) return;
@@ -221,31 +184,45 @@ class Loop {
         continue;
       }
       std::uint64_t id = core_.nextConnection++;
-      Connection connection{fd, State::reading, HTTPParser::RequestReader(core_.token)};
-      connection.deadline = Clock::now() + core_.idleDeadline;
-      connections_.emplace(id, std::move(connection));
-      watch(id, fd, EPOLLIN | EPOLLRDHUP, EPOLL_CTL_ADD);
+      Connection& c = connections_.emplace(id, Connection{.fd = fd, .reader = HTTPParser::RequestReader(core_.token)})
+                          .first->second;
+      c.watch = executor_.watchReadable(fd, [this, id] { serve(id); });
+      progressed(id, c);
     }
+  }
+
+  // The executor holds one watch per descriptor: the connection's earlier watch ends before the
+  // next is asked for, which would otherwise be refused and leave the connection unwatched.
+  template <class Make>
+  static void rewatch(Connection& c, Make make) {
+    c.watch.cancel();
+    c.watch = make();
+  }
+
+  // The connection moved on: its deadline starts again.
+  void progressed(std::uint64_t id, Connection& c) {
+    c.deadline = executor_.oneShot(core_.idleDeadline, 0, [this, id] { drop(id); });
   }
 
   void drop(std::uint64_t id) {
     auto it = connections_.find(id);
     if (it == connections_.end()) return;
-    ::close(it->second.fd);  // also takes it out of the epoll set
+    it->second.watch.cancel();
+    ::close(it->second.fd);
     connections_.erase(it);
   }
 
-  void serve(std::uint64_t id, Connection& c, std::uint32_t events) {
+  void serve(std::uint64_t id) {
+    auto it = connections_.find(id);
+    if (it == connections_.end()) return;
+    Connection& c = it->second;
     switch (c.state) {
       case State::reading:
         return read(id, c);
       case State::handling:
         // Nothing is asked for while the handler works; an error or hang-up means the peer is gone.
-        if (events & (EPOLLERR | EPOLLHUP)) drop(id);
-        return;
-      case State::writing:
-        if (events & (EPOLLERR | EPOLLHUP)) return drop(id);
-        return write(id, c);
+        return drop(id);
+      case State::writing: return write(id, c);
       case State::draining:
         return drain(id, c);
     }
@@ -256,7 +233,7 @@ class Loop {
     ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
     if (n <= 0) return drop(id);  // the peer ended before a whole request, or an error
-    c.deadline = Clock::now() + core_.idleDeadline;
+    progressed(id, c);
     auto parsed = c.reader.append(std::string_view(buffer, static_cast<std::size_t>(n)));
     if (!parsed) {
       if (c.reader.size() > bufferLimit) drop(id);
@@ -264,7 +241,8 @@ class Loop {
     }
     if (auto* request = parsed->request()) {
       c.state = State::handling;
-      watch(id, c.fd, 0, EPOLL_CTL_MOD);
+      c.deadline.cancel();
+      rewatch(c, [&] { return executor_.watchHangUp(c.fd, [this, id] { serve(id); }); });
       auto slot = std::make_shared<ReplySlot>();
       slot->core = self_;
       slot->connection = id;
@@ -278,8 +256,8 @@ class Loop {
     c.state = State::writing;
     c.out = response.serialized();
     c.written = 0;
-    c.deadline = Clock::now() + core_.idleDeadline;
-    watch(id, c.fd, EPOLLOUT, EPOLL_CTL_MOD);
+    progressed(id, c);
+    rewatch(c, [&] { return executor_.watchWritable(c.fd, [this, id] { serve(id); }); });
     write(id, c);
   }
 
@@ -287,17 +265,17 @@ class Loop {
     while (c.written < c.out.size()) {
       ssize_t n = ::send(c.fd, c.out.data() + c.written, c.out.size() - c.written, MSG_NOSIGNAL);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;  // EPOLLOUT says when to go on
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;  // the watch says when to go on
       if (n <= 0) return drop(id);
       c.written += static_cast<std::size_t>(n);
-      c.deadline = Clock::now() + core_.idleDeadline;
+      progressed(id, c);
     }
     // The whole answer is out: end our direction and wait (briefly) for the peer to close.
     std::string().swap(c.out);
     ::shutdown(c.fd, SHUT_WR);
     c.state = State::draining;
-    c.deadline = Clock::now() + core_.idleDeadline;
-    watch(id, c.fd, EPOLLIN | EPOLLRDHUP, EPOLL_CTL_MOD);
+    progressed(id, c);
+    rewatch(c, [&] { return executor_.watchReadable(c.fd, [this, id] { serve(id); }); });
   }
 
   void drain(std::uint64_t id, Connection& c) {
@@ -308,124 +286,128 @@ class Loop {
     if (n <= 0 || c.drained > drainLimit) drop(id);
   }
 
-  void takeReplies() {
-    std::uint64_t count = 0;
-    [[maybe_unused]] auto r = ::read(core_.wakeFd, &count, sizeof count);
-    std::vector<std::pair<std::uint64_t, std::optional<TabPageServer::Response>>> replies;
-    {
-      std::lock_guard lock(core_.replyMutex);
-      replies.swap(core_.replies);
-    }
-    for (auto& [id, response] : replies) {
-      auto it = connections_.find(id);
-      if (it == connections_.end() || it->second.state != State::handling) continue;  // closed meanwhile
-      if (response)
-        answer(id, it->second, *response);
-      else
-        drop(id);
-    }
-  }
-
-  void expire() {
-    auto now = Clock::now();
-    if (acceptPausedUntil_ && *acceptPausedUntil_ <= now) {
-      acceptPausedUntil_.reset();
-      watch(listenerId, listener_, EPOLLIN, EPOLL_CTL_MOD);
-    }
-    std::vector<std::uint64_t> late;
-    for (const auto& [id, c] : connections_)
-      if (c.state != State::handling && c.deadline <= now) late.push_back(id);
-    for (auto id : late) drop(id);
-  }
-
   TabPageServer::Core& core_;
   std::weak_ptr<TabPageServer::Core> self_;  // what reply callbacks hold
-  int epoll_;
+  PollExecutor& executor_;
   int listener_;
+  WatchHandle listenWatch_;
+  TimerHandle acceptPause_;
   std::unordered_map<std::uint64_t, Connection> connections_;
-  std::optional<Clock::time_point> acceptPausedUntil_;
 };
 
 }  // namespace VOSSA_FILE
 }  // namespace
 
-void TabPageServer::Core::run(std::weak_ptr<Core> self, std::function<void(Expected<void, StartError>)> report) {
-  using namespace VOSSA_FILE;
-  auto fail = [&](const char* what, int error, std::initializer_list<int> fds) {
-    for (int fd : fds)
-      if (fd >= 0) ::close(fd);
-    report(unexpected(StartError{errorText(what, error)}));
+void TabPageServer::Core::deliver(std::uint64_t connection, std::optional<Response> response) {
+  std::lock_guard lock(loopMutex);
+  if (!loop) return;
+  // Posted calls run only inside the loop's run(), while what takes them exists.
+  loop->post(
+      [take = take, connection, response = std::move(response)]() mutable { take(connection, std::move(response)); });
+}
+
+void TabPageServer::Core::stop() {
+  std::lock_guard lock(loopMutex);
+  stopping = true;
+  if (loop) loop->stop();
+}
+
+namespace {
+namespace VOSSA_FILE {
+
+using Listener = Expected<std::pair<int, std::uint16_t>, TabPageServer::StartError>;
+
+// A listening socket on 127.0.0.1 at a port the kernel picks, and that port.
+Listener openListener() {
+  auto fail = [](const char* what, int error, int fd) -> Listener {
+    if (fd >= 0) ::close(fd);
+    return unexpected(TabPageServer::StartError{errorText(what, error)});
   };
   int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (listener < 0) return fail("socket", errno, {});
+  if (listener < 0) return fail("socket", errno, -1);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = 0;
   if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-    return fail("bind", errno, {listener});
-  if (::listen(listener, SOMAXCONN) != 0) return fail("listen", errno, {listener});
+    return fail("bind", errno, listener);
+  if (::listen(listener, SOMAXCONN) != 0) return fail("listen", errno, listener);
   socklen_t length = sizeof address;
   if (::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-    return fail("getsockname", errno, {listener});
-  int epoll = epoll_create1(EPOLL_CLOEXEC);
-  if (epoll < 0) return fail("epoll_create1", errno, {listener});
-  epoll_event ev{};
-  ev.events = EPOLLIN;
-  ev.data.u64 = listenerId;
-  if (epoll_ctl(epoll, EPOLL_CTL_ADD, listener, &ev) != 0) return fail("epoll_ctl", errno, {listener, epoll});
-  ev.data.u64 = wakeId;
-  if (epoll_ctl(epoll, EPOLL_CTL_ADD, wakeFd, &ev) != 0) return fail("epoll_ctl", errno, {listener, epoll});
-  {
-    std::lock_guard lock(portMutex);
-    boundPort = ntohs(address.sin_port);
+    return fail("getsockname", errno, listener);
+  return std::pair<int, std::uint16_t>{listener, ntohs(address.sin_port)};
+}
+
+}  // namespace VOSSA_FILE
+}  // namespace
+
+void TabPageServer::Core::run(std::weak_ptr<Core> self, std::function<void(Expected<void, StartError>)> report,
+                              int listener, std::uint16_t port) {
+  using namespace VOSSA_FILE;
+  auto executor = PollExecutor::make();
+  if (!executor) {
+    report(unexpected(StartError{errorText("the server's loop", errno)}));
+    ::close(listener);
+    return;
   }
-  report({});
   {
-    Loop loop(*this, std::move(self), epoll, listener);
-    loop.run();
+    Loop connections(*this, std::move(self), *executor, listener);
+    bool stopped = false;
+    {
+      std::lock_guard lock(loopMutex);
+      loop = executor.get();
+      take = [&connections](std::uint64_t id, std::optional<Response> response) {
+        connections.answered(id, std::move(response));
+      };
+      stopped = stopping;
+    }
+    {
+      std::lock_guard lock(portMutex);
+      boundPort = port;
+    }
+    report({});
+    if (!stopped) executor->run();
+    std::lock_guard lock(loopMutex);
+    loop = nullptr;
+    take = nullptr;
   }
+  executor.reset();
   ::close(listener);
-  ::close(epoll);
 }
 
 TabPageServer::TabPageServer(MainExecutor& executor, Handler handler, double idleDeadline, std::size_t maxConnections)
     : executor_(executor), token_(VOSSA_FILE::newToken()), core_(std::make_shared<Core>()) {
   core_->handler = std::move(handler);
   core_->token = token_;
-  core_->idleDeadline = VOSSA_FILE::seconds(std::isfinite(idleDeadline) && idleDeadline > 0 ? idleDeadline : 0);
+  core_->idleDeadline = std::isfinite(idleDeadline) && idleDeadline > 0 ? idleDeadline : 0;
   core_->maxConnections = maxConnections;
 }
 
 TabPageServer::~TabPageServer() { stop(); }
 
 void TabPageServer::start(StartCompletion completion) {
-  auto receiver = lifetime_.weak();
-  auto report = [executor = &executor_, receiver, completion = std::move(completion)](Expected<void, StartError> result) {
-    executor->post([receiver, completion, result = std::move(result)] {
-      if (!receiver.expired()) completion(result);
-    });
+  auto report = [executor = &executor_,
+                 completion = guarded(lifetime_, std::move(completion))](Expected<void, StartError> result) {
+    executor->post([completion, result = std::move(result)]() mutable { completion(result); });
   };
   if (core_->thread.joinable()) return report(unexpected(StartError{"the tab page server is already running"}));
+  // The listener is opened here, so that a server that cannot have one says so from the start.
+  auto listener = VOSSA_FILE::openListener();
+  if (!listener) return report(unexpected(listener.error()));
   {
-    std::lock_guard lock(core_->replyMutex);
-    core_->replies.clear();
-    if (core_->wakeFd < 0) core_->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (core_->wakeFd < 0) return report(unexpected(StartError{VOSSA_FILE::errorText("eventfd", errno)}));
+    std::lock_guard lock(core_->loopMutex);
+    core_->stopping = false;
   }
-  core_->stopping = false;
   std::weak_ptr<Core> self = core_;
-  core_->thread = std::thread([core = core_.get(), self, report = std::move(report)] { core->run(self, report); });
+  core_->thread = std::thread([core = core_.get(), self, report = std::move(report), opened = *listener] {
+    core->run(self, report, opened.first, opened.second);
+  });
 }
 
 void TabPageServer::stop() {
   if (core_->thread.joinable()) {
     if (core_->thread.get_id() == std::this_thread::get_id()) fatal("TabPageServer::stop() called on its own thread");
-    core_->stopping = true;
-    {
-      std::lock_guard lock(core_->replyMutex);
-      core_->wake();
-    }
+    core_->stop();
     core_->thread.join();
   }
   std::lock_guard lock(core_->portMutex);

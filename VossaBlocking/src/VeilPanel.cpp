@@ -23,9 +23,9 @@ void VeilPanel::setContent(const platform::AnyView& view) {
   restingSituation.reset();
 }
 
-void VeilPanel::place(const platform::QuartzRect& rect, double cornerRadius) {
+void VeilPanel::place(const platform::QuartzRect& rect, double cornerRadius, const platform::Screens* screens) {
   setCornerRadius(cornerRadius);
-  setFrame(ScreenCoordinates::appKitRect(rect));
+  setFrame(ScreenCoordinates::appKitRect(rect, screens));
 }
 
 void VeilPanel::place(const platform::Screen& screen, bool leavingMenuBarAndDock) {

@@ -6,8 +6,7 @@ namespace vossa::blocking {
 
 namespace WindowList {
 
-std::vector<WindowInfo> onScreen() {
-  auto system = platform::installedWindowSystem();
+std::vector<WindowInfo> onScreen(platform::WindowSystem* system) {
   if (!system) return {};
   return fromEntries(system->windowList());
 }

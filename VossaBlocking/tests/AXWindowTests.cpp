@@ -4,6 +4,8 @@
 #include <VossaBlocking/AXWindowObserver.h>
 #include <VossaBlocking/AccessibilityPermission.h>
 
+#include <support/Scoped.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,7 +22,7 @@ using Registration = std::tuple<std::int32_t, std::uint32_t, std::string>;
 constexpr std::int32_t kPid = 42;
 
 TEST(AXWindowTest, ReadsLiveAndAnswersAbsenceForWhatCannotBeRead) {
-  testing::InstalledFakes fakes;
+  testing::FakeDesktop fakes;
   auto& windows = fakes.windows->windowsFrontToBack;
   windows = {{.id = 5, .pid = kPid, .frame = {10, 20, 300, 200}, .subrole = "AXDialog", .fullScreen = true},
              {.id = 6, .pid = 7, .frame = {0, 0, 50, 50}, .subrole = std::nullopt, .minimized = true},
@@ -29,7 +31,8 @@ TEST(AXWindowTest, ReadsLiveAndAnswersAbsenceForWhatCannotBeRead) {
               .frame = {1, 2, 3, 4},
               .minimized = true,
               .toolbars = {QuartzRect{1, 2, 3, 1}, QuartzRect{9, 9, 9, 9}}}};
-  const AXWindow dialog{5}, untyped{6}, standard{8}, gone{99};
+  platform::WindowSystem* system = fakes.windows.get();
+  const AXWindow dialog{5, system}, untyped{6, system}, standard{8, system}, gone{99, system};
 
   EXPECT_EQ(dialog.frame(), (QuartzRect{10, 20, 300, 200}));
   EXPECT_EQ(dialog.subrole(), "AXDialog");
@@ -54,19 +57,20 @@ TEST(AXWindowTest, ReadsLiveAndAnswersAbsenceForWhatCannotBeRead) {
   windows[0].frame = {0, 0, 10, 10};
   EXPECT_EQ(dialog.frame(), (QuartzRect{0, 0, 10, 10}));
 
-  EXPECT_EQ(AXApp::windows(kPid), (std::vector<AXWindow>{dialog, standard}));
-  EXPECT_EQ(AXApp::focusedWindow(kPid), dialog);
+  EXPECT_EQ(AXApp::windows(system, kPid), (std::vector<AXWindow>{dialog, standard}));
+  EXPECT_EQ(AXApp::focusedWindow(system, kPid), dialog);
+  EXPECT_EQ(AXApp::focusedWindow(system, kPid)->system, system) << "it reads through the same window system";
   fakes.windows->focused[kPid] = 8;
-  EXPECT_EQ(AXApp::focusedWindow(kPid), standard);
-  EXPECT_EQ(AXApp::focusedWindow(1234), std::nullopt);
+  EXPECT_EQ(AXApp::focusedWindow(system, kPid), standard);
+  EXPECT_EQ(AXApp::focusedWindow(system, 1234), std::nullopt);
 }
 
 TEST(AXWindowTest, WithoutAWindowSystemEverythingIsAbsent) {
-  EXPECT_TRUE(AXApp::windows(kPid).empty());
-  EXPECT_EQ(AXApp::focusedWindow(kPid), std::nullopt);
+  EXPECT_TRUE(AXApp::windows(nullptr, kPid).empty());
+  EXPECT_EQ(AXApp::focusedWindow(nullptr, kPid), std::nullopt);
   EXPECT_EQ(AXWindow{5}.frame(), std::nullopt);
   EXPECT_FALSE(AXWindow{5}.isMinimized());
-  EXPECT_EQ(AXWindowObserver::make(kPid, [](AXEvent, const AXWindow&) {}), nullptr);
+  EXPECT_EQ(AXWindowObserver::make(nullptr, kPid, [](AXEvent, const AXWindow&) {}), nullptr);
 }
 
 TEST(AXWindowObserverTest, EventsHaveTheirNamesAsRawValues) {
@@ -90,12 +94,13 @@ TEST(AXWindowObserverTest, EventsHaveTheirNamesAsRawValues) {
 class AXWindowObserverFakeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    observer_ = AXWindowObserver::make(kPid, [this](AXEvent e, const AXWindow& w) { seen_.emplace_back(e, w.element); });
+    observer_ = AXWindowObserver::make(fakes_.windows.get(), kPid,
+                                       [this](AXEvent e, const AXWindow& w) { seen_.emplace_back(e, w.element); });
     ASSERT_NE(observer_, nullptr);
   }
   std::vector<Registration> registrations() const { return fakes_.windows->registrations(); }
 
-  testing::InstalledFakes fakes_;
+  testing::FakeDesktop fakes_;
   std::unique_ptr<AXWindowObserver> observer_;
   std::vector<std::pair<AXEvent, std::uint32_t>> seen_;
   int calls_ = 0;
@@ -157,7 +162,7 @@ TEST_F(AXWindowObserverFakeTest, InvalidateEndsEveryRegistrationAndDelivery) {
 }
 
 TEST_F(AXWindowObserverFakeTest, AHandlerMayDropItsObserver) {
-  observer_ = AXWindowObserver::make(kPid, [this](AXEvent, const AXWindow&) {
+  observer_ = AXWindowObserver::make(fakes_.windows.get(), kPid, [this](AXEvent, const AXWindow&) {
     observer_->invalidate();
     observer_.reset();
     ++calls_;
@@ -171,9 +176,9 @@ TEST_F(AXWindowObserverFakeTest, AHandlerMayDropItsObserver) {
 }
 
 TEST(AXWindowObserverTest, AProcessThatCannotBeObservedGetsNoObserverAndLeavesNothing) {
-  testing::InstalledFakes fakes;
+  testing::FakeDesktop fakes;
   fakes.windows->unobservable.insert(kPid);
-  EXPECT_EQ(AXWindowObserver::make(kPid, [](AXEvent, const AXWindow&) {}), nullptr);
+  EXPECT_EQ(AXWindowObserver::make(fakes.windows.get(), kPid, [](AXEvent, const AXWindow&) {}), nullptr);
   EXPECT_EQ(fakes.windows->observationCount(), 0u);
   EXPECT_TRUE(fakes.windows->registrations().empty());
 }
@@ -190,13 +195,14 @@ TEST(AccessibilityPermissionTest, WaylandSessionsAreNeverTrusted) {
     EXPECT_EQ(AccessibilityPermission::grantedIn(c.session, c.trusted), c.granted)
         << c.session.value_or("(unset)") << " " << c.trusted;
 
-  AccessibilityPermission::setOverride(true);
-  EXPECT_TRUE(AccessibilityPermission::isGranted());
-  AccessibilityPermission::setOverride(false);
+  // The window system's trust answers, in a session that is not Wayland's.
+  vossa::testsupport::ScopedEnv session("XDG_SESSION_TYPE", "x11");
+  testing::FakeDesktop fakes;
+  EXPECT_TRUE(AccessibilityPermission::isGranted(fakes.windows.get()));
+  fakes.windows->trusted = false;
   AccessibilityPermission::prompt();
-  EXPECT_FALSE(AccessibilityPermission::isGranted());
-  AccessibilityPermission::setOverride(std::nullopt);
-  EXPECT_FALSE(AccessibilityPermission::isGranted());  // no window system installed
+  EXPECT_FALSE(AccessibilityPermission::isGranted(fakes.windows.get()));
+  EXPECT_FALSE(AccessibilityPermission::isGranted(nullptr));  // no window system
   EXPECT_EQ(AccessibilityPermission::settingsURL().topic, platform::SystemSettingsPane::accessibility);
   EXPECT_EQ(AccessibilityPermission::settingsURL().ownPane, "blocking");
 }

@@ -12,6 +12,8 @@
 #include <Foundation/ManualExecutor.h>
 #include <Platform/FakeWorkspace.h>
 
+#include <support/Scoped.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,9 +45,7 @@ class AppVeilsTest : public ::testing::Test {
     fakes.screens->list = {{{0, 0, 1440, 900}, {0, 60, 1440, 815}}};
     workspace.setRunningApplications({{.pid = pid, .bundleIdentifier = "com.example.Game", .localizedName = "Game"},
                                       {.pid = otherPID, .bundleIdentifier = "org.example.Editor"}});
-    AccessibilityPermission::setOverride(true);
   }
-  ~AppVeilsTest() override { AccessibilityPermission::setOverride(std::nullopt); }
 
   std::unique_ptr<AppVeils> makeVeils(VeilStyle style = {}) {
     style.fillColor = [] { return RGBA::hex(0x202020); };
@@ -59,7 +59,11 @@ class AppVeilsTest : public ::testing::Test {
           ++pauseContentsMade;
           return platform::AnyView(std::make_shared<Tag>("pause " + reach.id.uuidString()));
         },
-        AppVeils::Ports{executor, workspace, panels});
+        AppVeils::Ports{.executor = executor,
+                        .workspace = workspace,
+                        .panels = panels,
+                        .windows = fakes.windows.get(),
+                        .screens = fakes.screens.get()});
   }
 
   // A window of the application (or another process) in the window server's space, added behind
@@ -89,12 +93,17 @@ class AppVeilsTest : public ::testing::Test {
     });
   }
 
+  // A rectangle of the window server's space in the window space, over the fake screen.
+  platform::AppKitRect appKit(const platform::QuartzRect& rect) const {
+    return ScreenCoordinates::appKitRect(rect, fakes.screens.get());
+  }
   // The recording panel made n-th (0 the first).
   RecordingVeilPanel& made(std::size_t n) { return *panels.made.at(n); }
   // The visible veil panel standing over the window's frame, or null.
   RecordingVeilPanel* panelOver(platform::QuartzRect frame) {
     for (auto& p : panels.made)
-      if (p->kind() == VeilPanel::Kind::veil && p->isVisible() && p->frame() == ScreenCoordinates::appKitRect(frame))
+      if (p->kind() == VeilPanel::Kind::veil && p->isVisible() &&
+          p->frame() == ScreenCoordinates::appKitRect(frame, fakes.screens.get()))
         return p.get();
     return nullptr;
   }
@@ -102,7 +111,9 @@ class AppVeilsTest : public ::testing::Test {
     return std::count_if(panels.made.begin(), panels.made.end(), [](const auto& p) { return p->isVisible(); });
   }
 
-  InstalledFakes fakes;
+  // Trust is the window system's, in a session that is not Wayland's.
+  vossa::testsupport::ScopedEnv session{"XDG_SESSION_TYPE", "x11"};
+  FakeDesktop fakes;
   ManualExecutor executor;
   platform::FakeWorkspace workspace;
   RecordingVeilPanelFactory panels;

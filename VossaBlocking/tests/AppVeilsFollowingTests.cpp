@@ -49,12 +49,12 @@ TEST_F(AppVeilsFollowingTest, TakesTheCornerRadiusFromTheWindowsToolbar) {
     style.fallbackRadius = c.fallback;
     auto veils = makeVeils(style);
     veils->show();
-    EXPECT_EQ(veils->windowCornerRadius(AXWindow{11}), c.expected);
+    EXPECT_EQ(veils->windowCornerRadius(AXWindow{11, fakes.windows.get()}), c.expected);
     EXPECT_EQ(panels.made.back()->cornerRadius, c.expected);
   }
   // A window that cannot be read (gone meanwhile) takes the fallback.
   auto veils = makeVeils();
-  EXPECT_EQ(veils->windowCornerRadius(AXWindow{99}), 16);
+  EXPECT_EQ(veils->windowCornerRadius(AXWindow{99, fakes.windows.get()}), 16);
 }
 
 TEST_F(AppVeilsFollowingTest, PanelsFollowTheirWindowsMovesAndResizes) {
@@ -84,7 +84,7 @@ TEST_F(AppVeilsFollowingTest, PanelsFollowTheirWindowsMovesAndResizes) {
   EXPECT_EQ(second.cornerRadius, 20);
   EXPECT_EQ(countOf(second, "setLevel 0"), levelCalls);
   EXPECT_EQ(second.aboveWindow, 12u);
-  EXPECT_EQ(made(0).frame(), ScreenCoordinates::appKitRect({100, 100, 800, 600}));
+  EXPECT_EQ(made(0).frame(), appKit({100, 100, 800, 600}));
 
   // A window whose frame cannot be read any more leaves its panel where it was.
   const auto before = second.calls;
@@ -103,7 +103,7 @@ TEST_F(AppVeilsFollowingTest, AWindowWhoseTwoFramesDifferWaitsForALaterPlacement
   EXPECT_EQ(made(0).cornerRadius, 16);
   EXPECT_FALSE(isWatched(11));
   notify(11, ax::moved);  // not followed: nothing matched it
-  EXPECT_EQ(made(0).frame(), ScreenCoordinates::appKitRect({102, 100, 800, 600}));
+  EXPECT_EQ(made(0).frame(), appKit({102, 100, 800, 600}));
 
   fakes.windows->entries.reset();
   veils->show();
@@ -127,7 +127,7 @@ TEST_F(AppVeilsFollowingTest, AWindowStillMovingIsLookedAtAgainUntilItHoldsStill
   window(11)->toolbars = {QuartzRect{100, 100, 800, 52}};
   fakes.windows->entries.reset();
   executor.advance(0.05);
-  EXPECT_EQ(made(0).frame(), ScreenCoordinates::appKitRect({100, 100, 800, 600}));
+  EXPECT_EQ(made(0).frame(), appKit({100, 100, 800, 600}));
   EXPECT_TRUE(isWatched(11));
   EXPECT_EQ(made(0).cornerRadius, 26);
 
@@ -135,7 +135,7 @@ TEST_F(AppVeilsFollowingTest, AWindowStillMovingIsLookedAtAgainUntilItHoldsStill
   executor.advance(0.05);
   window(11)->frame = {200, 100, 800, 600};
   executor.advance(5);
-  EXPECT_EQ(made(0).frame(), ScreenCoordinates::appKitRect({100, 100, 800, 600}));
+  EXPECT_EQ(made(0).frame(), appKit({100, 100, 800, 600}));
 }
 
 TEST_F(AppVeilsFollowingTest, TheReachBecomesARoomForGoodWhenItsWindowShrinksOrGoesFullScreen) {
@@ -268,7 +268,7 @@ TEST_F(AppVeilsFollowingTest, EventsForUnknownElementsAreIgnoredButADestroyedOne
 }
 
 TEST_F(AppVeilsFollowingTest, WithoutTrustNothingIsObservedAndEveryPanelKeepsTheFallback) {
-  AccessibilityPermission::setOverride(false);
+  fakes.windows->trusted = false;
   makeFrontmost(otherPID);
   addWindow(11, {100, 100, 800, 600}).toolbars = {QuartzRect{100, 100, 800, 52}};
   addWindow(12, {300, 200, 700, 500}).toolbars = {QuartzRect{300, 200, 700, 38}};

@@ -34,7 +34,7 @@ TEST_F(AppVeilsTest, ChoosesTheReachPresentationByTrustThenScreenThenSize) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    AccessibilityPermission::setOverride(c.trusted);
+    fakes.windows->trusted = c.trusted;
     fakes.windows->windowsFrontToBack = {{.id = 40, .pid = pid, .frame = c.frame}};
     const std::size_t first = panels.made.size();
     auto veils = makeVeils();
@@ -50,7 +50,7 @@ TEST_F(AppVeilsTest, ChoosesTheReachPresentationByTrustThenScreenThenSize) {
     ASSERT_EQ(panels.made.size(), first + 1);
     RecordingVeilPanel& panel = made(first);
     EXPECT_EQ(panel.kind(), c.roomFrame ? VeilPanel::Kind::room : VeilPanel::Kind::veil);
-    EXPECT_EQ(panel.frame(), c.roomFrame.value_or(ScreenCoordinates::appKitRect(c.frame)));
+    EXPECT_EQ(panel.frame(), c.roomFrame.value_or(appKit(c.frame)));
     EXPECT_EQ(panel.cornerRadius, c.roomFrame ? 0 : 16);
     EXPECT_TRUE(panel.isVisible());
     EXPECT_EQ(panel.level(), VeilPanel::floatingLevel);
@@ -197,7 +197,7 @@ TEST_F(AppVeilsTest, AProvisionalPanelStandsOverTheRememberedFrameUntilTheWindow
   RecordingVeilPanel& provisional = made(0);
   EXPECT_TRUE(provisional.isVisible());
   EXPECT_EQ(provisional.level(), VeilPanel::floatingLevel);
-  EXPECT_EQ(provisional.frame(), ScreenCoordinates::appKitRect(remembered));
+  EXPECT_EQ(provisional.frame(), appKit(remembered));
   EXPECT_EQ(provisional.cornerRadius, 16);
   EXPECT_EQ(tagOf(provisional.content), "others");
   EXPECT_EQ(provisional.title(), "Game is blocked");
@@ -218,7 +218,7 @@ TEST_F(AppVeilsTest, AProvisionalPanelStandsOverTheRememberedFrameUntilTheWindow
   ASSERT_TRUE(reached);
   EXPECT_TRUE(reached->presentation.isVeil());
   EXPECT_EQ(panels.made.size(), 1u);  // the provisional panel became the window's veil
-  EXPECT_EQ(provisional.frame(), ScreenCoordinates::appKitRect({220, 160, 900, 700}));
+  EXPECT_EQ(provisional.frame(), appKit({220, 160, 900, 700}));
   EXPECT_EQ(tagOf(provisional.content), "pause " + reached->id.uuidString());
   EXPECT_EQ(veils->frames(), (std::vector<QuartzRect>{QuartzRect{220, 160, 900, 700}}));
 }

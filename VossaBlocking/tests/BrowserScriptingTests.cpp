@@ -4,6 +4,8 @@
 #include <Foundation/ManualExecutor.h>
 #include <Platform/SimulatedBrowsers.h>
 
+#include <support/RunUntil.h>
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -22,11 +24,10 @@ using Text = std::optional<std::string>;
 const KnownBrowser chrome = *KnownBrowser::named("com.google.Chrome");
 const KnownBrowser safari = *KnownBrowser::named("com.apple.Safari");
 
-// Installs simulated Chrome and Safari, each with one window on one page, for the test's length.
+// Simulated Chrome and Safari, each with one window on one page, as the tests' script host.
 class ScriptingFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous_ = platform::installScriptHost(browsers_);
     browsers_->add({.bundleID = chrome.bundleID,
                     .family = platform::ScriptFamily::chromium,
                     .windows = {SimulatedBrowsers::windowAt("https://chrome.example/")}});
@@ -34,7 +35,6 @@ class ScriptingFixture : public ::testing::Test {
                     .family = platform::ScriptFamily::safari,
                     .windows = {SimulatedBrowsers::windowAt("https://safari.example/")}});
   }
-  void TearDown() override { platform::installScriptHost(previous_); }
 
   SimulatedBrowsers& browsers() { return *browsers_; }
   void updateBrowser(const KnownBrowser& browser, const std::function<void(SimulatedBrowsers::Browser&)>& change) {
@@ -60,7 +60,7 @@ class ScriptingFixture : public ::testing::Test {
   // sure no further answer follows.
   template <class T>
   void awaitCount(Answers<T>& answers, std::size_t count) {
-    for (int i = 0; i < 600 && answers.received.size() < count; ++i) executor.waitAndRun(0.1);
+    testsupport::runUntil(executor, [&] { return answers.received.size() >= count; }, 60);
     executor.runUntilIdle();
     ASSERT_EQ(answers.received.size(), count);
   }
@@ -76,10 +76,8 @@ class ScriptingFixture : public ::testing::Test {
   }
 
   ManualExecutor executor;
-
- private:
+  // The script host the tests' scripting runs through.
   std::shared_ptr<SimulatedBrowsers> browsers_ = std::make_shared<SimulatedBrowsers>();
-  std::shared_ptr<ScriptHost> previous_;
 };
 
 using BrowserScriptingTests = ScriptingFixture;
@@ -93,7 +91,7 @@ struct ReleasedAtEnd {
 using AutomationConsentTests = ScriptingFixture;
 
 TEST_F(BrowserScriptingTests, ReadsAndWritesTheFrontTabInTheFamilysWords) {
-  BrowserScripting chromeTabs(chrome, executor), safariTabs(safari, executor);
+  BrowserScripting chromeTabs(chrome, executor, browsers_), safariTabs(safari, executor, browsers_);
   EXPECT_EQ(*await<Text>([&](auto done) { chromeTabs.activeTabURL(done); }), "https://chrome.example/");
   EXPECT_EQ(*await<Text>([&](auto done) { safariTabs.activeTabURL(done); }), "https://safari.example/");
   EXPECT_TRUE(await<void>([&](auto done) { chromeTabs.setActiveTabURL(R"(a\b"c)", done); }));
@@ -111,7 +109,7 @@ TEST_F(BrowserScriptingTests, ReadsAndWritesTheFrontTabInTheFamilysWords) {
 }
 
 TEST_F(BrowserScriptingTests, AnEmptyURLOrNoWindowReadsAsNone) {
-  BrowserScripting tabs(chrome, executor);
+  BrowserScripting tabs(chrome, executor, browsers_);
   updateBrowser(chrome, [](auto& b) { b.windows[0].tabs[0].url = ""; });
   EXPECT_EQ(*await<Text>([&](auto done) { tabs.activeTabURL(done); }), std::nullopt);
   updateBrowser(chrome, [](auto& b) { b.windows.clear(); });
@@ -136,7 +134,7 @@ TEST_F(BrowserScriptingTests, ErrorNumbersMapToFailures) {
       {{std::nullopt, "a message"}, Failure::scriptError(0, "a message")},
       {{std::nullopt, std::nullopt}, Failure::scriptError(0, "")},
   };
-  BrowserScripting tabs(chrome, executor);
+  BrowserScripting tabs(chrome, executor, browsers_);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error.number.value_or(0));
     updateBrowser(chrome, [&](auto& b) { b.failure = c.error; });
@@ -148,7 +146,7 @@ TEST_F(BrowserScriptingTests, ErrorNumbersMapToFailures) {
 }
 
 TEST_F(BrowserScriptingTests, TextsThatAreNoFormAreScriptErrorsAndWithoutAHostNothingCompiles) {
-  BrowserScripting tabs(chrome, executor);
+  BrowserScripting tabs(chrome, executor, browsers_);
   const std::string close = R"(tell application id "com.google.Chrome" to close active tab of front window)";
   for (const std::string& text : {close + " ", close + "\nclose active tab of front window"}) {
     auto result = await<Text>([&](auto done) { tabs.run(text, done); });
@@ -159,9 +157,7 @@ TEST_F(BrowserScriptingTests, TextsThatAreNoFormAreScriptErrorsAndWithoutAHostNo
   }
   EXPECT_EQ(browsers().browser(chrome.bundleID)->windows.at(0).tabs.size(), 1u);
 
-  auto host = platform::installScriptHost(nullptr);
-  EXPECT_EQ(BrowserScripting::execute(close).error(), Failure::scriptError(-1, "compile"));
-  platform::installScriptHost(host);
+  EXPECT_EQ(BrowserScripting::execute(nullptr, close).error(), Failure::scriptError(-1, "compile"));
 }
 
 TEST_F(BrowserScriptingTests, GoingBackAndPrivacyAreChromiumOnly) {
@@ -169,14 +165,14 @@ TEST_F(BrowserScriptingTests, GoingBackAndPrivacyAreChromiumOnly) {
       {"com.apple.Safari", false}, {"com.apple.SafariTechnologyPreview", false}, {"com.microsoft.edgemac", true},
       {"company.thebrowser.Browser", true}, {"org.mozilla.firefox", false}};
   for (const auto& [id, expected] : canGoBack)
-    EXPECT_EQ(BrowserScripting(*KnownBrowser::named(id), executor).canGoBack(), expected) << id;
+    EXPECT_EQ(BrowserScripting(*KnownBrowser::named(id), executor, browsers_).canGoBack(), expected) << id;
 
-  BrowserScripting safariTabs(safari, executor);
+  BrowserScripting safariTabs(safari, executor, browsers_);
   EXPECT_TRUE(await<void>([&](auto done) { safariTabs.goBack(done); }));
   EXPECT_EQ(*await<Privacy>([&](auto done) { safariTabs.frontWindowPrivacy(done); }), Privacy::unknown);
   EXPECT_TRUE(browsers().scripts().empty());
 
-  BrowserScripting chromeTabs(chrome, executor);
+  BrowserScripting chromeTabs(chrome, executor, browsers_);
   const std::pair<std::optional<std::string>, Privacy> modes[] = {
       {"incognito", Privacy::private_}, {"INCOGNITO", Privacy::normal}, {"normal", Privacy::normal},
       {"", Privacy::normal}, {std::nullopt, Privacy::normal}};
@@ -198,7 +194,7 @@ TEST_F(BrowserScriptingTests, GoingBackAndPrivacyAreChromiumOnly) {
 }
 
 TEST_F(BrowserScriptingTests, OneBrowsersScriptsRunInOrderWithoutHoldingUpAnother) {
-  BrowserScripting chromeTabs(chrome, executor), safariTabs(safari, executor);
+  BrowserScripting chromeTabs(chrome, executor, browsers_), safariTabs(safari, executor, browsers_);
   auto latch = browsers().holdNext(chrome.bundleID);
   ReleasedAtEnd guard{latch};
   Answers<void> writes;
@@ -226,7 +222,7 @@ TEST_F(BrowserScriptingTests, DestroyedWhileAScriptIsHeldItAnswersNothing) {
   auto latch = browsers().holdNext(chrome.bundleID);
   std::thread releaser;
   {
-    BrowserScripting tabs(chrome, executor);
+    BrowserScripting tabs(chrome, executor, browsers_);
     tabs.activeTabURL(reads.completion(executor));
     tabs.closeActiveTab([](auto) { ADD_FAILURE() << "answered after destruction"; });
     EXPECT_TRUE(latch->waitUntilHolding(60));
@@ -250,23 +246,21 @@ TEST_F(AutomationConsentTests, StatusCodesMapToConsent) {
   for (const auto& [status, consent] : cases) {
     SCOPED_TRACE(status);
     updateBrowser(chrome, [status = status](auto& b) { b.consentStatusOverride = status; });
-    EXPECT_EQ(AutomationConsent::status(chrome.bundleID, false), consent);
+    EXPECT_EQ(AutomationConsent::status(browsers_.get(), chrome.bundleID, false), consent);
   }
 }
 
-TEST_F(AutomationConsentTests, AsksTheInstalledHostWithOrWithoutAPrompt) {
+TEST_F(AutomationConsentTests, AsksTheHostWithOrWithoutAPrompt) {
   updateBrowser(chrome, [](auto& b) { b.consent = SimulatedBrowsers::Consent::notAsked; });
-  EXPECT_EQ(AutomationConsent::status(chrome.bundleID, false), AutomationConsent::notAsked());
-  EXPECT_EQ(AutomationConsent::status(chrome.bundleID, true), AutomationConsent::granted());
+  EXPECT_EQ(AutomationConsent::status(browsers_.get(), chrome.bundleID, false), AutomationConsent::notAsked());
+  EXPECT_EQ(AutomationConsent::status(browsers_.get(), chrome.bundleID, true), AutomationConsent::granted());
   updateBrowser(safari, [](auto& b) {
     b.running = false;
     b.consent = SimulatedBrowsers::Consent::denied;
   });
-  EXPECT_EQ(AutomationConsent::status(safari.bundleID, true), AutomationConsent::browserNotRunning());
+  EXPECT_EQ(AutomationConsent::status(browsers_.get(), safari.bundleID, true), AutomationConsent::browserNotRunning());
 
-  auto host = platform::installScriptHost(nullptr);
-  EXPECT_EQ(AutomationConsent::status(chrome.bundleID, false), AutomationConsent::unknown(-1));
-  platform::installScriptHost(host);
+  EXPECT_EQ(AutomationConsent::status(nullptr, chrome.bundleID, false), AutomationConsent::unknown(-1));
 
   EXPECT_EQ(AutomationConsent::settingsURL().topic, platform::SystemSettingsPane::automation);
   EXPECT_EQ(AutomationConsent::settingsURL().ownPane, "browsers");

@@ -63,15 +63,11 @@ class WatcherFixture : public ::testing::Test {
   static constexpr double reachDate = 800'000'000;
 
   WatcherFixture() : defaults(folder / "defaults.json") {
-    previousHost = platform::installScriptHost(browsers);
     owner.current = &policy;
-    watcher = std::make_unique<BrowserWatcher>(executor, workspace, defaults, [] { return Date(reachDate); });
+    watcher = std::make_unique<BrowserWatcher>(executor, workspace, defaults, browsers, [] { return Date(reachDate); });
     watcher->setService(&owner);
   }
-  ~WatcherFixture() override {
-    watcher.reset();
-    platform::installScriptHost(previousHost);
-  }
+  ~WatcherFixture() override { watcher.reset(); }
 
   // A running browser with one window on `url`, its automation granted unless said otherwise.
   void addBrowser(const KnownBrowser& browser, const std::string& url,
@@ -142,7 +138,6 @@ class WatcherFixture : public ::testing::Test {
   testsupport::TempFolder folder;
   UserDefaults defaults;
   std::shared_ptr<SimulatedBrowsers> browsers = std::make_shared<SimulatedBrowsers>();
-  std::shared_ptr<platform::ScriptHost> previousHost;
   FakePolicy policy;
   FakeOwner owner;
   std::unique_ptr<BrowserWatcher> watcher;

@@ -132,9 +132,8 @@ using ExtensionScripts = BrowserHostFixture;
 
 TEST_F(ExtensionScripts, TheFiveOperationsDriveTheFrontTab) {
   startHost();
-  vossa::platform::installScriptHost(host);
   startBrowser(R"([{"url":"https://news.example/a?b#c","mode":"incognito"},{"url":"https://b.example/"}])");
-  BrowserScripting scripting(*KnownBrowser::named(chromiumID), executor);
+  BrowserScripting scripting(*KnownBrowser::named(chromiumID), executor, host);
 
   std::optional<BrowserScripting::Result<std::optional<std::string>>> url;
   auto readURL = [&] {
@@ -185,7 +184,6 @@ TEST_F(ExtensionScripts, TheFiveOperationsDriveTheFrontTab) {
   auto closed = finish();
   ASSERT_FALSE(closed);
   EXPECT_EQ(closed.error(), BrowserScripting::Failure::noWindow());
-  vossa::platform::installScriptHost(nullptr);
 }
 
 TEST_F(ExtensionScripts, AnswersAsABrowserWouldWithoutAnExtensionToAsk) {

@@ -7,8 +7,10 @@
 #include <Foundation/Logger.h>
 #include <Foundation/ManualExecutor.h>
 #include <Foundation/UserDefaults.h>
+#include <Platform/FakeWindowSystem.h>
 #include <Platform/FakeWorkspace.h>
 #include <Platform/ServiceManager.h>
+
 #include <support/Scoped.h>
 #include <support/TempFolder.h>
 
@@ -110,7 +112,6 @@ constexpr std::int32_t chatPID = 503;
 class LiveBlockingServiceTest : public ::testing::Test {
  protected:
   LiveBlockingServiceTest() {
-    AccessibilityPermission::setOverride(true);
     services.setStatus(LoginItem::service().name, platform::ServiceStatus::enabled);
     workspace.setRunningApplications({
         {.pid = ownPID, .bundleIdentifier = "app.vossa.Vossa", .localizedName = "Vossa"},
@@ -120,7 +121,6 @@ class LiveBlockingServiceTest : public ::testing::Test {
     policy.blocked["com.example.Game"] = "Game is blocked";
     service = makeService();
   }
-  ~LiveBlockingServiceTest() override { AccessibilityPermission::setOverride(std::nullopt); }
 
   std::unique_ptr<LiveBlockingService> makeService() {
     auto built = std::make_unique<LiveBlockingService>(LiveBlockingService::Ports{
@@ -140,6 +140,7 @@ class LiveBlockingServiceTest : public ::testing::Test {
               made.push_back(record);
               return std::make_unique<RecordingVeils>(record, holdBack, presentation);
             },
+        .windows = &windows,
         .fallbackRadius = LiveBlockingService::fallbackRadius(true),
         .now = [this] { return Date(executor.now()); },
         .ownPID = ownPID,
@@ -172,6 +173,9 @@ class LiveBlockingServiceTest : public ::testing::Test {
     workspace.setRunningApplications(list);
   }
 
+  // Trust is the window system's, in a session that is not Wayland's.
+  testsupport::ScopedEnv session{"XDG_SESSION_TYPE", "x11"};
+  platform::FakeWindowSystem windows;
   ManualExecutor executor;
   platform::FakeWorkspace workspace;
   testsupport::TempFolder folder;
@@ -600,7 +604,7 @@ TEST_F(LiveBlockingServiceTest, HealthTimerLooksAgainOnlyWhileSomethingIsMissing
   EXPECT_EQ(changes, 3);
 
   // Accessibility missing: each tick looks again and sees the next change.
-  AccessibilityPermission::setOverride(false);
+  windows.trusted = false;
   service->recheckHealth();
   EXPECT_EQ(changes, 4);
   services.setStatus(LoginItem::service().name, platform::ServiceStatus::notRegistered);
@@ -610,8 +614,7 @@ TEST_F(LiveBlockingServiceTest, HealthTimerLooksAgainOnlyWhileSomethingIsMissing
 }
 
 TEST_F(LiveBlockingServiceTest, AWaylandSessionHasNoAccessibilityFromTheFirstHealth) {
-  AccessibilityPermission::setOverride(std::nullopt);
-  testsupport::ScopedEnv session("XDG_SESSION_TYPE", "wayland");
+  testsupport::ScopedEnv wayland("XDG_SESSION_TYPE", "wayland");
   services.setStatus(LoginItem::service().name, platform::ServiceStatus::requiresApproval);
   std::vector<BlockingHealth> seen;
   service->onHealthChange = [&](const BlockingHealth& health) { seen.push_back(health); };

@@ -5,6 +5,8 @@
 #include <Foundation/JSON.h>
 #include <Foundation/ManualExecutor.h>
 
+#include <support/RunUntil.h>
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -17,6 +19,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -34,15 +37,8 @@ using namespace std::chrono_literals;
 using namespace loopback_http;
 
 // Runs the executor's posted calls until `done` holds (or patience runs out).
-template <class Done>
-bool pumpUntil(ManualExecutor& executor, Done done) {
-  auto giveUp = std::chrono::steady_clock::now() + patience;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > giveUp) return false;
-    executor.runUntilIdle();
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
+bool pumpUntil(ManualExecutor& executor, const std::function<bool()>& done) {
+  return testsupport::runUntil(executor, done, static_cast<double>(patience.count()));
 }
 
 std::string get(const std::string& target, const std::string& host = "127.0.0.1") {
@@ -286,6 +282,24 @@ TEST_F(ServerFixture, AtMostTheConnectionLimitIsServedAtOnce) {
   for (int fd : idle) ::close(fd);
   // Once they are gone, new connections are served again.
   EXPECT_EQ(exchange(port, {get("/" + server->token() + "/two")}), ok("path /two"));
+}
+
+TEST_F(ServerFixture, APeerThatLeavesWhileItsRequestIsHeldFreesItsPlace) {
+  make(/*idleDeadline=*/60, /*maxConnections=*/1);
+  hold = true;
+  std::uint16_t port = start();
+  int fd = connectTo(port);
+  ASSERT_GE(fd, 0);
+  sendAll(fd, get("/" + server->token() + "/held"));
+  ASSERT_TRUE(testsupport::eventually([&] { return heldCount() == 1; }));
+  {
+    std::lock_guard lock(mutex);
+    hold = false;
+  }
+  ::close(fd);
+  // The only place is free again once the server sees the hang-up, long before the idle deadline.
+  EXPECT_TRUE(testsupport::eventually(
+      [&] { return exchange(port, {get("/" + server->token() + "/after")}) == ok("path /after"); }, 10));
 }
 
 TEST_F(ServerFixture, AnAnswerThePeerDoesNotTakeIsCutOffAtTheDeadline) {

@@ -70,11 +70,10 @@ TEST(VeilPanel, SetContentClearsTheRestingSituation) {
 TEST(VeilPanel, PlacementOverAWindowAndOverAScreen) {
   auto screens = std::make_shared<platform::FakeScreens>();
   screens->list = {{{0, 0, 1920, 1080}, {0, 40, 1920, 1000}}};
-  auto previous = platform::installScreens(screens);
 
   RecordingVeilPanel panel(VeilPanel::Kind::room, false);
   // Over a window at the top-left of the screen: flipped into the window space, rounded.
-  panel.place(platform::QuartzRect{100, 50, 800, 600}, 16);
+  panel.place(platform::QuartzRect{100, 50, 800, 600}, 16, screens.get());
   EXPECT_EQ(panel.frame(), (platform::AppKitRect{100, 430, 800, 600}));
   EXPECT_EQ(panel.cornerRadius, 16);
   // Over the screen after a rounded placement: square corners, the visible frame or the whole.
@@ -83,8 +82,6 @@ TEST(VeilPanel, PlacementOverAWindowAndOverAScreen) {
   EXPECT_EQ(panel.cornerRadius, 0);
   panel.place(screens->list[0], false);
   EXPECT_EQ(panel.frame(), screens->list[0].frame);
-
-  platform::installScreens(previous);
 }
 
 TEST(VeilPanel, OrderingAboveAVanishedWindowLeavesThePanelWhereItWas) {

@@ -60,16 +60,16 @@ TEST(WindowListTest, EntriesWithoutRequiredFieldsAreSkippedAndLeaveGapsInTheOrde
 }
 
 TEST(WindowListTest, OnScreenReadsTheInstalledWindowSystemEachTime) {
-  EXPECT_TRUE(WindowList::onScreen().empty());  // nothing installed
-  testing::InstalledFakes fakes;
+  EXPECT_TRUE(WindowList::onScreen(nullptr).empty());  // no window system
+  testing::FakeDesktop fakes;
   fakes.windows->windowsFrontToBack = {{.id = 1, .pid = 42, .frame = {0, 0, 400, 300}},
                                        {.id = 2, .pid = 42, .frame = {10, 10, 400, 300}, .minimized = true},
                                        {.id = 3, .pid = 50, .frame = {20, 20, 400, 300}, .layer = 3}};
-  auto list = WindowList::onScreen();
+  auto list = WindowList::onScreen(fakes.windows.get());
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[1], (WindowInfo{3, 50, {20, 20, 400, 300}, 3, 1.0, 1}));
   fakes.windows->windowsFrontToBack.pop_back();
-  EXPECT_EQ(WindowList::onScreen().size(), 1u);
+  EXPECT_EQ(WindowList::onScreen(fakes.windows.get()).size(), 1u);
 }
 
 }  // namespace VOSSA_FILE

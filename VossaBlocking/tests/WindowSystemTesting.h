@@ -1,5 +1,5 @@
 #pragma once
-// A fake window system and fake screens, installed for one test and removed afterwards.
+// A fake window system and fake screens for one test, handed to what the test makes.
 
 #include <Platform/FakeWindowSystem.h>
 #include <Platform/Screens.h>
@@ -8,23 +8,9 @@
 
 namespace vossa::blocking::testing {
 
-class InstalledFakes {
- public:
-  InstalledFakes()
-      : previousWindows_(platform::installWindowSystem(windows)), previousScreens_(platform::installScreens(screens)) {}
-  ~InstalledFakes() {
-    platform::installWindowSystem(previousWindows_);
-    platform::installScreens(previousScreens_);
-  }
-  InstalledFakes(const InstalledFakes&) = delete;
-  InstalledFakes& operator=(const InstalledFakes&) = delete;
-
+struct FakeDesktop {
   const std::shared_ptr<platform::FakeWindowSystem> windows = std::make_shared<platform::FakeWindowSystem>();
   const std::shared_ptr<platform::FakeScreens> screens = std::make_shared<platform::FakeScreens>();
-
- private:
-  std::shared_ptr<platform::WindowSystem> previousWindows_;
-  std::shared_ptr<platform::Screens> previousScreens_;
 };
 
 }  // namespace vossa::blocking::testing

@@ -1,25 +1,6 @@
 #include <VossaBreathing/AudioRoute.h>
 
-#include <mutex>
-#include <utility>
-
 namespace vossa::breathing::AudioRoute {
-
-namespace {
-namespace VOSSA_FILE {
-
-std::mutex& readerLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-std::shared_ptr<const AudioRouteReader>& installedReader() {
-  static std::shared_ptr<const AudioRouteReader> reader;
-  return reader;
-}
-
-}  // namespace VOSSA_FILE
-}  // namespace
 
 bool isPrivateListening(const std::optional<OutputDevice>& device) {
   if (!device || !device->bus) return false;
@@ -32,18 +13,8 @@ bool isPrivateListening(const std::optional<OutputDevice>& device) {
   return false;
 }
 
-bool headphonesConnected() {
-  std::shared_ptr<const AudioRouteReader> reader;
-  {
-    std::lock_guard guard(VOSSA_FILE::readerLock());
-    reader = VOSSA_FILE::installedReader();
-  }
+bool headphonesConnected(const AudioRouteReader* reader) {
   return reader && isPrivateListening(reader->defaultOutputDevice());
-}
-
-void installReader(std::shared_ptr<const AudioRouteReader> reader) {
-  std::lock_guard guard(VOSSA_FILE::readerLock());
-  VOSSA_FILE::installedReader() = std::move(reader);
 }
 
 }  // namespace vossa::breathing::AudioRoute

@@ -63,20 +63,11 @@ BreathSession::BreathSession(MainExecutor& executor, SessionScript script, domai
     clock_ = wallClock();
   }
 
-  const std::weak_ptr<const void> alive = alive_.weak();
   if (audio_) {
-    audio_->onInterruption = [this, alive](const AudioInterruption& report) {
-      if (!alive.expired()) interrupted(report);
-    };
-    audio_->onFinished = [this, alive] {
-      if (!alive.expired()) audioFinished();
-    };
+    audio_->onInterruption = guarded(alive_, [this](const AudioInterruption& report) { interrupted(report); });
+    audio_->onFinished = guarded(alive_, [this] { audioFinished(); });
   }
-  if (nowPlaying_) {
-    nowPlaying_->onCommand = [this, alive](RemoteCommand command) {
-      if (!alive.expired()) handle(command);
-    };
-  }
+  if (nowPlaying_) nowPlaying_->onCommand = guarded(alive_, [this](RemoteCommand command) { handle(command); });
 }
 
 template <class F>

@@ -12,22 +12,22 @@
 
 namespace vossa::breathing {
 
-LiveSessionAudio::LiveSessionAudio(MainExecutor& executor, std::shared_ptr<platform::AudioEngine> engine)
-    : LiveSessionAudio(executor, std::move(engine), SessionLibrary::resources()) {}
+LiveSessionAudio::LiveSessionAudio(MainExecutor& executor, std::shared_ptr<platform::AudioEngine> engine,
+                                   std::shared_ptr<const AudioRouteReader> route)
+    : LiveSessionAudio(executor, std::move(engine), SessionLibrary::resources(), std::move(route)) {}
 
 LiveSessionAudio::LiveSessionAudio(MainExecutor& executor, std::shared_ptr<platform::AudioEngine> engine,
-                                   SessionResources resources)
+                                   SessionResources resources, std::shared_ptr<const AudioRouteReader> route)
     : executor_(executor),
       engine_(std::move(engine)),
       resources_(std::move(resources)),
-      log_(std::string(identity::identifierPrefix), "Audio") {
+      log_(std::string(identity::identifierPrefix), "Audio"),
+      route_(std::move(route)) {
   // The engine tells of a new output configuration on its own thread; the change is handled on
   // the main thread, and not at all once this object is gone.
-  engine_->setConfigurationChangeHandler([executor = &executor_, alive = alive_.weak(), self = this] {
-    executor->post([alive, self] {
-      if (!alive.expired()) self->configurationChanged();
-    });
-  });
+  engine_->setConfigurationChangeHandler([executor = &executor_, changed = guarded(alive_, [this] {
+                                                                   configurationChanged();
+                                                                 })] { executor->post(changed); });
 }
 
 LiveSessionAudio::~LiveSessionAudio() {
@@ -128,7 +128,7 @@ void LiveSessionAudio::startEngine() {
   if (engine_->isRunning()) return;
   const auto started = engine_->start();
   if (started) {
-    startedOnHeadphones_ = AudioRoute::headphonesConnected();
+    startedOnHeadphones_ = AudioRoute::headphonesConnected(route_.get());
   } else {
     log_.error("Audio didn't start: %{public}s", started.error());
   }
@@ -149,11 +149,9 @@ void LiveSessionAudio::play(double from) {
   }
   // The completion comes on the engine's thread; the main thread decides whether it still counts.
   engine_->scheduleSegment(Node::voice, voiceFile_, first, count,
-                           [executor = &executor_, alive = alive_.weak(), self = this, generation] {
-                             executor->post([alive, self, generation] {
-                               if (!alive.expired()) self->segmentCompleted(generation);
-                             });
-                           });
+                           [executor = &executor_, completed = guarded(alive_, [this, generation] {
+                                                     segmentCompleted(generation);
+                                                   })] { executor->post(completed); });
   segmentFrames_ = count;
   if (tonesFile_) {
     const std::int64_t tonesFirst = static_cast<std::int64_t>(from * tonesFile_->sampleRate);
@@ -257,7 +255,7 @@ void LiveSessionAudio::setAmbience(domain::Ambience ambience) {
 void LiveSessionAudio::configurationChanged() {
   if (!running_) return;
   noteProgress();
-  if (!startedOnHeadphones_ || AudioRoute::headphonesConnected()) {
+  if (!startedOnHeadphones_ || AudioRoute::headphonesConnected(route_.get())) {
     startEngine();
     const auto alive = alive_.weak();
     play(furthest_);

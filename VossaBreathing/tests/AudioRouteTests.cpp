@@ -20,12 +20,6 @@ class FixedRoute : public AudioRouteReader {
   std::optional<OutputDevice> device_;
 };
 
-// Removes whatever a test installed, so no reader leaks into the next test.
-struct ReaderGuard {
-  ~ReaderGuard() { AudioRoute::installReader(nullptr); }
-};
-
-
 TEST(AudioRouteTests, ClassifiesTheDefaultOutputDevice) {
   using K = OutputPortKind;
   struct Case {
@@ -49,17 +43,15 @@ TEST(AudioRouteTests, ClassifiesTheDefaultOutputDevice) {
       {"bus in other letter case", OutputDevice{"Bluetooth", K::unknown}, false},
       {"no default sink or a read error", std::nullopt, false},
   };
-  ReaderGuard guard;
   for (const auto& c : cases) {
     EXPECT_EQ(AudioRoute::isPrivateListening(c.device), c.headphones) << c.what;
-    AudioRoute::installReader(std::make_shared<FixedRoute>(c.device));
-    EXPECT_EQ(AudioRoute::headphonesConnected(), c.headphones) << c.what << " through the reader";
+    const FixedRoute reader(c.device);
+    EXPECT_EQ(AudioRoute::headphonesConnected(&reader), c.headphones) << c.what << " through the reader";
   }
 }
 
 TEST(AudioRouteTests, AsksTheReaderOnEveryReadAndNoReaderMeansSpeakers) {
-  ReaderGuard guard;
-  EXPECT_FALSE(AudioRoute::headphonesConnected());
+  EXPECT_FALSE(AudioRoute::headphonesConnected(nullptr));
 
   class Counting : public AudioRouteReader {
    public:
@@ -69,15 +61,10 @@ TEST(AudioRouteTests, AsksTheReaderOnEveryReadAndNoReaderMeansSpeakers) {
       return OutputDevice{"bluetooth", OutputPortKind::unknown};
     }
   };
-  auto reader = std::make_shared<Counting>();
-  AudioRoute::installReader(reader);
-  EXPECT_TRUE(AudioRoute::headphonesConnected());
-  EXPECT_TRUE(AudioRoute::headphonesConnected());
-  EXPECT_EQ(reader->reads, 2);
-
-  AudioRoute::installReader(nullptr);
-  EXPECT_FALSE(AudioRoute::headphonesConnected());
-  EXPECT_EQ(reader->reads, 2);
+  Counting reader;
+  EXPECT_TRUE(AudioRoute::headphonesConnected(&reader));
+  EXPECT_TRUE(AudioRoute::headphonesConnected(&reader));
+  EXPECT_EQ(reader.reads, 2);
 }
 
 }  // namespace VOSSA_FILE

@@ -66,15 +66,11 @@ class TrackBundle {
 
 struct LiveAudioFixture {
   LiveAudioFixture() {
-    AudioRoute::installReader(route);
-    audio = std::make_unique<LiveSessionAudio>(executor, engine, SessionResources(bundle.root(), std::nullopt));
+    audio = std::make_unique<LiveSessionAudio>(executor, engine, SessionResources(bundle.root(), std::nullopt), route);
     audio->onFinished = [this] { ++finished; };
     audio->onInterruption = [this](const AudioInterruption& i) { interruptions.push_back(i); };
   }
-  ~LiveAudioFixture() {
-    audio.reset();
-    AudioRoute::installReader(nullptr);
-  }
+  ~LiveAudioFixture() { audio.reset(); }
 
   // The usual session: 60 s of voice, tones a little shorter, and rain.
   void addUsualTracks(double voiceSeconds = 60) {

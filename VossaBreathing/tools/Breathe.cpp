@@ -149,9 +149,9 @@ int main(int argc, char** argv) {
   sigaddset(&interruptSignal, SIGINT);
   pthread_sigmask(SIG_BLOCK, &interruptSignal, nullptr);
 
-  LiveAudio::install();
+  const LiveAudio::Parts sound = LiveAudio::soundServer();
   PollExecutor loop;
-  auto audio = std::make_shared<LiveSessionAudio>(loop, LiveAudio::engineMaker()(), *resources);
+  auto audio = std::make_shared<LiveSessionAudio>(loop, sound.engine(), *resources, sound.route);
   const std::string title = script->key().fileStem();
   BreathSession session(loop, *script, domain::BreathEntry::breathe, voice, ambience, true, false, audio,
                         std::make_shared<SilentAnnouncer>(), std::make_shared<NoNowPlaying>(), title,

@@ -30,6 +30,11 @@ bool isValidURL(std::string_view s) {
   return true;
 }
 
+// The language subtag of a locale or language identifier: "en" of "en_GB", "es" of "es-419".
+std::string_view languageOf(std::string_view identifier) {
+  return identifier.substr(0, identifier.find_first_of("_-@"));
+}
+
 }  // namespace VOSSA_FILE
 }  // namespace
 
@@ -51,6 +56,15 @@ std::string website(std::string_view path) {
   std::string joined = std::string(identity::siteRoot) + std::string(prefix) + std::string(path);
   if (!VOSSA_FILE::isValidURL(joined)) return "file:///";
   return joined;
+}
+
+Locale interfaceLocale(const Locale& preferred) {
+  const std::string_view shown = shownLanguage();
+  if (VOSSA_FILE::languageOf(preferred.identifier()) == VOSSA_FILE::languageOf(shown)) return preferred;
+  std::string identifier(shown);
+  for (char& c : identifier)
+    if (c == '-') c = '_';
+  return Locale(identifier);
 }
 
 }  // namespace vossa::copy::Copy

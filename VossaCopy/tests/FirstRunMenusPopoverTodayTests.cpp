@@ -15,6 +15,9 @@
 #include <limits>
 #include <map>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace vossa::copy;
 using copy_test::run;
@@ -87,9 +90,8 @@ TEST(ScreenTexts, TodaysNumbersSentenceHasThreeParts) {
 TEST(ScreenTexts, ChoicesBetweenWholeSentences) {
   using namespace Copy;
   EXPECT_EQ(Guard::cardBody(true), "Let Vossa guard itself, so it can’t be moved to the Bin and comes back if it’s closed.");
-  EXPECT_EQ(Guard::cardBody(false),
-            "Let Vossa guard itself, so switching it off in Login Items needs an administrator’s password.");
-  EXPECT_EQ(Guard::rowOff(false), "Optional: switching Vossa off in Login Items would need an administrator’s password.");
+  EXPECT_EQ(Guard::cardBody(false), "Let Vossa guard itself, so switching it off needs an administrator’s password.");
+  EXPECT_EQ(Guard::rowOff(false), "Optional: switching Vossa off would need an administrator’s password.");
 
   EXPECT_EQ(Sheets::safetyDelete(false, true), Sheets::safetyDelete());
   EXPECT_EQ(Sheets::safetyDelete(false, false), Sheets::safetyDelete());
@@ -118,12 +120,12 @@ TEST(ScreenTexts, ChoicesBetweenWholeSentences) {
 
 TEST(ScreenTexts, ArgumentsStandWhereTheSentenceSays) {
   using namespace Copy;
-  EXPECT_EQ(FirstRun::phaseLabel(2, 3, "This Mac"), "Step 2 of 3, This Mac");
+  EXPECT_EQ(FirstRun::phaseLabel(2, 3, "This computer"), "Step 2 of 3, This computer");
   EXPECT_EQ(FirstRun::breathMeta("Captions on", "Sound off"), "1 minute · Calm · Captions on · Sound off");
   EXPECT_EQ(FirstRun::uncoveredDetail("Firefox"),
             "Vossa can’t see Firefox’s tabs yet. You can block Firefox itself during Blocks, in Settings.");
   EXPECT_EQ(FirstRun::browserSpoken("Safari", "Allow…"), "Safari, Allow…");
-  EXPECT_EQ(FirstRun::found("Mail", 1), "Mail found on this Mac, plus 1 websites");
+  EXPECT_EQ(FirstRun::found("Mail", 1), "Mail found on this computer, plus 1 websites");
   EXPECT_EQ(FirstRun::andMore("Mail, Notes, Music", 2), "Mail, Notes, Music and 2 more");
   EXPECT_EQ(FirstRun::keysSpoken(""), "Press ");
   EXPECT_EQ(FocusFilter::summary("Social, Video", "Firm"), "Social, Video · Firm");
@@ -145,8 +147,25 @@ TEST(ScreenTexts, ArgumentsStandWhereTheSentenceSays) {
   EXPECT_EQ(Today::span("9:00", "17:00"), "9:00 \u2013 17:00");
   EXPECT_EQ(Today::spanSpoken("9:00", "17:00"), "9:00 to 17:00");
   EXPECT_EQ(Today::newBlock(), "New Block\u2026");
-  EXPECT_EQ(Guard::waitingDetail().find("..."), std::string::npos);
-  EXPECT_NE(Guard::waitingDetail().find(" \u203A General \u203A "), std::string::npos);
+  EXPECT_EQ(FirstRun::noBrowsers().find("..."), std::string::npos);
+  EXPECT_NE(FirstRun::noBrowsers().find("Settings \u203A Browsers"), std::string::npos);
+}
+
+// Texts that name a place on the desktop name the one Vossa's Linux desktop has: Settings and its
+// panes, Files, the panel, the Controls window.
+TEST(ScreenTexts, PlacesAreTheLinuxDesktops) {
+  using namespace Copy;
+  const std::pair<std::string, std::string> cases[] = {
+      {FirstRun::openSystemSettings(), "Open Settings"},
+      {Lists::dragApps(), "Drag apps here from Files, or"},
+      {FirstRun::doneTitle(), "Vossa lives in your panel"},
+      {Settings::takenBySystem("Ctrl+Alt+T"),
+       "Ctrl+Alt+T is a shortcut of your desktop. Choose another, or change it in Settings \u203A Keyboard."},
+      {Shortcuts::firmRefusal("Deep Work", "18:30", true),
+       "Deep Work is Firm until 18:30, so the Controls window can\u2019t turn it off. Ending early takes a "
+       "3-minute breath in Vossa."},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(text, expected);
 }
 
 // Texts with the same words share one key; "Not Now" and "Not now" are two; "Done" of Today has

@@ -130,6 +130,11 @@ TEST(GermanTable, KeyTextsReadAsAGermanUserExpects) {
       {{"Copy.Shortcuts.firmRefusal(_:until:from:)", "Arbeit", "17:00", "false"},
        "Arbeit ist bis 17:00 streng und lässt sich darum nicht per Kurzbefehl ausschalten. Zum vorzeitigen "
        "Beenden brauchst du in Vossa eine Atempause von 3" + kNbsp + "Minuten."},
+      {{"Copy.FirstRun.found(_:websites:)", "Mail, Notizen", "12"},
+       "Mail, Notizen auf diesem Computer gefunden, dazu 12 Websites"},
+      {{"Copy.Shortcuts.firmRefusal(_:until:from:)", "Arbeit", "17:00", "true"},
+       "Arbeit ist bis 17:00 streng und lässt sich darum nicht über das Fenster „Steuerelemente“ ausschalten. "
+       "Zum vorzeitigen Beenden brauchst du in Vossa eine Atempause von 3" + kNbsp + "Minuten."},
       {{"Copy.Pause.endedTitle", "10"}, "Deine 10" + kNbsp + "Minuten sind um."},
       {{"Copy.BreatheWindow.breathsToday", "3"}, "Schön. Heute schon 3-mal."},
       {{"Copy.Insights.moodsNote", "1"}, "Aus 1 Stimmungsangabe."},

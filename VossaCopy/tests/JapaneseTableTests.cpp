@@ -94,7 +94,7 @@ TEST(JapaneseTable, SentencesPlaceCountersAndReorderArguments) {
   EXPECT_EQ(japanese({"Copy.Pause.arrival", "Puzzleは仕事により17:00までブロックされています。", "まずは呼吸を"}),
             "Puzzleは仕事により17:00までブロックされています。まずは呼吸を。");
   // Spoken positions use counters, never "2/3", which a screen reader reads as a fraction.
-  EXPECT_EQ(japanese({"Copy.FirstRun.phaseLabel(_:of:name:)", "2", "3", "このMac"}), "全3ステップ中2ステップ目、このMac");
+  EXPECT_EQ(japanese({"Copy.FirstRun.phaseLabel(_:of:name:)", "2", "3", "このコンピュータ"}), "全3ステップ中2ステップ目、このコンピュータ");
   EXPECT_EQ(japanese({"Copy.Pause.tileLabel(minutes:name:position:of:)", "3", "落ち着く", "2", "3"}),
             "3分、落ち着く、全3件中2件目");
   EXPECT_EQ(japanese({"Copy.Pause.tileLabel(minutes:name:position:of:)", "1", "リセット", "1", "3"}),

@@ -147,8 +147,8 @@ TEST(WindowAndSettingsTexts, SettingsChoices) {
   EXPECT_EQ(minutes(0), "0 minutes");
   EXPECT_EQ(browsersCovered(1, 1), "1 of 1 browsers covered");
   EXPECT_EQ(emergencyExitsLeft(1), "1 left this month");
-  EXPECT_EQ(breakDetail(90), "After 90 minutes at your Mac. Off until you turn it on.");
-  EXPECT_EQ(version("1.0", "1"), "Version 1.0 (1) \u00B7 macOS 26 and later");
+  EXPECT_EQ(breakDetail(90), "After 90 minutes at your computer. Off until you turn it on.");
+  EXPECT_EQ(version("1.0", "1"), "Version 1.0 (1) \u00B7 Debian 12 and later");
   EXPECT_EQ(shortcutSpoken(breatheNow(), ""), "Breathe now shortcut, ");
   EXPECT_EQ(lastChecked(""), "Last checked ");
   EXPECT_EQ(lastCheckedToday(""), "Last checked today at ");
@@ -158,13 +158,14 @@ TEST(WindowAndSettingsTexts, SettingsChoices) {
 TEST(WindowAndSettingsTexts, ShortcutRefusalsNameTheSurface) {
   using Copy::Shortcuts::Surface;
   EXPECT_EQ(Copy::Shortcuts::firmRefusal("Work", "17:00", Surface::controlCenter),
-            "Work is Firm until 17:00, so Control Center can\u2019t turn it off. Ending early takes a 3-minute "
+            "Work is Firm until 17:00, so the Controls window can\u2019t turn it off. Ending early takes a 3-minute "
             "breath in Vossa.");
   EXPECT_EQ(Copy::Shortcuts::firmRefusal("Work", "17:00", Surface::shortcut),
             "Work is Firm until 17:00, so a shortcut can\u2019t turn it off. Ending early takes a 3-minute breath "
             "in Vossa.");
   EXPECT_EQ(Copy::Shortcuts::ultraHardRefusal(Copy::focusName(), "9:00", Surface::controlCenter),
-            "Focus is in Ultra Hard mode until 9:00, so Control Center can\u2019t turn it off. Nothing ends it early.");
+            "Focus is in Ultra Hard mode until 9:00, so the Controls window can\u2019t turn it off. Nothing ends it "
+            "early.");
   EXPECT_EQ(Copy::Shortcuts::ultraHardRefusal("Work", "9:00", Surface::shortcut),
             "Work is in Ultra Hard mode until 9:00, so a shortcut can\u2019t turn it off. Nothing ends it early.");
   EXPECT_EQ(Copy::Shortcuts::blockAlready("Work", false), "Work was already off.");
@@ -204,7 +205,7 @@ TEST(WindowAndSettingsTexts, TranslationsInEachLanguage) {
   EXPECT_EQ(evaluated("ja", {"Copy.Insights.stayedOff", "3", "5"}), "5回中3回、開かずにいました。");
   EXPECT_EQ(evaluated("ja", {"Copy.Window.phoneSpoken"}), "スマートフォン版Vossa。同じ呼吸を、ポケットの中に。");
   EXPECT_EQ(evaluated("es", {"Copy.Shortcuts.firmRefusal(_:until:from:)", "Trabajo", "17:00", "true"}),
-            "Trabajo es Firme hasta 17:00, así que el Centro de control no puede desactivarlo. Para terminar "
+            "Trabajo es Firme hasta 17:00, así que la ventana Controles no puede desactivarlo. Para terminar "
             "antes de tiempo, respira 3 minutos en Vossa.");
   EXPECT_EQ(evaluated("es", {"Copy.KeyboardMap.settings"}), "Ajustes");
   EXPECT_EQ(evaluated("es-419", {"Copy.KeyboardMap.settings"}), "Configuración");

@@ -31,7 +31,7 @@ const std::vector<std::string> kNamespaceOrder = {
     "Copy.FocusFilter", "Copy.Guard",      "Copy.Insights", "Copy.Lists",     "Copy.Window",
     "Copy.BreatheView", "Copy.Menus",      "Copy.KeyboardMap", "Copy.Pause",  "Copy.Popover",
     "Copy.Settings", "Copy.Sheets",        "Copy.Shortcuts", "Copy.TabPage",  "Copy.Today",
-    "Copy.Widgets",  "Copy.Controls",      "Copy.Shell",    "Format",
+    "Copy.Widgets",  "Copy.Controls",      "Copy.Shell",    "Copy.Keys",      "Format",
 };
 
 const std::set<std::string> kCppKeywords = {

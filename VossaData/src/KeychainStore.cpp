@@ -258,8 +258,7 @@ Result KeychainStore::bounded(Result unavailable, const std::function<Result(GCa
   using namespace VOSSA_FILE;
   // A keyring that let an operation run out of time is given a rest before the next try, so that
   // a read followed by a write is not held back twice.
-  const auto now = std::chrono::steady_clock::now();
-  if (now < restingUntil_) return unavailable;
+  if (restingUntil_ && continuousTime() < *restingUntil_) return unavailable;
   Result result = unavailable;
   bool expired = false;
   {
@@ -269,7 +268,7 @@ Result KeychainStore::bounded(Result unavailable, const std::function<Result(GCa
   }
   if (expired) {
     VOSSA_FILE::keyringLog().error("The keyring did not answer in time; it counts as unavailable for now");
-    restingUntil_ = std::chrono::steady_clock::now() + restAfterTimeout;
+    restingUntil_ = continuousTime() + std::chrono::duration<double>(restAfterTimeout).count();
     return unavailable;
   }
   return result;

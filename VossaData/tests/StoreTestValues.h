@@ -7,6 +7,7 @@
 #include <DomainModel/BreathRecord.h>
 
 #include <Foundation/UUID.h>
+#include <VossaDomainTestKit/Blocks.h>
 
 #include <support/Scoped.h>
 #include <support/TempFolder.h>
@@ -30,15 +31,23 @@ inline UUID uuid(int n) {
 }
 
 inline Block makeBlock(UUID id, std::string name, Date createdAt) {
-  return Block(id, std::move(name), Look{IdentityColor::lavender, IdentitySymbol::book}, {uuid(900)},
-               {AppRef{AppID("com.example.Chat"), "Chat"}}, {"example.com"},
-               Schedule::range(Weekdays::weekdays(), TimeOfDay(9, 0), TimeOfDay(12, 0)), Mode::firm, false,
-               std::nullopt, true, std::nullopt, createdAt);
+  return domaintest::testBlock({.id = id,
+                                .name = std::move(name),
+                                .look = Look{IdentityColor::lavender, IdentitySymbol::book},
+                                .lists = {uuid(900)},
+                                .apps = {AppRef{AppID("com.example.Chat"), "Chat"}},
+                                .websites = {"example.com"},
+                                .schedule = Schedule::range(Weekdays::weekdays(), TimeOfDay(9, 0), TimeOfDay(12, 0)),
+                                .createdAt = createdAt});
 }
 
 inline AppList makeList(UUID id, std::string name, Date createdAt) {
-  return AppList(id, std::move(name), Look{IdentityColor::sky, IdentitySymbol::book}, std::nullopt,
-                 {AppRef{AppID("com.example.News"), "News"}}, {}, {"news.example"}, createdAt);
+  return domaintest::testList({.id = id,
+                               .name = std::move(name),
+                               .look = Look{IdentityColor::sky, IdentitySymbol::book},
+                               .apps = {AppRef{AppID("com.example.News"), "News"}},
+                               .websites = {"news.example"},
+                               .createdAt = createdAt});
 }
 
 inline BreathRecord makeBreath(UUID id, Date startedAt, std::optional<Mood> mood = std::nullopt) {

@@ -1,11 +1,14 @@
 #include <VossaDesign/Buttons.h>
 
+#include <VossaDesign/AccessibleElement.h>
 #include <VossaDesign/Interaction.h>
+#include <VossaDesign/PlainText.h>
 #include <VossaDesign/Surfaces.h>
 
 #include <QEnterEvent>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QKeySequence>
 #include <QPainter>
 
 #include <algorithm>
@@ -82,13 +85,9 @@ MacTypeRole CapsuleSizes::labelRole(CapsuleSize size) {
 
 // ---- Capsule body
 
-TypeMetrics CapsuleButtonBody::labelMetrics() const {
-  return metrics(CapsuleSizes::labelRole(style.size), bigger, systemScale);
-}
+TypeMetrics CapsuleButtonBody::labelMetrics() const { return metrics(labelRole(), bigger, systemScale); }
 
-double CapsuleButtonBody::growth() const {
-  return labelMetrics().size - typeSpec(CapsuleSizes::labelRole(style.size)).size;
-}
+double CapsuleButtonBody::growth() const { return labelMetrics().size - typeSpec(labelRole()).size; }
 
 CapsuleButtonBody::Fill CapsuleButtonBody::fill() const {
   if (!isEnabled) return Fill::disabled;
@@ -204,12 +203,23 @@ bool Keycap::event(QEvent* e) {
 
 CapsuleButton::CapsuleButton(const QString& label, VossaCapsuleButtonStyle style, QWidget* parent)
     : QAbstractButton(parent), style_(std::move(style)) {
-  setText(label);
+  setLabel(label);
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void CapsuleButton::setLabel(const QString& label) {
+  if (label == text()) return;
+  setText(label);
+  // setText makes "&x" an Alt shortcut; the label is drawn as it stands, so it has none.
+  setShortcut(QKeySequence());
+  PlainText::setAccessibleName(this, label);
+  updateGeometry();
+  update();
+}
+
 void CapsuleButton::setStyle(VossaCapsuleButtonStyle style) {
+  if (style == style_) return;
   style_ = std::move(style);
   updateGeometry();
   update();
@@ -298,10 +308,26 @@ bool CapsuleButton::event(QEvent* e) {
 
 LinkButton::LinkButton(const QString& label, VossaLinkButtonStyle style, QWidget* parent)
     : QAbstractButton(parent), style_(std::move(style)) {
-  setText(label);
+  setLabel(label);
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void LinkButton::setLabel(const QString& label) {
+  setText(label);
+  // setText makes "&x" an Alt shortcut; the label is drawn as it stands, so it has none.
+  setShortcut(QKeySequence());
+  PlainText::setAccessibleName(this, label);
+  updateGeometry();
+  update();
+}
+
+void LinkButton::setStyle(VossaLinkButtonStyle style) {
+  if (style == style_) return;
+  style_ = std::move(style);
+  updateGeometry();
+  update();
 }
 
 LinkButtonBody LinkButton::body() const {

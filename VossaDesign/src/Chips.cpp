@@ -1,5 +1,6 @@
 #include <VossaDesign/Chips.h>
 
+#include <VossaDesign/AccessibleElement.h>
 #include <VossaDesign/Surfaces.h>
 #include <VossaDesign/Symbols.h>
 #include <VossaDesign/Typography.h>
@@ -102,6 +103,14 @@ VossaChip::VossaChip(const QString& text, Style style, std::optional<std::string
   setAccessibleName(text);
 }
 
+void VossaChip::setText(const QString& text) {
+  if (text == text_) return;
+  text_ = text;
+  setAccessibleName(text);
+  updateGeometry();
+  update();
+}
+
 QSize VossaChip::sizeHint() const {
   const QSizeF s = size(text_, style_, symbol_, environment(this));
   return QSize(static_cast<int>(std::ceil(s.width())), static_cast<int>(std::ceil(s.height())));
@@ -152,6 +161,17 @@ BlockSymbolChip::BlockSymbolChip(std::string symbol, std::optional<IdentityTone>
   setAccessibilityHidden(this);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setFixedSize(sizeHint());
+}
+
+void BlockSymbolChip::set(std::string symbol, std::optional<IdentityTone> tone, double size) {
+  symbol_ = std::move(symbol);
+  tone_ = tone;
+  const double s = VOSSA_FILE::finiteSize(size);
+  if (s != size_) {
+    size_ = s;
+    setFixedSize(sizeHint());
+  }
+  update();
 }
 
 QSize BlockSymbolChip::sizeHint() const {

@@ -1,5 +1,6 @@
 #include "Companion.h"
 
+#include <VossaDesign/AccessibleElement.h>
 #include <VossaDesign/Typography.h>
 
 #include <QEvent>
@@ -52,11 +53,20 @@ void Companion::follow() {
   const QRect base = inside ? QRect(QPoint(0, 0), target_->size()) : target_->geometry();
   setGeometry(base.marginsAdded(margins_));
   setVisible(inside || target_->isVisible());
-  if (inside || stacking_ == Stacking::above)
+  if (stacking_ == Stacking::above)
     raise();
+  else if (inside)
+    lower();  // under the target's own children
   else
     stackUnder(target_);
   update();
+}
+
+void Companion::rehome() {
+  if (!target_) return;
+  QWidget* home = target_->parentWidget() ? target_->parentWidget() : target_.data();
+  if (parentWidget() != home) setParent(home);
+  follow();
 }
 
 bool Companion::eventFilter(QObject* watched, QEvent* event) {
@@ -67,6 +77,8 @@ bool Companion::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::Show:
       case QEvent::Hide:
       case QEvent::ZOrderChange: follow(); break;
+      // A target made first and put into a parent (a layout's) later takes its companion along.
+      case QEvent::ParentChange: rehome(); break;
       default:
         if (event->type() == EnvironmentChangeEvent::eventType()) update();
         break;

@@ -5,7 +5,8 @@
 // is hidden from accessibility and reads the target's design environment.
 //
 // A target without a parent gets its companion as a child instead (drawing is then clipped to the
-// target's rectangle).
+// target's rectangle; one stacked below lies under the target's own children); when the target
+// moves to another parent, its companion moves with it.
 
 #include <VossaDesign/Environment.h>
 
@@ -37,6 +38,7 @@ class Companion : public QWidget {
 
  private:
   void follow();
+  void rehome();
 
   QPointer<QWidget> target_;
   Stacking stacking_;

@@ -1,5 +1,6 @@
 #include <VossaDesign/Interaction.h>
 
+#include <VossaDesign/AccessibleElement.h>
 #include <VossaDesign/Motion.h>
 #include <VossaDesign/Typography.h>
 
@@ -7,6 +8,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPalette>
 
@@ -184,6 +186,16 @@ bool focusAwareFocused(const QWidget* widget) {
   for (const QWidget* w = widget; w; w = w->parentWidget())
     if (w->focusPolicy() != Qt::NoFocus) return w->hasFocus();
   return false;
+}
+
+bool passArrowToGroup(QKeyEvent& event) {
+  switch (event.key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down: event.ignore(); return true;
+    default: return false;
+  }
 }
 
 PlainPressButton::PlainPressButton(const QString& label, Content content, QWidget* parent)

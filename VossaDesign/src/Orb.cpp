@@ -1,11 +1,12 @@
 #include <VossaDesign/Orb.h>
 
+#include <VossaDesign/AccessibleElement.h>
 #include <VossaDesign/Motion.h>
 #include <VossaDesign/Palette.h>
 #include <VossaDesign/Typography.h>
 
 #include "Companion.h"
-#include "RadialFill.h"
+#include <VossaDesign/RadialFill.h>
 
 #include <QEvent>
 #include <QPainter>
@@ -94,6 +95,10 @@ double trackValue(double initial, const std::vector<Keyframe>& keys, double t) {
 int ceilInt(double v) { return static_cast<int>(std::ceil(std::clamp(finiteOr(v, 0), 0.0, 100000.0))); }
 
 // The pool companion's margins around an orb frame of `size` for a pool scale.
+// Whether a pose grows the disc past the orb's frame (a breath's top scale); reduced motion keeps
+// it at its size.
+bool discOverflows(const OrbPose& pose, const OrbLook& look) { return !look.reduceMotion && pose.scale > 1; }
+
 QMargins poolMargins(double size, double poolScale) {
   const int m = ceilInt((OrbDisc::poolRatio * size * std::max(poolScale, 1.0) - size) / 2 + 1);
   return QMargins(m, m, m, m);
@@ -109,6 +114,12 @@ OrbPose OrbPose::mix(const OrbPose& from, const OrbPose& to, double amount) {
   auto f = [a](double x, double y) { return x + (y - x) * a; };
   return OrbPose{f(from.scale, to.scale), f(from.brightness, to.brightness), f(from.poolScale, to.poolScale),
                  f(from.poolOpacity, to.poolOpacity)};
+}
+
+OrbPose OrbPose::idleBreath(Date at) {
+  const double seconds = at.timeIntervalSinceReferenceDate();
+  if (!std::isfinite(seconds) || !(at > Date::distantPast() && at < Date::distantFuture())) return rest;
+  return mix(exhaled, inhaled, VossaMotion::menuBarBreath(seconds, false));
 }
 
 OrbPose OrbPose::breathing(BreathMotion motion, double progress) {
@@ -244,7 +255,10 @@ void Orb::updatePool() {
     delete pool_.data();
     auto* c = new Companion(this, Companion::Stacking::below, "orbPool");
     c->setPainter([this](QPainter& p, const QRectF& r, const EnvironmentValues& e) {
-      paintPool(p, r.center(), size_, pose_, showsPool_, OrbLook::from(e));
+      const OrbLook look = OrbLook::from(e);
+      paintPool(p, r.center(), size_, pose_, showsPool_, look);
+      // A disc grown past the orb's frame is drawn here, where it has room, rather than cut off.
+      if (VOSSA_FILE::discOverflows(pose_, look)) paintDisc(p, r.center(), size_, pose_, look);
     });
     pool_ = c;
   }
@@ -262,7 +276,8 @@ void Orb::paintEvent(QPaintEvent*) {
   const OrbLook look = OrbLook::from(environment(this));
   const QPointF centre = QRectF(rect()).center();
   if (!parentWidget()) paintPool(p, centre, size_, pose_, showsPool_, look);
-  paintDisc(p, centre, size_, pose_, look);
+  // In a parent, the companion draws a disc that outgrows the frame.
+  if (!parentWidget() || !VOSSA_FILE::discOverflows(pose_, look)) paintDisc(p, centre, size_, pose_, look);
 }
 
 // ---- Blooming orb

@@ -2,6 +2,8 @@
 
 #include <VossaDesign/SystemSettings.h>
 
+#include <DomainModel/Look.h>
+
 #include <algorithm>
 
 namespace vossa::design {
@@ -106,6 +108,10 @@ VossaColor color(IdentityTone tone) {
 }  // namespace IdentityTones
 
 VossaColor Palette::identity(IdentityTone tone) { return IdentityTones::color(tone); }
+
+IdentityTone tone(domain::IdentityColor color) {
+  return IdentityTones::fromRawValue(domain::rawValue(color)).value_or(IdentityTone::lavender);
+}
 
 RGBA PressedCapsuleFill::rgba(bool dark, bool increaseContrast) {
   RGBA c = Palette::accentFill.rgba(dark, increaseContrast, false);

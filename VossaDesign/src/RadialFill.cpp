@@ -1,4 +1,4 @@
-#include "RadialFill.h"
+#include <VossaDesign/RadialFill.h>
 
 #include <QImage>
 #include <QPaintEngine>

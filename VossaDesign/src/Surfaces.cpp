@@ -1,6 +1,7 @@
 #include <Foundation/Bundle.h>
 #include <VossaDesign/Surfaces.h>
 
+#include <VossaDesign/AccessibleElement.h>
 #include <VossaDesign/LanguageType.h>
 #include <VossaDesign/Typography.h>
 
@@ -10,6 +11,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPathStroker>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -57,33 +59,56 @@ void blurAlpha(std::vector<float>& alpha, int width, int height, double sigma) {
   }
   for (float& k : kernel) k /= sum;
 
+  // Inside a run of one value at least as wide as the kernel the blur gives that value back, so
+  // only the values near a change are summed: most of a card's picture is such runs (clear around
+  // it, its fill inside). `changed` is the last index up to the window's far end whose value
+  // differs from the one before it; a window that is cut off by the picture's edge keeps the plain
+  // sum unless its value is 0, as the kernel is not renormalised there.
   std::vector<float> temp(alpha.size());
   auto at = [width](int x, int y) { return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x); };
   for (int y = 0; y < height; ++y) {
+    const float* in = &alpha[at(0, y)];
+    float* out = &temp[at(0, y)];
+    int changed = 0, lead = 0;
     for (int x = 0; x < width; ++x) {
-      float acc = 0;
       const int lo = std::max(0, x - radius), hi = std::min(width - 1, x + radius);
-      for (int i = lo; i <= hi; ++i) acc += alpha[at(i, y)] * kernel[static_cast<std::size_t>(i - x + radius)];
-      temp[at(x, y)] = acc;
+      while (lead < hi) {
+        ++lead;
+        if (in[lead] != in[lead - 1]) changed = lead;
+      }
+      if (changed <= lo && (in[x] == 0 || (x - radius >= 0 && x + radius < width))) {
+        out[x] = in[x];
+        continue;
+      }
+      float acc = 0;
+      for (int i = lo; i <= hi; ++i) acc += in[i] * kernel[static_cast<std::size_t>(i - x + radius)];
+      out[x] = acc;
     }
   }
+  std::vector<int> changed(static_cast<std::size_t>(width), 0);
+  int lead = 0;
   for (int y = 0; y < height; ++y) {
     const int lo = std::max(0, y - radius), hi = std::min(height - 1, y + radius);
+    while (lead < hi) {
+      ++lead;
+      const float* row = &temp[at(0, lead)];
+      const float* above = &temp[at(0, lead - 1)];
+      for (int x = 0; x < width; ++x)
+        if (row[x] != above[x]) changed[static_cast<std::size_t>(x)] = lead;
+    }
+    const bool whole = y - radius >= 0 && y + radius < height;
+    const float* in = &temp[at(0, y)];
+    float* out = &alpha[at(0, y)];
     for (int x = 0; x < width; ++x) {
+      if (changed[static_cast<std::size_t>(x)] <= lo && (whole || in[x] == 0)) {
+        out[x] = in[x];
+        continue;
+      }
       float acc = 0;
       for (int i = lo; i <= hi; ++i) acc += temp[at(x, i)] * kernel[static_cast<std::size_t>(i - y + radius)];
-      alpha[at(x, y)] = acc;
+      out[x] = acc;
     }
   }
-}
-
-// The scale from the painter's logical coordinates to device pixels.
-double deviceScale(const QPainter& painter) {
-  double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-  const QTransform t = painter.combinedTransform();
-  const double s = std::sqrt(std::abs(t.determinant()));
-  if (std::isfinite(s) && s > 0) dpr *= s;
-  return std::clamp(dpr, 0.25, 8.0);
 }
 
 QMargins ceilMargins(const QMarginsF& m) {
@@ -243,12 +268,19 @@ QImage DropShadows::shadowOf(const QImage& image, double sigmaPixels, const QCol
   out.setDevicePixelRatio(image.devicePixelRatio());
   const float cr = static_cast<float>(color.redF()), cg = static_cast<float>(color.greenF()),
               cb = static_cast<float>(color.blueF()), ca = static_cast<float>(color.alphaF());
+  // Long runs of one alpha are common (see blurAlpha): each run's pixel is worked out once.
+  float lastAlpha = 0;
+  QRgb lastPixel = 0;
   for (int y = 0; y < h; ++y) {
     auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
     for (int x = 0; x < w; ++x) {
       const float a = std::clamp(alpha[static_cast<std::size_t>(y) * w + x] * ca, 0.0f, 1.0f);
-      line[x] = qRgba(static_cast<int>(std::lround(cr * a * 255)), static_cast<int>(std::lround(cg * a * 255)),
-                      static_cast<int>(std::lround(cb * a * 255)), static_cast<int>(std::lround(a * 255)));
+      if (a != lastAlpha) {
+        lastAlpha = a;
+        lastPixel = qRgba(static_cast<int>(std::lround(cr * a * 255)), static_cast<int>(std::lround(cg * a * 255)),
+                          static_cast<int>(std::lround(cb * a * 255)), static_cast<int>(std::lround(a * 255)));
+      }
+      line[x] = lastPixel;
     }
   }
   return out;
@@ -260,7 +292,7 @@ void DropShadows::paint(QPainter& painter, const QRectF& bounds, std::span<const
     content(painter);
     return;
   }
-  const double scale = VOSSA_FILE::deviceScale(painter);
+  const double scale = deviceScale(painter);
   const QRectF area = bounds.marginsAdded(reach(layers));
   const int w = static_cast<int>(std::ceil(area.width() * scale));
   const int h = static_cast<int>(std::ceil(area.height() * scale));
@@ -268,28 +300,87 @@ void DropShadows::paint(QPainter& painter, const QRectF& bounds, std::span<const
     content(painter);
     return;
   }
+  const auto sigmaOf = [scale](const ShadowLayer& layer) {
+    return std::max(0.0, VOSSA_FILE::finiteOrZero(layer.blur)) / 2 * scale;
+  };
+  // The picture is made in bands of rows, each from its content and shadows over the band and
+  // `halo` rows either side (what a band's rows depend on: every layer's blur and offset), so a
+  // tall card never needs buffers of its whole size; each band's rows come out as they would from
+  // the whole picture. Bands meet without a seam only where they land on whole device pixels at a
+  // whole number of them a point; under a turned painter, at another scale or between pixels, the
+  // picture is made whole.
+  int halo = 0;
+  for (const ShadowLayer& layer : layers)
+    halo += static_cast<int>(std::ceil(3 * sigmaOf(layer))) +
+            static_cast<int>(std::ceil(std::abs(VOSSA_FILE::finiteOrZero(layer.y)) * scale)) + 2;
+  const QTransform transform = painter.combinedTransform();
+  const double originY =
+      transform.map(area.topLeft()).y() * (painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+  const bool aligned = transform.type() <= QTransform::TxScale && transform.m11() == transform.m22() &&
+                       scale == std::round(scale) && std::abs(originY - std::round(originY)) < 1e-6;
+  const int bandRows = aligned ? 128 : h;
+  for (int top = 0; top < h; top += bandRows) {
+    const int bottom = std::min(h, top + bandRows);
+    const int from = std::max(0, top - halo), to = std::min(h, bottom + halo);
+    QImage group(w, to - from, QImage::Format_ARGB32_Premultiplied);
+    group.setDevicePixelRatio(scale);
+    group.fill(Qt::transparent);
+    {
+      QPainter g(&group);
+      g.setRenderHints(painter.renderHints() | QPainter::Antialiasing);
+      g.translate(-area.left(), -area.top() - from / scale);
+      content(g);
+    }
+    for (const ShadowLayer& layer : layers) {
+      const QImage shadow = shadowOf(group, sigmaOf(layer), toQColor(layer.color));
+      QImage combined(group.size(), QImage::Format_ARGB32_Premultiplied);
+      combined.setDevicePixelRatio(scale);
+      combined.fill(Qt::transparent);
+      QPainter c(&combined);
+      c.drawImage(QPointF(VOSSA_FILE::finiteOrZero(layer.x), VOSSA_FILE::finiteOrZero(layer.y)), shadow);
+      c.drawImage(QPointF(0, 0), group);
+      c.end();
+      group = std::move(combined);
+    }
+    QImage band = group.copy(0, top - from, w, bottom - top);
+    band.setDevicePixelRatio(scale);
+    painter.drawImage(QPointF(area.left(), area.top() + top / scale), band);
+  }
+}
+
+double deviceScale(const QPainter& painter) {
+  double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  const QTransform t = painter.combinedTransform();
+  const double s = std::sqrt(std::abs(t.determinant()));
+  if (std::isfinite(s) && s > 0) dpr *= s;
+  return std::clamp(dpr, 0.25, 8.0);
+}
+
+void paintGroup(QPainter& painter, const QRectF& area, double opacity, const std::function<void(QPainter&)>& content) {
+  const double o = std::isfinite(opacity) ? std::clamp(opacity, 0.0, 1.0) : 1.0;
+  if (o >= 1) {
+    painter.save();
+    content(painter);
+    painter.restore();
+    return;
+  }
+  const double scale = deviceScale(painter);
+  const int w = static_cast<int>(std::ceil(area.width() * scale));
+  const int h = static_cast<int>(std::ceil(area.height() * scale));
+  if (o <= 0 || w <= 0 || h <= 0 || static_cast<long long>(w) * h > 64LL * 1024 * 1024) return;
   QImage group(w, h, QImage::Format_ARGB32_Premultiplied);
   group.setDevicePixelRatio(scale);
   group.fill(Qt::transparent);
   {
     QPainter g(&group);
-    g.setRenderHints(painter.renderHints() | QPainter::Antialiasing);
+    g.setRenderHints(painter.renderHints());
     g.translate(-area.topLeft());
     content(g);
   }
-  for (const ShadowLayer& layer : layers) {
-    const double sigma = std::max(0.0, VOSSA_FILE::finiteOrZero(layer.blur)) / 2 * scale;
-    const QImage shadow = shadowOf(group, sigma, toQColor(layer.color));
-    QImage combined(w, h, QImage::Format_ARGB32_Premultiplied);
-    combined.setDevicePixelRatio(scale);
-    combined.fill(Qt::transparent);
-    QPainter c(&combined);
-    c.drawImage(QPointF(VOSSA_FILE::finiteOrZero(layer.x), VOSSA_FILE::finiteOrZero(layer.y)), shadow);
-    c.drawImage(QPointF(0, 0), group);
-    c.end();
-    group = std::move(combined);
-  }
+  painter.save();
+  painter.setOpacity(painter.opacity() * o);
   painter.drawImage(area.topLeft(), group);
+  painter.restore();
 }
 
 // ---- Card background

@@ -1,11 +1,10 @@
 #include <VossaDesign/Typography.h>
 
+#include <VossaDesign/AccessibleElement.h>
 #include <VossaDesign/Environment.h>
 #include <VossaDesign/Palette.h>
 #include <VossaDesign/SystemSettings.h>
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -13,7 +12,6 @@
 #include <QTextOption>
 
 #include <cmath>
-#include <mutex>
 
 namespace vossa::design {
 namespace {
@@ -120,24 +118,7 @@ FontWeight toFrameworkWeight(FontWeight w) {
   return FontWeight::semibold;
 }
 
-class HiddenAccessible : public QAccessibleWidget {
- public:
-  using QAccessibleWidget::QAccessibleWidget;
-  QAccessible::State state() const override {
-    QAccessible::State s = QAccessibleWidget::state();
-    s.invisible = true;
-    return s;
-  }
-};
-
-constexpr const char* hiddenProperty = "vossaAccessibilityHidden";
 constexpr const char* lineHeightProperty = "vossaLineHeight";
-
-QAccessibleInterface* hiddenAccessibleFactory(const QString&, QObject* object) {
-  auto* widget = qobject_cast<QWidget*>(object);
-  if (widget && widget->property(hiddenProperty).toBool()) return new HiddenAccessible(widget);
-  return nullptr;
-}
 
 // Keeps a widget's font and line height in step with its design environment.
 class FontApplier : public QObject {
@@ -304,14 +285,6 @@ double drawText(QPainter& painter, const QRectF& rect, const QString& text, cons
   layout.endLayout();
   layout.draw(&painter, rect.topLeft());
   return y;
-}
-
-void setAccessibilityHidden(QWidget* widget) {
-  static std::once_flag installed;
-  std::call_once(installed, [] { QAccessible::installFactory(VOSSA_FILE::hiddenAccessibleFactory); });
-  if (!widget) return;
-  widget->setProperty(VOSSA_FILE::hiddenProperty, true);
-  widget->setAccessibleName(QString());
 }
 
 Wordmark::Wordmark(QWidget* parent) : QWidget(parent) {

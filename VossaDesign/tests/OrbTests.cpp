@@ -1,3 +1,4 @@
+#include <VossaDesign/Environment.h>
 #include <VossaDesign/MenuBarOrbGlyph.h>
 #include <VossaDesign/Orb.h>
 #include <VossaDesign/Palette.h>
@@ -6,6 +7,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +39,26 @@ TEST(OrbPose, BreathingFollowsTheCurveAndClampsProgress) {
   EXPECT_NEAR(OrbPose::breathing(BreathMotion::holdOut, 1).brightness, 0.80, 1e-12);
   expectPose(OrbPose::mix(OrbPose::rest, OrbPose::paused, 2), OrbPose::paused);
   expectPose(OrbPose::mix(OrbPose::rest, OrbPose::paused, -1), OrbPose::rest);
+}
+
+TEST(OrbPose, IdleBreathRunsOnTheElevenSecondCycle) {
+  expectPose(OrbPose::idleBreath(Date(5.5)), OrbPose::inhaled);
+  expectPose(OrbPose::idleBreath(Date(11)), OrbPose::exhaled);
+  // Any later cycle is the same: 800000003 s is a multiple of 11.
+  expectPose(OrbPose::idleBreath(Date(800'000'003)), OrbPose::exhaled);
+  expectPose(OrbPose::idleBreath(Date(800'000'003 + 5.5)), OrbPose::inhaled);
+  // In on the way up, out on the way down, symmetrically.
+  const OrbPose rising = OrbPose::idleBreath(Date(800'000'003 + 2.75));
+  expectPose(OrbPose::idleBreath(Date(800'000'003 + 8.25)), rising);
+  EXPECT_GT(rising.scale, OrbPose::exhaled.scale);
+  EXPECT_LT(rising.scale, OrbPose::inhaled.scale);
+  EXPECT_GT(rising.poolOpacity, OrbPose::exhaled.poolOpacity);
+
+  // A date that is no moment rests.
+  for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                     -std::numeric_limits<double>::infinity(), Date::distantFuture().timeIntervalSinceReferenceDate(),
+                     Date::distantPast().timeIntervalSinceReferenceDate(), 1e300})
+    EXPECT_EQ(OrbPose::idleBreath(Date(bad)), OrbPose::rest) << bad;
 }
 
 TEST(OrbDisc, CapsLitChannelsAtOne) {
@@ -72,6 +94,25 @@ TEST(Orb, DrawsNoPoolWithoutOneOrUnderReducedTransparency) {
   EnvironmentValues system = env;
   system.accessibilityReduceTransparency = true;
   EXPECT_EQ(poolAlpha(true, system), 0);
+}
+
+TEST(Orb, ADiscGrownPastItsFrameIsDrawnWholeInItsParent) {
+  // A 100 pt orb in its breath's top pose: the disc reaches 2 pt past its frame, unless motion is reduced.
+  for (const bool reduced : {false, true}) {
+    SCOPED_TRACE(reduced ? "reduced motion" : "motion");
+    QWidget parent;
+    parent.resize(200, 200);
+    setVossaAccessibility(&parent, VossaAccessibility{reduced, false, false, false});
+    Orb orb(100, OrbPose::inhaled, false, &parent);
+    orb.move(50, 50);
+    parent.show();
+    QImage image(parent.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    parent.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(qAlpha(image.pixel(151, 100)) > 0, !reduced);
+    EXPECT_EQ(qAlpha(image.pixel(48, 98)) > 0, !reduced);
+    EXPECT_GT(qAlpha(image.pixel(100, 100)), 0);
+  }
 }
 
 TEST(Orb, KeepsItsSizeUnderReducedMotionButStillDims) {

@@ -1,5 +1,7 @@
 #include <VossaDesign/Palette.h>
 
+#include <DomainModel/Look.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -99,6 +101,11 @@ TEST(PaletteTests, IdentityTones) {
   EXPECT_FALSE(IdentityTones::fromRawValue("Lavender"));
   EXPECT_FALSE(IdentityTones::fromRawValue(""));
   EXPECT_EQ(IdentityTones::chipOpacity, 0.18);
+}
+
+TEST(PaletteTests, EveryIdentityColourHasTheToneOfItsName) {
+  for (const auto color : vossa::domain::allCases<vossa::domain::IdentityColor>())
+    EXPECT_EQ(IdentityTones::rawValue(tone(color)), vossa::domain::rawValue(color));
 }
 
 TEST(PaletteTests, DynamicColoursFollowOnlyTheSystemAppearance) {

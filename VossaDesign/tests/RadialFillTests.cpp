@@ -1,4 +1,4 @@
-#include "../src/RadialFill.h"
+#include <VossaDesign/RadialFill.h>
 
 #include <VossaDesign/Orb.h>
 

@@ -1,12 +1,19 @@
 #include <VossaDesign/Interaction.h>
+#include <VossaDesign/Palette.h>
 #include <VossaDesign/Surfaces.h>
+#include <VossaDesign/Tokens.h>
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <set>
+#include <vector>
 
 namespace vossa::design {
 namespace {
@@ -88,6 +95,84 @@ TEST(CardBackground, OnlyTheLightCardCastsAShadowBelowIt) {
   }
 }
 
+// A plain gaussian blur of an image's alpha, summed at every pixel (the kernel cut off at the
+// picture's edges), in the colour, as the shadow of `image` is meant to be.
+QImage plainShadow(const QImage& image, double sigma, const QColor& color) {
+  const int w = image.width(), h = image.height();
+  const int radius = std::max(1, static_cast<int>(std::ceil(3 * sigma)));
+  std::vector<double> kernel;
+  double sum = 0;
+  for (int i = -radius; i <= radius; ++i) sum += kernel.emplace_back(std::exp(-(i * i) / (2 * sigma * sigma)));
+  for (double& k : kernel) k /= sum;
+  std::vector<double> across(static_cast<std::size_t>(w * h)), both(static_cast<std::size_t>(w * h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int i = std::max(0, x - radius); i <= std::min(w - 1, x + radius); ++i)
+        across[static_cast<std::size_t>(y * w + x)] += qAlpha(image.pixel(i, y)) / 255.0 * kernel[static_cast<std::size_t>(i - x + radius)];
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int i = std::max(0, y - radius); i <= std::min(h - 1, y + radius); ++i)
+        both[static_cast<std::size_t>(y * w + x)] += across[static_cast<std::size_t>(i * w + x)] * kernel[static_cast<std::size_t>(i - y + radius)];
+  QImage out = canvas(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const double a = std::clamp(both[static_cast<std::size_t>(y * w + x)] * color.alphaF(), 0.0, 1.0);
+      out.setPixel(x, y, qRgba(int(std::lround(color.redF() * a * 255)), int(std::lround(color.greenF() * a * 255)),
+                               int(std::lround(color.blueF() * a * 255)), int(std::lround(a * 255))));
+    }
+  return out;
+}
+
+int largestDifference(const QImage& a, const QImage& b) {
+  int largest = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      for (int shift : {0, 8, 16, 24})
+        largest = std::max(largest, std::abs(int((a.pixel(x, y) >> shift) & 0xFF) - int((b.pixel(x, y) >> shift) & 0xFF)));
+  return largest;
+}
+
+// Shadows are worked out only near changes and in bands of rows: the result must stay the plain
+// gaussian of the whole picture, over flat runs, edges, a shape cut off by the picture's edge and
+// a band's seams.
+TEST(DropShadows, TheShadowIsThePlainBlurOfTheWholePictureWhateverItsHeight) {
+  QImage shape = canvas(70, 300);
+  {
+    QPainter p(&shape);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.fillPath(CardShape(12).path(QRectF(8, 10, 50, 260)), QColor(255, 255, 255, 200));
+    p.fillRect(QRectF(0, 280, 70, 20), Qt::black);  // reaches the picture's edges
+    p.fillRect(QRectF(20.5, 120.25, 9, 3), Qt::transparent);
+  }
+  for (double sigma : {2.0, 5.5}) {
+    SCOPED_TRACE(sigma);
+    const QColor color(40, 30, 60, 150);
+    EXPECT_LE(largestDifference(DropShadows::shadowOf(shape, sigma, color), plainShadow(shape, sigma, color)), 1);
+  }
+
+  // A tall card with two offset layers at two pixels a point, drawn three times with room above
+  // it left clear by 0, 25 and 30.5 points: the picture's bands then part the card at other rows
+  // each time, and what a band takes from the rows beyond it must leave no seam.
+  const ShadowLayer layers[] = {{false, 0, 3, 4, 0, RGBA::hex(0x262236, 0.3)},
+                                {false, -2, -1, 10, 0, RGBA::hex(0xE89A5E, 0.5)}};
+  const QRectF card(12, 44, 60, 400);
+  const auto content = [&card](QPainter& p) {
+    p.fillPath(CardShape(16).path(card), QColor(250, 245, 240, 230));
+    p.fillRect(QRectF(card.left(), 200, card.width(), 0.5), Qt::red);
+  };
+  const auto drawn = [&](double roomAbove) {
+    QImage image(200, 1000, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    DropShadows::paint(p, card.adjusted(0, -roomAbove, 0, 0), layers, content);
+    return image;
+  };
+  const QImage plain = drawn(0);
+  EXPECT_GT(qAlpha(plain.pixel(80, 2 * 444 + 6)), 0);  // a shadow below the card
+  for (double room : {25.0, 30.5}) EXPECT_EQ(largestDifference(drawn(room), plain), 0) << room;
+}
+
 TEST(Surfaces, HairlineAndFocusRingSitWhereTheyShould) {
   QImage img = canvas(80, 60);
   {
@@ -106,6 +191,28 @@ TEST(Surfaces, HairlineAndFocusRingSitWhereTheyShould) {
   }
   EXPECT_EQ(qAlpha(line.pixel(0, 20)), 255);
   EXPECT_EQ(qAlpha(line.pixel(1, 20)), 0);
+}
+
+TEST(VossaCard, LiesUnderTheViewsChildrenAndFollowsTheViewIntoALaterParent) {
+  // Made before the view has a parent (as a caller does before adding it to a layout): the card
+  // is the view's own child, under the view's other children.
+  QWidget parent;
+  QWidget view;
+  view.resize(120, 40);
+  auto* content = new QWidget(&view);
+  QWidget* card = vossaCard(&view, Palette::surface1, MacRadius::tile, LitEdge::resting);
+  ASSERT_EQ(card->parentWidget(), &view);
+  EXPECT_LT(view.children().indexOf(card), view.children().indexOf(content));
+
+  // Put into a parent, the view takes its card along, under itself, and keeps one card.
+  view.setParent(&parent);
+  view.move(30, 20);
+  EXPECT_EQ(card->parentWidget(), &parent);
+  EXPECT_EQ(vossaCard(&view, Palette::surface1, MacRadius::tile, LitEdge::active), card);
+  EXPECT_TRUE(card->geometry().contains(view.geometry()));
+  EXPECT_LT(parent.children().indexOf(card), parent.children().indexOf(&view));
+  EXPECT_TRUE(view.children().indexOf(card) < 0);
+  view.setParent(nullptr);  // the view is the test's, not the parent's
 }
 
 TEST(FocusRingStyle, TakesThePlatformAccentOnlyForAPersonalAccent) {

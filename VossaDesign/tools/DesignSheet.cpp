@@ -2,36 +2,59 @@
 // variants, and the motion curves, to a PNG for review; every type role in English and in
 // Japanese to a second PNG beside it (<output>-type.png); and the components (orbs in each pose and
 // size, cards, buttons in each state, chips, symbols and the menu-bar glyph frames) in both
-// appearances to a third (<output>-components.png).
+// appearances to a third (<output>-components.png); the switch in every size, state and form,
+// in both appearances, to a fourth (<output>-switch.png); and now cards with each lead, with and
+// without their optional parts, now rows, notice banners in both placements, a fix line, sidebar
+// footers and toasts, in both appearances, to a fifth (<output>-now.png); and the length tiles of
+// every size in each state with the three pause columns on their light and surface, in both
+// appearances, to a sixth (<output>-veil.png).
 //
 //   QT_QPA_PLATFORM=offscreen vossa-design-sheet [output.png]
 
 #include <Foundation/Bundle.h>
 #include <VossaDesign/Buttons.h>
 #include <VossaDesign/Chips.h>
+#include <VossaDesign/LengthTile.h>
 #include <VossaDesign/MenuBarOrbGlyph.h>
 #include <VossaDesign/Motion.h>
+#include <VossaDesign/Notices.h>
+#include <VossaDesign/Numbers.h>
+#include <VossaDesign/NowCard.h>
 #include <VossaDesign/Orb.h>
 #include <VossaDesign/Surfaces.h>
 #include <VossaDesign/Symbols.h>
 #include <VossaDesign/Palette.h>
+#include <VossaDesign/Popover.h>
+#include <VossaDesign/Settings.h>
+#include <VossaDesign/Rows.h>
+#include <VossaDesign/Switch.h>
 #include <VossaDesign/Typography.h>
+#include <VossaDesign/VeilScale.h>
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QElapsedTimer>
+#include <QPushButton>
 
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace vossa::design;
+
+QImage veilStepsSheet();  // VeilStepsPanel.cpp
+QImage gallerySheet();  // GalleryPanel.cpp
+QImage modeCardsSheet();  // ModeCardsPanel.cpp
 
 namespace {
 
@@ -214,6 +237,19 @@ void caption(QPainter& p, double x, double y, const QString& text, const QColor&
   p.drawText(QPointF(x, y), text);
 }
 
+// A panel of widgets laid out and drawn by Qt itself at 2x, on the appearance's background.
+QImage renderPanel(QWidget& root, bool dark) {
+  root.show();
+  QApplication::processEvents();
+  root.adjustSize();
+  QApplication::processEvents();
+  QImage image(root.size() * 2, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(2);
+  image.fill(Palette::bg.color(dark, false, false));
+  root.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+  return image;
+}
+
 // One appearance's widgets (buttons in each state, chips), laid out and drawn by Qt itself.
 QImage widgetPanel(bool dark, int width) {
   QWidget root;
@@ -279,15 +315,7 @@ QImage widgetPanel(bool dark, int width) {
     line->addStretch();
   }
   root.setFixedWidth(width);
-  root.show();
-  QApplication::processEvents();
-  root.adjustSize();
-  QApplication::processEvents();
-  QImage image(root.size() * 2, QImage::Format_ARGB32_Premultiplied);
-  image.setDevicePixelRatio(2);
-  image.fill(Palette::bg.color(dark, false, false));
-  root.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-  return image;
+  return renderPanel(root, dark);
 }
 
 QImage componentsSheet() {
@@ -383,6 +411,495 @@ QImage componentsSheet() {
   p.drawImage(QPointF(0, 1300 + lightHeight), darkWidgets);
   return image;
 }
+
+// ---- Switch
+
+// One appearance: a row per size, a column per state of each form, drawn by the widgets themselves.
+QImage switchPanel(bool dark) {
+  QWidget root;
+  root.setAttribute(Qt::WA_DontShowOnScreen);
+  setColorScheme(&root, dark ? ColorScheme::dark : ColorScheme::light);
+  const QColor text = Palette::textPrimary.color(dark, false, false);
+  const QColor secondary = Palette::textSecondary.color(dark, false, false);
+  auto* grid = new QGridLayout(&root);
+  grid->setContentsMargins(16, 12, 16, 16);
+  grid->setHorizontalSpacing(6);
+  grid->setVerticalSpacing(4);
+  const auto caption = [&](const QString& words, const QColor& color, bool bold = false) {
+    auto* label = new QLabel(words);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(labelFont(11, bold));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+  };
+  grid->addWidget(caption(dark ? "dusk (dark)" : "dawn (light)", text, true), 0, 0, 1, 3);
+
+  struct Column {
+    const char* name;
+    bool native, on, enabled;
+    InteractionPreview preview;
+  };
+  const Column columns[] = {
+      {"off", true, false, true, InteractionPreview::none},
+      {"on", true, true, true, InteractionPreview::none},
+      {"off disabled", true, false, false, InteractionPreview::none},
+      {"on disabled", true, true, false, InteractionPreview::none},
+      {"on focused", true, true, true, InteractionPreview::focused},
+      {"off pressed", true, false, true, InteractionPreview::pressed},
+      {"off", false, false, true, InteractionPreview::none},
+      {"on", false, true, true, InteractionPreview::none},
+      {"off disabled", false, false, false, InteractionPreview::none},
+      {"on disabled", false, true, false, InteractionPreview::none},
+  };
+  grid->addWidget(caption("native", text, true), 1, 1, 1, 6, Qt::AlignHCenter);
+  grid->addWidget(caption("drawn", text, true), 1, 7, 1, 4, Qt::AlignHCenter);
+  for (int c = 0; c < 10; ++c) grid->addWidget(caption(columns[c].name, secondary), 2, c + 1, Qt::AlignHCenter);
+  const char* sizeNames[] = {"mini", "small", "regular"};
+  for (std::size_t r = 0; r < SwitchSizes::allCases.size(); ++r) {
+    const int row = static_cast<int>(r) + 3;
+    grid->addWidget(caption(sizeNames[r], secondary), row, 0, Qt::AlignVCenter);
+    for (int c = 0; c < 10; ++c) {
+      const Column& col = columns[c];
+      auto* holder = new QWidget;
+      holder->setFixedSize(92, 40);
+      setVossaRendersNativeControls(holder, col.native);
+      setVossaInteractionPreview(holder, col.preview);
+      holder->setEnabled(col.enabled);
+      // A binding that can be written, as a caller's is (one without a setter takes no focus).
+      const Binding<bool> isOn([on = col.on] { return on; }, [](const bool&) {});
+      auto* sw = new VossaSwitch({isOn, QStringLiteral("Ultra Hard"), SwitchSizes::allCases[r]}, holder);
+      sw->move((holder->width() - sw->sizeHint().width()) / 2, (holder->height() - sw->sizeHint().height()) / 2);
+      grid->addWidget(holder, row, c + 1);
+    }
+  }
+  return renderPanel(root, dark);
+}
+
+// A panel drawn at 2x in the light appearance over the same in the dark one.
+QImage lightOverDark(QImage (*panel)(bool dark)) {
+  const QImage light = panel(false);
+  const QImage dark = panel(true);
+  QImage image(std::max(light.width(), dark.width()), light.height() + dark.height(), QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(2);
+  image.fill(Qt::white);
+  QPainter p(&image);
+  p.drawImage(QPointF(0, 0), light);
+  p.drawImage(QPointF(0, light.height() / 2.0), dark);
+  return image;
+}
+
+// ---- Now card, now row, notices and toast
+
+// One appearance: every view in a column as wide as a Today view's content.
+QImage nowPanel(bool dark) {
+  constexpr int width = 620;
+  QWidget root;
+  root.setAttribute(Qt::WA_DontShowOnScreen);
+  setColorScheme(&root, dark ? ColorScheme::dark : ColorScheme::light);
+  setVossaSystemTextScale(&root, 1.0);
+  const QColor text = Palette::textPrimary.color(dark, false, false);
+  const QColor secondary = Palette::textSecondary.color(dark, false, false);
+  auto* column = new QVBoxLayout(&root);
+  column->setContentsMargins(24, 16, 24, 24);
+  column->setSpacing(12);
+  const auto caption = [&](const QString& words, bool bold = false) {
+    auto* label = new QLabel(words);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(labelFont(11, bold));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, bold ? text : secondary);
+    label->setPalette(palette);
+    column->addWidget(label);
+  };
+  caption(dark ? "dusk (dark)" : "dawn (light)", true);
+
+  const NowAction endEarly{QStringLiteral("End early"), [] {}};
+  const UnlockLine::Value slack{QStringLiteral("Slack is open"), QStringLiteral("9:58")};
+  caption("now card: lead, title and detail only (resting)");
+  column->addWidget(new NowCard({NowLead::block("moon.stars", IdentityTone::teal), QStringLiteral("Wind Down"),
+                                 QStringLiteral("Until 22:30"), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                 std::nullopt, false}));
+  caption("now card: every part (active)");
+  column->addWidget(new NowCard({NowLead::block("briefcase", IdentityTone::lavender), QStringLiteral("Deep Work"),
+                                 QStringLiteral("Until 12:00 · 6 apps, 14 sites"), QStringLiteral("Firm"), endEarly, 0.62,
+                                 slack, QStringLiteral("You've stayed off 4 times this morning."), true}));
+  caption("now card: focus lead with progress and mode (active)");
+  column->addWidget(new NowCard({NowLead::focus(0.35), QStringLiteral("Focus session"),
+                                 QStringLiteral("18 minutes left"), QStringLiteral("Gentle"), std::nullopt, 0.65,
+                                 std::nullopt, std::nullopt, true}));
+  caption("now card: quiet lead, a long title wrapping, a note (resting)");
+  column->addWidget(new NowCard(
+      {NowLead::quiet("sun.max"),
+       QStringLiteral("Nothing is holding right now, and the next Block does not begin until tomorrow morning"),
+       QStringLiteral("Morning Focus begins at 8:00"), std::nullopt, NowAction{QStringLiteral("Start focus"), [] {}},
+       std::nullopt, std::nullopt,
+       QStringLiteral("A long note wraps onto further lines rather than being cut off at the card's edge, however "
+                      "much it has to say."),
+       false}));
+
+  caption("now rows (in a popover's width)");
+  auto* rows = new QWidget;
+  rows->setFixedWidth(320);
+  auto* rowColumn = new QVBoxLayout(rows);
+  rowColumn->setContentsMargins(0, 0, 0, 0);
+  rowColumn->setSpacing(16);
+  rowColumn->addWidget(new NowRow({NowLead::block("briefcase", IdentityTone::lavender), QStringLiteral("Deep Work"),
+                                   QStringLiteral("Until 12:00"), QStringLiteral("Firm"), 0.62, slack,
+                                   QStringLiteral("Next: Lunch break at 12:30"),
+                                   QStringLiteral("Deep Work, until 12:00")}));
+  rowColumn->addWidget(new NowRow({NowLead::focus(0.8), QStringLiteral("Focus session"),
+                                   QStringLiteral("24 minutes left"), std::nullopt, std::nullopt, std::nullopt,
+                                   std::nullopt, QStringLiteral("Focus session, 24 minutes left")}));
+  rowColumn->addWidget(new NowRow({NowLead::quiet("moon"), QStringLiteral("All clear"),
+                                   QStringLiteral("Nothing is blocked right now"), std::nullopt, std::nullopt,
+                                   std::nullopt, QStringLiteral("Next: Wind Down at 21:00"),
+                                   QStringLiteral("All clear")}));
+  // In a row of their own with a stretch, so their height follows their own width.
+  const auto narrowed = [&](QWidget* widget) {
+    auto* line = new QHBoxLayout;
+    line->addWidget(widget);
+    line->addStretch();
+    column->addLayout(line);
+  };
+  narrowed(rows);
+
+  const NowAction fix{QStringLiteral("Open Settings"), [] {}};
+  caption("banners: window, with and without a fix (long sentence)");
+  column->addWidget(new NoticeBanner({"exclamationmark.circle",
+                                      QStringLiteral("Vossa can't see which app is in front."), fix,
+                                      NoticeStyle::window}));
+  column->addWidget(new NoticeBanner(
+      {"lock.shield",
+       QStringLiteral("Wind Down is in Ultra Hard mode until 7:00. Its apps, sites and schedule stay as they are "
+                      "until then, and this sentence goes on long enough to wrap."),
+       std::nullopt, NoticeStyle::window}));
+  caption("banners: settings, with and without a fix");
+  column->addWidget(new NoticeBanner({"info.circle", QStringLiteral("Chromium needs the Vossa extension to pause sites."),
+                                      NowAction{QStringLiteral("Install"), [] {}}, NoticeStyle::settings}));
+  column->addWidget(new NoticeBanner({"bell.slash", QStringLiteral("Notifications are off for Vossa."), std::nullopt,
+                                      NoticeStyle::settings}));
+
+  caption("fix line; sidebar footers offered 300 and 180 pt; toasts");
+  auto* fixLine = new FixLine({QStringLiteral("Blocking is paused: Vossa needs permission."),
+                               NowAction{QStringLiteral("Fix"), [] {}}});
+  fixLine->setFixedWidth(300);
+  narrowed(fixLine);
+  auto* footers = new QHBoxLayout;
+  footers->setSpacing(24);
+  for (int offered : {300, 180}) {
+    auto* sidebar = new QWidget;
+    sidebar->setFixedWidth(offered);
+    auto* sidebarColumn = new QVBoxLayout(sidebar);
+    sidebarColumn->setContentsMargins(0, 0, 0, 0);
+    sidebarColumn->addWidget(new SidebarFooter({QStringLiteral("Vossa needs permission to see apps."),
+                                                NowAction{QStringLiteral("Fix"), [] {}}}));
+    // The sidebar's extent, so the centring shows.
+    vossaHairline(sidebar, 0, Palette::line);
+    footers->addWidget(sidebar, 0, Qt::AlignTop);
+  }
+  footers->addStretch();
+  column->addLayout(footers);
+  auto* toasts = new QHBoxLayout;
+  toasts->setSpacing(24);
+  toasts->addWidget(new Toast({QStringLiteral("Deep Work was updated")}), 0, Qt::AlignTop);
+  auto* narrow = new QWidget;
+  narrow->setFixedWidth(220);
+  auto* narrowColumn = new QVBoxLayout(narrow);
+  narrowColumn->setContentsMargins(0, 0, 0, 0);
+  narrowColumn->addWidget(new Toast({QStringLiteral("Wind Down has ended for today, and a long sentence wraps")}));
+  toasts->addWidget(narrow, 0, Qt::AlignTop);
+  toasts->addStretch();
+  column->addLayout(toasts);
+
+  root.setFixedWidth(width);
+  root.show();
+  QApplication::processEvents();
+  root.setFixedHeight(column->totalHeightForWidth(width));
+  QApplication::processEvents();
+  QImage image(root.size() * 2, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(2);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  VossaBackground::paint(p, QRectF(QPointF(0, 0), QSizeF(root.size())), Palette::bg, environment(&root));
+  p.end();
+  root.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+  return image;
+}
+
+QImage nowSheet() {
+  const QImage light = nowPanel(false);
+  const QImage dark = nowPanel(true);
+  QImage image(light.width() + dark.width(), std::max(light.height(), dark.height()), QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(2);
+  image.fill(Qt::white);
+  QPainter p(&image);
+  p.drawImage(QPointF(0, 0), light);
+  p.drawImage(QPointF(light.width() / 2.0, 0), dark);
+  return image;
+}
+
+QImage switchSheet() { return lightOverDark(switchPanel); }
+
+// ---- Length tiles and the pause frame
+
+std::vector<LengthOption> sheetOptions() {
+  const std::pair<int, const char*> lengths[] = {{1, "Breath"}, {3, "Reset"}, {5, "Longer calm"}};
+  std::vector<LengthOption> options;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const auto& [minutes, name] = lengths[i];
+    options.push_back({minutes, QStringLiteral("%1 min").arg(minutes), QString::fromUtf8(name),
+                       QString::number(i + 1), QStringLiteral("%1 minutes").arg(minutes)});
+  }
+  return options;
+}
+
+QLabel* sheetText(const QString& words, MacTypeRole role, const VossaColor& color, bool dark) {
+  auto* label = new QLabel;
+  label->setTextFormat(Qt::PlainText);
+  label->setText(words);
+  label->setWordWrap(true);
+  vossaFont(label, role);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, color.color(dark, false, false));
+  label->setPalette(palette);
+  return label;
+}
+
+// One pause surface: its backing and light behind a column with an orb, a title, a context line
+// and the picker, at the scale of the surface. The orb shows no pool of its own here: the column
+// would cut it off at its top edge (the veil's light carries a pool).
+QWidget* pauseFrame(const VeilScale& scale, bool room, bool dark, QSize size) {
+  auto* frame = new QWidget;
+  frame->setFixedSize(size);
+  setEnvironmentEntry(frame, vossaVeilScale, scale);
+  auto* grid = new QGridLayout(frame);
+  grid->setContentsMargins(0, 0, 0, 0);
+  if (room) {
+    grid->addWidget(new RoomScrim, 0, 0);
+    grid->addWidget(new VeilLight(VeilLight::Placement::room), 0, 0);
+  } else {
+    grid->addWidget(new VeilSurface({Tokens::Radius::macRadiusWindow}), 0, 0);
+  }
+  auto* column = new VeilColumn([&](QVBoxLayout& stack) {
+    stack.addWidget(new Orb(scale.pickerOrb, OrbPose::rest, false));
+    stack.addWidget(sheetText(QStringLiteral("Take a breath first"), scale.titleRole, Palette::textPrimary, dark));
+    stack.addWidget(sheetText(QStringLiteral("Slack is blocked by Deep Work until 12:00."), scale.contextRole,
+                              Palette::textSecondary, dark));
+    stack.addWidget(new LengthTilePicker({sheetOptions(), 3, scale.tile, QStringLiteral("Length"), [](int) {}}));
+  });
+  grid->addWidget(column, 0, 0, Qt::AlignCenter);
+  return frame;
+}
+
+// One appearance: every tile size in each state, then the veil, tab and room columns.
+QImage veilPanel(bool dark) {
+  QWidget root;
+  root.setAttribute(Qt::WA_DontShowOnScreen);
+  setColorScheme(&root, dark ? ColorScheme::dark : ColorScheme::light);
+  setVossaSystemTextScale(&root, 1.0);
+  const QColor text = Palette::textPrimary.color(dark, false, false);
+  const QColor secondary = Palette::textSecondary.color(dark, false, false);
+  const auto caption = [](const QString& words, const QColor& color, bool bold = false) {
+    auto* label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setText(words);
+    label->setFont(labelFont(11, bold));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+  };
+  auto* outer = new QVBoxLayout(&root);
+  outer->setContentsMargins(16, 12, 16, 24);
+  outer->setSpacing(16);
+  outer->addWidget(caption(dark ? "dusk (dark)" : "dawn (light)", text, true));
+
+  auto* tiles = new QGridLayout;
+  tiles->setHorizontalSpacing(8);
+  tiles->setVerticalSpacing(4);
+  outer->addLayout(tiles);
+  struct Column {
+    const char* name;
+    bool selected, pressed;
+    InteractionPreview preview;
+  };
+  const Column columns[] = {{"selected", true, false, InteractionPreview::none},
+                            {"selected, pressed", true, true, InteractionPreview::none},
+                            {"pressed", false, true, InteractionPreview::none},
+                            {"focused", false, false, InteractionPreview::focused},
+                            {"at rest", false, false, InteractionPreview::none}};
+  const char* sizeNames[] = {"veil", "tab", "room", "breatheWindow"};
+  for (int c = 0; c < 5; ++c) tiles->addWidget(caption(columns[c].name, secondary), 0, c + 1, Qt::AlignHCenter);
+  const LengthOption option = sheetOptions()[1];
+  for (std::size_t r = 0; r < LengthTileSizes::allCases.size(); ++r) {
+    const int row = static_cast<int>(r) + 1;
+    tiles->addWidget(caption(sizeNames[r], secondary), row, 0, Qt::AlignVCenter);
+    for (int c = 0; c < 5; ++c) {
+      auto* holder = new QWidget;
+      holder->setFixedSize(190, 128);
+      setVossaInteractionPreview(holder, columns[c].preview);
+      auto* tile = new LengthTile({option, columns[c].selected, LengthTileSizes::allCases[r], [] {}}, holder);
+      const QSize s = tile->sizeHint();
+      tile->setGeometry((holder->width() - s.width()) / 2, (holder->height() - s.height()) / 2, s.width(), s.height());
+      tile->setDown(columns[c].pressed);
+      tiles->addWidget(holder, row, c + 1);
+    }
+  }
+  tiles->setColumnStretch(6, 1);
+
+  auto* frames = new QHBoxLayout;
+  frames->setSpacing(24);
+  outer->addLayout(frames);
+  const std::tuple<const char*, VeilScale, bool, QSize> surfaces[] = {
+      {"veil", VeilScale::veil, false, {600, 560}},
+      {"tab", VeilScale::tab, false, {600, 560}},
+      {"room", VeilScale::room, true, {720, 640}}};
+  for (const auto& [name, scale, room, size] : surfaces) {
+    auto* stack = new QVBoxLayout;
+    stack->setSpacing(6);
+    stack->addWidget(caption(name, secondary));
+    stack->addWidget(pauseFrame(scale, room, dark, size));
+    stack->addStretch();
+    frames->addLayout(stack);
+  }
+  frames->addStretch();
+  return renderPanel(root, dark);
+}
+
+QImage veilSheet() { return lightOverDark(veilPanel); }
+
+// ---- Popover parts, numbers and settings rows
+
+// One appearance: Breathe Now buttons in both placements and every preview, popover rows, a
+// popover with a footer, numbers in both styles, and a settings section unlocked and locked.
+QImage partsPanel(bool dark) {
+  QWidget root;
+  root.setAttribute(Qt::WA_DontShowOnScreen);
+  setColorScheme(&root, dark ? ColorScheme::dark : ColorScheme::light);
+  setVossaSystemTextScale(&root, 1.0);
+  const QColor text = Palette::textPrimary.color(dark, false, false);
+  const QColor secondary = Palette::textSecondary.color(dark, false, false);
+  const auto caption = [&](const QString& words, const QColor& color, bool bold = false) {
+    auto* label = new QLabel(words);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(labelFont(11, bold));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+  };
+  const auto previewed = [](QWidget* part, InteractionPreview preview) {
+    auto* holder = new QWidget;
+    setVossaInteractionPreview(holder, preview);
+    auto* box = new QHBoxLayout(holder);
+    box->setContentsMargins(6, 6, 6, 6);
+    box->addWidget(part);
+    return holder;
+  };
+  const char* previewNames[] = {"none", "hover", "pressed", "focused"};
+
+  auto* grid = new QGridLayout(&root);
+  grid->setContentsMargins(16, 12, 16, 16);
+  grid->setHorizontalSpacing(28);
+  grid->setVerticalSpacing(8);
+  grid->addWidget(caption(dark ? "dusk (dark)" : "dawn (light)", text, true), 0, 0, 1, 3);
+
+  // Breathe Now: popover placement (300 pt wide) and window placement, one row per preview.
+  auto* buttons = new QVBoxLayout;
+  buttons->setSpacing(4);
+  for (std::size_t i = 0; i < InteractionPreviews::allCases.size(); ++i) {
+    const InteractionPreview preview = InteractionPreviews::allCases[i];
+    buttons->addWidget(caption(QStringLiteral("Breathe Now, preview %1").arg(previewNames[i]), secondary));
+    auto* popover = previewed(new BreatheNowButton({QStringLiteral("Breathe now"), QStringLiteral("1 min"),
+                                                    QStringLiteral("⌃⌥⌘B"), BreatheNowPlacement::popover, [] {}}),
+                              preview);
+    popover->setFixedWidth(300);
+    buttons->addWidget(popover);
+    buttons->addWidget(previewed(new BreatheNowButton({QStringLiteral("Breathe now"), std::nullopt, std::nullopt,
+                                                       BreatheNowPlacement::window, [] {}}),
+                                 preview),
+                       0, Qt::AlignLeft);
+  }
+  buttons->addWidget(caption("popover, wrapping", secondary));
+  auto* wrapping = previewed(new BreatheNowButton({QStringLiteral("Breathe now"),
+                                                   QStringLiteral("three calm minutes before Evening starts"),
+                                                   QStringLiteral("⌃⌥⌘B"), BreatheNowPlacement::popover, [] {}}),
+                             InteractionPreview::none);
+  wrapping->setFixedWidth(300);
+  buttons->addWidget(wrapping);
+  buttons->addWidget(caption("popover rows: none, hover, pressed, focused", secondary));
+  for (std::size_t i = 0; i < InteractionPreviews::allCases.size(); ++i) {
+    auto* row = previewed(new PopoverRow({QStringLiteral("Open Vossa"), i % 2 ? std::optional<QString>() : QStringLiteral("⌘O"), [] {}}),
+                          InteractionPreviews::allCases[i]);
+    row->setFixedWidth(300);
+    buttons->addWidget(row);
+  }
+  buttons->addStretch();
+  grid->addLayout(buttons, 1, 0);
+
+  // A popover with every part and a footer.
+  auto* popover = new QVBoxLayout;
+  popover->addWidget(caption("popover content with a footer", secondary));
+  popover->addWidget(new PopoverContent({
+      new BreatheNowButton({QStringLiteral("Breathe now"), QStringLiteral("1 min"), QStringLiteral("⌃⌥⌘B"),
+                            BreatheNowPlacement::popover, [] {}}),
+      new TodayNumbers({{{QStringLiteral("min"), QStringLiteral("12"), QStringLiteral("min breathed")},
+                         {QStringLiteral("breaths"), QStringLiteral("84"), QStringLiteral("breaths")},
+                         {QStringLiteral("stayed"), std::nullopt, QStringLiteral("times you stayed off")}},
+                        NumbersStyle::popover, QStringLiteral("12 minutes breathed, 84 breaths")}),
+      new Hairline,
+      new PopoverRow({QStringLiteral("Start a focus session"), QStringLiteral("⌘F"), [] {}}),
+      new PopoverRow({QStringLiteral("Pause blocking for 5 minutes"), std::nullopt, [] {}}),
+      new PopoverRow({QStringLiteral("Open Vossa"), QStringLiteral("⌘O"), [] {}}),
+      new PopoverRow({QStringLiteral("Quit"), QStringLiteral("⌘Q"), [] {}}),
+      new PopoverFooter({QStringLiteral("Vossa keeps blocking while this popover is closed.")}),
+  }));
+  popover->addStretch();
+  grid->addLayout(popover, 1, 1);
+
+  // Numbers in a window, and a settings section unlocked and locked.
+  auto* right = new QVBoxLayout;
+  right->setSpacing(8);
+  right->addWidget(caption("numbers, window style", secondary));
+  auto* numbers = new TodayNumbers({{{QStringLiteral("min"), QStringLiteral("12"), QStringLiteral("minutes breathed")},
+                                     {QStringLiteral("breaths"), QStringLiteral("1,204"), QStringLiteral("breaths")},
+                                     {QStringLiteral("stayed"), std::nullopt, QStringLiteral("times you stayed off your apps")}},
+                                    NumbersStyle::window, QStringLiteral("12 minutes breathed, 1,204 breaths")});
+  numbers->setFixedWidth(440);
+  right->addWidget(numbers);
+  for (const bool locked : {false, true}) {
+    right->addSpacing(8);
+    right->addWidget(caption(locked ? "settings, locked" : "settings", secondary));
+    const Binding<bool> on([] { return true; }, [](const bool&) {});
+    auto* section = new SettingsSection(
+        {QStringLiteral("Blocking")},
+        {new SettingsRow({QStringLiteral("Block in private windows"), std::nullopt, false},
+                         new VossaSwitch({on, QStringLiteral("Block in private windows"), SwitchSize::small})),
+         new SettingsRow({QStringLiteral("Ultra Hard"), QStringLiteral("Needs the helper to be allowed in Settings"), true},
+                         new VossaSwitch({Binding<bool>::constant(false), QStringLiteral("Ultra Hard"), SwitchSize::small})),
+         new SettingsRow({QStringLiteral("Grace before a Block starts"), QStringLiteral("A gentle nudge first"), false},
+                         new SettingsValue({QStringLiteral("5 minutes")})),
+         new SettingsRow(QStringLiteral("Version"), QStringLiteral("1.0 (1)"))});
+    section->setFixedWidth(440);
+    if (locked) setEnvironmentEntry(section, vossaSettingsLocked, true);
+    right->addWidget(section);
+  }
+  right->addStretch();
+  grid->addLayout(right, 1, 2);
+
+  // Let the rows' highlights finish fading in before the picture is taken.
+  root.show();
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 400) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  return renderPanel(root, dark);
+}
+
+QImage partsSheet() { return lightOverDark(partsPanel); }
+#include "RowsSheet.inc"
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -423,28 +940,28 @@ int main(int argc, char** argv) {
               "menu-bar breath, 22 s", [](double x) { return VossaMotion::menuBarBreath(x * 22, false); }, nullptr,
               "0 ... 22 s");
   }
-  if (!image.save(output)) {
-    std::fprintf(stderr, "vossa-design-sheet: cannot write %s\n", output.toLocal8Bit().constData());
-    return 1;
+  const std::pair<const char*, std::function<QImage()>> sheets[] = {
+      {"", [&image] { return image; }},
+      {"-type", typeSheet},
+      {"-components", componentsSheet},
+      {"-switch", switchSheet},
+      {"-now", nowSheet},
+      {"-veil", veilSheet},
+      {"-parts", partsSheet},
+      {"-rows", rowsSheet},
+      {"-steps", veilStepsSheet},
+      {"-gallery", gallerySheet},
+      {"-modes", modeCardsSheet},
+  };
+  QString stem = output;
+  if (stem.endsWith(".png", Qt::CaseInsensitive)) stem.chop(4);
+  for (const auto& [suffix, sheet] : sheets) {
+    const QString file = suffix[0] ? stem + suffix + ".png" : output;
+    if (!sheet().save(file)) {
+      std::fprintf(stderr, "vossa-design-sheet: cannot write %s\n", file.toLocal8Bit().constData());
+      return 1;
+    }
+    std::printf("%s\n", file.toLocal8Bit().constData());
   }
-  std::printf("%s\n", output.toLocal8Bit().constData());
-
-  QString typeOutput = output;
-  if (typeOutput.endsWith(".png", Qt::CaseInsensitive)) typeOutput.chop(4);
-  typeOutput += "-type.png";
-  if (!typeSheet().save(typeOutput)) {
-    std::fprintf(stderr, "vossa-design-sheet: cannot write %s\n", typeOutput.toLocal8Bit().constData());
-    return 1;
-  }
-  std::printf("%s\n", typeOutput.toLocal8Bit().constData());
-
-  QString componentsOutput = output;
-  if (componentsOutput.endsWith(".png", Qt::CaseInsensitive)) componentsOutput.chop(4);
-  componentsOutput += "-components.png";
-  if (!componentsSheet().save(componentsOutput)) {
-    std::fprintf(stderr, "vossa-design-sheet: cannot write %s\n", componentsOutput.toLocal8Bit().constData());
-    return 1;
-  }
-  std::printf("%s\n", componentsOutput.toLocal8Bit().constData());
   return 0;
 }

@@ -1,5 +1,7 @@
 #include <VossaFeatures/MenuBuilder.h>
 
+#include <VossaFeatures/KeyText.h>
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -14,8 +16,7 @@ QString text(const std::string& s) { return QString::fromStdString(s); }
 
 // Fills `action` from an item entry and hands it to the caller.
 void makeItem(QAction& action, const MenuEntry::Item& item, const Configure& configure) {
-  action.setText(text(item.title));
-  action.setShortcut(item.key ? shortcut(*item.key) : QKeySequence());
+  setItem(action, item.title, item.key);
   if (configure) configure(action, item.command);
 }
 
@@ -58,6 +59,16 @@ QKeySequence shortcut(const MenuKey& key) {
   if (blocking::contains(key.modifiers, ModifierFlags::shift)) modifiers |= Qt::ShiftModifier;
   return QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(qtKey)));
 }
+
+void setItem(QAction& action, const std::string& title, const std::optional<MenuKey>& key) {
+  const QKeySequence sequence = key ? shortcut(*key) : QKeySequence();
+  QString text = VOSSA_FILE::text(title);
+  if (!sequence.isEmpty()) text += u'\t' + VOSSA_FILE::text(KeyText::names(*key));
+  if (action.text() != text) action.setText(text);
+  if (action.shortcut() != sequence) action.setShortcut(sequence);
+}
+
+std::string title(const QAction& action) { return action.text().section(u'\t', 0, 0).toStdString(); }
 
 std::unique_ptr<QMenuBar> menuBar(const std::vector<MenuSpec>& menuSpecs, const Configure& configure) {
   auto bar = std::make_unique<QMenuBar>();

@@ -3,6 +3,7 @@
 #include <Foundation/Fatal.h>
 #include <Foundation/Hash.h>
 #include <VossaCopy/Copy.h>
+#include <VossaFeatures/KeyText.h>
 
 #include <array>
 #include <utility>
@@ -37,24 +38,7 @@ std::optional<domain::SessionKey> MenuCommand::session() const {
 
 // ---- MenuKey -----------------------------------------------------------------------------------
 
-namespace {
-namespace VOSSA_FILE {
-
-constexpr char backspace = '\b';
-
-}  // namespace VOSSA_FILE
-}  // namespace
-
-std::string MenuKey::display() const {
-  std::string text;
-  if (blocking::contains(modifiers, functionKey)) text += "fn ";
-  text += blocking::modifierGlyphs(modifiers);
-  if (key == std::string(1, VOSSA_FILE::backspace)) return text + "\u232B";
-  if (key == "-") return text + "\u2212";
-  if (key == " ") return text + "Space";
-  for (char c : key) text += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  return text;
-}
+std::string MenuKey::display() const { return KeyText::glyphs(*this); }
 
 std::optional<std::string> MenuKey::keyFor(const HotKey& hotKey) {
   // The text begins with exactly the glyphs of its modifiers; the key's name follows.
@@ -176,6 +160,16 @@ MenuSpec breatheMenu(const std::optional<HotKey>& breatheShortcut, const std::op
   return menu;
 }
 
+// The command's item among the entries, submenus included; null when none stands for it.
+const MenuEntry::Item* findItem(const std::vector<MenuEntry>& entries, const MenuCommand& command) {
+  for (const auto& entry : entries) {
+    if (const auto* item = entry.as<MenuEntry::Item>(); item && item->command == command) return item;
+    if (const auto* submenu = entry.as<MenuEntry::Submenu>())
+      if (const MenuEntry::Item* found = findItem(submenu->entries, command)) return found;
+  }
+  return nullptr;
+}
+
 }  // namespace VOSSA_FILE
 }  // namespace
 
@@ -188,6 +182,13 @@ std::vector<MenuSpec> menus(const std::optional<HotKey>& breatheShortcut, const 
   out.push_back(VOSSA_FILE::breatheMenu(breatheShortcut, focusShortcut));
   out.insert(out.end(), fixed.begin() + 4, fixed.end());
   return out;
+}
+
+std::optional<MenuKey> key(const MenuCommand& command) {
+  static const std::vector<MenuSpec> laidOut = menus(std::nullopt, std::nullopt);
+  for (const auto& menu : laidOut)
+    if (const MenuEntry::Item* item = VOSSA_FILE::findItem(menu.entries, command)) return item->key;
+  return std::nullopt;
 }
 
 const std::string& sectionTitle(Section section) {

@@ -1,5 +1,7 @@
 #include <VossaFeatures/MenuBuilder.h>
 
+#include <VossaCopy/Copy.h>
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -54,11 +56,45 @@ TEST(MenuBuilder, BuildsTheBarAndHandsOverEveryItemOnce) {
   EXPECT_EQ(actions.at(Case::hideOthers)->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_H));
   EXPECT_EQ(actions.at(Case::settings)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
 
+  // Each item shows its key in names after a tab, never Qt's "Meta" or a Mac glyph.
+  EXPECT_EQ(actions.at(MenuCommand::show(Section::today))->text().toStdString(),
+            MenuLayout::sectionTitle(Section::today) + "\tCtrl+1");
+  EXPECT_EQ(actions.at(Case::breatheNow)->text().toStdString(), copy::Copy::Menus::breatheNow() + "\tCtrl+Alt+Super+B");
+  EXPECT_EQ(actions.at(Case::focusNow)->text().toStdString(), copy::Copy::Menus::focusNow());
+  EXPECT_EQ(actions.at(Case::delete_)->text().toStdString(), copy::Copy::Menus::delete_() + "\tCtrl+Backspace");
+  for (const auto& [command, action] : actions) {
+    const QString text = action->text();
+    EXPECT_EQ(text.contains(u'\t'), !action->shortcut().isEmpty()) << text.toStdString();
+    for (const QString unwanted : {"Meta", "\u2318", "\u2303", "\u2325", "\u21E7", "\u232B"})
+      EXPECT_FALSE(text.contains(unwanted)) << text.toStdString();
+  }
+
   // The Breathe menu: three submenus of three sessions each.
   int sessions = 0;
   for (QAction* a : menus[4]->menu()->actions())
     if (a->menu()) sessions += static_cast<int>(a->menu()->actions().size());
   EXPECT_EQ(sessions, 9);
+}
+
+TEST(MenuBuilder, SetItemKeepsTheKeyAndItsTextTogether) {
+  QAction action;
+  const MenuKey edit{"e", blocking::ModifierFlags::command};
+  MenuBuilder::setItem(action, "Edit List", edit);
+  EXPECT_EQ(action.text(), "Edit List\tCtrl+E");
+  EXPECT_EQ(action.shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+  EXPECT_EQ(MenuBuilder::title(action), "Edit List");
+
+  MenuBuilder::setItem(action, "Breathe Now", MenuKey{" ", blocking::ModifierFlags::control});
+  EXPECT_EQ(action.text(), "Breathe Now\tSuper+Space");
+  EXPECT_EQ(action.shortcut(), QKeySequence(Qt::META | Qt::Key_Space));
+
+  // No key, or one Qt cannot name: the title alone and no shortcut.
+  for (const std::optional<MenuKey>& key : {std::optional<MenuKey>(), std::optional<MenuKey>(MenuKey{"\x01", {}})}) {
+    MenuBuilder::setItem(action, "Breathe Now", key);
+    EXPECT_EQ(action.text(), "Breathe Now");
+    EXPECT_TRUE(action.shortcut().isEmpty());
+    EXPECT_EQ(MenuBuilder::title(action), "Breathe Now");
+  }
 }
 
 TEST(MenuBuilder, SingleItemsAndSubmenus) {
@@ -67,7 +103,7 @@ TEST(MenuBuilder, SingleItemsAndSubmenus) {
   auto shortcutItem = MenuBuilder::item(
       MenuEntry::item("Bigger", Case::biggerText, MenuKey{"=", blocking::ModifierFlags::command}), count);
   EXPECT_EQ(shortcutItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Equal));
-  EXPECT_EQ(shortcutItem->text(), "Bigger");
+  EXPECT_EQ(shortcutItem->text(), "Bigger\tCtrl+=");
 
   auto separator = MenuBuilder::item(MenuEntry::separator(), count);
   EXPECT_TRUE(separator->isSeparator());

@@ -91,6 +91,15 @@ TEST(MenuLayout, TheViewMenuAnswersCommandOneToFiveInSectionOrder) {
   }
 }
 
+TEST(MenuLayout, KeyOfACommandsItem) {
+  EXPECT_EQ(MenuLayout::key(Case::edit), (MenuKey{"e", ModifierFlags::command}));
+  EXPECT_EQ(MenuLayout::key(MenuCommand::show(Section::lists)), (MenuKey{"3", ModifierFlags::command}));
+  EXPECT_EQ(MenuLayout::key(Case::floatingOrb), (MenuKey{"m", ModifierFlags::command | ModifierFlags::shift}));
+  EXPECT_EQ(MenuLayout::key(Case::about), std::nullopt);
+  EXPECT_EQ(MenuLayout::key(Case::breatheNow), std::nullopt);  // follows the hot key
+  EXPECT_EQ(MenuLayout::key(MenuCommand::breathe(domain::defaultSessionKey)), std::nullopt);
+}
+
 TEST(MenuKey, KeysOfHotKeys) {
   const struct {
     HotKey hotKey;

@@ -2,6 +2,8 @@
 
 #include "PeerIntegrity.h"
 
+#include <Foundation/Date.h>
+
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -41,12 +43,6 @@ std::string lastComponentOf(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-double monotonicSeconds() {
-  timespec now {};
-  ::clock_gettime(CLOCK_BOOTTIME, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
 }  // namespace VOSSA_FILE
 }  // namespace
 
@@ -59,7 +55,7 @@ BundlePeerVerifier::BundlePeerVerifier(std::string appBundleID, std::vector<Trus
       trusted_(std::move(trusted)),
       options_(std::move(options)),
       cache_(options_.now) {
-  if (!options_.monotonicNow) options_.monotonicNow = VOSSA_FILE::monotonicSeconds;
+  if (!options_.monotonicNow) options_.monotonicNow = continuousTime;
 }
 
 std::optional<PinnedProcess> BundlePeerVerifier::pin(const PeerCredentials& credentials) {

@@ -11,6 +11,7 @@
 
 #include <VossaIdentity.h>
 
+#include <support/RunUntil.h>
 #include <support/TempFolder.h>
 
 #include <fcntl.h>
@@ -63,15 +64,9 @@ inline std::string readFile(const std::string& path) {
   return s.str();
 }
 
-// Polls until the condition holds or `seconds` have passed; the condition's last answer.
-inline bool eventually(const std::function<bool()>& condition, double seconds = 60) {
-  auto start = Clock::now();
-  while (!condition()) {
-    if (secondsSince(start) > seconds) return condition();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
+using vossa::testsupport::eventually;
+// How long the daemon's tests wait for what it does: it starts as root in a namespace of its own.
+inline constexpr double daemonPatience = 60;
 
 // A run of the helper program (argument list after the program) in its own mount namespace;
 // standard output and error go to a log file. `asUser` drops to that user (and its group) just

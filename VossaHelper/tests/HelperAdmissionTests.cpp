@@ -405,11 +405,9 @@ class HelperAdmissionTest : public ::testing::Test {
   // until it refills (one hash per 4 s) and the digest is remembered. So the application's call is
   // asked again for a while when it was refused ("silent").
   std::string asAppOnceServed(const std::vector<std::string>& args) {
-    std::string answer = asApp(args);
-    for (int i = 0; i < 15 && answer == "silent"; ++i) {
-      std::this_thread::sleep_for(std::chrono::seconds(2));
-      answer = asApp(args);
-    }
+    std::string answer;
+    eventually([&] { return (answer = asApp(args)) != "silent"; }, 30,
+               [] { std::this_thread::sleep_for(std::chrono::seconds(2)); });
     return answer;
   }
   void expectHeld(const std::string& after) {
@@ -472,10 +470,12 @@ TEST_F(HelperAdmissionTest, AConnectionBorrowedFromTheApplicationIsNeverServed) 
     daemon_->signal(SIGSTOP);
     Spawned borrower({fakeApp, "borrow", socket, app_, go}, {});
     std::string exe = "/proc/" + std::to_string(borrower.pid) + "/exe";
-    EXPECT_TRUE(eventually([&] {
-      std::error_code ignored;
-      return fs::read_symlink(exe, ignored) == app_;
-    }));
+    EXPECT_TRUE(eventually(
+        [&] {
+          std::error_code ignored;
+          return fs::read_symlink(exe, ignored) == app_;
+        },
+        daemonPatience));
     if (sendBeforeAccept) std::ofstream(go) << "";
     daemon_->signal(SIGCONT);
     if (!sendBeforeAccept) {

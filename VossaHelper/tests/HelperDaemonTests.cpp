@@ -158,7 +158,7 @@ TEST_F(HelperDaemonTest, BeginThenSigtermExits75WithTheLockRecordedAndTheFlagRel
 
   auto second = startDaemon("second");
   ASSERT_TRUE(second->waitForSocket()) << second->log();
-  EXPECT_TRUE(eventually([&] { return carriesImmutableFlag(appPath()); })) << second->log();
+  EXPECT_TRUE(eventually([&] { return carriesImmutableFlag(appPath()); }, daemonPatience)) << second->log();
   EXPECT_EQ(runAsApp(*second, {"status"}).rfind("{\"holding\":true,", 0), 0u);
 
   // The owner ends it: the flag goes, and the daemon is idle again.

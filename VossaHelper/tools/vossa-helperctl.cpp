@@ -21,13 +21,11 @@
 
 #include <VossaIdentity.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -140,7 +138,9 @@ int main(int argc, char** argv) {
     }
     std::printf("connected\n");
     std::fflush(stdout);
-    std::this_thread::sleep_for(std::chrono::duration<double>(*duration));
+    // The connection stays open while the loop runs out the duration.
+    TimerHandle end = executor.oneShot(*duration, 0, [&] { executor.stop(); });
+    executor.run();
     return 0;
   }
   return usage();

@@ -156,7 +156,12 @@ std::shared_ptr<HelperClient::LinkState> HelperClient::ensureLink() {
   auto state = std::make_shared<LinkState>(fd);
   auto link = std::make_unique<Link>();
   link->state = state;
-  link->reader = std::thread([state, &executor = executor_, alive = token_.weak(), client = this] {
+  // Made here, on the main thread: the reader thread hands its news to the client only while the
+  // client lives.
+  auto received = guarded(token_, [this](const std::shared_ptr<LinkState>& from, std::uint64_t id,
+                                         std::optional<bool> value) { this->received(from, id, value); });
+  auto ended = guarded(token_, [this](const std::shared_ptr<LinkState>& from) { linkEnded(from); });
+  link->reader = std::thread([state, &executor = executor_, received, ended] {
     frames::FrameReader reader;
     std::vector<char> buffer(16 * 1024);
     bool open = true;
@@ -183,9 +188,7 @@ std::shared_ptr<HelperClient::LinkState> HelperClient::ensureLink() {
         lock.unlock();
         std::optional<bool> value;
         if (const bool* b = std::get_if<bool>(&response->result)) value = *b;
-        executor.post([alive, client, state, id = response->id, value] {
-          if (!alive.expired()) client->received(state, id, value);
-        });
+        executor.post([received, state, id = response->id, value]() mutable { received(state, id, value); });
       }
       if (reader.isBroken()) break;
     }
@@ -196,9 +199,7 @@ std::shared_ptr<HelperClient::LinkState> HelperClient::ensureLink() {
       state->waiters.clear();
     }
     state->changed.notify_all();
-    executor.post([alive, client, state] {
-      if (!alive.expired()) client->linkEnded(state);
-    });
+    executor.post([ended, state]() mutable { ended(state); });
   });
   link_ = std::move(link);
   return state;

@@ -1,5 +1,5 @@
+#include <support/Processes.h>
 #include "HelperTestSupport.h"
-#include "ProcessTestSupport.h"
 
 #include <VossaHelperCore/OpenAsUser.h>
 

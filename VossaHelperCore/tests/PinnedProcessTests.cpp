@@ -1,5 +1,5 @@
+#include <support/Processes.h>
 #include "HelperTestSupport.h"
-#include "ProcessTestSupport.h"
 
 #include <VossaHelperCore/PinnedProcess.h>
 
@@ -15,14 +15,14 @@ namespace vossa::helper {
 namespace fs = std::filesystem;
 
 TEST(PinnedProcess, HoldsTheProcessUntilItExitsAndReadsItsStateAndUsers) {
-  pid_t child = processtest::start({"/bin/sleep", "1000"}, {});
+  pid_t child = vossa::testsupport::start({"/bin/sleep", "1000"}, {});
   ASSERT_GT(child, 0);
   auto process = PinnedProcess::open(child);
   ASSERT_TRUE(process.has_value());
   EXPECT_EQ(process->pid(), child);
   EXPECT_TRUE(process->isAlive());
   const std::string sleepProgram = fs::canonical("/bin/sleep").string();
-  ASSERT_TRUE(processtest::eventually([&] { return process->executablePath() == sleepProgram; }));
+  ASSERT_TRUE(vossa::testsupport::eventually([&] { return process->executablePath() == sleepProgram; }));
   auto status = process->status();
   ASSERT_TRUE(status.has_value());
   EXPECT_FALSE(status->isZombie());
@@ -36,11 +36,11 @@ TEST(PinnedProcess, HoldsTheProcessUntilItExitsAndReadsItsStateAndUsers) {
   EXPECT_TRUE(PinnedProcess::adopt(childPidfd, child).has_value());
 
   ::kill(child, SIGKILL);
-  ASSERT_TRUE(processtest::eventually([&] { return !process->isAlive(); }));
-  ASSERT_TRUE(processtest::eventually([&] { return process->status() && process->status()->isZombie(); }));
+  ASSERT_TRUE(vossa::testsupport::eventually([&] { return !process->isAlive(); }));
+  ASSERT_TRUE(vossa::testsupport::eventually([&] { return process->status() && process->status()->isZombie(); }));
   EXPECT_FALSE(process->executablePath().has_value());
   EXPECT_FALSE(bundleOf(*process).has_value());
-  processtest::waitForExit(child);
+  vossa::testsupport::waitForExit(child);
   EXPECT_FALSE(PinnedProcess::open(child).has_value());
   EXPECT_FALSE(PinnedProcess::open(0).has_value());
 }
@@ -51,22 +51,22 @@ TEST(PinnedProcess, BundleOfAProcessIsTheBundleAroundItsExecutableEvenAfterItWas
   fs::create_directories(bundle + "/Contents/MacOS");
   const std::string executable = bundle + "/Contents/MacOS/Vossa";
   fs::copy_file("/bin/sleep", executable);
-  pid_t child = processtest::start({executable, "1000"}, {});
+  pid_t child = vossa::testsupport::start({executable, "1000"}, {});
   auto process = PinnedProcess::open(child);
   ASSERT_TRUE(process.has_value());
-  ASSERT_TRUE(processtest::eventually([&] { return process->executablePath() == executable; }));
+  ASSERT_TRUE(vossa::testsupport::eventually([&] { return process->executablePath() == executable; }));
   EXPECT_EQ(bundleOf(*process), (ProcessBundle{executable, false, bundle}));
   fs::remove(executable);
   EXPECT_EQ(bundleOf(*process), (ProcessBundle{executable, true, bundle}));
-  processtest::stop(child);
+  vossa::testsupport::stop(child);
 
-  pid_t loose = processtest::start({"/bin/sleep", "1000"}, {});
+  pid_t loose = vossa::testsupport::start({"/bin/sleep", "1000"}, {});
   auto looseProcess = PinnedProcess::open(loose);
   ASSERT_TRUE(looseProcess.has_value());
   const std::string sleepProgram = fs::canonical("/bin/sleep").string();
-  ASSERT_TRUE(processtest::eventually([&] { return looseProcess->executablePath() == sleepProgram; }));
+  ASSERT_TRUE(vossa::testsupport::eventually([&] { return looseProcess->executablePath() == sleepProgram; }));
   EXPECT_FALSE(bundleOf(*looseProcess).has_value());
-  processtest::stop(loose);
+  vossa::testsupport::stop(loose);
 }
 
 TEST(PinnedProcess, BundleIdentifierIsReadOnlyFromASmallRegularInfoFile) {

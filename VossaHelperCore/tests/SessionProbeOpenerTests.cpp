@@ -1,5 +1,5 @@
+#include <support/Processes.h>
 #include "HelperTestSupport.h"
-#include "ProcessTestSupport.h"
 
 #include <VossaHelperCore/LiveOpener.h>
 #include <VossaHelperCore/LiveSessionProbe.h>
@@ -35,20 +35,20 @@ class LiveSessionProbeProcesses : public ::testing::Test {
   std::vector<pid_t> started;
 
   void SetUp() override {
-    if (auto why = processtest::whyNoTestUsers(); !why.empty()) GTEST_SKIP() << why;
+    if (auto why = vossa::testsupport::whyNoTestUsers(); !why.empty()) GTEST_SKIP() << why;
     ASSERT_FALSE(folder.path().empty());
     chmod(folder.path().c_str(), 0755);
   }
   void TearDown() override {
-    for (pid_t pid : started) processtest::stop(pid);
+    for (pid_t pid : started) vossa::testsupport::stop(pid);
   }
 
   // Runs the program at path as uid and waits until /proc shows it running that program.
   void runAs(std::uint32_t uid, const std::string& path) {
-    pid_t pid = processtest::startAs(uid, {path, "600"}, {});
+    pid_t pid = vossa::testsupport::startAs(uid, {path, "600"}, {});
     ASSERT_GT(pid, 0);
     started.push_back(pid);
-    ASSERT_TRUE(processtest::eventually([&] { return processtest::executableOf(pid) == path; })) << path;
+    ASSERT_TRUE(vossa::testsupport::eventually([&] { return vossa::testsupport::executableOf(pid) == path; })) << path;
   }
 };
 
@@ -56,38 +56,38 @@ TEST_F(LiveSessionProbeProcesses, CountsOnlyTheBundlesExecutableRunningAsTheUser
   const std::string bundle = folder / "Applications/Vossa.app";
   const std::string executable = bundle + "/Contents/MacOS/Vossa";
   const std::string copy = folder / "Copy/Vossa.app/Contents/MacOS/Vossa";
-  processtest::installProgram("/bin/sleep", executable, folder.path());
-  processtest::installProgram("/bin/sleep", copy, folder.path());
+  vossa::testsupport::installProgram("/bin/sleep", executable, folder.path());
+  vossa::testsupport::installProgram("/bin/sleep", copy, folder.path());
   LiveSessionProbe probe;
 
-  EXPECT_FALSE(probe.isAppRunning(bundle, processtest::testUser));
-  runAs(processtest::testUser, copy);
-  EXPECT_FALSE(probe.isAppRunning(bundle, processtest::testUser)) << "a copy at another path does not count";
+  EXPECT_FALSE(probe.isAppRunning(bundle, vossa::testsupport::testUser));
+  runAs(vossa::testsupport::testUser, copy);
+  EXPECT_FALSE(probe.isAppRunning(bundle, vossa::testsupport::testUser)) << "a copy at another path does not count";
 
-  runAs(processtest::testUser, executable);
-  EXPECT_TRUE(probe.isAppRunning(bundle, processtest::testUser));
-  EXPECT_FALSE(probe.isAppRunning(bundle, processtest::otherTestUser));
-  EXPECT_FALSE(probe.isAppRunning(folder / "Applications/Other.app", processtest::testUser));
+  runAs(vossa::testsupport::testUser, executable);
+  EXPECT_TRUE(probe.isAppRunning(bundle, vossa::testsupport::testUser));
+  EXPECT_FALSE(probe.isAppRunning(bundle, vossa::testsupport::otherTestUser));
+  EXPECT_FALSE(probe.isAppRunning(folder / "Applications/Other.app", vossa::testsupport::testUser));
 
   // Replaced on disk while running (an update): the running process still counts.
   ASSERT_TRUE(std::filesystem::remove(executable));
-  EXPECT_TRUE(probe.isAppRunning(bundle, processtest::testUser));
+  EXPECT_TRUE(probe.isAppRunning(bundle, vossa::testsupport::testUser));
 }
 
 TEST_F(LiveSessionProbeProcesses, TheBundlesDictionaryNamesTheExecutable) {
   const std::string bundle = folder / "Applications/Vossa.app";
   const std::string next = bundle + "/Contents/MacOS/VossaNext";
   const std::string old = bundle + "/Contents/MacOS/Vossa";
-  processtest::installProgram("/bin/sleep", next, folder.path());
-  processtest::installProgram("/bin/sleep", old, folder.path());
+  vossa::testsupport::installProgram("/bin/sleep", next, folder.path());
+  vossa::testsupport::installProgram("/bin/sleep", old, folder.path());
   ASSERT_FALSE(writeFileAtomically(bundle + "/Contents/Info.json", R"({"CFBundleExecutable":"VossaNext"})"));
   LiveSessionProbe probe;
   EXPECT_EQ(LiveSessionProbe::expectedExecutable(bundle), next);
 
-  runAs(processtest::testUser, old);
-  EXPECT_FALSE(probe.isAppRunning(bundle, processtest::testUser)) << "not the executable the bundle names";
-  runAs(processtest::testUser, next);
-  EXPECT_TRUE(probe.isAppRunning(bundle, processtest::testUser));
+  runAs(vossa::testsupport::testUser, old);
+  EXPECT_FALSE(probe.isAppRunning(bundle, vossa::testsupport::testUser)) << "not the executable the bundle names";
+  runAs(vossa::testsupport::testUser, next);
+  EXPECT_TRUE(probe.isAppRunning(bundle, vossa::testsupport::testUser));
 }
 
 TEST(LiveSessionProbe, ExecutableNameComesFromTheDictionaryAndOnlyAsAPlainName) {
@@ -129,7 +129,7 @@ class LiveOpenerTest : public ::testing::Test {
 TEST_F(LiveOpenerTest, StartsTheHelperInReopenModeWithAnEmptyEnvironmentAndReapsIt) {
   const std::string helper = folder / "libexec/VossaHelper";
   const std::string bundle = folder / "Applications/Vossa.app";
-  processtest::installProgram(VOSSA_TEST_RECORDER, helper, folder.path());
+  vossa::testsupport::installProgram(VOSSA_TEST_RECORDER, helper, folder.path());
   std::filesystem::create_directories(bundle);
   LiveOpener opener(helper);
 
@@ -142,14 +142,14 @@ TEST_F(LiveOpenerTest, StartsTheHelperInReopenModeWithAnEmptyEnvironmentAndReaps
       {true, {helper, "--open-as-user", "501", bundle, "--after-quit"}},
   };
   for (const auto& c : cases) {
-    std::filesystem::remove(processtest::recordPath(helper));
+    std::filesystem::remove(vossa::testsupport::recordPath(helper));
     LogCapture logs;
     opener.open(bundle, 501, c.afterQuit);
-    ASSERT_TRUE(processtest::eventually([&] { return processtest::readRecord(helper).has_value(); }));
-    auto record = processtest::readRecord(helper);
+    ASSERT_TRUE(vossa::testsupport::eventually([&] { return vossa::testsupport::readRecord(helper).has_value(); }));
+    auto record = vossa::testsupport::readRecord(helper);
     EXPECT_EQ(record->arguments, c.expected);
     EXPECT_TRUE(record->environment.empty());
-    EXPECT_TRUE(processtest::eventually([] { return processtest::childrenOfThisProcess().empty(); }))
+    EXPECT_TRUE(vossa::testsupport::eventually([] { return vossa::testsupport::childrenOfThisProcess().empty(); }))
         << "the finished child must be reaped";
     EXPECT_TRUE(logs.records().empty());
   }

@@ -36,12 +36,7 @@ void Keeper::onExit() {
   source_.cancel();
   watchedPID_ = 0;
   // Nobody cancels this check; it only must not reach a keeper that is gone.
-  executor_
-      .oneShot(exitDelay, 0,
-               [this, alive = lifetime_.weak()] {
-                 if (!alive.expired()) tick();
-               })
-      .detach();
+  executor_.oneShot(exitDelay, 0, guarded(lifetime_, [this] { tick(); })).detach();
 }
 
 void Keeper::maybeRelaunch(const shared::KeepAliveState& state) {

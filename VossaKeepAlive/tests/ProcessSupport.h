@@ -2,7 +2,7 @@
 // Real processes for the agent's tests: bundles holding a program, starting and stopping
 // processes, and waiting generously for what they do.
 
-#include <ProcessTestSupport.h>
+#include <support/Processes.h>
 #include <support/Scoped.h>
 #include <support/TempFolder.h>
 
@@ -28,9 +28,9 @@ extern char** environ;
 
 namespace keepalivetest {
 
-using processtest::eventually;
-using processtest::stop;
+using vossa::testsupport::eventually;
 using vossa::testsupport::ScopedEnv;
+using vossa::testsupport::stop;
 using vossa::testsupport::TempFolder;
 
 inline constexpr const char* appID = "app.vossa.Vossa";

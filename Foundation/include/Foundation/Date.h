@@ -10,6 +10,11 @@ namespace vossa {
 
 using TimeInterval = double;  // seconds
 
+// Seconds on the machine's clock that keeps counting while it sleeps (CLOCK_BOOTTIME), from an
+// arbitrary origin: only differences mean anything. The executors' now() reads it; only clocks
+// (executors and clock ports) call it, as with Date::now().
+TimeInterval continuousTime();
+
 // An instant: seconds since 2001-01-01T00:00:00Z as a double, so values the store writes
 // round-trip bit for bit.
 class Date {

@@ -8,8 +8,10 @@
 
 #include <Foundation/Date.h>
 
+#include <concepts>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace vossa {
@@ -25,10 +27,56 @@ class LifetimeToken {
 
   // A reference that can be checked later without keeping the receiver alive.
   std::weak_ptr<const void> weak() const { return alive_; }
+  // Ends the token before its owner is destroyed (the first step of a destructor whose later
+  // steps may call back): every call guarded by it does nothing from here on.
+  void end() { alive_.reset(); }
 
  private:
   std::shared_ptr<const void> alive_;
 };
+
+// `fn`, to be called later (a callback handed to a timer, a signal, a service), that runs only
+// while the owner of `token` lives: a call after the token ended does nothing and gives a
+// value-initialised result when `fn` gives one. The check and the call happen on the calling
+// thread, so call it on the owner's thread (normally the main thread); copying it is safe on any.
+template <class F>
+class Guarded {
+ public:
+  Guarded(const LifetimeToken& token, F fn) : alive_(token.weak()), fn_(std::move(fn)) {}
+
+  template <class... Args>
+    requires std::invocable<F&, Args...>
+  auto operator()(Args&&... args) {
+    return call(fn_, std::forward<Args>(args)...);
+  }
+  template <class... Args>
+    requires std::invocable<const F&, Args...>
+  auto operator()(Args&&... args) const {
+    return call(fn_, std::forward<Args>(args)...);
+  }
+
+ private:
+  template <class G, class... Args>
+  auto call(G& fn, Args&&... args) const {
+    using Result = std::invoke_result_t<G&, Args...>;
+    if (alive_.expired()) {
+      if constexpr (std::is_void_v<Result>) {
+        return;
+      } else {
+        return Result{};
+      }
+    }
+    return fn(std::forward<Args>(args)...);
+  }
+
+  std::weak_ptr<const void> alive_;
+  F fn_;
+};
+
+template <class F>
+Guarded<F> guarded(const LifetimeToken& token, F fn) {
+  return Guarded<F>(token, std::move(fn));
+}
 
 // What an executor gives its TimerHandle to reach the armed timer.
 class TimerControl {
@@ -85,9 +133,7 @@ class MainExecutor {
 
   // As post(task), but the call is dropped when `receiver` no longer exists by the time it runs.
   void post(const LifetimeToken& receiver, Task task) {
-    post([weak = receiver.weak(), task = std::move(task)] {
-      if (!weak.expired()) task();
-    });
+    post(guarded(receiver, std::move(task)));
   }
 
   // Fires `task` once, `delay` seconds from now. The executor may fire it up to `tolerance`

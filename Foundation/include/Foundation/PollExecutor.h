@@ -4,8 +4,8 @@
 // Timers run on one timerfd on CLOCK_BOOTTIME (the clock keeps counting while the machine
 // sleeps), armed for the latest moment the armed timers' tolerances allow, so timers that fall
 // due close together fire in one wake-up. Signals are watched through signalfd, process exits
-// through a pidfd, and file descriptors for readability. post() may be called from any thread;
-// it wakes the loop through an eventfd.
+// through a pidfd, and file descriptors for readability, writability or a hang-up. post() may be
+// called from any thread; it wakes the loop through an eventfd.
 //
 // The thread that creates the executor is its main thread; run(), timers and watches belong to
 // it. Create the executor before starting other threads, so they inherit the signal mask that
@@ -31,7 +31,11 @@ class TimerQueue;
 
 class PollExecutor final : public MainExecutor {
  public:
+  // Stops the program when the system gives no descriptors for the loop.
   PollExecutor();
+  // The same for a loop a program can do without: none (errno set) when the descriptors cannot be
+  // made.
+  static std::unique_ptr<PollExecutor> make();
   ~PollExecutor() override;
   PollExecutor(const PollExecutor&) = delete;
   PollExecutor& operator=(const PollExecutor&) = delete;
@@ -55,6 +59,13 @@ class PollExecutor final : public MainExecutor {
   [[nodiscard]] WatchHandle watchProcessExit(pid_t pid, Task task);
 
   [[nodiscard]] WatchHandle watchReadable(int fd, Task task) override;
+  // Calls `task` whenever `fd` can be written to (or on error or hang-up) until the watch ends;
+  // `task` must write or end the watch, or it is called again at once.
+  [[nodiscard]] WatchHandle watchWritable(int fd, Task task);
+  // Calls `task` when `fd` reports an error or a hang-up (a socket's peer closed, or ended its
+  // writing), and for nothing else (a connection that waits with nothing to read or write). One watch per descriptor at a time: end a watch before
+  // watching the same descriptor for something else.
+  [[nodiscard]] WatchHandle watchHangUp(int fd, Task task);
 
   // Runs the loop until stop() is requested. A stop requested while the loop is not running
   // makes the next run() return at once. Calls still posted when the loop stops run in the next
@@ -64,11 +75,17 @@ class PollExecutor final : public MainExecutor {
   void stop();
 
  private:
+  struct Unopened {};
+  explicit PollExecutor(Unopened);
+  // Makes the loop's descriptors; the name of the call that failed (errno set), or null.
+  const char* open();
+
   // What the loop keeps per watch besides the descriptor and the task.
   struct PollWatch {
     bool ownsFd = false;  // a signalfd or pidfd the executor made, closed when the watch ends
     bool once = false;    // ends with its first call (a process exit)
     int signo = 0;        // for a signal watch: the signal, read from the descriptor before the call
+    std::uint32_t events = 0;  // the epoll events asked for besides error and hang-up (0: EPOLLIN)
   };
   WatchHandle addWatch(int fd, PollWatch kind, Task task);
   void dispatch(std::uint64_t id, std::uint32_t events);

@@ -1,9 +1,12 @@
 #pragma once
 // Unicode text services on UTF-8 strings: canonical equivalence, scalar order, default lower-casing,
-// grapheme clusters and the white-space and line-break classes.
+// grapheme clusters, the white-space and line-break classes, and the two searches of names that
+// people type into a search field.
 //
 // Every function accepts any bytes. Invalid UTF-8 is read as U+FFFD (one per maximal ill-formed
 // subsequence), so a result is always valid UTF-8 and nothing ever fails.
+
+#include <Foundation/Locale.h>
 
 #include <cstddef>
 #include <string>
@@ -50,6 +53,20 @@ std::u32string scalars(std::string_view utf8);
 
 // UTF-8 of the scalars; a surrogate or a value above U+10FFFF becomes U+FFFD.
 std::string utf8(std::u32string_view scalars);
+
+// The two searches match whole characters (the "e" of "e" + U+0301 is no "e"), treat canonical
+// equivalents alike, and find an empty part in every text.
+//
+// Whether `part` occurs in `text` when neither case nor accents count: both are decomposed (NFD),
+// stripped of their nonspacing marks and fully case-folded, the same in every locale ("cafe" is in
+// "Café Time", "STRASSE" in "Straße", "cafe" is not in "Caffè").
+bool containsIgnoringCaseAndDiacritics(std::string_view text, std::string_view part);
+
+// Whether `part` occurs in `text` when case does not count but accents do, as a filter of names
+// typed by a person compares them: full case folding, with the locale's rule for the dotted and
+// dotless i in Turkish and Azerbaijani ("STRASSE" is in "Straße", "KIŞ" in "kış" in Turkish only,
+// "cafe" is not in "Café").
+bool localizedCaseInsensitiveContains(std::string_view text, std::string_view part, const Locale& locale);
 
 // True when the bytes are well-formed UTF-8.
 bool isValidUTF8(std::string_view bytes);

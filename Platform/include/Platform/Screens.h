@@ -2,9 +2,9 @@
 // The attached screens as the application places its windows on them, in the application's window
 // space (origin at the bottom-left corner of the primary screen, y up).
 //
-// The program installs one source at start (Qt's screens in the application); tests install a
-// FakeScreens. Callers read the list at each use: nothing is cached, so a change of displays
-// shows at the next read.
+// The program makes one source at start (Qt's screens in the application) and hands it to what
+// places windows; tests and demonstration runs give a FakeScreens. Callers read the list at each
+// use: nothing is cached, so a change of displays shows at the next read.
 
 #include <Platform/Geometry.h>
 
@@ -31,11 +31,6 @@ class Screens {
   // the screen list is empty; none when the server cannot say.
   virtual std::optional<QuartzRect> mainDisplayBounds() const = 0;
 };
-
-// The installed source, or none. Main thread.
-std::shared_ptr<Screens> installedScreens();
-// Installs `screens` (none removes it) and gives the one it replaces.
-std::shared_ptr<Screens> installScreens(std::shared_ptr<Screens> screens);
 
 // Screens as a test or a demonstration run sets them.
 class FakeScreens final : public Screens {

@@ -3,9 +3,10 @@
 //
 // Browser scripting hands the host a script text (one of the forms in ScriptForms.h) and gets
 // back what a browser answers: a result text or none, or an error with the browser's error number
-// and message. The program installs one host at start: the live host relays to the browsers
-// themselves, demonstration runs and tests install SimulatedBrowsers. A host is called from
-// worker threads, several at a time, so every implementation is thread-safe.
+// and message. The program makes one host at start and hands it to the browser watcher and the
+// system setup: the live host relays to the browsers themselves, demonstration runs and tests use
+// SimulatedBrowsers. A host is called from worker threads, several at a time, so every
+// implementation is thread-safe; whoever scripts keeps a shared reference while a script runs.
 
 #include <Foundation/Expected.h>
 
@@ -45,11 +46,5 @@ class ScriptHost {
   // been asked yet.
   virtual std::int32_t consentStatus(const std::string& bundleID, bool prompt) = 0;
 };
-
-// The host the program installed, or none. Callable from any thread.
-std::shared_ptr<ScriptHost> installedScriptHost();
-// Installs `host` (none removes the installed one) and gives the one it replaces. Scripts that
-// already took the old host finish on it.
-std::shared_ptr<ScriptHost> installScriptHost(std::shared_ptr<ScriptHost> host);
 
 }  // namespace vossa::platform

@@ -7,8 +7,8 @@
 // the application element of an observed process. Every read answers "absent" (no value, false,
 // an empty list) when it fails, also for a window that vanished meanwhile.
 //
-// The program installs one window system at start (X11WindowSystem); tests install a
-// FakeWindowSystem.
+// The program makes one window system at start (X11WindowSystem, none without an X display) and
+// hands it to the blocking code; tests give a FakeWindowSystem.
 
 #include <Platform/Geometry.h>
 
@@ -83,10 +83,5 @@ class WindowSystem {
   // Starts observing the process; none when it cannot be observed (it has no windows to follow).
   virtual std::unique_ptr<WindowObservation> observe(std::int32_t pid, NotificationHandler handler) = 0;
 };
-
-// The installed window system, or none (no display). Main thread.
-std::shared_ptr<WindowSystem> installedWindowSystem();
-// Installs `system` (none removes it) and gives the one it replaces.
-std::shared_ptr<WindowSystem> installWindowSystem(std::shared_ptr<WindowSystem> system);
 
 }  // namespace vossa::platform

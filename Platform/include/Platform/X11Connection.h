@@ -74,8 +74,8 @@ class X11Connection {
   bool flush();
   // Notes a lost connection (after a failed reply): stops the watch and fires `lost` once.
   void checkLost();
-  // After waiting for replies: xcb may have read events into its queue meanwhile, which leaves
-  // the socket quiet, so they are dispatched from a posted call.
+  // After waiting for replies (or writing): xcb may have read events into its queue meanwhile,
+  // which leaves the socket quiet, so they are dispatched from a posted call.
   void afterReplies();
 
   Signal<const xcb_generic_event_t&> event;

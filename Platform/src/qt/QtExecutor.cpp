@@ -11,6 +11,8 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace vossa::platform {
 
@@ -25,12 +27,6 @@ constexpr TimeInterval longestWait = 86400;
 TimeInterval clampDelay(TimeInterval d) {
   if (!(d > 0)) return 0;  // negative or NaN
   return d > maximumDelay ? maximumDelay : d;
-}
-
-TimeInterval bootTime() {
-  timespec ts{};
-  clock_gettime(CLOCK_BOOTTIME, &ts);
-  return static_cast<TimeInterval>(ts.tv_sec) + static_cast<TimeInterval>(ts.tv_nsec) * 1e-9;
 }
 
 }  // namespace VOSSA_FILE
@@ -85,11 +81,17 @@ QtExecutor::QtExecutor()
 QtExecutor::~QtExecutor() {
   watches_.endAll();
   timer_->stop();
+  // The timers never fire now, so their tasks go too: a task that holds the owner of its own handle
+  // would otherwise keep both for ever. They go after the queue is emptied, since what a task held
+  // may cancel its own handle.
+  std::vector<Task> tasks;
   for (auto& [key, entry] : entries_) {
     entry->owner = nullptr;
     entry->queued = false;
+    tasks.push_back(std::exchange(entry->task, nullptr));
   }
   entries_.clear();
+  tasks.clear();
   // Destroying the context drops the posted calls that have not run.
 }
 
@@ -119,7 +121,7 @@ WatchHandle QtExecutor::watchReadable(int fd, Task task) {
   return WatchHandle(watch);
 }
 
-TimeInterval QtExecutor::now() const { return VOSSA_FILE::bootTime(); }
+TimeInterval QtExecutor::now() const { return continuousTime(); }
 
 TimerHandle QtExecutor::arm(TimeInterval due, TimeInterval interval, TimeInterval tolerance, Task task) {
   auto entry = std::make_shared<Entry>();

@@ -155,7 +155,11 @@ void X11Connection::afterReplies() {
 
 bool X11Connection::flush() {
   if (lost_) return false;
-  if (xcb_flush(connection_) <= 0) checkLost();
+  // While writing, xcb also reads what the server sent meanwhile into its queue, which leaves the
+  // socket quiet: those events are dispatched from a posted call, as after replies. (Left in the
+  // queue, they would wait for the next event, and a change in between would go unseen.)
+  xcb_flush(connection_);
+  afterReplies();
   return !lost_;
 }
 

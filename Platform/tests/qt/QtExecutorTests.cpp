@@ -1,5 +1,7 @@
 #include <Platform/QtExecutor.h>
 
+#include <support/QtRunUntil.h>
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -12,6 +14,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -26,15 +29,7 @@ namespace VOSSA_FILE {
 
 // Runs the event loop until `done` holds, giving up after a generous safety limit.
 bool runUntil(const std::function<bool()>& done, int limitMs = 5000) {
-  QEventLoop loop;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (done()) loop.quit();
-  });
-  poll.start(1);
-  QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
-  if (!done()) loop.exec();
-  return done();
+  return vossa::testsupport::runEventsUntil(done, limitMs / 1000.0);
 }
 
 
@@ -146,7 +141,16 @@ TEST(QtExecutorTests, TimersArmedByACallbackAndTheDestroyedExecutor) {
   int afterDestruction = 0;
   TimerHandle orphan = executor->oneShot(0.01, 0, [&] { ++afterDestruction; });
   executor->post([&] { ++afterDestruction; });
+  // An object kept alive only by its own timer's task goes with the executor.
+  struct SelfHeld {
+    TimerHandle timer;
+  };
+  auto held = std::make_shared<SelfHeld>();
+  held->timer = executor->repeating(60, 0, [held] {});
+  std::weak_ptr<SelfHeld> selfHeld = held;
+  held.reset();
   executor.reset();
+  EXPECT_TRUE(selfHeld.expired());
   EXPECT_FALSE(orphan.isActive());
   orphan.cancel();  // safe without the executor
   QTimer::singleShot(30, [] {});

@@ -1,4 +1,5 @@
 #include <support/PrivateDisplay.h>
+#include <support/RunUntil.h>
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -146,14 +147,18 @@ Expected<std::string, std::string> startPrivateDisplay() {
   ::setenv("DISPLAY", name.c_str(), 1);
   managerPid = startChild({"openbox", "--sm-disable"}, -1);
   // Wait (generously: the machine may be busy) until openbox has taken the screen.
-  for (int i = 0; i < 600 && !managerIsUp(name); ++i) {
-    int status = 0;
-    if (::waitpid(managerPid, &status, WNOHANG) == managerPid) {
-      managerPid = -1;
-      stopAll();
-      return unexpected(std::string("openbox exited at start (is it installed?)"));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  bool exited = false;
+  eventually(
+      [&] {
+        int status = 0;
+        exited = ::waitpid(managerPid, &status, WNOHANG) == managerPid;
+        return exited || managerIsUp(name);
+      },
+      30, [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
+  if (exited) {
+    managerPid = -1;
+    stopAll();
+    return unexpected(std::string("openbox exited at start (is it installed?)"));
   }
   if (!managerIsUp(name) || !managerManages(name)) {
     stopAll();

@@ -1,5 +1,7 @@
 #include "Scoped.h"
 
+#include <unicode/locid.h>
+
 #include <cstdlib>
 
 namespace vossa::testsupport {
@@ -27,5 +29,15 @@ ScopedInfo::ScopedInfo(InfoDictionary info) : previous_(InfoDictionary::main()) 
 }
 
 ScopedInfo::~ScopedInfo() { InfoDictionary::setMain(previous_); }
+
+ScopedDefaultLocale::ScopedDefaultLocale(const char* name) : previous_(icu::Locale::getDefault().getName()) {
+  UErrorCode status = U_ZERO_ERROR;
+  icu::Locale::setDefault(icu::Locale(name), status);
+}
+
+ScopedDefaultLocale::~ScopedDefaultLocale() {
+  UErrorCode status = U_ZERO_ERROR;
+  icu::Locale::setDefault(icu::Locale(previous_.c_str()), status);
+}
 
 }  // namespace vossa::testsupport

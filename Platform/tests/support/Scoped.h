@@ -35,4 +35,17 @@ class ScopedInfo {
   InfoDictionary previous_;
 };
 
+// Sets ICU's default locale, which a process takes from the system's language (LANG) when it
+// starts; the previous default comes back at the end.
+class ScopedDefaultLocale {
+ public:
+  explicit ScopedDefaultLocale(const char* name);
+  ~ScopedDefaultLocale();
+  ScopedDefaultLocale(const ScopedDefaultLocale&) = delete;
+  ScopedDefaultLocale& operator=(const ScopedDefaultLocale&) = delete;
+
+ private:
+  std::string previous_;
+};
+
 }  // namespace vossa::testsupport

@@ -84,11 +84,8 @@ TEST_F(X11InputTest, idleTimeComesBackNearZeroWhenTheMouseMoves) {
   X11Input input(*x);
   ASSERT_TRUE(input.hasScreenSaver());
   // Reading the idle time needs no events, so real time is waited for here (generously).
-  TimeInterval idle = input.secondsSinceInput();
-  for (int i = 0; i < 600 && idle < 1.5; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    idle = input.secondsSinceInput();
-  }
+  TimeInterval idle = 0;
+  testsupport::eventually([&] { return (idle = input.secondsSinceInput()) >= 1.5; }, 30);
   ASSERT_GE(idle, 1.5);
   ASSERT_TRUE(xdotool({"mousemove", "10", "20"}));
   ASSERT_TRUE(xdotool({"mousemove", "30", "40"}));

@@ -4,6 +4,10 @@
 // for it, waiting a little for the application to register it, and opens a deep link when none
 // comes.
 //
+// The host is the one process-wide registry of the program: intents are performed by the system
+// (here the intents' bus service), which holds no reference to the application's objects, so they
+// reach the application only through it. Everything else is handed what it uses.
+//
 // Names: IntentHosting.register(_:) is registerHost (register is a keyword in C++);
 // current(waitingUpTo:) takes the main executor, whose monotonic clock measures the wait, and
 // hands its result to a completion on the main thread.

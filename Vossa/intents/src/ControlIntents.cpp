@@ -3,6 +3,8 @@
 #include <SharedState/VossaLink.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace vossa::app {
@@ -34,7 +36,7 @@ void OpenBreatheIntent::perform(ControlIntentContext& context, IntentDone done) 
       });
 }
 
-void FocusNowControlIntent::perform(ControlIntentContext& context, IntentDone done) const {
+void FocusNowControlIntent::perform(ControlIntentContext& context, FocusControlDone done) const {
   shared::IntentHosting::current(
       context.executor, hostWait, context.inAppProcess,
       [&context, on = value, done = std::move(done)](std::shared_ptr<shared::VossaIntentHost> host) {
@@ -45,10 +47,11 @@ void FocusNowControlIntent::perform(ControlIntentContext& context, IntentDone do
         } else if (on) {
           VOSSA_FILE::continueInForeground(context);
           host->showFocus();
-        } else if (host->endFocus()) {
+        } else if (std::optional<std::string> refusal = host->endFocus()) {
           // The refusal is already the model's toast: bring Today forward to show it.
           VOSSA_FILE::continueInForeground(context);
           host->showToday();
+          return done(unexpected(std::move(*refusal)));
         }
         done(EmptyIntentResult{});
       });

@@ -6,17 +6,6 @@
 
 namespace vossa::app {
 
-namespace {
-namespace VOSSA_FILE {
-
-std::shared_ptr<IntentServices>& sharedSlot() {
-  static std::shared_ptr<IntentServices> services;
-  return services;
-}
-
-}  // namespace VOSSA_FILE
-}  // namespace
-
 const std::string& IntentNotReady::errorDescription() { return copy::Copy::Shortcuts::notReady(); }
 
 void IntentServices::openBreathe(std::optional<std::string> style, std::optional<std::int64_t> minutes) {
@@ -47,26 +36,24 @@ domain::SessionKey IntentServices::sessionKey(const appcore::MacSettings& settin
   return key;
 }
 
-const std::shared_ptr<IntentServices>& IntentServices::shared() { return VOSSA_FILE::sharedSlot(); }
+std::shared_ptr<IntentServices> IntentServices::shared() {
+  return std::dynamic_pointer_cast<IntentServices>(shared::IntentHosting::host());
+}
 
 void IntentServices::registerShared(std::shared_ptr<IntentServices> services) {
-  VOSSA_FILE::sharedSlot() = services;
   shared::IntentHosting::registerHost(std::move(services));
 }
 
-void IntentServices::resetShared() {
-  VOSSA_FILE::sharedSlot() = nullptr;
-  shared::IntentHosting::setHost(nullptr);
-}
+void IntentServices::resetShared() { shared::IntentHosting::setHost(nullptr); }
 
 std::shared_ptr<shared::IntentHosting::Looking> IntentServices::awaitShared(MainExecutor& executor,
                                                                             std::function<void(SharedAnswer)> done) {
   using shared::IntentHosting::LookOutcome;
   return shared::IntentHosting::lookFor(
-      executor, longestWait, [] { return VOSSA_FILE::sharedSlot() != nullptr; },
+      executor, longestWait, [] { return shared() != nullptr; },
       [done = std::move(done)](LookOutcome outcome) {
         if (outcome == LookOutcome::cancelled) return done(unexpected(IntentFailure(IntentCancelled{})));
-        if (const auto& services = VOSSA_FILE::sharedSlot()) return done(SharedAnswer(services));
+        if (auto services = shared()) return done(SharedAnswer(services));
         done(unexpected(IntentFailure(IntentNotReady{})));
       });
 }

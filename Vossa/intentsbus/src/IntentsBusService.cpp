@@ -128,7 +128,6 @@ int IntentsBusService::dispatch(sd_bus_message* call, const MethodRule& rule, Ar
   const std::string name = rule.name;
   auto pending = std::make_shared<Pending>(connection_, call);
   MainExecutor& executor = context_.executor;
-  auto alive = alive_.weak();
 
   // An App Intent: only with its perform.
   auto perform = appIntents.find(name);
@@ -140,13 +139,12 @@ int IntentsBusService::dispatch(sd_bus_message* call, const MethodRule& rule, Ar
   if (!beginWaiting(*pending)) return 1;
 
   // The entity queries.
-  auto entitiesDone = [this, alive, pending](const auto& answer) {
-    if (alive.expired()) return;
+  auto entitiesDone = guarded(alive_, [this, pending](const auto& answer) {
     endWaiting();
     if (!answer) return pending->failed(answer.error());
     pending->reply(
         [records = VOSSA_FILE::records(*answer)](sd_bus_message* reply) { return appendEntities(reply, records); });
-  };
+  });
   if (name == "ListEntities") {
     waits_.push_back(ListQuery::entities(executor, VOSSA_FILE::identifiers(arguments.required[0]), entitiesDone));
   } else if (name == "SuggestedLists") {
@@ -160,17 +158,18 @@ int IntentsBusService::dispatch(sd_bus_message* call, const MethodRule& rule, Ar
   } else if (rule.kind == MethodKind::control) {
     platform::Workspace* workspace = context_.workspace ? context_.workspace() : nullptr;
     auto control = std::make_shared<VOSSA_FILE::ControlCall>(executor, workspace, context_.continueInForeground);
-    auto done = [this, alive, pending, control](EmptyIntentResult) {
-      if (alive.expired()) return;
+    // A refused toggle answers its refusal, as the App Intents do.
+    auto done = guarded(alive_, [this, pending, control](Expected<EmptyIntentResult, std::string> answer) {
       endWaiting();
       for (const auto& url : std::exchange(control->linksBeforeDesktop.opened, {}))
         if (context_.openLinkWithoutDesktop) context_.openLinkWithoutDesktop(url);
+      if (!answer) return pending->fail(refusedError, answer.error());
       pending->reply(nullptr);
-    };
+    });
     if (name == "OpenBreathe") {
       OpenBreatheIntent intent{optionValue<std::string>(arguments, "style"),
                                optionValue<std::int64_t>(arguments, "minutes")};
-      intent.perform(control->context, done);
+      intent.perform(control->context, [done](EmptyIntentResult result) { done(result); });
     } else {
       FocusNowControlIntent intent{std::get<bool>(arguments.required[0])};
       intent.perform(control->context, done);
@@ -185,17 +184,15 @@ int IntentsBusService::dispatch(sd_bus_message* call, const MethodRule& rule, Ar
     const auto mode = domain::fromRawValue<FocusModeOption>(std::string_view(modeName.value_or("gentle")));
     waits_.push_back(
         VossaFocusFilter::perform(executor, std::move(ids), mode.value_or(FocusModeOption::gentle),
-                                  [this, alive, pending](Expected<EmptyIntentResult, IntentFailure> answer) {
-                                    if (alive.expired()) return;
+                                  guarded(alive_, [this, pending](Expected<EmptyIntentResult, IntentFailure> answer) {
                                     endWaiting();
                                     if (!answer) return pending->failed(answer.error());
                                     pending->reply(nullptr);
-                                  }));
+                                  })));
 
     // The App Intents, through their performs.
   } else {
-    waits_.push_back(perform->second(executor, arguments, [this, alive, pending](AppIntentAnswer answer) {
-      if (alive.expired()) return;
+    waits_.push_back(perform->second(executor, arguments, guarded(alive_, [this, pending](AppIntentAnswer answer) {
       endWaiting();
       if (!answer) {
         // A cancelled wait (the service is ending) answers nothing.
@@ -203,7 +200,7 @@ int IntentsBusService::dispatch(sd_bus_message* call, const MethodRule& rule, Ar
         return;
       }
       pending->reply(*answer);
-    }));
+    })));
   }
   return 1;
 }

@@ -1,10 +1,12 @@
 #pragma once
-// Helpers of the demonstration run's tests: a build folder of their own that holds the bundle under
-// test (so scripts/run writes its pictures there, never into the build's own folder), runs of
-// scripts/run that may take minutes, the pictures a run left, and a snapshot of every file below a
-// folder.
+// Helpers of the demonstration run's tests and of the real programs' on a display: a build folder
+// of their own that holds the bundle under test (so scripts/run writes its pictures there, never
+// into the build's own folder), the environment of programs on the display, runs of scripts/run
+// that may take minutes, the pictures a run left, and a snapshot of every file below a folder.
 
 #include "AppProcesses.h"
+
+#include <support/TestAppProcess.h>
 
 #include <QImage>
 
@@ -42,11 +44,22 @@ inline std::vector<std::string> without(std::vector<std::string> environment, co
   return environment;
 }
 
+// The session's environment for the real programs on the display: Qt on X, the leak report off
+// for Qt's X libraries, a home folder of the session's own, the given additions last.
+inline std::vector<std::string> onDisplay(const Session& session, std::vector<std::string> more = {}) {
+  auto env = without(session.environment(), {"QT_QPA_PLATFORM", "ASAN_OPTIONS", "HOME"});
+  env.push_back("QT_QPA_PLATFORM=xcb");
+  env.push_back(std::string("ASAN_OPTIONS=") + vossa::testsupport::kTestAppAsanOptions);
+  env.push_back("HOME=" + (session.root / "home"));
+  env.push_back("XDG_SESSION_TYPE=x11");
+  env.insert(env.end(), more.begin(), more.end());
+  return env;
+}
+
 // Waits up to `seconds` for a process to end; its status, none while it still runs.
 inline std::optional<int> waitLong(Process& process, int seconds = 600) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!process.status() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  vossa::testsupport::eventually([&] { return process.status().has_value(); }, seconds,
+                                 [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
   return process.status();
 }
 

@@ -199,7 +199,9 @@ TEST_F(DemoRun, APictureThatCannotBeWrittenEndsTheRunWith1AndTheOthersAreSaved) 
   const auto names = demotest::pictures(pictures);
   EXPECT_TRUE(std::find(names.begin(), names.end(), "fresh-10-first-run.png") != names.end())
       << testing::PrintToString(names);
-  EXPECT_EQ(names.back(), "fresh-12-menu-bar-glyph.png");
+  EXPECT_TRUE(std::find(names.begin(), names.end(), "fresh-12-menu-bar-glyph.png") != names.end())
+      << testing::PrintToString(names);
+  EXPECT_EQ(names.back(), "fresh-14-menu-breathe.png");
 }
 
 TEST_F(DemoRun, DemoBesideARealVossaLeavesTheRealOnesFilesAsTheyWere) {

@@ -6,7 +6,7 @@
 // and nothing veiled, and hands a link over to it.
 
 #include "AppProcesses.h"
-#include "ChromiumArguments.h"
+#include <support/Chromium.h>
 #include "DemoFixture.h"
 #include "XTree.h"
 
@@ -52,24 +52,7 @@ double secondsSince(Clock::time_point start) { return std::chrono::duration<doub
 
 // Waits up to `seconds` for `done`, polling every 50 ms.
 bool within(int seconds, const std::function<bool()>& done) {
-  const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
-
-// The session's environment for programs on the display: Qt on X, the leak report off for Qt's
-// X libraries, the given additions last.
-std::vector<std::string> environmentOf(const Session& session, std::vector<std::string> more = {}) {
-  auto env = demotest::without(session.environment(), {"QT_QPA_PLATFORM", "ASAN_OPTIONS", "HOME"});
-  env.push_back("QT_QPA_PLATFORM=xcb");
-  env.push_back(std::string("ASAN_OPTIONS=") + vossa::testsupport::kTestAppAsanOptions);
-  env.push_back("HOME=" + (session.root / "home"));
-  env.push_back("XDG_SESSION_TYPE=x11");
-  env.insert(env.end(), more.begin(), more.end());
-  return env;
+  return eventually(done, seconds, [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
 }
 
 // The desktop entry that makes vossa-testapp's windows Slack's ("slack" is Slack's desktop id).
@@ -144,6 +127,19 @@ std::string stackingAbove(XTree& x, xcb_window_t window) {
     out += std::string(w == window ? " [this" : " [") + " pid " + std::to_string(x.pidOf(w)) + " " +
            describe(x.geometry(w)) + "]";
   return out;
+}
+
+// Where every thread of a running process stands, for a failure's message: a process that shows
+// nothing may be waiting on something.
+std::string threadStacks(pid_t pid) {
+  const std::string command = "gdb -batch -nx -p " + std::to_string(pid) + " -ex 'thread apply all bt 30' 2>&1";
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    ::pclose(pipe);
+  }
+  return out.empty() ? "(gdb printed nothing)" : out;
 }
 
 void xdotool(const std::string& arguments) {
@@ -248,7 +244,7 @@ TEST(EndToEnd, TheRealApplicationBlocksAWindowAndAPageAndComesBackAfterAKill) {
   std::filesystem::create_directories(std::filesystem::path(autostart).parent_path());
   std::ofstream(autostart) << *entry;
   // Debug lines too, so that a failure's message carries Vossa's start-up steps.
-  const auto env = environmentOf(session, {"VOSSA_LOG_DEBUG=1"});
+  const auto env = demotest::onDisplay(session, {"VOSSA_LOG_DEBUG=1"});
 
   Process trayer(session.root,
                  {"/usr/bin/trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24"},
@@ -278,7 +274,8 @@ TEST(EndToEnd, TheRealApplicationBlocksAWindowAndAPageAndComesBackAfterAKill) {
   ASSERT_TRUE(work);
   EXPECT_TRUE(within(30, [&] { return veilOver(x, *work, first).has_value(); }))
       << "no veil over Slack's window; " << stackingAbove(x, *work) << "; what Vossa " << first << " said:\n"
-      << vossa->standardError();
+      << vossa->standardError() << "\nwhere its threads stand:\n"
+      << threadStacks(first);
 
   // Brought to the front, its window gets the panel that stays above.
   xdotool("windowactivate --sync " + std::to_string(*work));
@@ -389,7 +386,8 @@ TEST(EndToEnd, TheRealApplicationBlocksAWindowAndAPageAndComesBackAfterAKill) {
                      }))
       << "the new Vossa veiled nothing; what stood where:" << changes << "\nthe new Vossa " << second
       << (::kill(second, 0) == 0 ? " runs" : " has ended") << "; what the agent and the new Vossa said:\n"
-      << agent.standardError();
+      << agent.standardError() << "\nwhere the new Vossa's threads stand:\n"
+      << threadStacks(second);
   savePicture("e2e-relaunched");
 
   // The agent first, so that it brings nothing back; then the relaunched Vossa.
@@ -403,7 +401,7 @@ TEST(EndToEnd, WithoutTheFixtureScriptsRunStartsVossaWithATrayItemAndNoVeil) {
   std::filesystem::create_directories(session.root / "home");
   installSlackEntry(session);
   demotest::RunBuild build{session.root};
-  const auto env = environmentOf(session, {"VOSSA_BUILD_DIR=" + build.path});
+  const auto env = demotest::onDisplay(session, {"VOSSA_BUILD_DIR=" + build.path});
 
   Process trayer(session.root,
                  {"/usr/bin/trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24"},

@@ -27,10 +27,7 @@ using domain::Mode;
 using domain::SessionKey;
 using intentstest::IntentsFixture;
 
-appcore::AppEnvironment seeded(Seed seed) {
-  return appcore::AppEnvironment::seeded(
-      seed, std::nullopt, 1.0, appcore::SeededPorts{nullptr, nullptr, std::make_shared<platform::FakeScreens>()});
-}
+using appcore::modeltest::seededEnvironment;
 
 // Performs the intent the way the system does (waiting for the services first) and runs the
 // executor until it has answered, exactly once.
@@ -83,7 +80,7 @@ SetBlockIntent setBlock(const UUID& id, BlockSwitchOption state) {
 }
 
 TEST(AppIntents, BreatheNowAndOpenVossaMoveTheUserWhateverTheSettingsSay) {
-  IntentsFixture f(seeded(Seed::running));
+  IntentsFixture f(seededEnvironment(Seed::running));
   f.registerServices();
   f.model->update([](appcore::MacSettings& s) {
     s.style = BreathStyle::ground;
@@ -152,7 +149,7 @@ TEST(AppIntents, StoredValuesTakeTheDefaultsWhenAbsentAndNameWhatIsInvalid) {
 }
 
 TEST(AppIntents, TodaysNumbersComeWithTheirLineAndRoundHalfMinutesUp) {
-  IntentsFixture f(seeded(Seed::running));
+  IntentsFixture f(seededEnvironment(Seed::running));
   f.registerServices();
   auto answer = perform(f, GetTodaysNumbersIntent{});
   ASSERT_TRUE(answer.has_value());
@@ -175,7 +172,7 @@ TEST(AppIntents, TodaysNumbersComeWithTheirLineAndRoundHalfMinutesUp) {
 TEST(AppIntents, StartFocusStartsOnceAndRefusesWhatTheModelRefuses) {
   {
     // A focus already runs (firm, until 11:26): refused, and that focus is untouched.
-    IntentsFixture f(seeded(Seed::focus));
+    IntentsFixture f(seededEnvironment(Seed::focus));
     f.registerServices();
     const auto before = f.model->runningFocus();
     ASSERT_TRUE(before.has_value());
@@ -184,7 +181,7 @@ TEST(AppIntents, StartFocusStartsOnceAndRefusesWhatTheModelRefuses) {
   }
   {
     // As the App Shortcut runs it: no lists chosen, so the lists of the last focus setup.
-    IntentsFixture f(seeded(Seed::empty));
+    IntentsFixture f(seededEnvironment(Seed::empty));
     f.registerServices();
     const std::vector<UUID> lastSetup = f.model->focusSetup().listIDs;
     ASSERT_FALSE(lastSetup.empty());
@@ -201,7 +198,7 @@ TEST(AppIntents, StartFocusStartsOnceAndRefusesWhatTheModelRefuses) {
   }
   {
     // At 10:48, 50 minutes firm on a chosen list (a deleted one beside it is ignored).
-    IntentsFixture f(seeded(Seed::running));
+    IntentsFixture f(seededEnvironment(Seed::running));
     f.registerServices();
     StartFocusIntent intent;
     intent.lists = {UUID(), f.model->lists->front().id};
@@ -215,7 +212,7 @@ TEST(AppIntents, StartFocusStartsOnceAndRefusesWhatTheModelRefuses) {
 }
 
 TEST(AppIntents, EndFocusEndsOnlyAGentleFocus) {
-  IntentsFixture firm(seeded(Seed::focus));
+  IntentsFixture firm(seededEnvironment(Seed::focus));
   firm.registerServices();
   EXPECT_EQ(
       refusal(perform(firm, EndFocusIntent{})),
@@ -223,7 +220,7 @@ TEST(AppIntents, EndFocusEndsOnlyAGentleFocus) {
   EXPECT_TRUE(firm.model->runningFocus().has_value()) << "the focus goes on";
   EXPECT_FALSE(firm.model->toast.get().has_value()) << "a shortcut's refusal is its answer, not a toast";
 
-  IntentsFixture f(seeded(Seed::running));
+  IntentsFixture f(seededEnvironment(Seed::running));
   f.registerServices();
   EXPECT_EQ(dialog(perform(f, EndFocusIntent{})), "No Focus is running.");
   StartFocusIntent gentle;
@@ -236,7 +233,7 @@ TEST(AppIntents, EndFocusEndsOnlyAGentleFocus) {
 
 TEST(AppIntents, SetBlockAnswersWithTheModelsSentenceOrRefusal) {
   {
-    IntentsFixture f(seeded(Seed::firm));
+    IntentsFixture f(seededEnvironment(Seed::firm));
     f.registerServices();
     const auto deepWork = blockNamed(*f.model, "Deep Work");
     ASSERT_TRUE(deepWork.has_value());
@@ -247,7 +244,7 @@ TEST(AppIntents, SetBlockAnswersWithTheModelsSentenceOrRefusal) {
               "Vossa.");
     EXPECT_TRUE(blockNamed(*f.model, "Deep Work")->isEnabled);
   }
-  IntentsFixture f(seeded(Seed::running));
+  IntentsFixture f(seededEnvironment(Seed::running));
   f.registerServices();
   const auto deepWork = blockNamed(*f.model, "Deep Work");
   ASSERT_TRUE(deepWork.has_value());
@@ -261,7 +258,7 @@ TEST(AppIntents, SetBlockAnswersWithTheModelsSentenceOrRefusal) {
 
 TEST(AppIntents, IsABlockRunningCountsBlocksOnlyNotAFocus) {
   {
-    IntentsFixture f(seeded(Seed::running));
+    IntentsFixture f(seededEnvironment(Seed::running));
     f.registerServices();
     const auto deepWork = blockNamed(*f.model, "Deep Work");
     ASSERT_TRUE(deepWork.has_value());
@@ -280,7 +277,7 @@ TEST(AppIntents, IsABlockRunningCountsBlocksOnlyNotAFocus) {
     ASSERT_TRUE(answer.has_value());
     EXPECT_FALSE(answer->value);
   }
-  IntentsFixture f(seeded(Seed::empty));
+  IntentsFixture f(seededEnvironment(Seed::empty));
   f.registerServices();
   const domain::AppList quiet = appcore::modeltest::siteList("Quiet", {"video.example"});
   f.model->save(quiet);
@@ -295,7 +292,7 @@ TEST(AppIntents, IsABlockRunningCountsBlocksOnlyNotAFocus) {
 }
 
 TEST(AppIntents, AnIntentWaitsForTheServicesAndFailsWhenTheyNeverCome) {
-  IntentsFixture f(seeded(Seed::running));
+  IntentsFixture f(seededEnvironment(Seed::running));
   std::vector<AppIntentAnswer<DialogResult>> answers;
   auto waiting = EndFocusIntent{}.perform(f.kit.exec, [&](auto answer) { answers.push_back(std::move(answer)); });
   f.kit.exec.advance(10.5);

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace vossa::app {
@@ -20,24 +21,24 @@ using domain::FocusSession;
 using domain::Mode;
 using intentstest::IntentsFixture;
 
-// Performs the intent and runs the executor until it has answered (at most a little over 5 s).
+// Performs the intent and runs the executor until it has answered (at most a little over 5 s);
+// the time of the answer, and the focus toggle's refusal when it answered one.
 template <class Intent>
-double perform(IntentsFixture& f, const Intent& intent) {
+double perform(IntentsFixture& f, const Intent& intent, std::optional<std::string>* refusal = nullptr) {
   int answers = 0;
   double at = -1;
-  intent.perform(f.context, [&](EmptyIntentResult) {
+  intent.perform(f.context, [&](const auto& answer) {
     ++answers;
     at = f.kit.exec.now();
+    if constexpr (!std::is_same_v<std::decay_t<decltype(answer)>, EmptyIntentResult>)
+      if (refusal && !answer) *refusal = answer.error();
   });
   f.kit.exec.advance(6);
   EXPECT_EQ(answers, 1);
   return at;
 }
 
-appcore::AppEnvironment focusSeed() {
-  return appcore::AppEnvironment::seeded(appcore::Seed::focus, std::nullopt, 1.0,
-                                         appcore::SeededPorts{nullptr, nullptr, std::make_shared<platform::FakeScreens>()});
-}
+appcore::AppEnvironment focusSeed() { return appcore::modeltest::seededEnvironment(appcore::Seed::focus); }
 
 TEST(ControlIntents, FocusOnOpensTodayWithTheFocusSheetAndStartsNothing) {
   IntentsFixture f;
@@ -78,11 +79,13 @@ TEST(ControlIntents, FocusOffDuringAFirmFocusKeepsItAndShowsTheRefusalOnToday) {
   f.router.show(Router::Section::lists);
   f.windows.clear();
 
-  perform(f, FocusNowControlIntent{false});
+  std::optional<std::string> refusal;
+  perform(f, FocusNowControlIntent{false}, &refusal);
   EXPECT_EQ(f.model->runningFocus(), running);
   ASSERT_TRUE(f.model->toast.get().has_value());
-  EXPECT_NE(f.model->toast.get()->message.find("so Control Center can’t turn it off"), std::string::npos)
+  EXPECT_NE(f.model->toast.get()->message.find("so the Controls window can’t turn it off"), std::string::npos)
       << f.model->toast.get()->message;
+  EXPECT_EQ(refusal, f.model->toast.get()->message) << "the caller hears the refusal too";
   EXPECT_EQ(*f.router.section, Router::Section::today);
   EXPECT_EQ(f.windows, std::vector<Router::Window>{Router::Window::main()});
   EXPECT_EQ(f.foregroundRequests, 1);

@@ -260,9 +260,7 @@ TEST(FocusFilterAtLaunch, TheFileDecidesTheFilterUnlessItCannotBeRead) {
 TEST(FocusFilterAtLaunch, ASeededRunSkipsTheReadButPerformsStillApply) {
   testsupport::TempFolder folder;
   const std::string path = folder / "focus-filter.json";
-  IntentsFixture f(appcore::AppEnvironment::seeded(
-      appcore::Seed::running, std::nullopt, 1.0,
-      appcore::SeededPorts{nullptr, nullptr, std::make_shared<platform::FakeScreens>()}));
+  IntentsFixture f(appcore::modeltest::seededEnvironment(appcore::Seed::running));
   f.registerServices();
   const UUID first = f.model->lists->front().id;
   ASSERT_FALSE(FocusFilterFile::write({{first}, FocusModeOption::gentle}, path));

@@ -7,7 +7,7 @@
 #include <VossaIntents/IntentServices.h>
 
 #include <Platform/FakeWorkspace.h>
-#include <support/AppModelKit.h>
+#include <VossaAppCoreTestKit/AppModelKit.h>
 
 #include <memory>
 #include <optional>
@@ -23,7 +23,7 @@ struct IntentsFixture {
     services = std::make_shared<IntentServices>(*model, router);
     model->start(false);
     kit.exec.runUntilIdle();
-    router.openWindow = [this](const appcore::Router::Window& window) { windows.push_back(window); };
+    router.opened.clear();
   }
   ~IntentsFixture() { IntentServices::resetShared(); }
 
@@ -31,9 +31,9 @@ struct IntentsFixture {
 
   appcore::modeltest::AppModelKit kit;
   std::unique_ptr<appcore::AppModel> model;
-  appcore::Router router;
+  appcore::modeltest::RecordingRouter router;
   std::shared_ptr<IntentServices> services;
-  std::vector<appcore::Router::Window> windows;
+  std::vector<appcore::Router::Window>& windows = router.opened;
   platform::FakeWorkspace workspace;
   int foregroundRequests = 0;
   ControlIntentContext context{kit.exec, workspace, true, [this] { ++foregroundRequests; }};

@@ -232,14 +232,12 @@ struct RawClient {
   }
   // Serves both sides until `done` holds (20 s at most).
   bool pumpUntil(ManualExecutor& executor, const std::function<bool()>& done) {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done() && std::chrono::steady_clock::now() < giveUp) {
+    return testsupport::eventually(done, testsupport::patientSeconds, [&] {
       while (sd_bus_process(bus, nullptr) > 0) {
       }
       sd_bus_wait(bus, 10000);
       executor.waitAndRun(0.01);
-    }
-    return done();
+    });
   }
 };
 
@@ -348,10 +346,7 @@ TEST(IntentsBusTests, TheFocusFilterKeepsTheExistingListsQuiet) {
   EXPECT_FALSE(bus.model->focusFilter->has_value());
 }
 
-appcore::AppEnvironment seeded(appcore::Seed seed) {
-  return appcore::AppEnvironment::seeded(
-      seed, std::nullopt, 1.0, appcore::SeededPorts{nullptr, nullptr, std::make_shared<platform::FakeScreens>()});
-}
+using appcore::modeltest::seededEnvironment;
 
 // The service with the application's own performs, over a seeded model.
 struct PerformingFixture : BusFixture {
@@ -400,11 +395,17 @@ TEST(IntentsBusTests, TheClientPrintsTheIntentsAnswersAndEndsWithOneOnARefusal) 
        1,
        "",
        "Focus is Firm until 11:26, so a shortcut can’t turn it off. Ending early takes a 3-minute breath in Vossa.\n"},
+      {appcore::Seed::focus,
+       {"control", "focus", "off"},
+       1,
+       "",
+       "Focus is Firm until 11:26, so the Controls window can’t turn it off. Ending early takes a 3-minute breath in "
+       "Vossa.\n"},
       {appcore::Seed::empty, {"is-block-running"}, 0, "false\nNo. No Block is running now.\n", ""},
       {appcore::Seed::empty, {"end-focus"}, 0, "No Focus is running.\n", ""},
   };
   for (const auto& c : cases) {
-    PerformingFixture bus(seeded(c.seed));
+    PerformingFixture bus(seededEnvironment(c.seed));
     std::vector<std::string> words = c.words;
     for (auto& word : words)
       if (word == "DEEP") word = bus.blockID("Deep Work");
@@ -441,7 +442,7 @@ TEST(IntentsBusTests, APerformTurnsAValueTheIntentRefusesAndServicesThatNeverCom
 }
 
 TEST(IntentsBusTests, TheClientStartsAFocusOpensViewsAndBreathes) {
-  PerformingFixture bus(seeded(appcore::Seed::empty));
+  PerformingFixture bus(seededEnvironment(appcore::Seed::empty));
   const domain::AppList quiet = appcore::modeltest::siteList("Quiet", {"video.example"});
   bus.model->save(quiet);
   auto ran = bus.client({"start-focus", "--length", "25", "--list", quiet.id.uuidString(), "--mode", "gentle"});

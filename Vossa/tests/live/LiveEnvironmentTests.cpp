@@ -91,15 +91,14 @@ TEST_F(LiveEnvironmentTest, EveryFieldHoldsItsLiveService) {
 }
 
 TEST_F(LiveEnvironmentTest, BrowserScriptingListensOnTheRuntimeFoldersSocketForTheRun) {
-  const auto before = platform::installedScriptHost();
   make();
-  EXPECT_NE(std::dynamic_pointer_cast<blocking::ExtensionScriptHost>(platform::installedScriptHost()), nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<blocking::ExtensionScriptHost>(platform_->scriptHost()), nullptr);
   struct stat st {};
   ASSERT_EQ(::lstat((home_ / "app.vossa.Vossa/browsers.sock").c_str(), &st), 0);
   EXPECT_TRUE(S_ISSOCK(st.st_mode));
-  // The process's host before the run comes back when the desktop's parts go.
+  // The host ends with the desktop's parts, and takes its socket with it.
   platform_.reset();
-  EXPECT_EQ(platform::installedScriptHost(), before);
+  EXPECT_NE(::lstat((home_ / "app.vossa.Vossa/browsers.sock").c_str(), &st), 0);
 }
 
 TEST_F(LiveEnvironmentTest, AHostStartedByAChromiumFamilyBrowserIsAcceptedOnTheSocket) {
@@ -108,7 +107,7 @@ TEST_F(LiveEnvironmentTest, AHostStartedByAChromiumFamilyBrowserIsAcceptedOnTheS
   std::ofstream(home_ / "data/applications/chromium.desktop")
       << "[Desktop Entry]\nType=Application\nName=Chromium\nExec=chromium %U\n";
   make();
-  auto host = std::dynamic_pointer_cast<blocking::ExtensionScriptHost>(platform::installedScriptHost());
+  auto host = std::dynamic_pointer_cast<blocking::ExtensionScriptHost>(platform_->scriptHost());
   ASSERT_NE(host, nullptr);
 
   const std::string state = home_ / "browser-state.json";

@@ -70,8 +70,8 @@ TEST(MoveAlertsTests, TheOfferShowsItsTextsAndAnswersWithTheButtonAndTheBox) {
     ASSERT_TRUE(answerer.seen);
     EXPECT_EQ(answerer.seen->text, "Move Vossa to Applications?");
     EXPECT_EQ(answerer.seen->informativeText,
-              "Vossa lives in your menu bar and starts with your Mac, so it belongs in the Applications folder. It "
-              "opens again from there.");
+              "Vossa lives in your panel and starts when you log in, so it belongs in an Applications folder. It opens "
+              "again from there.");
     EXPECT_EQ(answerer.seen->buttons, (std::vector<std::string>{"Move to Applications", "Not Now"}));
     EXPECT_EQ(answerer.seen->box, "Don’t ask again");
     EXPECT_EQ(answer.move, c.button == "Move to Applications");
@@ -85,7 +85,7 @@ TEST(MoveAlertsTests, TheManualMoveAlertTellsTheUserToDragTheApplication) {
   ASSERT_TRUE(answerer.seen);
   EXPECT_EQ(answerer.seen->text, "Vossa couldn’t move itself");
   EXPECT_EQ(answerer.seen->informativeText,
-            "Drag Vossa to the Applications folder in Finder, then open it from there.");
+            "In Files, drag Vossa into a folder named Applications in your home folder, then open it from there.");
   EXPECT_EQ(answerer.seen->buttons, std::vector<std::string>{"OK"});
 }
 

@@ -17,7 +17,7 @@
 #include <Platform/FakeSessionEvents.h>
 #include <Platform/FakeWorkspace.h>
 #include <Platform/WorkspaceSessionFeed.h>
-#include <support/AppModelKit.h>
+#include <VossaAppCoreTestKit/AppModelKit.h>
 #include <support/TempFolder.h>
 
 #include <QApplication>

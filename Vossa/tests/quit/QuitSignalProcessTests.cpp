@@ -5,6 +5,7 @@
 #include "AppProcesses.h"
 
 #include <DomainModel/Block.h>
+#include <VossaDomainTestKit/Blocks.h>
 #include <SharedState/KeepAliveState.h>
 #include <VossaData/DatabaseStore.h>
 #include <VossaIdentity.h>
@@ -60,10 +61,10 @@ void saveAllDayFirmBlock(const Session& session) {
   vossa::testsupport::ScopedEnv dataHome("XDG_DATA_HOME", session.data);
   auto store = vossa::data::DatabaseStore::open(vossa::data::DatabaseStore::defaultURL());
   ASSERT_TRUE(store.has_value());
-  (*store)->save(vossa::domain::Block(vossa::UUID(), "All Day", vossa::domain::Look{}, {}, {}, {"news.example"},
-                                      vossa::domain::Schedule::allDay(vossa::domain::Weekdays::everyDay()),
-                                      vossa::domain::Mode::firm, false, std::nullopt, true, std::nullopt,
-                                      vossa::Date(0)));
+  (*store)->save(vossa::domain::domaintest::testBlock(
+      {.name = "All Day",
+       .websites = {"news.example"},
+       .schedule = vossa::domain::Schedule::allDay(vossa::domain::Weekdays::everyDay())}));
 }
 
 std::optional<vossa::shared::KeepAliveState> keepAliveRecord(const Session& session) {

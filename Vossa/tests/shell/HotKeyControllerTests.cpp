@@ -76,7 +76,7 @@ TEST_F(HotKeyControllerTest, aShortcutTheDesktopUsesIsReportedAndNotTriedAgainUn
   controller->sync();
   EXPECT_EQ(model->shortcutRegistrations->breathe, Registration::takenBySystem());
   EXPECT_FALSE(press(HotKey::breatheNow()));
-  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(router.opened.empty());
 
   // The desktop lets go, but the shortcut did not change: no new attempt.
   input.symbolic = std::vector<platform::SymbolicHotKey>{};
@@ -115,7 +115,7 @@ TEST_F(HotKeyControllerTest, pressesOpenWhatTheSettingsSayAtTheMomentOfThePress)
   });
   ASSERT_TRUE(press(HotKey::breatheNow()));
   ASSERT_TRUE(press(HotKey::focusNow()));
-  EXPECT_EQ(opened, (std::vector<Router::Window>{
+  EXPECT_EQ(router.opened, (std::vector<Router::Window>{
                         Router::Window::breathe(domain::SessionKey{domain::BreathStyle::reset, domain::BreathLength::five}),
                         Router::Window::main()}));
   EXPECT_EQ(*router.section, Router::Section::today);

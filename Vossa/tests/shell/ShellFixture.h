@@ -4,7 +4,7 @@
 
 #include <VossaAppCore/Router.h>
 
-#include <support/AppModelKit.h>
+#include <VossaAppCoreTestKit/AppModelKit.h>
 
 #include <memory>
 #include <vector>
@@ -12,10 +12,6 @@
 namespace vossa::app::shelltest {
 
 struct ShellFixture {
-  ShellFixture() {
-    router.openWindow = [this](const appcore::Router::Window& window) { opened.push_back(window); };
-  }
-
   // Replaces the model's settings as a settings edit would.
   template <class Change>
   void changeSettings(Change change) {
@@ -26,8 +22,7 @@ struct ShellFixture {
 
   appcore::modeltest::AppModelKit kit;
   std::unique_ptr<appcore::AppModel> model = kit.makeModel();
-  appcore::Router router;
-  std::vector<appcore::Router::Window> opened;
+  appcore::modeltest::RecordingRouter router;
 };
 
 }  // namespace vossa::app::shelltest

@@ -10,7 +10,7 @@
 
 #include <Foundation/ManualExecutor.h>
 #include <Platform/FakeWorkspace.h>
-#include <support/AppModelKit.h>
+#include <VossaAppCoreTestKit/AppModelKit.h>
 
 #include <QAction>
 #include <QApplication>
@@ -321,7 +321,7 @@ TEST_F(StatusItemTest, ARightClickOrAControlClickOpensTheMenuWithTheSharedQuitRu
   for (QAction* action : controller->menu()->actions())
     titles.push_back(action->isSeparator() ? "-" : action->text().toStdString());
   EXPECT_EQ(titles, (std::vector<std::string>{"Breathe Now", "Focus Now…", "-", "Open Vossa", "Settings…", "-",
-                                              "Quit Vossa"}));
+                                              "Quit Vossa\tCtrl+Q"}));
   QAction* quit = controller->menu()->actions().back();
   const auto refusal = model->quitRefusalText();
   ASSERT_TRUE(refusal);

@@ -3,7 +3,7 @@
 
 #include "NotificationTaps.h"
 
-#include "dbus/NotificationServerDouble.h"
+#include <VossaAppCoreTestKit/NotificationServerDouble.h>
 
 #include <VossaAppCore/Seed.h>
 #include <VossaAppCore/SeededEnvironment.h>

@@ -13,7 +13,8 @@
 
 #include <QCoreApplication>
 #include <QWidget>
-#include <QElapsedTimer>
+
+#include <support/QtRunUntil.h>
 
 #include <gtest/gtest.h>
 
@@ -47,10 +48,7 @@ using appcore::Seed;
 
 // Runs the event loop until `done` holds, waiting generously (the machine may be busy).
 bool spinUntil(const std::function<bool()>& done, int seconds = 30) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < seconds * 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  return done();
+  return testsupport::runEventsUntil(done, seconds);
 }
 
 // A seed's model on the Qt event loop, and the controller on the live tray host.

@@ -17,7 +17,8 @@
 #include <VossaCopy/Copy.h>
 #include <VossaCopy/Format.h>
 #include <VossaFeatures/MenuModel.h>
-#include <support/AppModelKit.h>
+#include <VossaAppCoreTestKit/AppModelKit.h>
+#include <support/InterfaceLanguage.h>
 #include <support/TempFolder.h>
 
 #include <QAction>
@@ -25,7 +26,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProcess>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -264,9 +264,11 @@ TEST(MainMenu, deleteFollowsTheSelectionTheGuardAndTheFocusedTextField) {
     EXPECT_EQ(f.enabled(Case::delete_), row.deletes) << row.what;
     EXPECT_EQ(f.enabled(Case::edit), row.edits) << row.what;
     EXPECT_EQ(f.enabled(Case::duplicate), row.duplicates) << row.what;
+    // Retitled with the section, and still showing its key beside the title.
     EXPECT_EQ(f.item(Case::edit).text().toStdString(),
-              row.section == Section::lists ? Copy::Menus::editList() : Copy::Menus::editBlock())
+              (row.section == Section::lists ? Copy::Menus::editList() : Copy::Menus::editBlock()) + "\tCtrl+E")
         << row.what;
+    EXPECT_EQ(f.item(Case::edit).shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E)) << row.what;
   }
 
   // Typing in a text field: Delete (Ctrl+Backspace) is left to the text.
@@ -386,17 +388,7 @@ TEST(MainMenuInGerman, DISABLED_theListAlertJoinsTheNamesAsGermanDoes) {
 }
 
 TEST(MainMenu, theListAlertJoinsTheNamesInTheInterfaceLanguage) {
-  QProcess child;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("VOSSA_LANGUAGE", "de");
-  child.setProcessEnvironment(environment);
-  child.setProcessChannelMode(QProcess::MergedChannels);
-  child.start(QCoreApplication::applicationFilePath(),
-              {"--gtest_also_run_disabled_tests", "--gtest_filter=MainMenuInGerman.*"});
-  ASSERT_TRUE(child.waitForFinished(120'000));
-  const std::string output = child.readAll().toStdString();
-  EXPECT_EQ(child.exitCode(), 0) << output;
-  EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+  EXPECT_TRUE(testsupport::passInLanguage("de", "MainMenuInGerman.*"));
 }
 
 // ---- The Breathe menu's hot keys and the ticks -------------------------------------------------
@@ -408,15 +400,21 @@ TEST(MainMenu, breatheNowAndFocusNowShowTheHotKeysAfterTheRefresh) {
   EXPECT_EQ(breatheNow.shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::META | Qt::Key_B));
   EXPECT_EQ(focusNow.shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::META | Qt::Key_F));
 
+  EXPECT_EQ(breatheNow.text().toStdString(), Copy::Menus::breatheNow() + "\tCtrl+Alt+Super+B");
+
+  // The key and its text change in the same refresh.
   const blocking::HotKey controlShiftK(40, blocking::HotKey::commandKey | blocking::HotKey::shiftKey);
   f.model->update([&](appcore::MacSettings& s) { s.breatheShortcut = controlShiftK; });
   EXPECT_EQ(breatheNow.shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
+  EXPECT_EQ(breatheNow.text().toStdString(), Copy::Menus::breatheNow() + "\tCtrl+Shift+K");
   f.model->update([](appcore::MacSettings& s) {
     s.breatheShortcut.reset();
     s.focusShortcut.reset();
   });
   EXPECT_TRUE(breatheNow.shortcut().isEmpty());
   EXPECT_TRUE(focusNow.shortcut().isEmpty());
+  EXPECT_EQ(breatheNow.text().toStdString(), Copy::Menus::breatheNow());
+  EXPECT_EQ(focusNow.text().toStdString(), Copy::Menus::focusNow());
 
   f.trigger(Case::breatheNow);
   EXPECT_EQ(f.opened.back(), Window::breathe(f.model->settings->session()));
@@ -488,7 +486,7 @@ TEST(MainMenu, helpDifferencesAndFeedbackOpenTheirLinks) {
   for (const auto& [command, url] : std::vector<std::pair<Case, std::string>>{
            {Case::help, Copy::website("faq")},
            {Case::differences, Copy::website("mac")},
-           {Case::feedback, "mailto:support@vossa.example?subject=Vossa%20for%20Mac"}}) {
+           {Case::feedback, "mailto:support@vossa.example?subject=Vossa%20for%20Linux"}}) {
     f.trigger(command);
     ASSERT_FALSE(f.setup->calls.empty());
     EXPECT_EQ(f.setup->calls.back(), Call::openURL(url));
@@ -582,7 +580,7 @@ TEST(MainMenu, theMainWindowShowsTheBarAndEveryWindowTakesTheKeys) {
     EXPECT_TRUE(window->actions().contains(f.menu->hiddenBiggerTextItem())) << window->objectName().toStdString();
     EXPECT_TRUE(window->actions().contains(&f.item(Case::newBlock))) << window->objectName().toStdString();
   }
-  // Every item answers in every window, and items that run a command carry their index as tag.
+  // Every item answers in every window.
   for (std::size_t i = 0; i < f.menu->commands().size(); ++i) {
     QAction* item = f.menu->item(f.menu->commands()[i]);
     ASSERT_NE(item, nullptr);

@@ -5,6 +5,7 @@
 #include "WindowCoordinator.h"
 #include "shell/ShellFixture.h"
 
+#include <support/QtRunUntil.h>
 #include <support/TempFolder.h>
 
 #include <QCoreApplication>
@@ -101,14 +102,7 @@ struct WindowFixture : shelltest::ShellFixture {
   }
   // Pumps the event loop until `done` holds, waiting generously for a real display (the machine
   // may be busy); gives `done()`.
-  static bool eventually(const std::function<bool()>& done) {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done() && std::chrono::steady_clock::now() < giveUp) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-      QThread::msleep(20);
-    }
-    return done();
-  }
+  static bool eventually(const std::function<bool()>& done) { return testsupport::runEventsUntil(done); }
 
   testsupport::TempFolder folder;
   UserDefaults defaults{folder / "defaults.json"};

@@ -72,8 +72,8 @@ TEST_F(HotKeyControllerX11Test, theDefaultBreatheKeyOpensTheBreatheWindowWithThe
   changeSettings([](auto& s) { s.style = domain::BreathStyle::reset; });
 
   ASSERT_TRUE(testsupport::xdotool({"key", "ctrl+alt+super+b"}));
-  ASSERT_TRUE(testsupport::runUntil(kit.exec, [&] { return !opened.empty(); }));
-  EXPECT_EQ(opened.front(),
+  ASSERT_TRUE(testsupport::runUntil(kit.exec, [&] { return !router.opened.empty(); }));
+  EXPECT_EQ(router.opened.front(),
             Router::Window::breathe(domain::SessionKey{domain::BreathStyle::reset, model->settings->length}));
 }
 

@@ -1,7 +1,10 @@
 // The window coordinator's windows under a window manager: an opened window becomes the active
-// one through the window manager, and the floating orb is shown on every desktop.
+// one through the window manager, the floating orb is shown on every desktop, and the program's
+// breathe window runs a real breath until the window manager closes it.
 
 #include "windows/WindowFixture.h"
+
+#include <VossaFeatures/Breathe/BreatheWindowModel.h>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +43,23 @@ class Observer {
     return std::vector<std::uint32_t>(values, values + xcb_get_property_value_length(reply.get()) / 4);
   }
   xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root; }
+  // Whether the window manager manages the window (its WM_STATE is NormalState).
+  bool managed(xcb_window_t window) const {
+    auto state = cardinals(window, "WM_STATE", atom("WM_STATE"));
+    return !state.empty() && state.front() == 1;
+  }
+  // Asks the window manager to close the window, as its close button does.
+  void closeThroughWindowManager(xcb_window_t window) const {
+    xcb_client_message_event_t close{};
+    close.response_type = XCB_CLIENT_MESSAGE;
+    close.format = 32;
+    close.window = window;
+    close.type = atom("_NET_CLOSE_WINDOW");
+    close.data.data32[1] = 2;  // from a pager
+    xcb_send_event(c_, 0, root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&close));
+    xcb_flush(c_);
+  }
   xcb_window_t activeWindow() const {
     auto v = cardinals(root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
     return v.empty() ? static_cast<xcb_window_t>(XCB_WINDOW_NONE) : v.front();
@@ -87,10 +107,7 @@ TEST_F(WindowCoordinatorX11Test, openedWindowsBecomeActiveAndTheOrbStaysOnEveryD
 
   // Expanded and shrunk again at a person's pace: the window manager has taken the orb before it
   // hides, and let it go before it shows again. Still on every desktop.
-  auto managed = [&] {
-    auto state = x.cardinals(orbId, "WM_STATE", x.atom("WM_STATE"));
-    return !state.empty() && state.front() == 1;  // NormalState
-  };
+  auto managed = [&] { return x.managed(orbId); };
   EXPECT_TRUE(eventually(managed));
   router.shrinkBreatheWindow();
   EXPECT_TRUE(eventually([&] { return !orb->isVisible() && !managed(); }));
@@ -99,6 +116,37 @@ TEST_F(WindowCoordinatorX11Test, openedWindowsBecomeActiveAndTheOrbStaysOnEveryD
   EXPECT_TRUE(eventually(onEveryDesktop));
   for (auto d : x.cardinals(orbId, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL)) fprintf(stderr, "DBG desktop %x\n", d);
   for (auto d : x.cardinals(orbId, "WM_STATE", x.atom("WM_STATE"))) fprintf(stderr, "DBG wmstate %x\n", d);
+}
+
+TEST_F(WindowCoordinatorX11Test, theProgramsBreatheWindowRunsItsBreathUntilTheWindowManagerClosesIt) {
+  // The program's own contents in place of the fixture's recording ones.
+  coordinator.reset();
+  coordinator = std::make_unique<WindowCoordinator>(*model, router, nullptr, defaults, WindowContents::placeholders());
+  Observer x;
+  const domain::SessionKey resetThree{domain::BreathStyle::reset, domain::BreathLength::three};
+  router.show(Router::Window::breathe(resetThree));
+  auto* breathe = dynamic_cast<features::BreatheWindowModel*>(coordinator->breatheModel());
+  ASSERT_NE(breathe, nullptr);
+  EXPECT_EQ(breathe->step(), BreatheWindowStep::player);
+  EXPECT_EQ(breathe->key(), resetThree);
+  ASSERT_NE(breathe->player(), nullptr);
+  EXPECT_TRUE(breathe->player()->session().state().isRunning());
+  kit.exec.advance(2);
+
+  const auto windowId = static_cast<xcb_window_t>(coordinator->breatheWindow()->winId());
+  ASSERT_TRUE(eventually([&] { return x.managed(windowId); }));
+  x.closeThroughWindowManager(windowId);
+  ASSERT_TRUE(eventually([&] { return coordinator->breatheModel() == nullptr; }));
+  EXPECT_EQ(coordinator->breatheWindow(), nullptr);
+
+  std::vector<domain::BreathRecord> breaths;
+  for (const domain::ActivityEvent& event : *model->events)
+    if (const auto* breath = event.as<domain::ActivityEvent::Breath>()) breaths.push_back(breath->record);
+  ASSERT_EQ(breaths.size(), 1u);
+  EXPECT_FALSE(breaths[0].completed);
+  EXPECT_EQ(breaths[0].session, resetThree);
+  EXPECT_EQ(breaths[0].entry, domain::BreathEntry::breathe);
+  EXPECT_EQ(model->settings->session(), resetThree);
 }
 
 }  // namespace VOSSA_FILE

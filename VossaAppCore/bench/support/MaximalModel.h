@@ -3,7 +3,7 @@
 // Focus filter naming all 20 lists, moved to 10:00 on the kit's launch day (when every Block has
 // begun) and stored in the kit, ready for the model's start. Shared by the app model's benchmarks.
 
-#include "../../tests/support/AppModelKit.h"
+#include <VossaAppCoreTestKit/AppModelKit.h>
 
 #include <VossaData/StoredKey.h>
 

@@ -57,6 +57,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -72,6 +73,7 @@ class AppModelTestAccess;
 template <class T>
 class ModelValue {
  public:
+  ModelValue() = default;  // a value-initialised T (none for an optional)
   explicit ModelValue(T initial) : value_(std::move(initial)) {}
   const T& get() const { return value_.get(); }
   const T& operator*() const { return value_.get(); }
@@ -100,6 +102,11 @@ class AppModel final : public blocking::BlockingPolicy, public WidgetSnapshotSou
   AppModel& operator=(const AppModel&) = delete;
 
   const AppEnvironment& env() const { return env_; }
+  // The executor the model runs on, for the view models that run beside it.
+  MainExecutor& executor() const { return executor_; }
+  // Expires when the model is destroyed: work that may outlive a view but not the model (a report
+  // after a wait) holds it and checks it before calling in.
+  std::weak_ptr<const void> lifetime() const { return alive_.weak(); }
 
   // Loads the stored state, registers with the services, runs the first pass and arms the
   // heartbeat. Only the first call does anything.
@@ -265,7 +272,7 @@ class AppModel final : public blocking::BlockingPolicy, public WidgetSnapshotSou
   EditResult add(const std::string& website, const UUID& listID);
   // Restarts the blocking service, re-checks its health and runs a pass.
   void retryBlocking();
-  // Registers the login item again, opening the Login Items settings when that does not enable it.
+  // Registers the login item again, opening the startup apps' settings when that does not enable it.
   void turnLoginItemBackOn();
   void askForAccessibility();
   // The current trust; asks for a health re-check when it differs from the health's.
@@ -299,7 +306,7 @@ class AppModel final : public blocking::BlockingPolicy, public WidgetSnapshotSou
                                                                         domain::Mode mode);
   // True when a gentle focus was ended, false when none ran; a firm one is refused.
   Expected<bool, ShortcutRefusal> endFocus(ShortcutSurface from);
-  // endFocus from Control Center; a refusal is also shown as a toast, and its message answered.
+  // endFocus from the Controls window; a refusal is also shown as a toast, and its message answered.
   std::optional<std::string> focusControlOff();
   // The sentence to say, or why the Block stays as it is.
   Expected<std::string, ShortcutRefusal> setBlockFromShortcut(const UUID& id, bool on);
@@ -326,7 +333,7 @@ class AppModel final : public blocking::BlockingPolicy, public WidgetSnapshotSou
   // Observed fields, in declaration order.
   ModelValue<std::vector<domain::Block>> blocks{{}};
   ModelValue<std::vector<domain::AppList>> lists{{}};
-  ModelValue<std::optional<domain::FocusSession>> focus{std::nullopt};
+  ModelValue<std::optional<domain::FocusSession>> focus;
   ModelValue<std::vector<domain::UnlockGrant>> grants{{}};
   ModelValue<std::vector<domain::EndedOccurrence>> endedOccurrences{{}};
   ModelValue<std::vector<domain::UltraHardRun>> runs{{}};
@@ -343,10 +350,10 @@ class AppModel final : public blocking::BlockingPolicy, public WidgetSnapshotSou
   // The one observed field anybody may assign.
   Observed<std::optional<Toast>> toast;
   ModelValue<bool> relaunchedAfterQuit{false};
-  ModelValue<std::optional<domain::FocusFilter>> focusFilter{std::nullopt};
+  ModelValue<std::optional<domain::FocusFilter>> focusFilter;
   ModelValue<ShortcutRegistrations> shortcutRegistrations{ShortcutRegistrations{}};
   ModelValue<HelperState> helper{HelperState::notRegistered};
-  ModelValue<std::optional<SwitchedOffNotice>> switchedOff{std::nullopt};
+  ModelValue<std::optional<SwitchedOffNotice>> switchedOff;
 
   // Set by the shell.
   PauseContent pauseContent;

@@ -1,7 +1,7 @@
 #pragma once
 // The breathing factory of the live run (VossaAppCoreLive, linked only by programs): each breath
-// gets a new session audio on a new engine from the installed engine maker (the sound server's
-// after LiveAudio::install()), a new screen-reader announcer speaking the factory's words, the
+// gets a new session audio on a new engine from the factory's audio parts (the sound server's in
+// the application), a new screen-reader announcer speaking the factory's words, the
 // session library's script, the default wall clock, and a new MPRIS now-playing entry showing the
 // factory's artwork.
 //
@@ -29,10 +29,11 @@ class LiveBreathingFactory final : public breathing::BreathingFactory {
   // exhale texts in the interface language.
   static std::string catalogueAnnouncement(breathing::BreathCue cue);
 
-  // `executor` must outlive the factory and everything it makes. `engineMaker` defaults to the
-  // installed one; without any, breaths get no audio and run on their clock.
+  // `executor` must outlive the factory and everything it makes. Without an engine maker in
+  // `audio`, breaths get no audio and run on their clock; without a route they count as heard on
+  // speakers.
   LiveBreathingFactory(MainExecutor& executor, Announce announce, std::optional<QImage> artwork,
-                       breathing::LiveAudio::EngineMaker engineMaker = breathing::LiveAudio::engineMaker());
+                       breathing::LiveAudio::Parts audio = {});
 
   std::shared_ptr<breathing::SessionAudio> makeAudio() override;
   // A VoiceOverAnnouncer with the factory's announce function as its words.
@@ -49,7 +50,7 @@ class LiveBreathingFactory final : public breathing::BreathingFactory {
   MainExecutor& executor_;
   Announce announce_;
   std::optional<QImage> artwork_;
-  breathing::LiveAudio::EngineMaker engineMaker_;
+  breathing::LiveAudio::Parts audio_;
 };
 
 }  // namespace vossa::appcore

@@ -52,9 +52,12 @@ class LiveSystemSetup final : public SystemSetup {
     // Opens a settings topic: a SettingsOpener whose own panes go nowhere unless the application
     // gives its own opener.
     std::function<void(SystemSettingsPane)> openSettings;
+    // Whether other applications' windows can be covered (AccessibilityPermission over the
+    // program's window system); unset: never.
     std::function<bool()> accessibilityGranted;
     std::function<void()> promptAccessibility;
-    // Asked on a worker thread: may block until the user answers.
+    // Asked on a worker thread: may block until the user answers. AutomationConsent over the
+    // program's script host; unset: no host (unknown, -1).
     std::function<blocking::AutomationConsent(const std::string& bundleID, bool prompt)> automationConsent;
     // Runs a task on a thread of its own (a detached thread).
     std::function<void(std::function<void()>)> runInBackground;
@@ -124,9 +127,6 @@ class LiveSystemSetup final : public SystemSetup {
   void unregisterHelper(Answer<HelperState> answer);
   // The helper client, made on first use; null when the program has no helper identity.
   HelperLink* helper();
-  // Wraps a callback so that it does nothing once the setup is gone.
-  template <class F>
-  auto whileAlive(F f) const;
 
   std::string bundleID_;
   MainExecutor& executor_;

@@ -28,11 +28,11 @@ namespace vossa::appcore {
 
 // Where the pretend blocking service draws. A demonstration program passes its real veil panels,
 // placeholder windows and screens; each one left null is filled in: recording panels and windows,
-// and the installed screens (no screens when none are installed).
+// and no screens.
 struct SeededPorts {
-  std::shared_ptr<blocking::VeilPanelFactory> panels;
-  std::shared_ptr<blocking::StandInWindows> standIns;
-  std::shared_ptr<platform::Screens> screens;
+  std::shared_ptr<blocking::VeilPanelFactory> panels = nullptr;
+  std::shared_ptr<blocking::StandInWindows> standIns = nullptr;
+  std::shared_ptr<platform::Screens> screens = nullptr;
 };
 
 }  // namespace vossa::appcore

@@ -22,17 +22,14 @@ std::string LiveBreathingFactory::catalogueAnnouncement(breathing::BreathCue cue
 }
 
 LiveBreathingFactory::LiveBreathingFactory(MainExecutor& executor, Announce announce, std::optional<QImage> artwork,
-                                           breathing::LiveAudio::EngineMaker engineMaker)
-    : executor_(executor),
-      announce_(std::move(announce)),
-      artwork_(std::move(artwork)),
-      engineMaker_(std::move(engineMaker)) {}
+                                           breathing::LiveAudio::Parts audio)
+    : executor_(executor), announce_(std::move(announce)), artwork_(std::move(artwork)), audio_(std::move(audio)) {}
 
 std::shared_ptr<breathing::SessionAudio> LiveBreathingFactory::makeAudio() {
-  if (!engineMaker_) return nullptr;
-  auto engine = engineMaker_();
+  if (!audio_.engine) return nullptr;
+  auto engine = audio_.engine();
   if (!engine) return nullptr;
-  return std::make_shared<breathing::LiveSessionAudio>(executor_, std::move(engine));
+  return std::make_shared<breathing::LiveSessionAudio>(executor_, std::move(engine), audio_.route);
 }
 
 std::shared_ptr<breathing::PhaseAnnouncer> LiveBreathingFactory::makeAnnouncer() {

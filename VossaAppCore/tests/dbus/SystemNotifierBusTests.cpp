@@ -1,6 +1,6 @@
 // The live notifier against a recording notification server on the test's private bus.
 
-#include "NotificationServerDouble.h"
+#include <VossaAppCoreTestKit/NotificationServerDouble.h>
 
 #include <VossaAppCore/FakeNotifier.h>
 #include <VossaAppCore/SystemNotifier.h>

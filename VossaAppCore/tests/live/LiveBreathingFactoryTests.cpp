@@ -48,7 +48,8 @@ struct CountingEngines {
 TEST(LiveBreathingFactory, EveryBreathGetsItsOwnAudioAnnouncerAndNowPlayingEntry) {
   ManualExecutor executor;
   CountingEngines engines;
-  LiveBreathingFactory factory(executor, LiveBreathingFactory::catalogueAnnouncement, std::nullopt, engines.maker());
+  LiveBreathingFactory factory(executor, LiveBreathingFactory::catalogueAnnouncement, std::nullopt,
+                               {.engine = engines.maker()});
 
   auto firstAudio = factory.makeAudio(), secondAudio = factory.makeAudio();
   ASSERT_NE(std::dynamic_pointer_cast<breathing::LiveSessionAudio>(firstAudio), nullptr);

@@ -1,4 +1,4 @@
-// WindowList::onScreen() on a private Xvfb with openbox: 100 managed windows of 20 processes.
+// WindowList::onScreen(system) on a private Xvfb with openbox: 100 managed windows of 20 processes.
 
 #include <support/PrivateDisplay.h>
 #include <support/WindowOwners.h>
@@ -32,17 +32,15 @@ void BM_OnScreen(benchmark::State& state) {
     return;
   }
   auto system = std::make_shared<vossa::platform::X11WindowSystem>(**x);
-  auto previous = vossa::platform::installWindowSystem(system);
   // Wait until the window manager manages and shows all of them.
   std::size_t windows = 0;
   for (int tries = 0; tries < 600 && windows < 100; ++tries) {
-    windows = vossa::blocking::WindowList::onScreen().size();
+    windows = vossa::blocking::WindowList::onScreen(system.get()).size();
     if (windows < 100) ::usleep(50000);
   }
   if (windows < 100) state.SkipWithError("the window manager did not show 100 windows");
-  for (auto _ : state) benchmark::DoNotOptimize(vossa::blocking::WindowList::onScreen());
-  state.counters["windows"] = static_cast<double>(vossa::blocking::WindowList::onScreen().size());
-  vossa::platform::installWindowSystem(previous);
+  for (auto _ : state) benchmark::DoNotOptimize(vossa::blocking::WindowList::onScreen(system.get()));
+  state.counters["windows"] = static_cast<double>(vossa::blocking::WindowList::onScreen(system.get()).size());
   vossa::testsupport::stopWindowOwners(owners);
 }
 BENCHMARK(BM_OnScreen)->Unit(benchmark::kMillisecond);

@@ -1,12 +1,15 @@
 #pragma once
-// Windows of other applications through the installed window system: the windows and the
-// focused window of a process, and what the veils read of one window. Every read is live (nothing
-// is cached) and answers "absent" when it fails: no value, false or an empty list. Main thread.
+// Windows of other applications through a window system: the windows and the focused window of a
+// process, and what the veils read of one window. An element reads through the window system it
+// came from, which outlives it; without a window system (no display) every read is absent. Every
+// read is live (nothing is cached) and answers "absent" when it fails: no value, false or an empty
+// list. Main thread.
 //
 // The window system's requests go to the display server, never to the other application, so no
 // read can hang on an unresponsive program.
 
 #include <Platform/Geometry.h>
+#include <Platform/WindowSystem.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -17,9 +20,11 @@
 
 namespace vossa::blocking {
 
-// One window element of another application: its window id. Equal and hashed by the id.
+// One window element of another application: its window id, read through `system`. Equal and
+// hashed by the id.
 struct AXWindow {
   std::uint32_t element = 0;
+  platform::WindowSystem* system = nullptr;
 
   // Bounds in the window server's space, decorations included.
   std::optional<platform::QuartzRect> frame() const;
@@ -32,7 +37,7 @@ struct AXWindow {
   // The frame of the first toolbar; none without one or when its frame cannot be read.
   std::optional<platform::QuartzRect> toolbarFrame() const;
 
-  bool operator==(const AXWindow&) const = default;
+  bool operator==(const AXWindow& other) const { return element == other.element; }
 };
 
 namespace AXApp {
@@ -42,9 +47,9 @@ namespace AXApp {
 // bound any request to another process must respect.
 inline constexpr float messagingTimeout = 0.25f;
 
-// The process's windows, front to back, minimised ones included.
-std::vector<AXWindow> windows(std::int32_t pid);
-std::optional<AXWindow> focusedWindow(std::int32_t pid);
+// The process's windows, front to back, minimised ones included; none without a window system.
+std::vector<AXWindow> windows(platform::WindowSystem* system, std::int32_t pid);
+std::optional<AXWindow> focusedWindow(platform::WindowSystem* system, std::int32_t pid);
 
 }  // namespace AXApp
 

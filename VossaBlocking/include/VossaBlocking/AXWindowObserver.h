@@ -39,9 +39,10 @@ class AXWindowObserver {
   // The event of exactly one of the nine raw values; none for any other text.
   static std::optional<Event> eventFromRaw(std::string_view raw);
 
-  // Starts observing the process (init(pid:handler:)); none when the process cannot be observed,
+  // Starts observing the process through `system`, which outlives the observer
+  // (init(pid:handler:)); none without a window system or when the process cannot be observed,
   // and then nothing is registered.
-  static std::unique_ptr<AXWindowObserver> make(std::int32_t pid, Handler handler);
+  static std::unique_ptr<AXWindowObserver> make(platform::WindowSystem* system, std::int32_t pid, Handler handler);
   ~AXWindowObserver();
   AXWindowObserver(const AXWindowObserver&) = delete;
   AXWindowObserver& operator=(const AXWindowObserver&) = delete;
@@ -60,9 +61,11 @@ class AXWindowObserver {
   struct Box {
     Handler handler;
   };
-  AXWindowObserver(std::shared_ptr<Box> box, std::unique_ptr<platform::WindowObservation> observation);
+  AXWindowObserver(platform::WindowSystem& system, std::shared_ptr<Box> box,
+                   std::unique_ptr<platform::WindowObservation> observation);
   void deliver(std::uint32_t element, const std::string& notification);
 
+  platform::WindowSystem& system_;
   std::shared_ptr<Box> box_;
   std::unique_ptr<platform::WindowObservation> observation_;
   std::vector<AXWindow> watched_;

@@ -1,12 +1,13 @@
 #pragma once
 // Whether this session lets the application list, follow and cover other applications' windows.
 //
-// On X11 it may once a window manager that follows the desktop conventions runs: the installed
-// window system answers. In a Wayland session it never may, even when XWayland offers a display:
+// On X11 it may once a window manager that follows the desktop conventions runs: the window
+// system answers. In a Wayland session it never may, even when XWayland offers a display:
 // native Wayland windows can be neither listed nor followed nor covered, so the blocking health
 // reports accessibility as missing from the start. There is nothing to ask the user for.
 
 #include <Platform/SettingsLink.h>
+#include <Platform/WindowSystem.h>
 
 #include <optional>
 #include <string_view>
@@ -15,9 +16,9 @@ namespace vossa::blocking {
 
 namespace AccessibilityPermission {
 
-// The answer now: false in a Wayland session (XDG_SESSION_TYPE "wayland"), without an installed
-// window system and without a window manager; an override set for tests wins.
-bool isGranted();
+// The answer now: false in a Wayland session (XDG_SESSION_TYPE "wayland"), without a window system
+// (no display) and when the window system does not trust this session (no window manager).
+bool isGranted(platform::WindowSystem* system);
 // Nothing can be asked for; callers read isGranted afterwards.
 void prompt();
 // Where the user reads about accessibility: the settings link for the accessibility topic (the
@@ -26,9 +27,6 @@ const platform::SettingsLink& settingsURL();
 
 // The rule itself: `sessionType` is XDG_SESSION_TYPE's value (none when unset).
 bool grantedIn(std::optional<std::string_view> sessionType, bool windowSystemTrusted);
-
-// Makes isGranted answer `granted` (none restores the real answer). Tests only.
-void setOverride(std::optional<bool> granted);
 
 }  // namespace AccessibilityPermission
 

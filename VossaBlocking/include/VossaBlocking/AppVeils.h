@@ -5,9 +5,9 @@
 // content. Window panels lie directly above their own windows while the application is in the
 // background and float while it is frontmost.
 //
-// Every read is made anew: the window list (WindowList over the installed window system), the
-// trust (AccessibilityPermission), the frontmost application (the workspace) and the screens
-// (ScreenCoordinates over the installed screens); nothing is kept between calls but the panels.
+// Every read is made anew: the window list (WindowList over the ports' window system), the trust
+// (AccessibilityPermission), the frontmost application (the workspace) and the screens
+// (ScreenCoordinates over the ports' screens); nothing is kept between calls but the panels.
 // Frames are remembered in the window server's space.
 //
 // With accessibility trust the panels follow their windows: each panel is matched to its window's
@@ -49,11 +49,14 @@ class AppVeils {
   using PauseContent = std::function<platform::AnyView(const Reach&)>;
   using Completion = std::function<void(std::optional<Reach>)>;
 
-  // What the veils work with; all of it outlives them.
+  // What the veils work with; all of it outlives them. Without a window system (no display)
+  // nothing can be read or followed; without screens nothing can be placed on one.
   struct Ports {
     MainExecutor& executor;
     platform::Workspace& workspace;
     VeilPanelFactory& panels;
+    platform::WindowSystem* windows = nullptr;
+    const platform::Screens* screens = nullptr;
   };
 
   AppVeils(AppIdentity app, BlockDecision decision, VeilStyle style, RestingContent resting, PauseContent content,

@@ -1,6 +1,7 @@
 #pragma once
-// Whether the application may script a browser, as the installed script host answers.
+// Whether the application may script a browser, as the script host answers.
 
+#include <Platform/ScriptHost.h>
 #include <Platform/SettingsLink.h>
 
 #include <cstdint>
@@ -45,11 +46,11 @@ class AutomationConsent {
   const Value& value() const { return value_; }
   bool isGranted() const { return std::holds_alternative<Granted>(value_); }
 
-  // Asks the installed script host, on the calling thread, whether the application may script the
-  // browser with this bundle identifier. With `prompt` true the user may be asked first (the call
-  // then waits for the answer) when they have not been asked yet. Without an installed host the
-  // answer is unknown with the status -1.
-  static AutomationConsent status(const std::string& bundleID, bool prompt);
+  // Asks the script host, on the calling thread, whether the application may script the browser
+  // with this bundle identifier. With `prompt` true the user may be asked first (the call then
+  // waits for the answer) when they have not been asked yet. Without a host the answer is unknown
+  // with the status -1.
+  static AutomationConsent status(platform::ScriptHost* host, const std::string& bundleID, bool prompt);
   // The consent a host's status code stands for: 0 granted, -1743 denied, -1744 not asked,
   // -600 browser not running, any other unknown with that code.
   static AutomationConsent forStatus(std::int32_t status);

@@ -80,8 +80,9 @@ class BrowserScripting {
   template <class T>
   using Completion = std::function<void(Result<T>)>;
 
-  // Starts the browser's worker thread. `executor` outlives this object.
-  BrowserScripting(KnownBrowser browser, MainExecutor& executor);
+  // Starts the browser's worker thread. `executor` outlives this object; scripts run through
+  // `host` (none: every script fails as one that cannot be made).
+  BrowserScripting(KnownBrowser browser, MainExecutor& executor, std::shared_ptr<platform::ScriptHost> host);
   // Drops queued scripts and answers, waits for a running script to end and joins the worker.
   // Main thread only.
   ~BrowserScripting();
@@ -108,9 +109,9 @@ class BrowserScripting {
   // For this module and its tests: runs a script text on the worker thread and answers its result
   // text or none.
   void run(std::string source, Completion<std::optional<std::string>> done);
-  // Executes a script text on the calling thread through the installed host. Without a host the
-  // script cannot be made: a script error -1 "compile".
-  static Result<std::optional<std::string>> execute(const std::string& source);
+  // Executes a script text on the calling thread through `host`. Without a host the script cannot
+  // be made: a script error -1 "compile".
+  static Result<std::optional<std::string>> execute(platform::ScriptHost* host, const std::string& source);
 
  private:
   std::string script(platform::ScriptForm::Operation operation, const std::string& url = {}) const;
@@ -118,6 +119,7 @@ class BrowserScripting {
 
   KnownBrowser browser_;
   MainExecutor& executor_;
+  std::shared_ptr<platform::ScriptHost> host_;
   LifetimeToken token_;
 
   std::mutex mutex_;

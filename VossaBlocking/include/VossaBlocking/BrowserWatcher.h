@@ -32,6 +32,7 @@
 #include <Foundation/UUID.h>
 #include <Foundation/UserDefaults.h>
 #include <Platform/RunningApp.h>
+#include <Platform/ScriptHost.h>
 #include <Platform/Workspace.h>
 
 #include <functional>
@@ -95,9 +96,10 @@ class BrowserWatcher {
 
   // No owner, no server, no front browser, no timer. The executor, the workspace (the frontmost
   // application, installed browsers) and the defaults (stored coverage) must outlive the watcher;
-  // `now` dates the reaches.
+  // browsers are scripted through `scripts` (none: no browser can be read or moved); `now` dates
+  // the reaches.
   BrowserWatcher(MainExecutor& executor, platform::Workspace& workspace, UserDefaults& defaults,
-                 Clock now = &Date::now);
+                 std::shared_ptr<platform::ScriptHost> scripts, Clock now = &Date::now);
   ~BrowserWatcher();
   BrowserWatcher(const BrowserWatcher&) = delete;
   BrowserWatcher& operator=(const BrowserWatcher&) = delete;
@@ -128,15 +130,17 @@ class BrowserWatcher {
   // Answers a tab-page request (TabPageRoutes.cpp). Main thread.
   TabPageServer::Response handle(const TabPageServer::Request& request);
 
-  // The installed known browsers, in the table's order, with their coverage; stores what it
-  // learns (see the next).
-  static std::vector<BrowserCoverage> coverage(const platform::Workspace& workspace, UserDefaults& defaults);
-  std::vector<BrowserCoverage> coverage() const { return coverage(workspace_, defaults_); }
+  // The installed known browsers, in the table's order, with their coverage as `scripts` answers
+  // the consent; stores what it learns (see the next).
+  static std::vector<BrowserCoverage> coverage(platform::ScriptHost* scripts, const platform::Workspace& workspace,
+                                               UserDefaults& defaults);
+  std::vector<BrowserCoverage> coverage() const { return coverage(scripts_.get(), workspace_, defaults_); }
   // One browser's coverage; none when it is not installed. Firefox and Zen are not covered yet.
   // The others follow the automation consent; when the system cannot answer (the browser is not
-  // running), the stored state stands (needsPermission when none is stored).
-  static std::optional<BrowserCoverage> coverage(const KnownBrowser& browser, const platform::Workspace& workspace,
-                                                 UserDefaults& defaults);
+  // running, or there is no script host), the stored state stands (needsPermission when none is
+  // stored).
+  static std::optional<BrowserCoverage> coverage(platform::ScriptHost* scripts, const KnownBrowser& browser,
+                                                 const platform::Workspace& workspace, UserDefaults& defaults);
 
   // ---- State, as the fields hold it ----
   const TabPageServer* server() const { return server_.get(); }
@@ -162,6 +166,7 @@ class BrowserWatcher {
   MainExecutor& executor_;
   platform::Workspace& workspace_;
   UserDefaults& defaults_;
+  std::shared_ptr<platform::ScriptHost> scripts_;
   Clock now_;
 
   BrowserWatcherOwner* service_ = nullptr;

@@ -23,7 +23,9 @@
 #include <Foundation/UserDefaults.h>
 #include <Platform/Geometry.h>
 #include <Platform/RunningApp.h>
+#include <Platform/ScriptHost.h>
 #include <Platform/ServiceManager.h>
+#include <Platform/WindowSystem.h>
 #include <Platform/Workspace.h>
 
 #include <cstdint>
@@ -58,7 +60,7 @@ using VeilsFactory = std::function<std::unique_ptr<BlockedAppVeils>(
     const AppIdentity& app, const BlockDecision& decision, VeilStyle style, AppVeils::RestingContent resting,
     AppVeils::PauseContent content)>;
 
-// Real veils over the installed window system.
+// Real veils over the ports' window system and screens.
 VeilsFactory appVeilsFactory(AppVeils::Ports ports);
 
 class LiveBlockingService final : public BlockingService, public BrowserWatcherOwner {
@@ -77,6 +79,10 @@ class LiveBlockingService final : public BlockingService, public BrowserWatcherO
     UserDefaults& defaults;             // the browsers' stored coverage
     platform::ServiceManager& services;  // the login item and the keep-alive agent
     VeilsFactory veils;
+    // The other applications' windows (none without a display: accessibility is then missing),
+    // and the browsers' scripting (none: no browser is covered).
+    platform::WindowSystem* windows = nullptr;
+    std::shared_ptr<platform::ScriptHost> scripts = nullptr;
     double fallbackRadius = 16;
     std::function<Date()> now = &Date::now;
     // This process; the application never veils itself.
@@ -123,8 +129,6 @@ class LiveBlockingService final : public BlockingService, public BrowserWatcherO
   std::shared_ptr<BlockedAppVeils> makeVeils(const AppIdentity& app, const BlockDecision& decision);
   void present(const std::shared_ptr<BlockedAppVeils>& veils, std::int32_t pid);
   std::optional<platform::RunningApp> runningApp(std::int32_t pid) const;
-  // Runs `body` with the service, only while the service exists.
-  std::function<void()> weakly(std::function<void(LiveBlockingService&)> body) const;
 
   Ports ports_;
   std::map<std::int32_t, std::shared_ptr<BlockedAppVeils>> veils_;
@@ -141,8 +145,9 @@ class LiveBlockingService final : public BlockingService, public BrowserWatcherO
   bool started_ = false;
   std::uint64_t nextInterval_ = 0;
   Logger signposts_;
-  // Ends with the service: the veil callbacks, the delayed refresh and the handlers check it.
-  std::shared_ptr<LiveBlockingService*> self_;
+  // Ends with the service (first thing in its destructor): the veil callbacks, the delayed
+  // refresh and the handlers are guarded by it.
+  LifetimeToken alive_;
 };
 
 }  // namespace vossa::blocking

@@ -28,7 +28,7 @@ class QtScreens final : public platform::Screens {
   std::function<std::optional<QuartzRect>()> displayBounds_;
 };
 
-// Puts `panel` at `frame` (the application's window space), rounded to whole points.
-void setPanelGeometry(QWidget& panel, const AppKitRect& frame);
+// Puts `panel` at `frame` (the application's window space over `screens`), rounded to whole points.
+void setPanelGeometry(QWidget& panel, const AppKitRect& frame, const platform::Screens* screens);
 
 }  // namespace vossa::blocking

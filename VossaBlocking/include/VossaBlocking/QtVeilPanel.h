@@ -25,8 +25,9 @@ namespace vossa::blocking {
 
 class QtVeilPanel final : public VeilPanel {
  public:
-  // `quit` is the application's quit action (its own policy may still refuse).
-  QtVeilPanel(Kind kind, bool activating, std::function<void()> quit);
+  // `quit` is the application's quit action (its own policy may still refuse); `screens` are the
+  // application's, over which frames turn into the display server's space.
+  QtVeilPanel(Kind kind, bool activating, std::function<void()> quit, std::shared_ptr<const platform::Screens> screens);
   ~QtVeilPanel() override;
 
   // The panel's window, for screenshots and tests.
@@ -78,6 +79,7 @@ class QtVeilPanel final : public VeilPanel {
 
   std::unique_ptr<Window> window_;
   std::function<void()> quit_;
+  std::shared_ptr<const platform::Screens> screens_;
   platform::AppKitRect frame_{0, 0, 560, 420};
   int level_ = normalLevel;
   std::uint32_t sibling_ = 0;
@@ -92,20 +94,27 @@ class QtVeilPanel final : public VeilPanel {
 
 class QtVeilPanelFactory final : public VeilPanelFactory {
  public:
-  explicit QtVeilPanelFactory(std::function<void()> quit) : quit_(std::move(quit)) {}
+  QtVeilPanelFactory(std::function<void()> quit, std::shared_ptr<const platform::Screens> screens)
+      : quit_(std::move(quit)), screens_(std::move(screens)) {}
   std::shared_ptr<VeilPanel> makePanel(VeilPanel::Kind kind, bool activating) override;
 
  private:
   std::function<void()> quit_;
+  std::shared_ptr<const platform::Screens> screens_;
 };
 
 // The placeholder windows of the pretend blocking service: ordinary titled windows with five
 // painted placeholder rows.
 class QtStandInWindows final : public StandInWindows {
  public:
+  // Placeholders on the application's `screens`.
+  explicit QtStandInWindows(std::shared_ptr<const platform::Screens> screens) : screens_(std::move(screens)) {}
   std::shared_ptr<StandInWindow> makeWindow(const platform::AppKitRect& frame, const std::string& appName) override;
   // The window of a placeholder made here.
   static QWidget* widgetOf(const StandInWindow& window);
+
+ private:
+  std::shared_ptr<const platform::Screens> screens_;
 };
 
 }  // namespace vossa::blocking

@@ -78,8 +78,10 @@ class VeilPanel {
   virtual void setCornerRadius(double radius) = 0;
 
   // Placement; none of these redraws at once.
-  // Sets the radius, then covers `rect` (the window server's space).
-  void place(const platform::QuartzRect& rect, double cornerRadius);  // place(overQuartz:cornerRadius:)
+  // Sets the radius, then covers `rect` (the window server's space, turned into the window space
+  // over `screens`).
+  void place(const platform::QuartzRect& rect, double cornerRadius,
+             const platform::Screens* screens);  // place(overQuartz:cornerRadius:)
   // Square corners over the screen's visible frame (without panels and docks) or its whole frame.
   void place(const platform::Screen& screen, bool leavingMenuBarAndDock);  // place(overScreen:...)
   // The frame in the application's window space, set without immediate display.

@@ -29,9 +29,8 @@ struct WindowInfo {
 
 namespace WindowList {
 
-// Every on-screen window, front to back, as the installed window system lists them; empty when
-// none is installed.
-std::vector<WindowInfo> onScreen();
+// Every on-screen window, front to back, as the window system lists them; empty without one.
+std::vector<WindowInfo> onScreen(platform::WindowSystem* system);
 // The list made from the window server's entries: an entry without a number, an owner or bounds
 // is skipped; a missing layer is 0 and a missing alpha 1.0; `order` is the index in `entries`,
 // so skipped entries leave gaps.

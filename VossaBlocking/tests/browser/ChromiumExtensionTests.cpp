@@ -5,8 +5,8 @@
 // One scenario in one test: starting Chromium is the expensive part, and each step builds on the
 // tab the previous step left.
 
+#include <support/Chromium.h>
 #include "../BrowserWatcherFixture.h"
-#include "ChromiumArguments.h"
 
 #include <VossaBlocking/AutomationConsent.h>
 #include <VossaBlocking/BrowserMessages.h>
@@ -72,11 +72,7 @@ class Browser {
     if (pid_ <= 0) return;
     ::kill(-pid_, SIGTERM);
     int status = 0;
-    bool ended = false;
-    for (int i = 0; i < 300 && !ended; ++i) {
-      ended = ::waitpid(pid_, &status, WNOHANG) == pid_;
-      if (!ended) ::usleep(100'000);
-    }
+    const bool ended = testsupport::eventually([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, 30);
     ::kill(-pid_, SIGKILL);
     if (!ended) ::waitpid(pid_, &status, 0);
   }
@@ -93,8 +89,7 @@ class ChromiumExtension : public ::testing::Test {
  protected:
   // Runs the executor until `done` holds, for at most about `seconds` of real time.
   bool waitFor(const std::function<bool()>& done, int seconds = 60) {
-    for (int i = 0; i < seconds * 10 && !done(); ++i) executor.waitAndRun(0.1);
-    return done();
+    return testsupport::runUntil(executor, done, seconds);
   }
 
   // The front tab's URL as the extension reads it; none for no window, "failed" on a failure.
@@ -109,11 +104,9 @@ class ChromiumExtension : public ::testing::Test {
   // Waits until the front tab shows `url` (the browser loads and commits in its own time).
   bool waitForFrontURL(BrowserScripting& scripting, const std::string& url) {
     std::optional<std::string> last;
-    for (int i = 0; i < 120; ++i) {
-      last = frontURL(scripting);
-      if (last == url) return true;
-      executor.waitAndRun(0.5);
-    }
+    if (testsupport::eventually([&] { return (last = frontURL(scripting)) == url; }, 60,
+                                [&] { executor.waitAndRun(0.5); }))
+      return true;
     ADD_FAILURE() << "the front tab shows " << last.value_or("no URL") << ", not " << url;
     return false;
   }
@@ -163,11 +156,6 @@ TEST_F(ChromiumExtension, TheWatcherDrivesARealTabThroughTheExtension) {
   auto host = std::make_shared<ExtensionScriptHost>(executor, workspace, options, nullptr);
   auto started = host->start();
   ASSERT_TRUE(started) << started.error();
-  // Scripts go to this host until the test ends, on every path out of it.
-  struct Installed {
-    std::shared_ptr<platform::ScriptHost> previous;
-    ~Installed() { platform::installScriptHost(previous); }
-  } installed{platform::installScriptHost(host)};
   platform::RunningApp chromium;
   chromium.pid = 4100;
   chromium.bundleIdentifier = chromiumID;
@@ -199,10 +187,10 @@ TEST_F(ChromiumExtension, TheWatcherDrivesARealTabThroughTheExtension) {
   ASSERT_TRUE(waitFor([&] { return !host->connectedBrowsers().empty(); }, 120))
       << "the extension did not connect to the host";
   EXPECT_EQ(host->connectedBrowsers(), std::vector<std::string>{chromiumID});
-  EXPECT_TRUE(AutomationConsent::status(chromiumID, false).isGranted());
+  EXPECT_TRUE(AutomationConsent::status(host.get(), chromiumID, false).isGranted());
 
   // The front tab is one of the two pages; the other is the one left when it closes.
-  BrowserScripting scripting(*KnownBrowser::named(chromiumID), executor);
+  BrowserScripting scripting(*KnownBrowser::named(chromiumID), executor, host);
   std::optional<std::string> front;
   ASSERT_TRUE(waitFor([&] {
     front = frontURL(scripting);
@@ -221,7 +209,7 @@ TEST_F(ChromiumExtension, TheWatcherDrivesARealTabThroughTheExtension) {
     ++pauseRequests;
     return std::string("<!doctype html><title>Pause</title><p>Take a breath");
   };
-  BrowserWatcher watcher(executor, workspace, defaults);
+  BrowserWatcher watcher(executor, workspace, defaults, host);
   watcher.setService(&owner);
   watcher.start();
   ASSERT_TRUE(waitFor([&] { return watcher.server() && watcher.server()->port(); }));

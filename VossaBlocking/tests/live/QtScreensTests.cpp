@@ -10,29 +10,22 @@ namespace vossa::blocking {
 namespace {
 namespace VOSSA_FILE {
 
-// Installs Qt's screens for one test.
-struct InstalledQtScreens {
-  InstalledQtScreens() : previous(platform::installScreens(std::make_shared<QtScreens>())) {}
-  ~InstalledQtScreens() { platform::installScreens(previous); }
-  std::shared_ptr<platform::Screens> previous;
-};
-
 TEST(QtScreensTest, ListsQtsScreensInTheApplicationSpaceAndPlacesPanelsBack) {
-  InstalledQtScreens installed;
+  const QtScreens qt;
   const QRect primary = QGuiApplication::primaryScreen()->geometry();
-  auto screens = platform::installedScreens()->screens();
+  auto screens = qt.screens();
   ASSERT_EQ(screens.size(), std::size_t(QGuiApplication::screens().size()));
   // The primary screen's bottom-left corner is the origin.
   EXPECT_EQ(screens[0].frame, (AppKitRect{double(primary.x()), -double(primary.y()), double(primary.width()),
                                           double(primary.height())}));
-  EXPECT_EQ(ScreenCoordinates::mainDisplayHeight(), primary.height());
+  EXPECT_EQ(ScreenCoordinates::mainDisplayHeight(&qt), primary.height());
 
   // A panel 20 points below the top edge, 10 from the left.
   QWidget panel;
   const double h = primary.height();
-  setPanelGeometry(panel, AppKitRect{10, h - 70, 100, 50});
+  setPanelGeometry(panel, AppKitRect{10, h - 70, 100, 50}, &qt);
   EXPECT_EQ(panel.geometry(), QRect(10, 20, 100, 50));
-  EXPECT_EQ(ScreenCoordinates::screenContaining({10, h - 70, 100, 50}), screens[0]);
+  EXPECT_EQ(ScreenCoordinates::screenContaining({10, h - 70, 100, 50}, &qt), screens[0]);
 }
 
 TEST(QtScreensTest, WithoutScreensTheDisplayBoundsAnswer) {

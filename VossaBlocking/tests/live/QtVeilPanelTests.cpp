@@ -6,8 +6,9 @@
 #include <Platform/QtViewRecipe.h>
 
 #include <QApplication>
+
+#include <support/QtRunUntil.h>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -18,17 +19,10 @@ namespace vossa::blocking {
 namespace {
 namespace VOSSA_FILE {
 
-// Runs the event loop until `done` holds; waits generously, as the loop may be slow under load.
-template <class F>
-bool spinUntil(F done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 10);
-  return done();
-}
+using testsupport::runEventsUntil;
 
 TEST(QtVeilPanel, MadeHiddenWithAnEmptyContentForTheEmptyView) {
-  QtVeilPanel panel(VeilPanel::Kind::veil, false, {});
+  QtVeilPanel panel(VeilPanel::Kind::veil, false, {}, std::make_shared<QtScreens>());
   EXPECT_FALSE(panel.isVisible());
   panel.restingSituation = BlockDecision::Resting::otherWindows;
   panel.setContent({});
@@ -39,32 +33,30 @@ TEST(QtVeilPanel, MadeHiddenWithAnEmptyContentForTheEmptyView) {
 }
 
 TEST(QtVeilPanel, FadesOnlyTheContentFromZeroToOne) {
-  QtVeilPanel panel(VeilPanel::Kind::room, false, {});
+  QtVeilPanel panel(VeilPanel::Kind::room, false, {}, std::make_shared<QtScreens>());
   panel.setContent(platform::QtViewRecipe::view([](QWidget* parent) { return new QLabel("Pause", parent); }));
   panel.setAlpha(0.5);
   panel.fadeInContent(0.05);
   EXPECT_EQ(panel.contentOpacity(), 0.0);
-  EXPECT_TRUE(spinUntil([&] { return panel.contentOpacity() == 1.0; }));
+  EXPECT_TRUE(runEventsUntil([&] { return panel.contentOpacity() == 1.0; }));
   EXPECT_NEAR(panel.alpha(), 0.5, 0.01);  // the panel's own alpha stays (kept in 8 bits)
 }
 
 TEST(QtVeilPanel, KeepsTheFrameItWasGivenAndSquareCornersOverAScreen) {
   auto screens = std::make_shared<QtScreens>();
-  auto previous = platform::installScreens(screens);
-  QtVeilPanel panel(VeilPanel::Kind::room, false, {});
-  panel.place(platform::QuartzRect{10, 20, 600, 450}, 12);
+  QtVeilPanel panel(VeilPanel::Kind::room, false, {}, screens);
+  panel.place(platform::QuartzRect{10, 20, 600, 450}, 12, screens.get());
   EXPECT_EQ(panel.cornerRadius(), 12);
   EXPECT_EQ(panel.widget().geometry(), QRect(10, 20, 600, 450));
   auto screen = screens->screens().at(0);
   panel.place(screen, true);
   EXPECT_EQ(panel.cornerRadius(), 0);
   EXPECT_TRUE(panel.widget().mask().isEmpty());
-  platform::installScreens(previous);
 }
 
 // A placeholder window under its veil, saved for review next to the test binary.
 TEST(QtStandInWindows, PlaceholderUnderItsVeilIsSavedForReview) {
-  QtStandInWindows windows;
+  QtStandInWindows windows(std::make_shared<QtScreens>());
   auto standIn = windows.makeWindow({100, 100, 640, 480}, "Pictures");
   QWidget* window = QtStandInWindows::widgetOf(*standIn);
   ASSERT_TRUE(window);
@@ -72,7 +64,7 @@ TEST(QtStandInWindows, PlaceholderUnderItsVeilIsSavedForReview) {
   EXPECT_EQ(window->accessibleName(), "Pretend Pictures");
   EXPECT_EQ(window->windowTitle(), "Pictures");
 
-  QtVeilPanel panel(VeilPanel::Kind::veil, false, {});
+  QtVeilPanel panel(VeilPanel::Kind::veil, false, {}, std::make_shared<QtScreens>());
   panel.setBackdrop(RGBA::hex(0x17152A, 0.88), true);
   panel.setContent(platform::QtViewRecipe::view([](QWidget* parent) {
     auto* label = new QLabel("Resting line", parent);

@@ -71,12 +71,12 @@ class AppVeilsX11Test : public ::testing::Test {
     auto connection = platform::X11Connection::open(executor_);
     ASSERT_TRUE(connection) << connection.error();
     x_ = std::move(*connection);
-    ports_ = std::make_unique<testing::InstalledDesktopPorts>(*x_);
+    desktop_ = std::make_unique<testing::LiveDesktop>(*x_);
     workspace_ = std::make_unique<platform::X11Workspace>(*x_, executor_, platform::ApplicationDirectory({}, "C"));
   }
   void TearDown() override {
     veils_.reset();
-    ports_.reset();
+    desktop_.reset();
   }
 
   // Veils for the test app as the live service makes them on X11: square corners.
@@ -92,7 +92,11 @@ class AppVeilsX11Test : public ::testing::Test {
           return policy_.restingContent(identity_, *policy_.decision(identity_), situation);
         },
         [this](const Reach& reach) { return policy_.veilContent(reach); },
-        AppVeils::Ports{executor_, *workspace_, panels_});
+        AppVeils::Ports{.executor = executor_,
+                        .workspace = *workspace_,
+                        .panels = panels_,
+                        .windows = desktop_->windows.get(),
+                        .screens = desktop_->screens.get()});
   }
 
   // Resting veils over the app's one window: its panel once it stands over the window, else null.
@@ -116,14 +120,14 @@ class AppVeilsX11Test : public ::testing::Test {
       unsigned long id = 0;
       if (std::fscanf(out, "%lu", &id) != 1) id = 0;
       ::pclose(out);
-      for (const auto& w : WindowList::appWindows(pid, WindowList::onScreen()))
+      for (const auto& w : WindowList::appWindows(pid, WindowList::onScreen(desktop_->windows.get())))
         if (w.id == id) found = w;
       return found.has_value();
     });
     return found;
   }
   std::optional<QuartzRect> listedFrame(std::int32_t pid, std::uint32_t window) {
-    for (const auto& w : WindowList::appWindows(pid, WindowList::onScreen()))
+    for (const auto& w : WindowList::appWindows(pid, WindowList::onScreen(desktop_->windows.get())))
       if (w.id == window) return w.frame;
     return std::nullopt;
   }
@@ -149,7 +153,7 @@ class AppVeilsX11Test : public ::testing::Test {
   testsupport::ScopedEnv session_{"XDG_SESSION_TYPE", std::string("x11")};
   platform::QtExecutor executor_;
   std::unique_ptr<platform::X11Connection> x_;
-  std::unique_ptr<testing::InstalledDesktopPorts> ports_;
+  std::unique_ptr<testing::LiveDesktop> desktop_;
   std::unique_ptr<platform::X11Workspace> workspace_;
   ReachIdPolicy policy_;
   KeptPanels panels_;
@@ -240,7 +244,7 @@ TEST_F(AppVeilsX11Test, FullScreenTurnsTheReachIntoARoomOverTheWholeScreen) {
   ASSERT_EQ(panels_.made.size(), 2u);
   QtVeilPanel& room = *panels_.made[1];
   EXPECT_EQ(room.kind(), VeilPanel::Kind::room);
-  auto screen = platform::installedScreens()->screens().at(0);
+  auto screen = desktop_->screens->screens().at(0);
   EXPECT_TRUE(spinUntil([&] { return room.isVisible() && rootGeometry(room) == QuartzRect{0, 0, 1920, 1080}; }))
       << rootGeometry(room).width << "x" << rootGeometry(room).height;
   EXPECT_EQ(screen.frame, (platform::AppKitRect{0, 0, 1920, 1080}));

@@ -64,18 +64,24 @@ class LiveBlockingServiceX11Test : public ::testing::Test {
     auto connection = platform::X11Connection::open(executor_);
     ASSERT_TRUE(connection) << connection.error();
     x_ = std::move(*connection);
-    ports_ = std::make_unique<testing::InstalledDesktopPorts>(*x_);
+    desktop_ = std::make_unique<testing::LiveDesktop>(*x_);
     workspace_ = std::make_unique<platform::X11Workspace>(
         *x_, executor_, platform::ApplicationDirectory({entries_ / "applications"}, "C"));
     services_.setStatus(LoginItem::service().name, platform::ServiceStatus::enabled);
   }
   void TearDown() override {
     service_.reset();
-    ports_.reset();
+    desktop_.reset();
   }
 
   void startService() {
-    service_ = makeQtLiveBlockingService(executor_, *workspace_, defaults_, services_, panels_);
+    service_ = makeQtLiveBlockingService({.executor = executor_,
+                                          .workspace = *workspace_,
+                                          .defaults = defaults_,
+                                          .services = services_,
+                                          .panels = panels_,
+                                          .windows = desktop_->windows.get(),
+                                          .screens = desktop_->screens.get()});
     service_->setPolicy(&policy_);
     service_->start();
   }
@@ -84,7 +90,9 @@ class LiveBlockingServiceX11Test : public ::testing::Test {
       if (app.pid == pid) return app;
     return std::nullopt;
   }
-  std::vector<WindowInfo> windowsOf(std::int32_t pid) { return WindowList::appWindows(pid, WindowList::onScreen()); }
+  std::vector<WindowInfo> windowsOf(std::int32_t pid) {
+    return WindowList::appWindows(pid, WindowList::onScreen(desktop_->windows.get()));
+  }
   QuartzRect rootGeometry(const QtVeilPanel& panel) {
     return testing::rootGeometry(x_->raw(), x_->root(), panel.windowNumber());
   }
@@ -101,7 +109,7 @@ class LiveBlockingServiceX11Test : public ::testing::Test {
   testsupport::TempFolder entries_;
   platform::QtExecutor executor_;
   std::unique_ptr<platform::X11Connection> x_;
-  std::unique_ptr<testing::InstalledDesktopPorts> ports_;
+  std::unique_ptr<testing::LiveDesktop> desktop_;
   std::unique_ptr<platform::X11Workspace> workspace_;
   UserDefaults defaults_{entries_ / "defaults.plist"};
   platform::FakeServiceManager services_;

@@ -1,5 +1,5 @@
 #pragma once
-// What the Qt panels' X tests share: the desktop's window system and screens installed for a test,
+// What the Qt panels' X tests share: the desktop's window system and screens for a test,
 // running Qt's loop until something holds, driving windows with xdotool, and reading where a window
 // stands on the root window.
 
@@ -12,71 +12,52 @@
 #include <Platform/X11Connection.h>
 #include <Platform/X11WindowSystem.h>
 
+#include <support/QtRunUntil.h>
 #include <QApplication>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace vossa::blocking::testing {
 
-// The X11 window system over `x` and Qt's screens, installed while this object lives; the ones
-// installed before come back when it ends. `x` must outlive it.
-class InstalledDesktopPorts {
- public:
-  explicit InstalledDesktopPorts(platform::X11Connection& x)
-      : previousSystem_(platform::installWindowSystem(std::make_shared<platform::X11WindowSystem>(x))),
-        previousScreens_(platform::installScreens(std::make_shared<QtScreens>())) {}
-  ~InstalledDesktopPorts() {
-    platform::installWindowSystem(previousSystem_);
-    platform::installScreens(previousScreens_);
-  }
-  InstalledDesktopPorts(const InstalledDesktopPorts&) = delete;
-  InstalledDesktopPorts& operator=(const InstalledDesktopPorts&) = delete;
-
- private:
-  std::shared_ptr<platform::WindowSystem> previousSystem_;
-  std::shared_ptr<platform::Screens> previousScreens_;
+// The X11 window system over `x` and Qt's screens, as the program hands them to the blocking
+// code. `x` must outlive it.
+struct LiveDesktop {
+  explicit LiveDesktop(platform::X11Connection& x) : windows(std::make_shared<platform::X11WindowSystem>(x)) {}
+  const std::shared_ptr<platform::X11WindowSystem> windows;
+  const std::shared_ptr<QtScreens> screens = std::make_shared<QtScreens>();
 };
 
 // Runs Qt's loop until `done` holds; waits generously (with a `done` that never holds, it lets
 // events settle for `milliseconds`).
 template <class F>
 bool spinUntil(F done, int milliseconds = 20000) {
-  QElapsedTimer timer;
-  timer.start();
-  bool held = done();
-  while (!held && timer.elapsed() < milliseconds) {
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    held = done();
-  }
-  return held;
+  return testsupport::runEventsUntil(done, milliseconds / 1000.0);
 }
 
 // Runs Qt's loop until `done` has held at every look for a stretch of `steadyMilliseconds`, so that
 // a state the window manager passes through on its way elsewhere does not count; waits generously.
 template <class F>
 bool spinUntilSteady(F done, int steadyMilliseconds = 1000, int milliseconds = 30000) {
-  QElapsedTimer timer, steady;
-  timer.start();
-  bool holding = false;
-  while (timer.elapsed() < milliseconds) {
-    if (!done()) {
-      holding = false;
-    } else if (!holding) {
-      holding = true;
-      steady.start();
-    } else if (steady.elapsed() >= steadyMilliseconds) {
-      return true;
-    }
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return false;
+  std::optional<std::chrono::steady_clock::time_point> holdingSince;
+  return testsupport::runEventsUntil(
+      [&] {
+        if (!done()) {
+          holdingSince.reset();
+          return false;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (!holdingSince) holdingSince = now;
+        return now - *holdingSince >= std::chrono::milliseconds(steadyMilliseconds);
+      },
+      milliseconds / 1000.0);
 }
 
 inline void xdotool(const std::string& arguments) {
@@ -105,7 +86,7 @@ class KeptPanels final : public VeilPanelFactory {
   std::vector<std::shared_ptr<QtVeilPanel>> made;
 
  private:
-  QtVeilPanelFactory qt_{[] {}};
+  QtVeilPanelFactory qt_{[] {}, std::make_shared<QtScreens>()};
 };
 
 }  // namespace vossa::blocking::testing

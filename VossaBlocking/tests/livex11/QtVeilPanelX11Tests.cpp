@@ -14,7 +14,6 @@
 #include <Platform/X11WindowSystem.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -43,11 +42,9 @@ class QtVeilPanelX11Test : public ::testing::Test {
     auto connection = platform::X11Connection::open(loop_);
     ASSERT_TRUE(connection) << connection.error();
     x_ = std::move(*connection);
-    ports_ = std::make_unique<testing::InstalledDesktopPorts>(*x_);
+    desktop_ = std::make_unique<testing::LiveDesktop>(*x_);
   }
-  void TearDown() override {
-    ports_.reset();
-  }
+  void TearDown() override { desktop_.reset(); }
 
   xcb_connection_t* c() const { return x_->raw(); }
   xcb_atom_t atom(const char* name) {
@@ -81,7 +78,7 @@ class QtVeilPanelX11Test : public ::testing::Test {
   std::optional<WindowInfo> testAppWindow(std::int32_t pid) {
     std::optional<WindowInfo> found;
     spinUntil([&] {
-      auto own = WindowList::appWindows(pid, WindowList::onScreen());
+      auto own = WindowList::appWindows(pid, WindowList::onScreen(desktop_->windows.get()));
       if (!own.empty()) found = own.front();
       return found.has_value();
     });
@@ -95,7 +92,7 @@ class QtVeilPanelX11Test : public ::testing::Test {
 
   PollExecutor loop_;
   std::unique_ptr<platform::X11Connection> x_;
-  std::unique_ptr<testing::InstalledDesktopPorts> ports_;
+  std::unique_ptr<testing::LiveDesktop> desktop_;
 };
 
 TEST_F(QtVeilPanelX11Test, NormalLevelPanelStandsDirectlyAboveItsWindowWithItsFrame) {
@@ -107,8 +104,8 @@ TEST_F(QtVeilPanelX11Test, NormalLevelPanelStandsDirectlyAboveItsWindowWithItsFr
   testsupport::TestAppProcess other(VOSSA_TESTAPP, {"--id", "other", "--window", "300x200:Other"});
   ASSERT_TRUE(other.ready());
 
-  QtVeilPanel panel(VeilPanel::Kind::veil, false, {});
-  panel.place(window->frame, 0);
+  QtVeilPanel panel(VeilPanel::Kind::veil, false, {}, desktop_->screens);
+  panel.place(window->frame, 0, desktop_->screens.get());
   ASSERT_TRUE(panel.orderAbove(window->id));
   const std::uint32_t id = panel.windowNumber();
   ASSERT_NE(id, 0u);
@@ -131,18 +128,18 @@ TEST_F(QtVeilPanelX11Test, NormalLevelPanelStandsDirectlyAboveItsWindowWithItsFr
 }
 
 TEST_F(QtVeilPanelX11Test, FloatingLevelIsAboveAndARoomFillsTheWorkArea) {
-  QtVeilPanel panel(VeilPanel::Kind::room, false, {});
-  panel.place(QuartzRect{50, 60, 700, 500}, 16);
+  QtVeilPanel panel(VeilPanel::Kind::room, false, {}, desktop_->screens);
+  panel.place(QuartzRect{50, 60, 700, 500}, 16, desktop_->screens.get());
   panel.setLevel(VeilPanel::floatingLevel);
   panel.orderFrontRegardless();
   const std::uint32_t id = panel.windowNumber();
   EXPECT_TRUE(spinUntil([&] { return hasState(id, "_NET_WM_STATE_ABOVE"); }));
   EXPECT_FALSE(panel.widget().mask().isEmpty());  // rounded by a shape: no compositing manager here
 
-  auto screen = platform::installedScreens()->mainScreen();
+  auto screen = desktop_->screens->mainScreen();
   ASSERT_TRUE(screen);
   panel.place(*screen, true);
-  const QuartzRect workArea = ScreenCoordinates::quartzRect(screen->visibleFrame);
+  const QuartzRect workArea = ScreenCoordinates::quartzRect(screen->visibleFrame, desktop_->screens.get());
   EXPECT_TRUE(spinUntil([&] { return rootGeometry(id) == workArea; }));
   EXPECT_TRUE(panel.widget().mask().isEmpty());  // square corners after the rounded placement
 
@@ -156,7 +153,8 @@ TEST_F(QtVeilPanelX11Test, KeyPanelTakesFocusAndRoutesCtrlKeys) {
 
   int quits = 0, saves = 0;
   std::vector<std::string> heard;
-  QtVeilPanel panel(VeilPanel::Kind::veil, false, [&] { ++quits; });
+  QtVeilPanel panel(
+      VeilPanel::Kind::veil, false, [&] { ++quits; }, desktop_->screens);
   panel.setContent(platform::QtViewRecipe::view([&](QWidget* parent) {
     auto* box = new QWidget(parent);
     auto* button = new QPushButton("Save", box);
@@ -168,7 +166,7 @@ TEST_F(QtVeilPanelX11Test, KeyPanelTakesFocusAndRoutesCtrlKeys) {
   panel.keyEventHook = [&](const VeilKeyEvent& key) {
     heard.push_back((key.command ? "ctrl+" : "") + key.charactersIgnoringModifiers);
   };
-  panel.place(QuartzRect{100, 100, 640, 480}, 0);
+  panel.place(QuartzRect{100, 100, 640, 480}, 0, desktop_->screens.get());
   panel.setLevel(VeilPanel::floatingLevel);
   panel.orderFrontRegardless();
   panel.makeKey();

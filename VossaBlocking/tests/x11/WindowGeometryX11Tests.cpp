@@ -45,9 +45,9 @@ class WindowGeometryX11Test : public ::testing::Test {
     ASSERT_TRUE(connection) << connection.error();
     x_ = std::move(*connection);
     system_ = std::make_shared<platform::X11WindowSystem>(*x_);
-    previous_ = platform::installWindowSystem(system_);
   }
-  void TearDown() override { platform::installWindowSystem(previous_); }
+  // An element of the test's window system.
+  AXWindow element(std::uint32_t id) const { return AXWindow{id, system_.get()}; }
 
   // The managed window of `pid` titled `title`, once the window manager lists it.
   std::uint32_t windowTitled(std::int32_t pid, const std::string& title) {
@@ -60,7 +60,7 @@ class WindowGeometryX11Test : public ::testing::Test {
       unsigned long id = 0;
       if (std::fscanf(out, "%lu", &id) != 1) id = 0;
       ::pclose(out);
-      auto own = AXApp::windows(pid);
+      auto own = AXApp::windows(system_.get(), pid);
       if (id != 0 && std::find(own.begin(), own.end(), AXWindow{std::uint32_t(id)}) != own.end())
         found = std::uint32_t(id);
       return found != 0;
@@ -92,13 +92,13 @@ class WindowGeometryX11Test : public ::testing::Test {
     return std::count(seen_.begin(), seen_.end(), std::make_pair(event, element));
   }
   void observe(std::int32_t pid) {
-    observer_ = AXWindowObserver::make(pid, [this](Event e, const AXWindow& w) { seen_.emplace_back(e, w.element); });
+    observer_ = AXWindowObserver::make(system_.get(), pid,
+                                       [this](Event e, const AXWindow& w) { seen_.emplace_back(e, w.element); });
   }
 
   PollExecutor loop_;
   std::unique_ptr<platform::X11Connection> x_;
   std::shared_ptr<platform::X11WindowSystem> system_;
-  std::shared_ptr<platform::WindowSystem> previous_;
   std::unique_ptr<AXWindowObserver> observer_;
   std::vector<std::pair<Event, std::uint32_t>> seen_;
 };
@@ -114,13 +114,13 @@ TEST_F(WindowGeometryX11Test, ListsTheWindowsFrontToBackWithTheirTitleBars) {
 
   std::vector<WindowInfo> own;
   ASSERT_TRUE(runUntil(loop_, [&] {
-    own = WindowList::appWindows(app.pid(), WindowList::onScreen());
+    own = WindowList::appWindows(app.pid(), WindowList::onScreen(system_.get()));
     return own.size() == 2 && own[0].id == front;
   }));
   EXPECT_EQ(own[1].id, back);
   EXPECT_LT(own[0].order, own[1].order);
-  EXPECT_EQ(AXApp::windows(app.pid()), (std::vector<AXWindow>{{front}, {back}}));
-  EXPECT_EQ(AXApp::focusedWindow(app.pid()), AXWindow{front});
+  EXPECT_EQ(AXApp::windows(system_.get(), app.pid()), (std::vector<AXWindow>{{front}, {back}}));
+  EXPECT_EQ(AXApp::focusedWindow(system_.get(), app.pid()), AXWindow{front});
 
   for (const auto& w : own) {
     SCOPED_TRACE(w.id);
@@ -128,24 +128,25 @@ TEST_F(WindowGeometryX11Test, ListsTheWindowsFrontToBackWithTheirTitleBars) {
     EXPECT_EQ(w.layer, 0);
     EXPECT_EQ(w.alpha, 1.0);
     // The decorated window: the frame the window manager draws, title bar included.
-    EXPECT_EQ(AXWindow{w.id}.frame(), w.frame);
+    EXPECT_EQ(element(w.id).frame(), w.frame);
     EXPECT_EQ(w.frame, decoratedGeometry(w.id));
     EXPECT_GT(w.frame.height, w.id == front ? 200 : 300);
-    EXPECT_EQ(AXWindow{w.id}.subrole(), "AXStandardWindow");
-    EXPECT_FALSE(AXWindow{w.id}.isMinimized());
-    EXPECT_FALSE(AXWindow{w.id}.hasToolbar());
+    EXPECT_EQ(element(w.id).subrole(), "AXStandardWindow");
+    EXPECT_FALSE(element(w.id).isMinimized());
+    EXPECT_FALSE(element(w.id).hasToolbar());
   }
 
   // Minimised windows leave the on-screen list but stay the process's windows.
   xdotool("windowminimize --sync " + std::to_string(back));
-  ASSERT_TRUE(runUntil(loop_, [&] { return WindowList::appWindows(app.pid(), WindowList::onScreen()).size() == 1; }));
-  EXPECT_TRUE(AXWindow{back}.isMinimized());
-  EXPECT_EQ(AXApp::windows(app.pid()).size(), 2u);
+  ASSERT_TRUE(runUntil(
+      loop_, [&] { return WindowList::appWindows(app.pid(), WindowList::onScreen(system_.get())).size() == 1; }));
+  EXPECT_TRUE(element(back).isMinimized());
+  EXPECT_EQ(AXApp::windows(system_.get(), app.pid()).size(), 2u);
 
   app.kill();
-  ASSERT_TRUE(runUntil(loop_, [&] { return AXApp::windows(app.pid()).empty(); }));
-  EXPECT_EQ(AXWindow{front}.frame(), std::nullopt);
-  EXPECT_EQ(AXWindow{front}.subrole(), std::nullopt);
+  ASSERT_TRUE(runUntil(loop_, [&] { return AXApp::windows(system_.get(), app.pid()).empty(); }));
+  EXPECT_EQ(element(front).frame(), std::nullopt);
+  EXPECT_EQ(element(front).subrole(), std::nullopt);
 }
 
 TEST_F(WindowGeometryX11Test, FollowsMovesResizesMinimisingNewAndClosedWindows) {
@@ -169,7 +170,7 @@ TEST_F(WindowGeometryX11Test, FollowsMovesResizesMinimisingNewAndClosedWindows) 
   ASSERT_NE(main, 0u);
   observe(app.pid());
   ASSERT_NE(observer_, nullptr);
-  observer_->watch(AXWindow{main});
+  observer_->watch(element(main));
   const std::string id = std::to_string(main);
 
   xdotool("windowmove --sync " + id + " 200 150");
@@ -178,22 +179,22 @@ TEST_F(WindowGeometryX11Test, FollowsMovesResizesMinimisingNewAndClosedWindows) 
 
   xdotool("windowsize --sync " + id + " 500 420");
   ASSERT_TRUE(runUntil(loop_, [&] { return count(Event::resized, main) > 0; }));
-  EXPECT_GT(AXWindow{main}.frame()->height, 420);
+  EXPECT_GT(element(main).frame()->height, 420);
 
   xdotool("windowminimize --sync " + id);
   ASSERT_TRUE(runUntil(loop_, [&] { return count(Event::miniaturized, main) == 1 && count(Event::appHidden, 0) == 1; }));
-  EXPECT_TRUE(AXWindow{main}.isMinimized());
+  EXPECT_TRUE(element(main).isMinimized());
   xdotool("windowactivate --sync " + id);
   ASSERT_TRUE(
       runUntil(loop_, [&] { return count(Event::deminiaturized, main) == 1 && count(Event::appShown, 0) == 1; }));
-  EXPECT_FALSE(AXWindow{main}.isMinimized());
+  EXPECT_FALSE(element(main).isMinimized());
 
   app.send("window 200x100 Second");
   const std::uint32_t second = windowTitled(app.pid(), "Second");
   ASSERT_NE(second, 0u);
   ASSERT_TRUE(runUntil(loop_, [&] { return count(Event::created, second) == 1; }));
   ASSERT_TRUE(runUntil(loop_, [&] { return count(Event::focusedWindowChanged, second) > 0; }));
-  observer_->watch(AXWindow{second});
+  observer_->watch(element(second));
 
   // Closing the window through the window manager, as its close button does.
   xcb_client_message_event_t close{};
@@ -210,7 +211,7 @@ TEST_F(WindowGeometryX11Test, FollowsMovesResizesMinimisingNewAndClosedWindows) 
   EXPECT_EQ(count(Event::destroyed, main), 0u);
 
   app.send("fullscreen");
-  ASSERT_TRUE(runUntil(loop_, [&] { return AXWindow{main}.isFullScreen(); }));
+  ASSERT_TRUE(runUntil(loop_, [&] { return element(main).isFullScreen(); }));
 
   // After invalidate nothing more arrives.
   observer_->invalidate();
@@ -222,11 +223,11 @@ TEST_F(WindowGeometryX11Test, FollowsMovesResizesMinimisingNewAndClosedWindows) 
 
 TEST_F(WindowGeometryX11Test, AccessibilityNeedsAnX11SessionWithAWindowManager) {
   testsupport::ScopedEnv x11("XDG_SESSION_TYPE", std::string("x11"));
-  EXPECT_TRUE(AccessibilityPermission::isGranted());
+  EXPECT_TRUE(AccessibilityPermission::isGranted(system_.get()));
   {
     // XWayland gives a display, but native Wayland windows cannot be followed.
     testsupport::ScopedEnv wayland("XDG_SESSION_TYPE", std::string("wayland"));
-    EXPECT_FALSE(AccessibilityPermission::isGranted());
+    EXPECT_FALSE(AccessibilityPermission::isGranted(system_.get()));
   }
   // Without a window manager: the root's check property missing, or naming a window that is gone.
   const xcb_atom_t check = x_->atoms().netSupportingWmCheck;
@@ -234,15 +235,15 @@ TEST_F(WindowGeometryX11Test, AccessibilityNeedsAnX11SessionWithAWindowManager) 
   ASSERT_TRUE(saved);
   xcb_delete_property(x_->raw(), x_->root(), check);
   x_->flush();
-  EXPECT_FALSE(AccessibilityPermission::isGranted());
+  EXPECT_FALSE(AccessibilityPermission::isGranted(system_.get()));
   const std::uint32_t stale = 0x3fffff;
   xcb_change_property(x_->raw(), XCB_PROP_MODE_REPLACE, x_->root(), check, XCB_ATOM_WINDOW, 32, 1, &stale);
   x_->flush();
-  EXPECT_FALSE(AccessibilityPermission::isGranted());
+  EXPECT_FALSE(AccessibilityPermission::isGranted(system_.get()));
   xcb_change_property(x_->raw(), XCB_PROP_MODE_REPLACE, x_->root(), check, saved->type, saved->format,
                       saved->bytes.size() / 4, saved->bytes.data());
   x_->flush();
-  EXPECT_TRUE(AccessibilityPermission::isGranted());
+  EXPECT_TRUE(AccessibilityPermission::isGranted(system_.get()));
   EXPECT_EQ(system_->displayBounds(), (QuartzRect{0, 0, 1920, 1080}));
 }
 

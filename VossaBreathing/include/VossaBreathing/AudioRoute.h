@@ -2,12 +2,12 @@
 // Whether the default output device is private listening: headphones of any kind. A guided breath
 // started on headphones never goes on out loud, and captions can be set to show only without them.
 //
-// The question is answered by a route reader that the program installs once at start (the live
-// one reads the sound server's default sink); the classification of what it reads is one pure
-// rule here. Nothing is cached: every read asks the reader again. A route that cannot be read
-// counts as speakers.
+// The question is answered by a route reader that the program makes once at start and hands to
+// whatever asks (the live one reads the sound server's default sink); the classification of what
+// it reads is one pure rule here. Nothing is cached: every read asks the reader again. A route
+// that cannot be read, or no reader at all, counts as speakers.
 //
-// Names: AudioRoute.headphonesConnected is AudioRoute::headphonesConnected().
+// Names: AudioRoute.headphonesConnected is AudioRoute::headphonesConnected(reader).
 
 #include <memory>
 #include <optional>
@@ -44,12 +44,8 @@ namespace AudioRoute {
 // HDMI or line-out port.
 bool isPrivateListening(const std::optional<OutputDevice>& device);
 
-// Asks the installed reader, from any thread; false with none installed.
-bool headphonesConnected();
-
-// Installs the reader every later read asks (null removes it). Thread-safe; a read already asking
-// the previous reader finishes with it.
-void installReader(std::shared_ptr<const AudioRouteReader> reader);
+// Asks `reader` (from any thread); false without one.
+bool headphonesConnected(const AudioRouteReader* reader);
 
 }  // namespace AudioRoute
 

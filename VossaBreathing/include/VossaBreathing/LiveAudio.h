@@ -1,7 +1,8 @@
 #pragma once
 // The session's sound on the sound server (PulseAudio): the audio engine that plays the three
 // nodes through one playback stream on the default sink, and the route reader that describes the
-// default sink. Programs call LiveAudio::install() once at start.
+// default sink. A program that plays breaths takes LiveAudio::soundServer() once at start and hands
+// its parts to what plays and asks the route.
 
 #include <VossaBreathing/AudioRoute.h>
 
@@ -29,10 +30,14 @@ namespace LiveAudio {
 
 using EngineMaker = std::function<std::shared_ptr<platform::AudioEngine>()>;
 
-// Installs the live route reader and makes engineMaker() answer the live engine.
-void install();
-// The installed engine maker (empty before install()).
-EngineMaker engineMaker();
+// What breaths play through and ask the output route of.
+struct Parts {
+  EngineMaker engine = nullptr;                             // empty: breaths have no sound
+  std::shared_ptr<const AudioRouteReader> route = nullptr;  // none: always speakers
+};
+
+// The sound server's: a new PulseAudio engine for each breath, and the PulseRouteReader.
+Parts soundServer();
 
 }  // namespace LiveAudio
 

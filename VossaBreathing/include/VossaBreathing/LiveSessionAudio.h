@@ -6,10 +6,12 @@
 // from the furthest position, unless the session started on headphones and they are gone: then
 // playback stops and `routeLost` is reported, so a guided breath never goes on out loud.
 //
-// Made with the main executor (the fade's timers, and the thread completions are handed to) and
-// the engine (the live factory passes the sound server's, tests an OfflineAudioEngine). Main
-// thread only. Destroying it cancels the fade, stops the engine and drops late completions.
+// Made with the main executor (the fade's timers, and the thread completions are handed to), the
+// engine (the live factory passes the sound server's, tests an OfflineAudioEngine) and the output
+// route's reader (none: always speakers). Main thread only. Destroying it cancels the fade, stops
+// the engine and drops late completions.
 
+#include <VossaBreathing/AudioRoute.h>
 #include <VossaBreathing/SessionLibrary.h>
 #include <VossaBreathing/SessionPorts.h>
 
@@ -33,8 +35,10 @@ class LiveSessionAudio final : public SessionAudio {
   static constexpr double startLead = 0.05;
 
   // Looks tracks up in the process's session library.
-  LiveSessionAudio(MainExecutor& executor, std::shared_ptr<platform::AudioEngine> engine);
-  LiveSessionAudio(MainExecutor& executor, std::shared_ptr<platform::AudioEngine> engine, SessionResources resources);
+  LiveSessionAudio(MainExecutor& executor, std::shared_ptr<platform::AudioEngine> engine,
+                   std::shared_ptr<const AudioRouteReader> route = nullptr);
+  LiveSessionAudio(MainExecutor& executor, std::shared_ptr<platform::AudioEngine> engine, SessionResources resources,
+                   std::shared_ptr<const AudioRouteReader> route = nullptr);
   ~LiveSessionAudio() override;
   LiveSessionAudio(const LiveSessionAudio&) = delete;
   LiveSessionAudio& operator=(const LiveSessionAudio&) = delete;
@@ -89,6 +93,7 @@ class LiveSessionAudio final : public SessionAudio {
   bool running_ = false;
   mutable double furthest_ = 0;
   bool ended_ = false;
+  std::shared_ptr<const AudioRouteReader> route_;
   bool startedOnHeadphones_ = false;
   bool isVoiceOn_ = true;
   domain::Ambience ambience_ = domain::Ambience::none;

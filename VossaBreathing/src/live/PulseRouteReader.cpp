@@ -1,10 +1,9 @@
 #include <VossaBreathing/LiveAudio.h>
 
 #include <pulse/pulseaudio.h>
+#include <pulse/rtclock.h>
 
-#include <chrono>
 #include <cstring>
-#include <mutex>
 
 namespace vossa::breathing {
 
@@ -27,11 +26,15 @@ OutputPortKind portKind(const pa_sink_port_info* port) {
 }
 
 // One read: a private connection on its own loop, asked for the server's default sink and then
-// that sink's description. Gives up after a few seconds, so a stuck server answers "no device".
+// that sink's description. Gives up after a few seconds (a timer of the loop's own), so a stuck
+// server answers "no device".
 struct RouteRead {
+  static constexpr pa_usec_t patience = 5 * PA_USEC_PER_SEC;
+
   pa_mainloop* loop = pa_mainloop_new();
   pa_context* context = nullptr;
   bool finished = false;
+  bool gaveUp = false;
   std::optional<OutputDevice> device;
 
   ~RouteRead() {
@@ -85,24 +88,27 @@ struct RouteRead {
     }
   }
 
+  static void timeUp(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+    static_cast<RouteRead*>(self)->gaveUp = true;
+  }
+
   std::optional<OutputDevice> run() {
     if (!loop) return std::nullopt;
-    context = pa_context_new(pa_mainloop_get_api(loop), "Vossa route");
+    pa_mainloop_api* api = pa_mainloop_get_api(loop);
+    context = pa_context_new(api, "Vossa route");
     if (!context) return std::nullopt;
     pa_context_set_state_callback(context, &state, this);
     if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return std::nullopt;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!finished && std::chrono::steady_clock::now() < deadline) {
-      if (pa_mainloop_prepare(loop, 100000) < 0 || pa_mainloop_poll(loop) < 0 || pa_mainloop_dispatch(loop) < 0)
-        return std::nullopt;
-    }
+    pa_time_event* limit = pa_context_rttime_new(context, pa_rtclock_now() + patience, &timeUp, this);
+    if (!limit) return std::nullopt;
+    // Each turn waits for the server's answer or the limit, whichever comes first.
+    bool broken = false;
+    while (!finished && !gaveUp && !broken) broken = pa_mainloop_iterate(loop, 1, nullptr) < 0;
+    api->time_free(limit);
     if (!finished) return std::nullopt;
     return device;
   }
 };
-
-std::mutex makerMutex;
-LiveAudio::EngineMaker installedMaker;
 
 }  // namespace VOSSA_FILE
 }  // namespace
@@ -114,15 +120,8 @@ std::optional<OutputDevice> PulseRouteReader::defaultOutputDevice() const {
 
 namespace LiveAudio {
 
-void install() {
-  AudioRoute::installReader(std::make_shared<PulseRouteReader>());
-  std::lock_guard lock(VOSSA_FILE::makerMutex);
-  VOSSA_FILE::installedMaker = [] { return makePulseAudioEngine(); };
-}
-
-EngineMaker engineMaker() {
-  std::lock_guard lock(VOSSA_FILE::makerMutex);
-  return VOSSA_FILE::installedMaker;
+Parts soundServer() {
+  return {[] { return makePulseAudioEngine(); }, std::make_shared<PulseRouteReader>()};
 }
 
 }  // namespace LiveAudio

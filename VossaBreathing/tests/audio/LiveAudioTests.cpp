@@ -288,14 +288,14 @@ class OwnDaemon {
         " --load=module-null-sink >/dev/null 2>&1 & echo $! >" + quoted(folder / "pid") + "'");
     const auto pidText = readFile(folder / "pid");
     pid = pidText ? std::atoi(pidText->c_str()) : 0;
-    for (int i = 0; i < 100 && !ready(); ++i) ::usleep(100000);
+    testsupport::eventually([&] { return ready(); });
   }
   ~OwnDaemon() { stop(); }
   bool ready() const { return pid > 0 && run("PULSE_SERVER=" + quoted(server) + " pactl info"); }
   void stop() {
     if (pid <= 0) return;
     ::kill(pid, SIGTERM);
-    for (int i = 0; i < 100 && ::kill(pid, 0) == 0; ++i) ::usleep(50000);
+    testsupport::eventually([&] { return ::kill(pid, 0) != 0; }, 5);
     pid = 0;
   }
 

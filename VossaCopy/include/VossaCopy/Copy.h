@@ -7,6 +7,8 @@
 
 #include <VossaCopy/Generated/All.h>
 
+#include <Foundation/Locale.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,5 +26,10 @@ std::string_view shownLanguage();
 // language's prefix ("es/", "de/", "ja/", none for English) and the path ("", "faq#g-ultra").
 // "file:///" when the joined text is not a valid address.
 std::string website(std::string_view path);
+// The locale of the texts written beside the catalogue's (times, weekday names, names joined into
+// a list): `preferred` (the environment's locale) when it speaks the shown language, else the
+// shown language's own locale ("de" for a German interface on an English system), so that one line
+// never mixes two languages.
+Locale interfaceLocale(const Locale& preferred);
 
 }  // namespace vossa::copy::Copy

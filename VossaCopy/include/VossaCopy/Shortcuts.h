@@ -1,9 +1,9 @@
 #pragma once
 // The replies of App Intents and App Shortcuts, with where a request came from.
 //
-// The refusals name the surface that asked: `controlCenter` names Control Center, `shortcut` names
-// a shortcut. The catalogue's members take the choice as a flag (`from` true for Control Center);
-// these overloads take the surface itself.
+// The refusals name the surface that asked: `controlCenter` names the Controls window (the widget
+// host's Focus control), `shortcut` names a shortcut. The catalogue's members take the choice as a
+// flag (`from` true for the Controls window); these overloads take the surface itself.
 
 #include <VossaCopy/Copy.h>
 
@@ -15,7 +15,7 @@ namespace vossa::copy::Copy::Shortcuts {
 // Where a request came from.
 enum class Surface {
   shortcut,       // an App Intent or App Shortcut
-  controlCenter,  // the Focus control in Control Center
+  controlCenter,  // the Focus control in the Controls window
 };
 
 inline std::string firmRefusal(std::string_view name, std::string_view time, Surface from) {

@@ -32,6 +32,8 @@
 
 #include <VossaData/SecureStore.h>
 
+#include <Foundation/Date.h>
+
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -77,7 +79,8 @@ class KeychainStore final : public SecureStore {
   std::string service_;
   std::chrono::milliseconds timeout_;
   std::string standInFolder_;
-  std::chrono::steady_clock::time_point restingUntil_{};
+  // Until when the keyring rests, on the continuous clock (continuousTime()); none: it does not.
+  std::optional<TimeInterval> restingUntil_;
   // Accounts last read from the stand-in file while there was no keyring, whose next write to the
   // keyring merges with what it holds.
   std::set<std::string, std::less<>> seenWithoutKeyring_;

@@ -36,6 +36,10 @@ struct VossaCapsuleButtonStyle {
   CapsuleSize size = CapsuleSize::extraLarge;
   std::optional<QString> shortcut;  // a shortcut glyph of it follows the label
   std::optional<double> width;      // the capsule is exactly this wide
+  // The least height at the base text size; none: the size's own.
+  std::optional<double> minimumHeight = std::nullopt;
+  // A type role the label carries itself, over the one the size would choose.
+  std::optional<MacTypeRole> labelRole = std::nullopt;
 
   friend bool operator==(const VossaCapsuleButtonStyle&, const VossaCapsuleButtonStyle&) = default;
 };
@@ -72,7 +76,8 @@ struct CapsuleButtonBody {
 
   enum class Fill { accent, pressed, disabled };
 
-  double minHeight() const { return CapsuleSizes::height(style.size); }
+  double minHeight() const { return style.minimumHeight.value_or(CapsuleSizes::height(style.size)); }
+  MacTypeRole labelRole() const { return style.labelRole.value_or(CapsuleSizes::labelRole(style.size)); }
   // How many points the label's type grew over the role's base size.
   double growth() const;
   double minimumHeight() const { return minHeight() + growth(); }
@@ -144,11 +149,15 @@ class Keycap : public QWidget {
   Tone tone_;
 };
 
-// A capsule button. The accessible name is the label alone.
+// A capsule button. The accessible name is the label alone. Its label is shown and read as it
+// stands: an "&" in it is a character, never a keyboard mnemonic.
 class CapsuleButton : public QAbstractButton {
  public:
   CapsuleButton(const QString& label, VossaCapsuleButtonStyle style = ButtonStyle::vossaCapsule(),
                 QWidget* parent = nullptr);
+
+  // Shows another label in place.
+  void setLabel(const QString& label);
 
   const VossaCapsuleButtonStyle& style() const { return style_; }
   void setStyle(VossaCapsuleButtonStyle style);
@@ -167,10 +176,16 @@ class CapsuleButton : public QAbstractButton {
   VossaCapsuleButtonStyle style_;
 };
 
-// A text link button.
+// A text link button. Its label is shown and read as it stands: an "&" in it is a character, never
+// a keyboard mnemonic.
 class LinkButton : public QAbstractButton {
  public:
   LinkButton(const QString& label, VossaLinkButtonStyle style = ButtonStyle::vossaLink(), QWidget* parent = nullptr);
+
+  // Shows another label in place.
+  void setLabel(const QString& label);
+  const VossaLinkButtonStyle& style() const { return style_; }
+  void setStyle(VossaLinkButtonStyle style);
 
   LinkButtonBody body() const;
   QSize sizeHint() const override;

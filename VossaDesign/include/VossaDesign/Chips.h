@@ -28,6 +28,10 @@ class VossaChip : public QWidget {
   VossaChip(const QString& text, Style style, std::optional<std::string> symbol = std::nullopt,
             QWidget* parent = nullptr);
 
+  // Shows another text in place (the size follows it).
+  void setText(const QString& text);
+  const QString& text() const { return text_; }
+
   // The colours of a style; the fill is absent for `quiet`.
   static QColor foreground(Style style, const EnvironmentValues& environment);
   static std::optional<QColor> fill(Style style, const EnvironmentValues& environment);
@@ -60,6 +64,12 @@ class BlockSymbolChip : public QWidget {
   static constexpr double detail = 40;
 
   BlockSymbolChip(std::string symbol, std::optional<IdentityTone> tone, double size, QWidget* parent = nullptr);
+
+  // Shows another symbol, tone or diameter in place.
+  void set(std::string symbol, std::optional<IdentityTone> tone, double size);
+  const std::string& symbol() const { return symbol_; }
+  std::optional<IdentityTone> tone() const { return tone_; }
+  double diameter() const { return size_; }
 
   // The symbol's point size: 0.45 of the diameter.
   static double symbolPointSize(double size) { return 0.45 * size; }

@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+class QKeyEvent;
 class QPainter;
 
 namespace vossa::design {
@@ -98,6 +99,10 @@ RowHighlight* vossaRowHighlight(QWidget* row, double radius, bool isSelected, bo
 // Focused = the nearest focusable widget at or above `widget` has keyboard focus, or the preview
 // is `focused`.
 bool focusAwareFocused(const QWidget* widget);
+
+// For a button inside a group that handles the arrow keys (a button would move focus on them):
+// when the key is one of the four arrows, ignores it, so it travels on to the group, and says so.
+bool passArrowToGroup(QKeyEvent& event);
 
 // A button whose look is drawn entirely by its content function, given the button's own pressed
 // state (a preview does not force it) and the focused state resolved as above.

@@ -4,10 +4,13 @@
 // blooming orb that flashes when a counter changes, and the thin progress ring of the players.
 //
 // The orb never decides when to breathe: callers hand it a pose each frame. The widgets are
-// hidden from accessibility and take no pointer input; the pool overflows the orb's frame and is
-// drawn by a companion widget under it in the same parent.
+// hidden from accessibility and take no pointer input; the pool, and a disc that a pose grows past
+// the orb's frame, overflow that frame and are drawn by a companion widget under it in the same
+// parent.
 
 #include <VossaDesign/Environment.h>
+
+#include <Foundation/Date.h>
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -68,6 +71,12 @@ struct OrbPose {
   // The pose at a progress 0...1 through a phase (clamped; NaN counts as 0). The moving phases
   // follow the breath curve; the holds dim linearly over the raw progress.
   static OrbPose breathing(BreathMotion motion, double progress);
+  // A resting orb's slow breath at a date: exhaled to inhaled by the menu bar's 11-second breath
+  // level (without reduced motion) of the seconds since the reference date, fully exhaled at each
+  // multiple of 11 s and inhaled half-way between. Pure, so every surface breathes in step. A date
+  // that is no moment at all (NaN, infinite, or at or beyond the distant past or future) gives
+  // `rest`.
+  static OrbPose idleBreath(Date at);
 
   friend bool operator==(const OrbPose&, const OrbPose&) = default;
 };

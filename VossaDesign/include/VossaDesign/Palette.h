@@ -16,6 +16,10 @@
 
 class QWidget;
 
+namespace vossa::domain {
+enum class IdentityColor;
+}
+
 namespace vossa::design {
 
 // The appearance the system reports, for colours that follow the system rather than a widget's
@@ -98,6 +102,10 @@ std::optional<IdentityTone> fromRawValue(std::string_view raw);
 // The tone's colour (the same as Palette::identity).
 VossaColor color(IdentityTone tone);
 }  // namespace IdentityTones
+
+// The tone of a Block's or list's colour: the tone of the same name, lavender for a name the
+// tones lack.
+IdentityTone tone(domain::IdentityColor color);
 
 namespace Palette {
 inline constexpr VossaColor bg{Tokens::Color::bg, "bg"};

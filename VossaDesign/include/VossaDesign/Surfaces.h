@@ -117,6 +117,14 @@ void paint(QPainter& painter, const QRectF& bounds, std::span<const ShadowLayer>
 QImage shadowOf(const QImage& image, double sigmaPixels, const QColor& color);
 }  // namespace DropShadows
 
+// The device pixels a painter draws per point: its device's pixel ratio times its own scale.
+double deviceScale(const QPainter& painter);
+
+// Draws `content` into a layer covering `area` and lays the layer down at `opacity`, so the parts
+// of the content fade as one picture (a part drawn over another does not let it show through).
+// At full opacity the content is drawn straight.
+void paintGroup(QPainter& painter, const QRectF& area, double opacity, const std::function<void(QPainter&)>& content);
+
 // The card's drawing: whether contrast is raised from the accessibility record or the colour
 // scheme's contrast, and the card's parts and fill drawn as one group with its drop shadows.
 namespace CardBackground {

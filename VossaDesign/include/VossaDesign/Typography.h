@@ -115,10 +115,6 @@ std::optional<double> vossaLineHeight(const QWidget* widget);
 double drawText(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, double lineHeight,
                 Qt::Alignment horizontal = Qt::AlignLeft);
 
-// Hides a widget from assistive technologies (it reports itself invisible). Call before the
-// widget is first shown.
-void setAccessibilityHidden(QWidget* widget);
-
 // The product's lower-case wordmark "vossa": the rounded system design, light, at the size of the
 // `numeral` role for the environment, tracked by 0.06 of that size, in the primary text colour.
 // Hidden from accessibility.

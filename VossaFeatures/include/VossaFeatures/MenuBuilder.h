@@ -1,6 +1,8 @@
 #pragma once
 // Qt menus from the menu model: a menu bar, a menu or a single item. Key equivalents become
-// shortcuts with Command as Ctrl, Control as Meta, Option as Alt and Shift as Shift.
+// shortcuts with Command as Ctrl, Control as Meta, Option as Alt and Shift as Shift, and the item
+// shows the key in KeyText's names ("Ctrl+Alt+Super+B") after its title: Qt would write Meta for
+// Super and translate nothing.
 //
 // The configure callback is called during the build only, once for every item (never for a
 // submenu or a separator), after the item's title and shortcut are set; the builder connects no
@@ -13,6 +15,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -30,5 +34,13 @@ std::unique_ptr<QAction> item(const MenuEntry& entry, const Configure& configure
 
 // The shortcut of a key equivalent; an empty sequence for a key Qt cannot name.
 QKeySequence shortcut(const MenuKey& key);
+
+// Gives an item its title, its key's shortcut and the key's text together: the text is the title,
+// a tab and the key in KeyText's names (a Qt menu shows what follows a tab in place of its own
+// text of the shortcut). Without a key, or for a key Qt cannot name, the title alone and no
+// shortcut. Sets only what changed.
+void setItem(QAction& action, const std::string& title, const std::optional<MenuKey>& key);
+// The item's title: its text without the key's.
+std::string title(const QAction& action);
 
 }  // namespace vossa::features::MenuBuilder

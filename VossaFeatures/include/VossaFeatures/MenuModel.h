@@ -62,9 +62,9 @@ struct MenuKey {
   std::string key;
   blocking::ModifierFlags modifiers = blocking::ModifierFlags::none;
 
-  // For people: "fn " with the function-key flag, then "⌃", "⌥", "⇧", "⌘" for the flags held,
-  // in this order, then the key: backspace as "⌫", "-" as "−" (the minus sign), a space as
-  // "Space", anything else in upper case.
+  // The Mac form (KeyText::glyphs): "fn " with the function-key flag, then "⌃", "⌥", "⇧", "⌘"
+  // for the flags held, in this order, then the key: backspace as "⌫", "-" as "−" (the minus
+  // sign), a space as "Space", anything else in upper case. Screens show KeyText::names instead.
   std::string display() const;
 
   // The key equivalent that makes a menu item answer to a global hot key: none without a hot key
@@ -126,6 +126,9 @@ namespace MenuLayout {
 // with the texts of the catalogue at that moment, and kept.
 std::vector<MenuSpec> menus(const std::optional<blocking::HotKey>& breatheShortcut,
                             const std::optional<blocking::HotKey>& focusShortcut);
+// The key equivalent of the command's item as the bar is laid out without hot keys; none for a
+// command without an item or without a key.
+std::optional<MenuKey> key(const MenuCommand& command);
 // The View menu's title of a section.
 const std::string& sectionTitle(appcore::Router::Section section);
 // The Breathe menu's title of a style.

@@ -1,6 +1,6 @@
 // The reopen-as-user mode as a process of its own, with the test users: root only.
+#include <support/Processes.h>
 #include "../HelperTestSupport.h"
-#include "../ProcessTestSupport.h"
 
 #include <VossaHelperCore/OpenAsUser.h>
 
@@ -43,8 +43,8 @@ class OpenAsUserProcess : public ::testing::Test {
   }
 
   static int runDriver(std::vector<std::string> modeArgs, std::vector<std::string> options = {"--systemd", "no"}) {
-    pid_t pid = processtest::start(driverCommand(std::move(modeArgs), std::move(options)), callerEnvironment());
-    return pid > 0 ? processtest::waitForExit(pid) : -1;
+    pid_t pid = vossa::testsupport::start(driverCommand(std::move(modeArgs), std::move(options)), callerEnvironment());
+    return pid > 0 ? vossa::testsupport::waitForExit(pid) : -1;
   }
 
   // Lets the test user write the recorder's file next to the program at path.
@@ -53,7 +53,7 @@ class OpenAsUserProcess : public ::testing::Test {
     ASSERT_EQ(chown(dir.c_str(), uid, uid), 0);
   }
 
-  static void expectOnlyAllowedEnvironment(const processtest::Record& record, const passwd& user) {
+  static void expectOnlyAllowedEnvironment(const vossa::testsupport::Record& record, const passwd& user) {
     std::string login = user.pw_name, home = user.pw_dir;
     const std::vector<std::string> base{"HOME=" + home, "USER=" + login, "LOGNAME=" + login,
                                         "PATH=/usr/bin:/bin:/usr/sbin:/sbin"};
@@ -96,10 +96,10 @@ TEST_F(OpenAsUserProcess, RefusesBadArgumentsWithUsage) {
 }
 
 TEST_F(OpenAsUserProcess, StartsTheApplicationAsTheUserWithACleanEnvironment) {
-  if (auto why = processtest::whyNoTestUsers(); !why.empty()) GTEST_SKIP() << why;
-  processtest::installProgram(VOSSA_TEST_RECORDER, executable, root);
-  handFolderTo(executable, processtest::testUser);
-  const passwd user = *getpwuid(processtest::testUser);
+  if (auto why = vossa::testsupport::whyNoTestUsers(); !why.empty()) GTEST_SKIP() << why;
+  vossa::testsupport::installProgram(VOSSA_TEST_RECORDER, executable, root);
+  handFolderTo(executable, vossa::testsupport::testUser);
+  const passwd user = *getpwuid(vossa::testsupport::testUser);
 
   struct Case {
     std::vector<std::string> extra;
@@ -112,11 +112,11 @@ TEST_F(OpenAsUserProcess, StartsTheApplicationAsTheUserWithACleanEnvironment) {
       {{"--after-quit=1", "--AFTER-QUIT"}, {}},
   };
   for (const auto& c : cases) {
-    std::filesystem::remove(processtest::recordPath(executable));
+    std::filesystem::remove(vossa::testsupport::recordPath(executable));
     std::vector<std::string> args{"+4242", bundle};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
     ASSERT_EQ(runDriver(args), 0);
-    auto record = processtest::readRecord(executable);
+    auto record = vossa::testsupport::readRecord(executable);
     ASSERT_TRUE(record);
     std::vector<std::string> expected{executable};
     expected.insert(expected.end(), c.appArguments.begin(), c.appArguments.end());
@@ -130,26 +130,26 @@ TEST_F(OpenAsUserProcess, StartsTheApplicationAsTheUserWithACleanEnvironment) {
 }
 
 TEST_F(OpenAsUserProcess, StartsTheExecutableTheBundlesDictionaryNames) {
-  if (auto why = processtest::whyNoTestUsers(); !why.empty()) GTEST_SKIP() << why;
+  if (auto why = vossa::testsupport::whyNoTestUsers(); !why.empty()) GTEST_SKIP() << why;
   const std::string next = bundle + "/Contents/MacOS/VossaNext";
-  processtest::installProgram(VOSSA_TEST_RECORDER, next, root);
+  vossa::testsupport::installProgram(VOSSA_TEST_RECORDER, next, root);
   ASSERT_FALSE(writeFileAtomically(bundle + "/Contents/Info.json", R"({"CFBundleExecutable":"VossaNext"})"));
-  handFolderTo(next, processtest::testUser);
+  handFolderTo(next, vossa::testsupport::testUser);
   ASSERT_EQ(runDriver({"4242", bundle}), 0);
-  auto record = processtest::readRecord(next);
+  auto record = vossa::testsupport::readRecord(next);
   ASSERT_TRUE(record);
   EXPECT_EQ(record->arguments, std::vector<std::string>{next});
 }
 
 TEST_F(OpenAsUserProcess, StartsThroughSystemdRunWhereSystemdIsInit) {
-  if (auto why = processtest::whyNoTestUsers(); !why.empty()) GTEST_SKIP() << why;
+  if (auto why = vossa::testsupport::whyNoTestUsers(); !why.empty()) GTEST_SKIP() << why;
   const std::string launcher = folder / "bin/systemd-run";
-  processtest::installProgram(VOSSA_TEST_RECORDER, launcher, root);
-  handFolderTo(launcher, processtest::testUser);
-  const passwd user = *getpwuid(processtest::testUser);
+  vossa::testsupport::installProgram(VOSSA_TEST_RECORDER, launcher, root);
+  handFolderTo(launcher, vossa::testsupport::testUser);
+  const passwd user = *getpwuid(vossa::testsupport::testUser);
 
   ASSERT_EQ(runDriver({"4242", bundle, "--after-quit"}, {"--systemd", "yes", "--launcher", launcher}), 0);
-  auto record = processtest::readRecord(launcher);
+  auto record = vossa::testsupport::readRecord(launcher);
   ASSERT_TRUE(record);
   EXPECT_EQ(record->arguments, (std::vector<std::string>{launcher, "--user", "--no-block", "--collect", "--",
                                                          executable, "-vossaRelaunchedAfterQuit", "YES"}));
@@ -162,17 +162,18 @@ TEST_F(OpenAsUserProcess, StartsThroughSystemdRunWhereSystemdIsInit) {
 }
 
 TEST_F(OpenAsUserProcess, FailsWithNoPermissionWhenTheIdentityCannotBeTaken) {
-  if (auto why = processtest::whyNoTestUsers(); !why.empty()) GTEST_SKIP() << why;
-  processtest::installProgram(VOSSA_TEST_RECORDER, executable, root);
+  if (auto why = vossa::testsupport::whyNoTestUsers(); !why.empty()) GTEST_SKIP() << why;
+  vossa::testsupport::installProgram(VOSSA_TEST_RECORDER, executable, root);
   // Started by another ordinary user, the mode cannot change to uid 4242 and must not start anything.
-  pid_t pid = processtest::startAs(processtest::otherTestUser, driverCommand({"4242", bundle}), callerEnvironment());
+  pid_t pid = vossa::testsupport::startAs(vossa::testsupport::otherTestUser, driverCommand({"4242", bundle}),
+                                          callerEnvironment());
   ASSERT_GT(pid, 0);
-  EXPECT_EQ(processtest::waitForExit(pid), OpenAsUserExit::noPermission);
-  EXPECT_FALSE(std::filesystem::exists(processtest::recordPath(executable)));
+  EXPECT_EQ(vossa::testsupport::waitForExit(pid), OpenAsUserExit::noPermission);
+  EXPECT_FALSE(std::filesystem::exists(vossa::testsupport::recordPath(executable)));
 }
 
 TEST_F(OpenAsUserProcess, FailsWithOSErrorWhenTheApplicationCannotStart) {
-  if (auto why = processtest::whyNoTestUsers(); !why.empty()) GTEST_SKIP() << why;
+  if (auto why = vossa::testsupport::whyNoTestUsers(); !why.empty()) GTEST_SKIP() << why;
   std::filesystem::create_directories(bundle + "/Contents/MacOS");
   chmod((folder / "Applications").c_str(), 0755);
   EXPECT_EQ(runDriver({"4242", bundle}), OpenAsUserExit::osError);

@@ -4,8 +4,8 @@
 // one it opens the matching deep link in the application's scheme through the workspace (which in
 // the application's own process comes back as a hand-over to the primary).
 //
-// perform() starts on any turn of the main thread and answers the empty result through `done`,
-// exactly once, on the main thread; the context must outlive that answer.
+// perform() starts on any turn of the main thread and answers through `done` exactly once, on the
+// main thread; the context must outlive that answer.
 
 #include <VossaIntents/IntentAnswer.h>
 
@@ -49,9 +49,13 @@ struct OpenBreatheIntent {
   void perform(ControlIntentContext& context, IntentDone done) const;
 };
 
+// The focus toggle's answer: empty, or the refusal the model also showed as its toast, so that
+// the caller (vossa-intent, in place of the system's control surface) can tell it was refused.
+using FocusControlDone = std::function<void(Expected<EmptyIntentResult, std::string>)>;
+
 // "Focus Now": the toggle's new state. On opens Today with the Focus sheet (the user starts the
 // focus there); off ends a gentle focus quietly, or brings Today forward with the refusal toast
-// when the focus is firm.
+// when the focus is firm, and answers the refusal.
 struct FocusNowControlIntent {
   static constexpr std::string_view title = "Focus Now";
   static constexpr std::string_view valueTitle = "Focus";
@@ -59,7 +63,7 @@ struct FocusNowControlIntent {
 
   bool value = false;
 
-  void perform(ControlIntentContext& context, IntentDone done) const;
+  void perform(ControlIntentContext& context, FocusControlDone done) const;
 };
 
 }  // namespace vossa::app

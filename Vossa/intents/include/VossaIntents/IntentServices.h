@@ -4,8 +4,9 @@
 // that every App Intent and query waits for before it touches the app model.
 //
 // Start-up makes it once, right after the app model has started, and hands it to registerShared,
-// which keeps it as `shared()` and registers it as the intent host; it lives until the process
-// ends. Main thread only.
+// which registers it as the process's intent host (IntentHosting, the one process-wide registry:
+// intents the system performs have nothing else to reach the application through); `shared()` is
+// that host. It lives until the process ends. Main thread only.
 //
 // Names: the host's showFocus() is showFocusSetup and its endFocus() is endFocusFromControl;
 // awaitShared() takes the main executor and answers through a completion.
@@ -61,9 +62,10 @@ class IntentServices final : public shared::VossaIntentHost {
     return sessionKey(link.style, link.minutes);
   }
 
-  // The shared instance; null until start-up registers one.
-  static const std::shared_ptr<IntentServices>& shared();
-  // Keeps `services` as the shared instance and registers it as the process's intent host.
+  // The shared instance: the process's intent host when that is an IntentServices; null until
+  // start-up registers one.
+  static std::shared_ptr<IntentServices> shared();
+  // Registers `services` as the process's intent host, which makes it the shared instance.
   static void registerShared(std::shared_ptr<IntentServices> services);
   // Forgets the shared instance and the host (tests only: the application never does).
   static void resetShared();

@@ -1,0 +1,55 @@
+#pragma once
+// A label for the caller texts of the popover parts, today's numbers and the settings rows: plain
+// text only (PlainText.h), set in a type role and coloured with a palette colour, both resolved
+// for the label's design environment and kept current when that environment changes, the label
+// moves to another parent or it is shown. Optionally it wraps onto further lines instead of being cut, and it may
+// use the platform's default (non-rounded) design at the role's size.
+//
+// Private to the design module; main thread only.
+
+#include <VossaDesign/Palette.h>
+#include <VossaDesign/Typography.h>
+
+#include <QLabel>
+
+#include <optional>
+
+namespace vossa::design::role_label_detail {
+
+class RoleLabel : public QLabel {
+ public:
+  RoleLabel(MacTypeRole role, std::optional<FontWeight> weight, const VossaColor& color, QWidget* parent = nullptr);
+
+  // Shows `text` as it stands and makes it the label's accessible name.
+  void setPlainText(const QString& text);
+  void setColor(const VossaColor& color, double opacity = 1);
+  void setRole(MacTypeRole role, std::optional<FontWeight> weight = std::nullopt);
+  // The platform's default design at the role's size instead of the role's own family.
+  void setDefaultDesign(bool on);
+
+  const VossaColor& color() const { return color_; }
+  // The colour the label draws its text in now.
+  QColor shownColor() const;
+
+ protected:
+  bool event(QEvent* event) override;
+
+ private:
+  void apply();
+
+  MacTypeRole role_;
+  std::optional<FontWeight> weight_;
+  VossaColor color_;
+  double opacity_ = 1;
+  bool defaultDesign_ = false;
+};
+
+// A role's metrics set in the platform's default design at the given weight (the role's own when
+// absent).
+QFont defaultDesignFont(const TypeMetrics& metrics, std::optional<FontWeight> weight);
+
+// Sends the design environment's change notice to `widget` and its subtree: a component calls it
+// when it moves to another parent, whose environment its parts have not seen yet.
+void refreshAfterParentChange(QWidget* widget);
+
+}  // namespace vossa::design::role_label_detail

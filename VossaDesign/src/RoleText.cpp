@@ -1,0 +1,142 @@
+#include "RoleText.h"
+
+#include <VossaDesign/AccessibleElement.h>
+#include <VossaDesign/Environment.h>
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vossa::design {
+
+namespace {
+namespace VOSSA_FILE {
+
+// A width no text reaches: the layout of a text kept on one line.
+constexpr double unlimited = 1e6;
+
+// Line breaks of the caller's text are lines of their own, as design::drawText lays them.
+QString withLineSeparators(QString text) {
+  text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+  return text;
+}
+
+// Lays the text out at `width` as design::drawText does; calls `line` for each line.
+template <class PerLine>
+void layLines(const QString& text, const QFont& font, double width, PerLine line) {
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WordWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  while (true) {
+    QTextLine l = layout.createLine();
+    if (!l.isValid()) break;
+    l.setLineWidth(width);
+    line(l);
+  }
+  layout.endLayout();
+}
+
+int ceilInt(double v) { return static_cast<int>(std::ceil(std::clamp(v, 0.0, 1e6))); }
+
+}  // namespace VOSSA_FILE
+}  // namespace
+
+RoleText::RoleText(MacTypeRole role, std::optional<FontWeight> weight, const VossaColor& color, Wrap wrap,
+                   QWidget* parent)
+    : QWidget(parent), role_(role), weight_(weight), color_(color), wrap_(wrap) {
+  // A height that follows the width must be free to grow past the one-line size hint.
+  QSizePolicy policy(wrap == Wrap::lines ? QSizePolicy::Preferred : QSizePolicy::Fixed,
+                     wrap == Wrap::lines ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+  policy.setHeightForWidth(wrap == Wrap::lines);
+  setSizePolicy(policy);
+  AccessibleElement element;
+  element.traits.isStaticText = true;
+  setAccessibleElement(this, element);
+}
+
+void RoleText::setText(const QString& text) {
+  if (text == text_) return;
+  text_ = text;
+  AccessibleElement element;
+  element.label = text;
+  element.traits.isStaticText = true;
+  setAccessibleElement(this, element);
+  updateGeometry();
+  update();
+}
+
+void RoleText::setRole(MacTypeRole role) {
+  if (role == role_) return;
+  role_ = role;
+  updateGeometry();
+  update();
+}
+
+void RoleText::setColor(const VossaColor& color) {
+  if (color == color_) return;
+  color_ = color;
+  update();
+}
+
+QFont RoleText::roleFont() const { return metrics(role_, this).font(weight_); }
+
+double RoleText::lineHeight() const { return metrics(role_, this).leading(); }
+
+double RoleText::firstBaseline() const {
+  const QFontMetricsF fm(roleFont());
+  return (lineHeight() - (fm.ascent() + fm.descent())) / 2 + fm.ascent();
+}
+
+int RoleText::lineCount(double width) const {
+  int lines = 0;
+  VOSSA_FILE::layLines(VOSSA_FILE::withLineSeparators(text_), roleFont(),
+                       wrap_ == Wrap::lines ? std::max(width, 0.0) : VOSSA_FILE::unlimited,
+                       [&lines](const QTextLine&) { ++lines; });
+  return std::max(lines, 1);
+}
+
+double RoleText::naturalWidth() const {
+  double widest = 0;
+  VOSSA_FILE::layLines(VOSSA_FILE::withLineSeparators(text_), roleFont(), VOSSA_FILE::unlimited,
+                       [&widest](const QTextLine& l) { widest = std::max(widest, l.naturalTextWidth()); });
+  return widest;
+}
+
+QSize RoleText::sizeHint() const {
+  const double width = naturalWidth();
+  return QSize(VOSSA_FILE::ceilInt(width), VOSSA_FILE::ceilInt(lineCount(VOSSA_FILE::unlimited) * lineHeight()));
+}
+
+QSize RoleText::minimumSizeHint() const {
+  if (wrap_ == Wrap::single) return sizeHint();
+  return QSize(0, VOSSA_FILE::ceilInt(lineHeight()));
+}
+
+int RoleText::heightForWidth(int width) const { return VOSSA_FILE::ceilInt(lineCount(width) * lineHeight()); }
+
+void RoleText::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::TextAntialiasing, true);
+  p.setPen(color_.resolve(environment(this)));
+  // Kept on one line: laid out at least as wide as the text, so it never wraps.
+  const double layoutWidth = wrap_ == Wrap::lines ? width() : std::max<double>(width(), std::ceil(naturalWidth()));
+  drawText(p, QRectF(0, 0, layoutWidth, height()), VOSSA_FILE::withLineSeparators(text_), roleFont(), lineHeight(),
+           layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+}
+
+bool RoleText::event(QEvent* e) {
+  if (e->type() == EnvironmentChangeEvent::eventType()) {
+    updateGeometry();
+    update();
+  }
+  return QWidget::event(e);
+}
+
+}  // namespace vossa::design
