@@ -26,12 +26,13 @@ struct Agent {
   std::string expected = expectedApplicationIdentifier(InfoDictionary::main());
   SharedFileStateSource state;
   LiveProcessProbe probe{expected};
+  LiveProcessControl control;
   PollExitWatcher exits{executor};
   ChildReaper reaper{exits};
   BundleLauncher launcher{expected, launchEnvironmentOfThisProcess(), [this](const std::vector<std::string>& argv) {
                             if (auto child = spawnInNewSession(argv)) reaper.adopt(*child);
                           }};
-  Keeper keeper{executor, KeeperPorts{state, probe, exits, launcher, [] { return Date::now(); }}};
+  Keeper keeper{executor, KeeperPorts{state, probe, control, exits, launcher, [] { return Date::now(); }}};
 };
 
 }  // namespace VOSSA_FILE
@@ -39,7 +40,8 @@ struct Agent {
 
 }  // namespace vossa::keepalive
 
-// No argument, no window, no output, no file written: the agent runs until it is stopped.
+// No argument, no window, no file written (log lines go to the journal): the agent runs until it
+// is stopped.
 int main() {
   using namespace vossa;
   InfoDictionary::setMain(InfoDictionary::parse(embeddedInfoJSON()).value_or(InfoDictionary()));

@@ -1,13 +1,16 @@
 #include <Platform/Spawn.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -52,7 +55,7 @@ Expected<std::int32_t, std::string> spawnDetached(const std::vector<std::string>
   return static_cast<std::int32_t>(pid);
 }
 
-Expected<std::pair<int, std::string>, std::string> runAndWait(const std::vector<std::string>& argv) {
+Expected<std::pair<int, std::string>, std::string> runAndWait(const std::vector<std::string>& argv, RunLimits limits) {
   if (argv.empty() || argv[0].empty()) return unexpected(std::string("no program to run"));
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) return unexpected(std::string("cannot make a pipe: ") + std::strerror(errno));
@@ -64,10 +67,12 @@ Expected<std::pair<int, std::string>, std::string> runAndWait(const std::vector<
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  // The application blocks its quit signals; the program starts without that block.
+  // The application blocks its quit signals; the program starts without that block, in a process
+  // group of its own so that what it starts is stopped with it.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  setCleanSignals(attributes);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  setCleanSignals(attributes, POSIX_SPAWN_SETPGROUP);
   pid_t pid = 0;
   int spawned = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -77,18 +82,35 @@ Expected<std::pair<int, std::string>, std::string> runAndWait(const std::vector<
     ::close(pipeFds[0]);
     return unexpected("cannot start " + argv[0] + ": " + std::strerror(spawned));
   }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limits.seconds);
+  bool stopped = false;
   std::string output;
   char buffer[4096];
   for (;;) {
+    if (limits.seconds > 0) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+      pollfd entry{pipeFds[0], POLLIN, 0};
+      const int ready = left > 0 ? ::poll(&entry, 1, static_cast<int>(std::min<long long>(left, 60'000))) : 0;
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready == 0 && left <= 0) {
+        ::kill(-pid, SIGKILL);
+        stopped = true;
+        break;
+      }
+      if (ready <= 0) continue;
+    }
     ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    if (output.size() < 64 * 1024) output.append(buffer, static_cast<std::size_t>(n));
+    if (output.size() < limits.outputCap)
+      output.append(buffer, std::min(static_cast<std::size_t>(n), limits.outputCap - output.size()));
   }
   ::close(pipeFds[0]);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  if (stopped) return unexpected(argv[0] + " did not end in time and was stopped");
   if (!WIFEXITED(status)) return unexpected(argv[0] + " was killed");
   return std::pair{WEXITSTATUS(status), output};
 }

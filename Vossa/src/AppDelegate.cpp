@@ -161,7 +161,9 @@ void AppDelegate::makeShell() {
   step(10, statusItem ? "status item" : "status item skipped (no status bar)");
   // 11. The main menu: built once, shown on the main window and its keys on every window.
   if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-    mainMenu = std::make_unique<MainMenuController>(*model, router, windows.get(), updates.get(), desktop.workspace);
+    alerts = std::make_unique<features::MessageBoxAlertPresenter>();
+    mainMenu =
+        std::make_unique<MainMenuController>(*model, router, windows.get(), updates.get(), *alerts, desktop.workspace);
     mainMenu->build();
     if (windows) mainMenu->attachTo(*windows);
   }

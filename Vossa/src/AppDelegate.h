@@ -37,6 +37,7 @@
 #include <VossaAppCore/AppModel.h>
 #include <VossaAppCore/Router.h>
 #include <VossaAppCore/WidgetFeed.h>
+#include <VossaFeatures/AlertPresenter.h>
 #include <VossaIntents/IntentServices.h>
 
 #include <functional>
@@ -157,6 +158,8 @@ class AppDelegate {
   std::unique_ptr<PresenceController> presence;
   std::unique_ptr<StatusItemController> statusItem;
   std::unique_ptr<HotKeyController> hotKeys;
+  // The program's one confirmation interface: alerts over its windows (made with the shell).
+  std::unique_ptr<features::AlertPresenter> alerts;
   // The menu bar (step 11); absent without a widget application.
   std::unique_ptr<MainMenuController> mainMenu;
   std::shared_ptr<IntentServices> intents;

@@ -1,6 +1,7 @@
 #include "DesktopIntegration.h"
 
 #include <Foundation/Files.h>
+#include <Foundation/Logger.h>
 #include <Platform/DesktopEntry.h>
 #include <Platform/Spawn.h>
 #include <SharedState/VossaLink.h>
@@ -8,6 +9,7 @@
 #include <VossaIdentity.h>
 
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 namespace vossa::app {
@@ -141,9 +143,26 @@ Expected<bool, std::string> registerSchemeHandler(const std::string& executable,
     if (auto error = writeFileAtomically(mimeapps, after, 0644))
       return unexpected("cannot write " + mimeapps + ": " + error.message());
   }
-  if (written && platform::isOnPath("update-desktop-database"))
-    (void)platform::spawnDetached({"update-desktop-database", folder});
+  if (written && platform::isOnPath("update-desktop-database")) {
+    // On a thread of its own: the start-up does not wait for it.
+    std::thread([folder] {
+      if (auto line = refreshDesktopDatabase(folder, desktopDatabaseSeconds); !line.empty())
+        Logger(std::string(identity::identifierPrefix), "DesktopEntry").notice("%{public}s", line);
+    }).detach();
+  }
   return written;
+}
+
+std::string refreshDesktopDatabase(const std::string& folder, double seconds) {
+  constexpr std::size_t cap = 1024;
+  auto ran = platform::runAndWait({"update-desktop-database", folder}, {.seconds = seconds, .outputCap = cap + 1});
+  if (!ran) return ran.error();
+  if (ran->first == 0 && ran->second.empty()) return {};
+  std::string said = ran->second.size() > cap ? ran->second.substr(0, cap) + "…" : ran->second;
+  // One line in the log, whatever it printed.
+  for (char& c : said)
+    if (c == '\n' || c == '\r') c = ' ';
+  return "update-desktop-database ended with " + std::to_string(ran->first) + ": " + said;
 }
 
 }  // namespace vossa::app

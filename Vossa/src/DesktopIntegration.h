@@ -36,9 +36,19 @@ struct DesktopPlaces {
   static DesktopPlaces current();
 };
 
+// How long update-desktop-database may run: it can block for good (opening a FIFO named
+// "*.desktop" in the folder).
+inline constexpr double desktopDatabaseSeconds = 10;
+
+// Runs update-desktop-database on `folder`, stopping it (and what it started) after `seconds`;
+// gives the line to log: empty when it ended well and said nothing, else its status and what it
+// printed, on one line and cut to 1 KiB, or why it did not run or that it was stopped.
+std::string refreshDesktopDatabase(const std::string& folder, double seconds);
+
 // Writes the entry and the default-handler line where they differ from what is there, then runs
-// update-desktop-database on the folder when the entry was written and the program is present.
-// Gives whether the entry was written, or why nothing could be.
+// update-desktop-database on the folder (refreshDesktopDatabase, on a thread of its own, its line
+// logged) when the entry was written and the program is present. Gives whether the entry was
+// written, or why nothing could be.
 Expected<bool, std::string> registerSchemeHandler(const std::string& executable, const std::optional<std::string>& icon,
                                                   const DesktopPlaces& places);
 

@@ -20,9 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QTextEdit>
 #include <QThread>
 #include <QWidget>
@@ -130,25 +128,11 @@ void assertMainThread() {
 }  // namespace
 
 MainMenuController::MainMenuController(appcore::AppModel& model, appcore::Router& router, WindowCoordinator* windows,
-                                       UpdatesControl* updates, platform::Workspace* workspace)
-    : model_(model), router_(router), windows_(windows), updates_(updates), workspace_(workspace) {
+                                       UpdatesControl* updates, features::AlertPresenter& alerts,
+                                       platform::Workspace* workspace)
+    : model_(model), router_(router), windows_(windows), updates_(updates), alerts_(alerts), workspace_(workspace) {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
     fatal("MainMenuController: the menu bar needs the application object");
-  runAlert = [](const Alert& alert) {
-    QMessageBox box(QApplication::activeWindow());
-    box.setObjectName(QStringLiteral("deleteConfirmation"));
-    box.setIcon(QMessageBox::Warning);
-    box.setWindowTitle(VOSSA_FILE::qs(copy::Copy::Menus::vossa()));
-    box.setText(VOSSA_FILE::qs(alert.message));
-    box.setInformativeText(VOSSA_FILE::qs(alert.informativeText));
-    QPushButton* confirm = box.addButton(VOSSA_FILE::qs(alert.confirm), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box.addButton(VOSSA_FILE::qs(alert.cancel), QMessageBox::RejectRole);
-    box.setDefaultButton(confirm);
-    box.setEscapeButton(cancel);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
-    return box.clickedButton() == confirm;
-  };
 }
 
 MainMenuController::~MainMenuController() {
@@ -535,29 +519,25 @@ std::optional<std::string> MainMenuController::feedbackLink(std::string_view sup
 
 void MainMenuController::confirmDelete() {
   using namespace VOSSA_FILE;
+  if (confirming_) return;
   const Section section = *router_.section;
-  const auto until = [this](const domain::ActiveSource& source) {
-    const Date end = source.ultraHardUntil.value_or(source.interval.end());
-    return copy::Format::time(end, model_.env().locale(), model_.env().calendar().timeZone());
+  // Over the main window, whose selection is deleted; else over whichever window is active.
+  QWidget* over = windows_ && windows_->mainWindow() && windows_->mainWindow()->isVisible() ? windows_->mainWindow()
+                                                                                            : QApplication::activeWindow();
+  const auto ask = [this, over](features::Alert alert, std::function<void(const UUID&)> proceed, const UUID& id) {
+    confirming_ = true;
+    alerts_.present(std::move(alert), over,
+                    guarded(alive_, [this, proceed = std::move(proceed), id](features::AlertAnswer answer) {
+                      confirming_ = false;
+                      if (answer == features::AlertAnswer::confirm) proceed(id);
+                    }));
   };
-  const auto show = [this](std::string message) { model_.toast.set(appcore::Toast(std::move(message))); };
 
   if (section == Section::blocks && router_.selectedBlock->has_value()) {
     if (const auto block = model_.block(**router_.selectedBlock)) {
-      if (!runAlert || !runAlert({Copy::Blocks::deleteTitle(block->name), Copy::Blocks::deleteDetail(),
-                                  Copy::Blocks::delete_(), Copy::Blocks::cancel()}))
-        return;
-      if (model_.deleteBlock(block->id).has_value()) {
-        router_.selectedBlock.set(std::nullopt);
-        return;
-      }
-      // Refused: the Block stays selected and the user hears why, as the Blocks list says it.
-      for (const domain::ActiveSource& source : model_.plan->sources()) {
-        const auto* running = source.kind.asBlock();
-        if (running && running->id == block->id)
-          return show(Copy::Blocks::deleteUnavailable(block->name, until(source)));
-      }
-      return show(model_.quitRefusalText().value_or(Copy::Blocks::firmSummary()));
+      return ask({Copy::Blocks::deleteTitle(block->name), Copy::Blocks::deleteDetail(), Copy::Blocks::delete_(),
+                  Copy::Blocks::cancel()},
+                 [this](const UUID& id) { deleteBlock(id); }, block->id);
     }
   }
   if (section != Section::lists || !router_.selectedList->has_value()) return;
@@ -569,25 +549,55 @@ void MainMenuController::confirmDelete() {
   const std::string detail =
       users.empty() ? Copy::Lists::deleteUnused()
                     : Copy::Lists::deleteUsedBy(joinedList(users, Copy::interfaceLocale(model_.env().locale())));
-  if (!runAlert ||
-      !runAlert({Copy::Lists::deleteTitle(list->name), detail, Copy::Lists::delete_(), Copy::Lists::cancel()}))
+  ask({Copy::Lists::deleteTitle(list->name), detail, Copy::Lists::delete_(), Copy::Lists::cancel()},
+      [this](const UUID& id) { deleteList(id); }, list->id);
+}
+
+std::string MainMenuController::until(const domain::ActiveSource& source) const {
+  const Date end = source.ultraHardUntil.value_or(source.interval.end());
+  return copy::Format::time(end, model_.env().locale(), model_.env().calendar().timeZone());
+}
+
+void MainMenuController::showRefusal(std::string message) { model_.toast.set(appcore::Toast(std::move(message))); }
+
+void MainMenuController::deleteBlock(const UUID& id) {
+  namespace Copy = copy::Copy;
+  // Deleted elsewhere while the alert was open: nothing left to do or to say.
+  const auto block = model_.block(id);
+  if (!block) return;
+  if (model_.deleteBlock(id).has_value()) {
+    if (*router_.selectedBlock == std::optional<UUID>(id)) router_.selectedBlock.set(std::nullopt);
     return;
-  if (model_.deleteList(list->id).has_value()) {
-    router_.selectedList.set(std::nullopt);
+  }
+  // Refused: the Block stays selected and the user hears why, as the Blocks list says it.
+  for (const domain::ActiveSource& source : model_.plan->sources()) {
+    const auto* running = source.kind.asBlock();
+    if (running && running->id == id) return showRefusal(Copy::Blocks::deleteUnavailable(block->name, until(source)));
+  }
+  showRefusal(model_.quitRefusalText().value_or(Copy::Blocks::firmSummary()));
+}
+
+void MainMenuController::deleteList(const UUID& id) {
+  using VOSSA_FILE::contains;
+  namespace Copy = copy::Copy;
+  const auto list = model_.list(id);
+  if (!list) return;
+  if (model_.deleteList(id).has_value()) {
+    if (*router_.selectedList == std::optional<UUID>(id)) router_.selectedList.set(std::nullopt);
     return;
   }
   // Refused: the list stays selected; the toast names what holds it, as the list editor does.
   for (const domain::ActiveSource& source : model_.plan->sources()) {
     if (const auto* running = source.kind.asBlock()) {
       const auto block = model_.block(running->id);
-      if (block && contains(block->listIDs, list->id)) return show(Copy::Lists::guarded(source.name, until(source)));
-    } else if (source.kind.asFocus() && model_.focus->has_value() && contains((*model_.focus)->listIDs, list->id)) {
-      return show(Copy::Lists::guarded(source.name, until(source)));
+      if (block && contains(block->listIDs, id)) return showRefusal(Copy::Lists::guarded(source.name, until(source)));
+    } else if (source.kind.asFocus() && model_.focus->has_value() && contains((*model_.focus)->listIDs, id)) {
+      return showRefusal(Copy::Lists::guarded(source.name, until(source)));
     }
   }
-  if (const auto& filter = *model_.focusFilter; filter && contains(filter->listIDs, list->id))
-    return show(Copy::FocusFilter::blocked(list->name));
-  show(model_.quitRefusalText().value_or(Copy::Blocks::firmSummary()));
+  if (const auto& filter = *model_.focusFilter; filter && contains(filter->listIDs, id))
+    return showRefusal(Copy::FocusFilter::blocked(list->name));
+  showRefusal(model_.quitRefusalText().value_or(Copy::Blocks::firmSummary()));
 }
 
 // ---- Windows -----------------------------------------------------------------------------------

@@ -24,18 +24,21 @@
 // focused widget or the active window changes, so a shortcut never fires a disabled command.
 // An item's subtitle is its status tip and its tooltip (menus show tooltips).
 //
-// The delete confirmation asks with a modal alert (`runAlert`); a deletion the model refuses keeps
-// the selection and shows the refusal as the model's toast, a done one clears the selection.
+// The delete confirmation asks through the alert presenter over the main window and goes on when
+// the answer comes: the Block or list is looked up again then (it may be gone: nothing happens, or
+// guarded by now: the refusal shows). While one confirmation is open, Delete asks nothing more. A
+// deletion the model refuses keeps the selection and shows the refusal as the model's toast; a
+// done one clears the selection if it still names what was deleted.
 //
 // Names: validateMenuItem: is validateMenuItem(item); runCommand: is runCommand(item);
 // updateQuitItem(_:model:) is updateQuitItem(item, model). Main thread only.
 
-#include "UpdatesControl.h"
-
 #include <Platform/Workspace.h>
 #include <VossaAppCore/AppModel.h>
 #include <VossaAppCore/Router.h>
+#include <VossaFeatures/AlertPresenter.h>
 #include <VossaFeatures/MenuModel.h>
+#include <VossaFeatures/Settings/UpdatesControl.h>
 
 #include <Foundation/MainExecutor.h>
 #include <Foundation/Signal.h>
@@ -56,25 +59,19 @@ class QWidget;
 
 namespace vossa::app {
 
+using features::UpdatesControl;
+
 class WindowCoordinator;
 
 class MainMenuController {
  public:
-  // What the delete confirmation asks: the message, the informative text, the destructive first
-  // button and the cancel button.
-  struct Alert {
-    std::string message;
-    std::string informativeText;
-    std::string confirm;
-    std::string cancel;
-    bool operator==(const Alert&) const = default;
-  };
-
   // An empty menu, no remembered items and no commands; build() fills them. `windows`, `updates`
   // and `workspace` may be null: the items that need them are then disabled (the window ticks
-  // stay off). Everything given must outlive the controller. Needs a QApplication.
+  // stay off). `alerts` asks the delete confirmations. Everything given must outlive the
+  // controller. Needs a QApplication.
   MainMenuController(appcore::AppModel& model, appcore::Router& router, WindowCoordinator* windows,
-                     UpdatesControl* updates, platform::Workspace* workspace = nullptr);
+                     UpdatesControl* updates, features::AlertPresenter& alerts,
+                     platform::Workspace* workspace = nullptr);
   ~MainMenuController();
   MainMenuController(const MainMenuController&) = delete;
   MainMenuController& operator=(const MainMenuController&) = delete;
@@ -111,10 +108,6 @@ class MainMenuController {
   // filter; none when there is none.
   static std::optional<domain::ActiveSource> endEarlyTarget(const appcore::AppModel& model);
 
-  // Asks the delete confirmation and answers whether the first (destructive) button was chosen.
-  // By default a modal alert over the active window.
-  std::function<bool(const Alert&)> runAlert;
-
   // The parts, null until built (and once Qt deleted them).
   QMenuBar* menu() const;
   QAction* quitItem() const;
@@ -140,13 +133,20 @@ class MainMenuController {
   void runStandard(features::MenuCommand::Case command);
   bool standardEnabled(features::MenuCommand::Case command) const;
   void confirmDelete();
+  void deleteBlock(const UUID& id);
+  void deleteList(const UUID& id);
+  // The refusal of a deletion as the model's toast.
+  void showRefusal(std::string message);
+  std::string until(const domain::ActiveSource& source) const;
   void followHotKey(QAction* item, const std::optional<blocking::HotKey>& hotKey);
 
   appcore::AppModel& model_;
   appcore::Router& router_;
   WindowCoordinator* windows_;
   UpdatesControl* updates_;
+  features::AlertPresenter& alerts_;
   platform::Workspace* workspace_;
+  bool confirming_ = false;  // a delete confirmation is open
 
   QPointer<QMenuBar> menu_;
   QPointer<QAction> quitItem_;

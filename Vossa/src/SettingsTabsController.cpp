@@ -6,9 +6,13 @@
 #include <VossaCopy/Copy.h>
 #include <VossaDesign/Symbols.h>
 
+#include <QEvent>
 #include <QIcon>
 #include <QPixmap>
+#include <QTabBar>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace vossa::app {
 namespace {
@@ -85,7 +89,40 @@ void SettingsTabsController::storeSelectedPane() {
   model_.update([&](appcore::MacSettings& s) { s.lastSettingsPane = *id; });
 }
 
+QSize SettingsTabsController::sizeHint() const {
+  const QWidget* page = currentWidget();
+  const QSize content = page ? page->sizeHint().expandedTo(page->minimumSizeHint()) : QSize(0, 0);
+  QSize bar = tabBar()->isHidden() ? QSize(0, 0) : tabBar()->sizeHint();
+  // A bar that can scroll its tabs never widens the window (as a plain tab widget does it).
+  if (usesScrollButtons()) bar = bar.boundedTo(QSize(200, 200));
+  // In document mode the page takes the whole width under the bar: no frame is drawn around it,
+  // so none is added (the style's size for a tab widget would add one).
+  return {std::max(content.width(), bar.width()), content.height() + bar.height()};
+}
+
+void SettingsTabsController::fitSelectedPane() {
+  updateGeometry();
+  QWidget* host = window();
+  if (host == this) return;
+  const QSize wanted = host->sizeHint();
+  if (wanted.isValid() && (host->minimumSize() != wanted || host->maximumSize() != wanted || host->size() != wanted))
+    host->setFixedSize(wanted);
+}
+
+bool SettingsTabsController::event(QEvent* event) {
+  const bool handled = QTabWidget::event(event);
+  // The selected page's content changed its size.
+  if (event->type() == QEvent::LayoutRequest) fitSelectedPane();
+  return handled;
+}
+
+void SettingsTabsController::showEvent(QShowEvent* event) {
+  QTabWidget::showEvent(event);
+  fitSelectedPane();
+}
+
 void SettingsTabsController::tabSelected(int index) {
+  fitSelectedPane();
   storeSelectedPane();
   const QString label = index >= 0 ? tabText(index) : VOSSA_FILE::qs(copy::Copy::Settings::general());
   window()->setWindowTitle(label);

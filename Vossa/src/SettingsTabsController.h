@@ -3,13 +3,17 @@
 // the pane's name and symbol and identified by the pane's raw value. Every switch of tab stores
 // the pane as the settings' `lastSettingsPane` and titles the window with the tab's label.
 //
+// The window follows the selected pane: the tabs ask for the selected page's size alone (a plain
+// tab widget asks for its largest page), and when it is shown, on every switch and whenever the
+// selected page's content asks for another size, the window is fixed at the size it then asks for.
+//
 // Main thread only. The model must outlive the controller.
 
-#include "UpdatesControl.h"
 #include "WindowContents.h"
 
 #include <VossaAppCore/AppModel.h>
 #include <VossaAppCore/Router.h>
+#include <VossaFeatures/Settings/UpdatesControl.h>
 
 #include <QTabWidget>
 
@@ -17,6 +21,8 @@
 #include <string>
 
 namespace vossa::app {
+
+using features::UpdatesControl;
 
 class SettingsTabsController final : public QTabWidget {
  public:
@@ -40,6 +46,16 @@ class SettingsTabsController final : public QTabWidget {
 
   // The model's `lastSettingsPane` becomes the selected tab's identifier (nothing when there is none).
   void storeSelectedPane();
+
+  // The tab bar over the selected page alone.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+  // Fixes the window (when the tabs sit in one) at the size it asks for now.
+  void fitSelectedPane();
+
+ protected:
+  bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void tabSelected(int index);

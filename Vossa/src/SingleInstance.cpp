@@ -19,6 +19,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace vossa::app {
 
@@ -110,6 +111,7 @@ std::optional<std::vector<std::string>> decodeHandOver(std::string_view json) {
 // ---- The primary's server ---------------------------------------------------------------------
 
 struct HandOverServer::Peer {
+  std::uint64_t serial = 0;  // accept order
   std::string received;
   std::size_t expected = 0;  // the frame's length once the header is in
   WatchHandle watch;
@@ -135,34 +137,50 @@ HandOverServer::~HandOverServer() {
 }
 
 void HandOverServer::accept() {
-  for (;;) {
-    int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) return;  // nothing more waiting (or a connection that went away meanwhile)
-    ucred peer{};
-    socklen_t length = sizeof peer;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != ::geteuid()) {
-      logger_.error("Refused a hand-over from another user (%d)", static_cast<std::int64_t>(peer.uid));
-      ::close(fd);
-      continue;
-    }
-    if (connections_.size() >= VOSSA_FILE::maxPendingConnections) {
-      logger_.error("Refused a hand-over: too many at once");
-      ::close(fd);
-      continue;
-    }
-    auto entry = std::make_unique<Peer>();
-    entry->watch = executor_.watchReadable(fd, [this, fd] { read(fd); });
-    entry->deadline = executor_.oneShot(handOverPatience, 0, [this, fd] {
-      logger_.error("Dropped a hand-over that did not arrive within %d s", static_cast<int>(handOverPatience));
-      drop(fd);
-    });
-    connections_.emplace(fd, std::move(entry));
+  // One connection per call, read at once: a launch's frame is usually there already, and it is
+  // taken before later connections can push it out. The listener stays readable for the rest.
+  int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  if (fd < 0) return;  // nothing more waiting (or a connection that went away meanwhile)
+  ucred peer{};
+  socklen_t length = sizeof peer;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != ::geteuid()) {
+    logger_.error("Refused a hand-over from another user (%d)", static_cast<std::int64_t>(peer.uid));
+    ::close(fd);
+    return;
   }
+  if (connections_.size() >= VOSSA_FILE::maxPendingConnections) {
+    // Full: the oldest connection that has sent nothing makes room, else the oldest of all, so
+    // that idle connections cannot keep launches out.
+    auto oldest = connections_.end();
+    for (auto it = connections_.begin(); it != connections_.end(); ++it) {
+      if (oldest == connections_.end()) {
+        oldest = it;
+        continue;
+      }
+      const bool idle = it->second->received.empty();
+      const bool oldestIdle = oldest->second->received.empty();
+      if ((idle && !oldestIdle) || (idle == oldestIdle && it->second->serial < oldest->second->serial)) oldest = it;
+    }
+    logger_.error("Dropped a pending hand-over to make room for a new one");
+    drop(oldest->first);
+  }
+  auto entry = std::make_unique<Peer>();
+  entry->serial = nextSerial_++;
+  entry->watch = executor_.watchReadable(fd, [this, fd] { read(fd); });
+  entry->deadline = executor_.oneShot(handOverPatience, 0, [this, fd] {
+    if (auto it = connections_.find(fd); it != connections_.end()) it->second->deadline.detach();  // it has fired
+    // What arrived meanwhile still counts; only a frame that is still not whole is dropped.
+    if (!read(fd)) return;
+    logger_.error("Dropped a hand-over that did not arrive within %d ms", static_cast<int>(handOverPatience * 1000));
+    drop(fd);
+  });
+  connections_.emplace(fd, std::move(entry));
+  read(fd);  // last: a hand-over's handler may end this server
 }
 
-void HandOverServer::read(int fd) {
+bool HandOverServer::read(int fd) {
   auto it = connections_.find(fd);
-  if (it == connections_.end()) return;
+  if (it == connections_.end()) return false;
   Peer& peer = *it->second;
   char buffer[16 * 1024];
   for (;;) {
@@ -171,10 +189,10 @@ void HandOverServer::read(int fd) {
                                           : VOSSA_FILE::headerSize + peer.expected - peer.received.size();
     ssize_t n = ::recv(fd, buffer, std::min(want, sizeof buffer), 0);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) return;
+    if (n < 0 && errno == EAGAIN) return true;
     if (n <= 0) {
       drop(fd);  // ended before the frame was complete
-      return;
+      return false;
     }
     peer.received.append(buffer, static_cast<std::size_t>(n));
     if (peer.expected == 0 && peer.received.size() == VOSSA_FILE::headerSize) {
@@ -184,7 +202,7 @@ void HandOverServer::read(int fd) {
       if (size == 0 || size > maxHandOverFrame) {
         logger_.error("Refused a hand-over of %d bytes", static_cast<std::int64_t>(size));
         drop(fd);
-        return;
+        return false;
       }
       peer.expected = size;
     }
@@ -194,11 +212,12 @@ void HandOverServer::read(int fd) {
   if (!arguments) {
     logger_.error("Refused a hand-over that is not a list of texts");
     drop(fd);
-    return;
+    return false;
   }
   [[maybe_unused]] auto written = ::send(fd, &handOverAccepted, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
   drop(fd);
   onHandOver_(std::move(*arguments));  // last: the handler may end this server
+  return false;
 }
 
 void HandOverServer::drop(int fd) {
@@ -224,6 +243,8 @@ SingleInstance::Settled SingleInstance::settle(const std::string& folder, const 
   if (!loop) return Failed{std::string("cannot wait for the running Vossa: ") + VOSSA_FILE::errorText(errno)};
   const TimeInterval deadline = loop->now() + launchPatience;
   std::optional<Settled> settled;
+  // A primary busy with other connections may close this one unanswered: one more try first.
+  bool refusedOnce = false;
   TimerHandle retry;
   std::function<void()> attempt = [&] {
     settled = [&]() -> std::optional<Settled> {
@@ -238,7 +259,8 @@ SingleInstance::Settled SingleInstance::settle(const std::string& folder, const 
       switch (VOSSA_FILE::deliver(instance->socketPath(), *frame, *loop, deadline)) {
         case VOSSA_FILE::Delivery::accepted: return HandedOver{};
         case VOSSA_FILE::Delivery::refused:
-          return Failed{"Vossa is already running and refused this launch's arguments."};
+          if (std::exchange(refusedOnce, true)) return Failed{"Vossa is already running and refused this launch's arguments."};
+          break;
         case VOSSA_FILE::Delivery::silent: return Failed{silent};
         case VOSSA_FILE::Delivery::noListener: break;
       }

@@ -6,14 +6,18 @@
 // The hand-over is one frame: a 4-byte big-endian length, then a JSON array of strings of at most
 // 64 KiB. The primary answers a frame it took with one byte (1) and closes the connection; it
 // closes without answering a peer of another user, a larger or malformed frame, and a sender that
-// has not finished its frame after 2 s. Nothing in the arguments is trusted: they are data, which
-// the application reads as links and flags only.
+// has not finished its frame after 0.5 s (a launch sends it whole at once). At most 8 connections
+// wait at once: a new one pushes out the oldest that has sent nothing (else the oldest), so a
+// process that holds idle connections cannot keep launches out, and a launch whose connection was
+// closed unanswered tries once more before it gives up. Nothing in the arguments is trusted: they
+// are data, which the application reads as links and flags only.
 
 #include <Foundation/Expected.h>
 #include <Foundation/Logger.h>
 #include <Foundation/MainExecutor.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,7 +31,7 @@ namespace vossa::app {
 
 inline constexpr std::size_t maxHandOverFrame = 64 * 1024;
 // How long a sender may take over its frame.
-inline constexpr double handOverPatience = 2.0;
+inline constexpr double handOverPatience = 0.5;
 // How long a later launch waits for the primary to take its arguments. The primary answers between
 // turns of its event loop, and its start-up builds every service in one turn, so a launch that
 // meets a primary still starting may wait that long.
@@ -51,13 +55,14 @@ class HandOverServer {
   HandOverServer(const HandOverServer&) = delete;
   HandOverServer& operator=(const HandOverServer&) = delete;
 
-  // Connections being read now (at most 8; more are closed at once).
+  // Connections being read now (at most 8; a further one pushes out the oldest idle one).
   std::size_t pendingConnections() const { return connections_.size(); }
 
  private:
   struct Peer;
   void accept();
-  void read(int fd);
+  // Reads what arrived; whether the connection still waits for the rest of its frame.
+  bool read(int fd);
   void drop(int fd);
 
   int listener_;
@@ -65,6 +70,7 @@ class HandOverServer {
   Handler onHandOver_;
   WatchHandle listenWatch_;
   std::map<int, std::unique_ptr<Peer>> connections_;
+  std::uint64_t nextSerial_ = 0;
   Logger logger_;
 };
 

@@ -10,16 +10,17 @@
 // Names: init(enabled:) is Updates(enabled, defaults); the menus' checkForUpdates: action is
 // checkForUpdates() itself (see UpdatesControl.h).
 
-#include "UpdatesControl.h"
-
 #include <Foundation/InfoDictionary.h>
 #include <Foundation/UserDefaults.h>
 #include <Platform/UpdaterController.h>
+#include <VossaFeatures/Settings/UpdatesControl.h>
 
 #include <memory>
 #include <string_view>
 
 namespace vossa::app {
+
+using features::UpdatesControl;
 
 class Updates final : public UpdatesControl {
  public:

@@ -6,6 +6,7 @@
 #include <VossaCopy/Copy.h>
 #include <VossaFeatures/Breathe/BreatheWindowModel.h>
 #include <VossaFeatures/KeyboardMapView.h>
+#include <VossaFeatures/Settings/SettingsPaneView.h>
 
 #include <QLabel>
 
@@ -67,6 +68,10 @@ WindowContents WindowContents::placeholders() {
 WindowContents WindowContents::application() {
   WindowContents c = placeholders();
   c.keyboardMapView = [](appcore::AppModel& model) -> QWidget* { return new features::KeyboardMapView(model); };
+  c.settingsPane = [](appcore::Router::SettingsPane pane, appcore::AppModel& model, appcore::Router& router,
+                      UpdatesControl* updates) -> QWidget* {
+    return new features::SettingsPaneView(pane, model, router, updates);
+  };
   return c;
 }
 

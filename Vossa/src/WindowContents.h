@@ -12,12 +12,11 @@
 // Main thread only. A view factory returns a new widget without a parent; the coordinator's
 // window takes it over.
 
-#include "UpdatesControl.h"
-
 #include <DomainModel/Breathing.h>
 #include <VossaAppCore/AppModel.h>
 #include <VossaAppCore/Router.h>
 #include <VossaFeatures/Breathe/BreatheWindowControl.h>
+#include <VossaFeatures/Settings/UpdatesControl.h>
 
 #include <functional>
 #include <memory>
@@ -29,6 +28,7 @@ namespace vossa::app {
 
 using features::BreatheWindowControl;
 using features::BreatheWindowStep;
+using features::UpdatesControl;
 
 // The first-run window's model as the coordinator uses it.
 class FirstRunControl {
@@ -64,7 +64,7 @@ struct WindowContents {
   // run completed through the app model.
   static WindowContents placeholders();
   // What the program shows: the placeholders with every real view put in their place (the
-  // keyboard map so far).
+  // keyboard map and the settings panes so far).
   static WindowContents application();
 };
 

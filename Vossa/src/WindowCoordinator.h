@@ -17,7 +17,6 @@
 //
 // Main thread only. The model, router, update control and defaults must outlive the coordinator.
 
-#include "UpdatesControl.h"
 #include "WindowContents.h"
 
 #include <DomainModel/Breathing.h>
@@ -25,6 +24,7 @@
 #include <Foundation/UserDefaults.h>
 #include <VossaAppCore/AppModel.h>
 #include <VossaAppCore/Router.h>
+#include <VossaFeatures/Settings/UpdatesControl.h>
 
 #include <QSize>
 #include <QWidget>
@@ -36,6 +36,8 @@
 class QObject;
 
 namespace vossa::app {
+
+using features::UpdatesControl;
 
 class SettingsTabsController;
 class WindowCoordinator;

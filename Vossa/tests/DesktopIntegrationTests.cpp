@@ -8,7 +8,17 @@
 #include <Foundation/Files.h>
 #include <Platform/DesktopEntry.h>
 
+#include <support/Processes.h>
+#include <support/Scoped.h>
+#include <support/TempFolder.h>
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace vossa::app {
 namespace {
@@ -93,6 +103,35 @@ TEST(DesktopEntryTests, WritesOnlyWhatChangedAndNothingForAPathWithAControlChara
   ASSERT_FALSE(refused);
   EXPECT_NE(refused.error().find("desktop entry"), std::string::npos);
   EXPECT_TRUE(std::filesystem::is_empty(other.path()));
+}
+
+TEST(DesktopEntryTests, TheDesktopDatabaseRunIsStoppedInTimeAndItsLineIsCapped) {
+  vossa::testsupport::TempFolder folder;
+  const std::string applications = folder / "applications";
+  std::filesystem::create_directories(applications);
+  // The real program blocks for good opening a FIFO named like an entry.
+  ASSERT_EQ(::mkfifo((applications + "/stuck.desktop").c_str(), 0644), 0);
+  // A stand-in on PATH that prints far more than a log line should hold.
+  const std::string fakes = folder / "bin";
+  std::filesystem::create_directories(fakes);
+  std::ofstream(fakes + "/update-desktop-database") << "#!/bin/sh\nhead -c 3000000 /dev/zero | tr '\\0' x\nexit 1\n";
+  std::filesystem::permissions(fakes + "/update-desktop-database", std::filesystem::perms::owner_all);
+  struct Case {
+    const char* name;
+    std::string path;  // where update-desktop-database is looked up
+    std::string line;  // what the line begins with
+  };
+  const Case cases[] = {
+      {"the real program on a FIFO", "/usr/bin", "update-desktop-database did not end in time and was stopped"},
+      {"a program that prints 3 MB", fakes + ":/usr/bin", "update-desktop-database ended with 1: xxx"},
+  };
+  for (const auto& c : cases) {
+    vossa::testsupport::ScopedEnv path("PATH", c.path);
+    const std::string line = refreshDesktopDatabase(applications, 1);
+    EXPECT_TRUE(line.starts_with(c.line)) << c.name << ": " << line.substr(0, 200);
+    EXPECT_LE(line.size(), 1100u) << c.name;
+    EXPECT_TRUE(vossa::testsupport::childrenOfThisProcess().empty()) << c.name << ": the program was stopped and reaped";
+  }
 }
 
 TEST(DesktopEntryTests, TheDefaultHandlerLineKeepsEverythingElse) {

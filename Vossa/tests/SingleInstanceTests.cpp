@@ -5,6 +5,7 @@
 #include "SingleInstance.h"
 
 #include <Foundation/ManualExecutor.h>
+#include <Foundation/PollExecutor.h>
 #include <support/RunUntil.h>
 #include <support/TempFolder.h>
 
@@ -12,8 +13,17 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
 
 namespace vossa::app {
 namespace {
@@ -108,6 +118,86 @@ TEST_F(HandOverServerTest, DropsASenderThatIsTooSlow) {
   EXPECT_EQ(server->pendingConnections(), 0u);
   EXPECT_EQ(slow.answer(), std::nullopt);
   EXPECT_TRUE(handed.empty());
+}
+
+TEST_F(HandOverServerTest, WhenFullANewConnectionPushesOutTheOldestIdleOne) {
+  // Seven connections that send nothing, then one that has sent half a frame: every place taken.
+  std::vector<std::unique_ptr<RawClient>> waiting;
+  for (int i = 0; i < 7; ++i) {
+    waiting.push_back(std::make_unique<RawClient>(path));
+    ASSERT_TRUE(testsupport::runUntil(executor, [&] { return server->pendingConnections() == waiting.size(); }));
+  }
+  RawClient half(path);
+  ASSERT_TRUE(half.send(RawClient::header(20) + "[\"vossa"));
+  ASSERT_TRUE(testsupport::runUntil(executor, [&] { return server->pendingConnections() == 8; }));
+
+  RawClient launch(path);
+  ASSERT_TRUE(launch.send(*encodeHandOver({"vossa://today"})));
+  ASSERT_TRUE(testsupport::runUntil(executor, [&] { return handed.size() == 1; }));
+  EXPECT_EQ(launch.answer(), handOverAccepted);
+  EXPECT_TRUE(waiting[0]->closedByPeer()) << "the oldest idle one made room";
+  EXPECT_FALSE(waiting[1]->closedByPeer());
+  EXPECT_FALSE(half.closedByPeer()) << "a connection that sent something outlasts idle ones";
+}
+
+TEST(SingleInstanceTests, EveryOneOfAHundredLaunchesReachesThePrimaryWhileIdleConnectionsFloodIt) {
+  testsupport::TempFolder folder;
+  auto settled = SingleInstance::settle(folder.path(), {});
+  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<SingleInstance>>(settled));
+  auto primary = std::move(std::get<std::unique_ptr<SingleInstance>>(settled));
+  const std::string socket = primary->socketPath();
+  std::mutex mutex;
+  std::set<std::string> links;
+  // The primary serves on a loop of its own thread, as the application's main thread does.
+  std::atomic<PollExecutor*> running{nullptr};
+  std::thread serving([&] {
+    auto loop = PollExecutor::make();
+    if (!loop) return;
+    primary->serve(*loop, [&](std::vector<std::string> arguments) {
+      std::lock_guard lock(mutex);
+      links.insert(arguments.begin(), arguments.end());
+    });
+    running = loop.get();
+    loop->run();
+    primary.reset();
+  });
+  ASSERT_TRUE(testsupport::eventually([&] { return running.load() != nullptr; }));
+
+  // Another process of the user keeps 50 connections open that never send a byte, making a new
+  // one whenever one is closed.
+  std::atomic<bool> flooding{true};
+  std::thread flood([&] {
+    std::vector<std::unique_ptr<RawClient>> idle;
+    while (flooding) {
+      for (auto& client : idle)
+        if (client->closedByPeer()) client = std::make_unique<RawClient>(socket);
+      while (idle.size() < 50) idle.push_back(std::make_unique<RawClient>(socket));
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+  std::vector<std::thread> launches;
+  std::atomic<int> handedOver{0};
+  std::vector<std::string> failures(100);
+  for (int i = 0; i < 100; ++i)
+    launches.emplace_back([&, i] {
+      auto outcome = SingleInstance::settle(folder.path(), {"vossa://link/" + std::to_string(i)});
+      if (std::holds_alternative<SingleInstance::HandedOver>(outcome))
+        ++handedOver;
+      else if (auto* failed = std::get_if<SingleInstance::Failed>(&outcome))
+        failures[static_cast<std::size_t>(i)] = failed->reason;
+    });
+  for (auto& launch : launches) launch.join();
+  flooding = false;
+  flood.join();
+  running.load()->stop();
+  serving.join();
+
+  EXPECT_EQ(handedOver, 100);
+  for (const auto& failure : failures) EXPECT_EQ(failure, "");
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(links.size(), 100u);
 }
 
 TEST(HandOverFrameTests, ArgumentsAboveTheCapAreRefusedBeforeSending) {

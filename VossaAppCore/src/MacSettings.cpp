@@ -1,8 +1,25 @@
 #include <VossaAppCore/MacSettings.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 
 namespace vossa::appcore {
+namespace {
+namespace VOSSA_FILE {
+
+// A stored shortcut that no key press could have made (a key without a name, modifier bits beyond
+// the four) is not registered or shown: it reads as none.
+std::optional<blocking::HotKey> usable(std::optional<blocking::HotKey> key) {
+  constexpr std::uint32_t modifiers =
+      blocking::HotKey::commandKey | blocking::HotKey::shiftKey | blocking::HotKey::optionKey | blocking::HotKey::controlKey;
+  if (key && (!blocking::HotKey::keyNames().contains(key->keyCode) || (key->carbonModifiers & ~modifiers) != 0))
+    return std::nullopt;
+  return key;
+}
+
+}  // namespace VOSSA_FILE
+}  // namespace
 
 int MacSettings::biggerTextSteps() const { return std::clamp(textSizeOffset / 2, 0, 4); }
 
@@ -14,8 +31,8 @@ Router::SettingsPane MacSettings::settingsPane() const {
 MacSettings MacSettings::fromJSON(const json::Decoder& d) {
   MacSettings s;
   s.showInMenuBar = d.decode<bool>("showInMenuBar");
-  s.breatheShortcut = d.decodeIfPresent<blocking::HotKey>("breatheShortcut");
-  s.focusShortcut = d.decodeIfPresent<blocking::HotKey>("focusShortcut");
+  s.breatheShortcut = VOSSA_FILE::usable(d.decodeIfPresent<blocking::HotKey>("breatheShortcut"));
+  s.focusShortcut = VOSSA_FILE::usable(d.decodeIfPresent<blocking::HotKey>("focusShortcut"));
   s.newBlockMode = d.decode<domain::Mode>("newBlockMode");
   s.hideOnStayOff = d.decode<bool>("hideOnStayOff");
   s.blockUncoveredBrowsers = d.decode<bool>("blockUncoveredBrowsers");

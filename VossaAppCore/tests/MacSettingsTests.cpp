@@ -7,6 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+#include <string_view>
+
 namespace vossa::appcore {
 namespace {
 namespace VOSSA_FILE {
@@ -72,6 +75,27 @@ TEST(MacSettings, AnAbsentOptionalKeyMeansNoneAndUnknownKeysAreIgnored) {
   EXPECT_EQ(s->breatheShortcut, std::nullopt);
   EXPECT_EQ(s->focusShortcut, blocking::HotKey::focusNow());
   EXPECT_EQ(s->voice, std::nullopt);
+}
+
+TEST(MacSettings, AStoredShortcutNoKeyPressCouldMakeReadsAsNone) {
+  const struct {
+    const char* key;
+    json value;
+  } cases[] = {
+      {"breatheShortcut", json{{"keyCode", 122}, {"carbonModifiers", 6400}}},  // F1: no name
+      {"breatheShortcut", json{{"keyCode", 4000}, {"carbonModifiers", 6400}}},
+      {"focusShortcut", json{{"keyCode", 3}, {"carbonModifiers", 6400 | 1}}},
+      {"focusShortcut", json{{"keyCode", 3}, {"carbonModifiers", 0x10000 | 256}}},
+  };
+  for (const auto& c : cases) {
+    json value = freshJSON();
+    value[c.key] = c.value;
+    auto s = decoded(value);
+    ASSERT_TRUE(s) << s.error().description();
+    const bool breathe = std::string_view(c.key) == "breatheShortcut";
+    EXPECT_EQ(s->breatheShortcut, breathe ? std::nullopt : std::optional(blocking::HotKey::breatheNow())) << c.value;
+    EXPECT_EQ(s->focusShortcut, breathe ? std::optional(blocking::HotKey::focusNow()) : std::nullopt) << c.value;
+  }
 }
 
 TEST(MacSettings, ARecordWithAMissingKeyAWrongTypeOrAnUnknownWordFailsAsAWhole) {

@@ -4,12 +4,15 @@
 #include <Foundation/Numbers.h>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <string_view>
 
 #ifndef SO_PEERPIDFD
 #define SO_PEERPIDFD 77
@@ -92,12 +95,32 @@ Expected<Peer, std::string> identify(int socketFD) {
   auto parentStat = VOSSA_FILE::readStat(peer.parentPID);
   if (!parentStat) return unexpected(parentStat.error());
   peer.parentName = parentStat->name;
+  const std::string exe = "/proc/" + std::to_string(peer.parentPID) + "/exe";
+  char target[4096];
+  const ssize_t n = ::readlink(exe.c_str(), target, sizeof target);
+  struct stat st {};
+  if (n <= 0 || n >= static_cast<ssize_t>(sizeof target) || ::stat(exe.c_str(), &st) != 0)
+    return unexpected("the executable of " + peer.parentName + " cannot be read");
+  peer.parentExecutable.assign(target, static_cast<std::size_t>(n));
+  peer.parentExecutableDevice = st.st_dev;
+  peer.parentExecutableInode = st.st_ino;
+  peer.parentExecutableOwner = st.st_uid;
 
   // Still the same two processes, and still parent and child: what was read was theirs.
   auto again = VOSSA_FILE::readStat(cred.pid);
   if (!again || again->parentPID != peer.parentPID || !VOSSA_FILE::alive(peerFD.get()) || !VOSSA_FILE::alive(parentFD.get()))
     return unexpected(std::string("the peer changed while it was read"));
   return peer;
+}
+
+bool parentRuns(const Peer& peer, const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && st.st_dev == peer.parentExecutableDevice && st.st_ino == peer.parentExecutableInode)
+    return true;
+  constexpr std::string_view deleted = " (deleted)";
+  std::error_code error;
+  const auto installed = std::filesystem::weakly_canonical(path, error);
+  return !error && peer.parentExecutableOwner == 0 && peer.parentExecutable == installed.string() + std::string(deleted);
 }
 
 }  // namespace vossa::blocking::browser_peer

@@ -9,7 +9,6 @@
 #include <Foundation/Files.h>
 #include <Foundation/JSON.h>
 #include <Foundation/MainThreadAnswer.h>
-#include <Platform/AppNaming.h>
 #include <Platform/ScriptForms.h>
 #include <VossaIdentity.h>
 
@@ -165,8 +164,6 @@ class ExtensionScriptHost::Core {
 Expected<void, std::string> ExtensionScriptHost::Core::start() {
   executor_.assertMainThread();
   if (listenFD_ >= 0) return {};
-  if (!options_.directory)
-    options_.directory = std::make_shared<platform::ApplicationDirectory>(platform::ApplicationDirectory::current());
 
   const std::string& path = options_.socketPath;
   sockaddr_un address{};
@@ -249,10 +246,15 @@ void ExtensionScriptHost::Core::admit(int fd) {
     ::close(fd);
     return;
   }
-  const auto naming = platform::nameApplication(platform::AppEvidence{.executablePath = peer->parentName}, *options_.directory);
-  const auto browser = naming ? KnownBrowser::named(naming->bundleID) : std::nullopt;
+  std::optional<KnownBrowser> browser;
+  for (const auto& executable : options_.browserExecutables) {
+    if (!browser_peer::parentRuns(*peer, executable.path)) continue;
+    browser = KnownBrowser::named(executable.bundleID);
+    if (browser) break;
+  }
   if (!browser || browser->family != KnownBrowser::Family::chromium) {
-    log_.error("Refused a browser connection started by %{public}s, which is no covered browser", peer->parentName);
+    log_.error("Refused a browser connection started by %{public}s (%{public}s), which is no installed covered browser",
+               peer->parentName, peer->parentExecutable);
     ::close(fd);
     return;
   }
@@ -338,8 +340,9 @@ void ExtensionScriptHost::Core::resolve(std::int64_t id, ScriptHost::Outcome out
 
 void ExtensionScriptHost::Core::send(const std::string& bundleID, messages::Request request,
                                      const std::shared_ptr<OutcomeSlot>& slot) {
+  // The oldest connection answers; later ones of the same browser stand by until it closes.
   Connection* connection = nullptr;
-  for (auto it = connections_.rbegin(); it != connections_.rend() && !connection; ++it)
+  for (auto it = connections_.begin(); it != connections_.end() && !connection; ++it)
     if (it->bundleID == bundleID) connection = &*it;
   if (!connection) {
     if (isRunning(bundleID))
@@ -516,6 +519,21 @@ std::vector<std::string> ExtensionScriptHost::Core::connectedBrowsers() const {
 }
 
 // ---- The host --------------------------------------------------------------------------------
+
+const std::vector<ExtensionScriptHost::BrowserExecutable>& ExtensionScriptHost::installedBrowserExecutables() {
+  static const std::vector<BrowserExecutable> table = {
+      {"org.chromium.Chromium", "/usr/lib/chromium/chromium"},
+      {"org.chromium.Chromium", "/usr/lib/chromium-browser/chromium-browser"},
+      {"org.chromium.Chromium", "/usr/lib64/chromium-browser/chromium-browser"},
+      {"com.google.Chrome", "/opt/google/chrome/chrome"},
+      {"com.google.Chrome.beta", "/opt/google/chrome-beta/chrome"},
+      {"com.brave.Browser", "/opt/brave.com/brave/brave"},
+      {"com.microsoft.edgemac", "/opt/microsoft/msedge/msedge"},
+      {"com.vivaldi.Vivaldi", "/opt/vivaldi/vivaldi-bin"},
+      {"com.operasoftware.Opera", "/usr/lib/x86_64-linux-gnu/opera/opera"},
+  };
+  return table;
+}
 
 Expected<ExtensionScriptHost::Options, std::string> ExtensionScriptHost::standardOptions() {
   auto socket = browserSocketPath();

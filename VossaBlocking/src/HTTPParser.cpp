@@ -110,7 +110,17 @@ std::optional<Parsed> RequestReader::append(std::string_view bytes) {
     return complete();
   }
   std::int64_t length = 0;
-  if (contentLength) length = readInteger(text::trimmingWhitespace(*contentLength)).value_or(0);
+  if (contentLength) {
+    const std::string digits = text::trimmingWhitespace(*contentLength);
+    auto value = readInteger(digits);
+    if (!value && !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      // A length that overflows would otherwise read as 0 and leave its body to pass for another
+      // request's bytes.
+      head_->early = Parsed{Refused{400}};
+      return complete();
+    }
+    length = value.value_or(0);
+  }
   if (length < 0) {
     head_->early = refused();
     return complete();

@@ -16,10 +16,12 @@
 #include <cmath>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace vossa::blocking {
@@ -30,6 +32,9 @@ namespace VOSSA_FILE {
 // A request that has not ended by this size is given up.
 constexpr std::size_t bufferLimit = 1'000'000;
 constexpr std::size_t readSize = 65536;
+// Connections taken from the listener in one turn of the loop at most, so that those already taken
+// are read in between: a request that has arrived is read before later connections can push it out.
+constexpr int acceptBatch = 16;
 // After the answer, what the peer still sends is read and dropped (so that closing does not reset
 // the connection and lose the answer), but no more than this.
 constexpr std::size_t drainLimit = 1'000'000;
@@ -55,12 +60,16 @@ std::string newToken() {
 
 TabPageServer::Response TabPageServer::Response::notFound() { return {404, "text/plain", "Not found"}; }
 TabPageServer::Response TabPageServer::Response::forbidden() { return {403, "text/plain", "Forbidden"}; }
+TabPageServer::Response TabPageServer::Response::badRequest() { return {400, "text/plain", "Bad request"}; }
 TabPageServer::Response TabPageServer::Response::text(std::string_view text, std::string_view type) {
   return {200, std::string(type), std::string(text)};
 }
 
 std::string TabPageServer::Response::serialized() const {
-  const char* reason = status == 200 ? "OK" : status == 403 ? "Forbidden" : "Not Found";
+  const char* reason = status == 200   ? "OK"
+                       : status == 400 ? "Bad Request"
+                       : status == 403 ? "Forbidden"
+                                       : "Not Found";
   std::string out = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\n";
   out += "Content-Type: " + contentType + "\r\n";
   out += "Content-Length: " + std::to_string(body.size()) + "\r\n";
@@ -129,8 +138,12 @@ struct Connection {
   std::string out{};
   std::size_t written = 0;
   std::size_t drained = 0;
+  bool started = false;  // the request's first byte came
   WatchHandle watch{};
-  TimerHandle deadline{};  // closes the connection when it makes no progress (not while handling)
+  // Closes the connection: a request not whole within the deadline from its first byte (or from
+  // the connection, while it sends nothing), an answer that makes no progress for as long; none
+  // while the handler works.
+  TimerHandle deadline{};
 };
 
 // The thread's side of the server: the listener and the connections, on the thread's executor.
@@ -166,7 +179,7 @@ class Loop {
   }
 
   void accept() {
-    while (true) {
+    for (int taken = 0; taken < acceptBatch; ++taken) {
       int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
       if (fd < 0) {
         if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
@@ -179,7 +192,10 @@ class Loop {
         if (errno == EAGAIN || errno == EWOULDBLOCK) return;
         continue;  // the peer gave up before it was accepted, or a signal came
       }
-      if (connections_.size() >= core_.maxConnections) {
+      // When full, the connection whose request began first and is still not whole makes room:
+      // peers that trickle bytes cannot keep the page from its owner. Requests being handled or
+      // answered keep their place.
+      if (connections_.size() >= core_.maxConnections && !dropOldestUnread()) {
         ::close(fd);
         continue;
       }
@@ -189,6 +205,17 @@ class Loop {
       c.watch = executor_.watchReadable(fd, [this, id] { serve(id); });
       progressed(id, c);
     }
+  }
+
+  // Closes the reading connection that began first (ids grow with every connection); whether
+  // there was one.
+  bool dropOldestUnread() {
+    std::optional<std::uint64_t> oldest;
+    for (const auto& [id, connection] : connections_)
+      if (connection.state == State::reading && (!oldest || id < *oldest)) oldest = id;
+    if (!oldest) return false;
+    drop(*oldest);
+    return true;
   }
 
   // The executor holds one watch per descriptor: the connection's earlier watch ends before the
@@ -233,7 +260,11 @@ class Loop {
     ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
     if (n <= 0) return drop(id);  // the peer ended before a whole request, or an error
-    progressed(id, c);
+    if (!c.started) {
+      // From its first byte the request has the deadline to be whole, however it trickles in.
+      c.started = true;
+      progressed(id, c);
+    }
     auto parsed = c.reader.append(std::string_view(buffer, static_cast<std::size_t>(n)));
     if (!parsed) {
       if (c.reader.size() > bufferLimit) drop(id);
@@ -248,7 +279,8 @@ class Loop {
       slot->connection = id;
       core_.handler(std::move(*request), [slot](TabPageServer::Response response) { slot->give(std::move(response)); });
     } else {
-      answer(id, c, TabPageServer::Response::forbidden());
+      const bool unreadable = std::get<HTTPParser::Refused>(parsed->value).status == 400;
+      answer(id, c, unreadable ? TabPageServer::Response::badRequest() : TabPageServer::Response::forbidden());
     }
   }
 

@@ -58,15 +58,19 @@ class Process {
     args.push_back(nullptr);
     if (::posix_spawn(&pid_, args[0], nullptr, nullptr, args.data(), environ) != 0) pid_ = -1;
   }
-  ~Process() {
+  ~Process() { kill(); }
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  // Kills it and waits for its end.
+  void kill() {
     if (pid_ > 0 && !status_) {
       ::kill(pid_, SIGKILL);
       int status = 0;
       ::waitpid(pid_, &status, 0);
+      status_ = 100 + SIGKILL;
     }
   }
-  Process(const Process&) = delete;
-  Process& operator=(const Process&) = delete;
 
   // The exit status once it ended (100 + the signal when killed); none while it runs.
   std::optional<int> status() {
@@ -87,9 +91,6 @@ class BrowserHostFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
-    ::mkdir((folder / "applications").c_str(), 0755);
-    std::ofstream(folder / "applications/chromium.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Chromium\nExec=chromium %U\n";
     auto socketFolder = vossa::platform::runtimeFolder();
     ASSERT_TRUE(socketFolder) << socketFolder.error();
     options.socketPath = *socketFolder + "/browsers.sock";
@@ -97,8 +98,8 @@ class BrowserHostFixture : public ::testing::Test {
     options.configHome = folder / "config";
     options.hostProgram = VOSSA_BROWSER_HOST;
     options.realTimeLimit = 120;  // the deadline runs on the executor's virtual clock
-    options.directory = std::make_shared<vossa::platform::ApplicationDirectory>(
-        std::vector<std::string>{folder / "applications"}, "C");
+    // The fake browser stands for Chromium's installed executable.
+    options.browserExecutables = {{chromiumID, VOSSA_FAKE_BROWSER}};
   }
   void TearDown() override {
     host.reset();

@@ -11,6 +11,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
 using namespace browserhost;
 using vossa::blocking::BrowserScripting;
 using vossa::blocking::KnownBrowser;
@@ -77,19 +82,86 @@ TEST_F(HostProgram, EndsWithStatus1OnABadFrameFromTheBrowserAndRelaysNothingOfIt
 
 // ---- Who may connect ---------------------------------------------------------------------------
 
-TEST_F(HostProgram, IsRefusedUnlessItsParentIsACoveredBrowser) {
+TEST_F(HostProgram, IsTakenOnlyWhenItsParentRunsAnInstalledBrowsersExecutable) {
+  // A copy of the browser's program under a path of its own, and Python that names itself "chromium".
+  const std::string copy = folder / "copy/chromium";
+  std::filesystem::create_directories(folder / "copy");
+  std::filesystem::copy_file(VOSSA_FAKE_BROWSER, copy);
+  const std::string python = std::filesystem::canonical("/usr/bin/python3");
+  const std::string renamed =
+      "import ctypes, subprocess, sys\n"
+      "ctypes.CDLL(None).prctl(15, b'chromium', 0, 0, 0)\n"  // PR_SET_NAME
+      "sys.exit(subprocess.call([sys.argv[1]], stdin=subprocess.DEVNULL))\n";
+  const std::string state = stateFile;
+  std::ofstream(state) << R"({"windows":[{"url":"https://a.example/"}],"answers":"normal"})";
+  struct Case {
+    const char* name;
+    std::vector<std::string> parent;  // runs the host as its child
+    std::vector<ExtensionScriptHost::BrowserExecutable> installed;
+    std::string refusal;  // empty when the connection is taken as Chromium's
+  };
+  const Case cases[] = {
+      {"Chromium itself", {VOSSA_FAKE_BROWSER, "--host", VOSSA_BROWSER_HOST, "--state", state}, {{chromiumID, VOSSA_FAKE_BROWSER}}, ""},
+      {"Python renamed chromium", {python, "-c", renamed, VOSSA_BROWSER_HOST}, {{chromiumID, VOSSA_FAKE_BROWSER}},
+       "started by chromium (" + python + ")"},
+      // bash runs the host as its child (the "; exit" keeps bash from replacing itself with it).
+      {"bash", {"/bin/bash", "-c", "\"$0\" < /dev/null; exit $?", VOSSA_BROWSER_HOST}, {{chromiumID, VOSSA_FAKE_BROWSER}},
+       "started by bash (" + std::filesystem::canonical("/bin/bash").string() + ")"},
+      {"a copy of Chromium elsewhere", {copy, "--host", VOSSA_BROWSER_HOST, "--state", state}, {{chromiumID, VOSSA_FAKE_BROWSER}},
+       "started by chromium (" + copy + ")"},
+      {"that copy where a browser is installed", {copy, "--host", VOSSA_BROWSER_HOST, "--state", state},
+       {{"com.brave.Browser", "/nonexistent/brave"}, {chromiumID, copy}}, ""},
+      {"an installed browser outside the covered family", {copy, "--host", VOSSA_BROWSER_HOST, "--state", state},
+       {{"org.mozilla.firefox", copy}}, "started by chromium (" + copy + ")"},
+  };
+  for (const auto& c : cases) {
+    host.reset();
+    options.browserExecutables = c.installed;
+    startHost();
+    vossa::LogCapture log;
+    auto& parent = spawn(c.parent);
+    if (c.refusal.empty()) {
+      EXPECT_TRUE(vossa::testsupport::runUntil(executor, [&] { return !host->connectedBrowsers().empty(); })) << c.name;
+      EXPECT_EQ(host->connectedBrowsers(), std::vector<std::string>{chromiumID}) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(vossa::testsupport::runUntil(executor, [&] { return parent.status().has_value(); })) << c.name;
+    EXPECT_EQ(parent.status(), 0) << c.name << ": the host ends when the application closes it";
+    EXPECT_TRUE(log.contains("Refused a browser connection " + c.refusal + ", which is no installed covered browser"))
+        << c.name;
+    EXPECT_TRUE(host->connectedBrowsers().empty()) << c.name;
+  }
+}
+
+TEST_F(HostProgram, ASecondHostOfAConnectedBrowserStandsByWhileTheFirstAnswers) {
   startHost();
   vossa::LogCapture log;
-  // bash runs the host as its child (the "; exit" keeps bash from replacing itself with it).
-  auto& underBash = spawn({"/bin/bash", "-c", "\"$0\" < /dev/null; exit $?", VOSSA_BROWSER_HOST});
-  ASSERT_TRUE(vossa::testsupport::runUntil(executor, [&] { return underBash.status().has_value(); }));
-  EXPECT_EQ(underBash.status(), 0) << "the host ends when the application closes it";
-  EXPECT_TRUE(log.contains("Refused a browser connection started by bash, which is no covered browser"));
-  EXPECT_TRUE(host->connectedBrowsers().empty());
+  auto& first = startBrowser(R"([{"url":"https://example.com/"}])");
+  // Another process of the same browser, whose host connects later and would answer otherwise.
+  const std::string secondState = folder / "second-state.json";
+  std::ofstream(secondState) << R"({"windows":[{"url":"https://example.org/"}],"answers":"normal"})";
+  spawn({VOSSA_FAKE_BROWSER, "--host", VOSSA_BROWSER_HOST, "--state", secondState});
+  const auto connections = [&] {
+    int n = 0;
+    for (const auto& m : log.messages()) n += m == "Chromium connected" ? 1 : 0;
+    return n;
+  };
+  ASSERT_TRUE(vossa::testsupport::runUntil(executor, [&] { return connections() == 2; }));
+  for (int i = 0; i < 3; ++i) {
+    auto url = run(script(ScriptForm::Operation::activeTabURL));
+    ASSERT_TRUE(url) << "query " << i;
+    EXPECT_EQ(*url, std::optional<std::string>("https://example.com/")) << "query " << i;
+  }
+  EXPECT_EQ(readJSON(secondState).value("handled", 0), 0);
 
-  // The fake browser starts its host under the name "com.google.Chrome": the parent decides.
-  startBrowser(R"([{"url":"https://a.example/"}])");
-  EXPECT_EQ(host->connectedBrowsers(), std::vector<std::string>{chromiumID});
+  // Once the first is gone, the one standing by answers.
+  first.kill();
+  ASSERT_TRUE(vossa::testsupport::runUntil(executor, [&] {
+    return log.contains("Closed the connection of org.chromium.Chromium: the connection ended");
+  }));
+  auto url = run(script(ScriptForm::Operation::activeTabURL));
+  ASSERT_TRUE(url);
+  EXPECT_EQ(*url, std::optional<std::string>("https://example.org/"));
 }
 
 TEST_F(HostProgram, AConnectionThatSendsABadFrameIsClosedAndNoOtherOne) {

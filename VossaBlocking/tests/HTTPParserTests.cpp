@@ -33,6 +33,7 @@ HTTPParser::Parsed request(std::string method, std::string path, std::map<std::s
   return {Request{std::move(method), std::move(path), std::move(query), std::move(body)}};
 }
 const HTTPParser::Parsed refused{HTTPParser::Refused{}};
+const HTTPParser::Parsed badRequest{HTTPParser::Refused{400}};
 
 std::string get(const std::string& target, const std::string& headers = "Host: 127.0.0.1\r\n") {
   return "GET " + target + " HTTP/1.1\r\n" + headers + "\r\n";
@@ -126,7 +127,8 @@ TEST(HTTPParserTests, ContentLengthDecidesTheBody) {
       {head + "Content-Length: 5\r\nContent-Length: 2\r\n\r\nab", request("POST", "/event", {}, "ab")},
       {head + "Content-Length: 3x\r\n\r\nabc", request("POST", "/event")},  // unreadable counts as 0
       {head + "Content-Length: 0x10\r\n\r\n", request("POST", "/event")},
-      {head + "Content-Length: 99999999999999999999\r\n\r\n", request("POST", "/event")},
+      {head + "Content-Length: 99999999999999999999\r\n\r\n", badRequest},  // too large to read
+      {head + "Content-Length:  18446744073709551616 \r\n\r\nabc", badRequest},
       {head + "Content-Length: 9223372036854775807\r\n\r\nabc", std::nullopt},
       {head + "Content-Length: -1\r\n\r\n", refused},
       {head + "Content-Length: -9223372036854775808\r\n\r\nabc", refused},
@@ -188,6 +190,9 @@ TEST(HTTPParserTests, ResponsesOnTheWire) {
       {Response::forbidden(),
        "HTTP/1.1 403 Forbidden\r\nContent-Type: text/plain\r\nContent-Length: 9\r\nCache-Control: no-store\r\n"
        "Referrer-Policy: no-referrer\r\nX-Content-Type-Options: nosniff\r\nConnection: close\r\n\r\nForbidden"},
+      {Response::badRequest(),
+       "HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain\r\nContent-Length: 11\r\nCache-Control: no-store\r\n"
+       "Referrer-Policy: no-referrer\r\nX-Content-Type-Options: nosniff\r\nConnection: close\r\n\r\nBad request"},
       {Response::notFound(),
        "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\nContent-Length: 9\r\nCache-Control: no-store\r\n"
        "Referrer-Policy: no-referrer\r\nX-Content-Type-Options: nosniff\r\nConnection: close\r\n\r\nNot found"},

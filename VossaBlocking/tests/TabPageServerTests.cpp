@@ -12,15 +12,18 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -153,6 +156,8 @@ TEST_F(ServerFixture, RequestsUnderTheTokenReachTheHandlerAndOthersAreForbidden)
       {"\r\n" + get(t), Response::forbidden().serialized()},
       {"GET " + t + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX: \xC3\x28\r\n\r\n", Response::forbidden().serialized()},
       {"POST " + t + "/e HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: -1\r\n\r\n", Response::forbidden().serialized()},
+      {"POST " + t + "/e HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 18446744073709551617\r\n\r\n",
+       Response::badRequest().serialized()},
   };
   for (const auto& c : cases) EXPECT_EQ(exchange(port, {c.request}), c.answer) << c.request;
 
@@ -266,22 +271,57 @@ TEST_F(ServerFixture, AServerStartedAgainIgnoresRepliesFromItsEarlierRun) {
   EXPECT_EQ(later, ok("fresh"));
 }
 
-TEST_F(ServerFixture, AtMostTheConnectionLimitIsServedAtOnce) {
-  make(/*idleDeadline=*/60, /*maxConnections=*/64);
+TEST_F(ServerFixture, WhenFullTheConnectionWhoseRequestBeganFirstMakesRoom) {
+  make(/*idleDeadline=*/60, /*maxConnections=*/4);
+  hold = true;
   std::uint16_t port = start();
-  std::vector<int> idle;
-  for (int i = 0; i < 64; ++i) {
-    int fd = connectTo(port);
-    ASSERT_GE(fd, 0);
-    idle.push_back(fd);
+  const std::string t = "/" + server->token();
+  // One request held by the handler, then three connections that never finish theirs.
+  int held = connectTo(port);
+  ASSERT_GE(held, 0);
+  sendAll(held, get(t + "/held"));
+  ASSERT_TRUE(pumpUntil(executor, [&] { return heldCount() == 1; }));
+  {
+    std::lock_guard lock(mutex);
+    hold = false;
   }
-  // The 65th is closed without an answer, while the others stay open.
-  EXPECT_EQ(exchange(port, {get("/" + server->token())}), "");
-  sendAll(idle.front(), get("/" + server->token() + "/one"));
-  EXPECT_EQ(receiveAll(idle.front()), ok("path /one"));
-  for (int fd : idle) ::close(fd);
-  // Once they are gone, new connections are served again.
-  EXPECT_EQ(exchange(port, {get("/" + server->token() + "/two")}), ok("path /two"));
+  std::vector<int> slow;
+  for (int i = 0; i < 3; ++i) {
+    slow.push_back(connectTo(port));
+    ASSERT_GE(slow.back(), 0);
+    sendAll(slow.back(), "GET " + t);
+    std::this_thread::sleep_for(50ms);  // the server reads each before the next comes
+  }
+  // A new request pushes out the oldest unfinished one; the others and the held one stay.
+  EXPECT_EQ(exchange(port, {get(t + "/new")}), ok("path /new"));
+  pollfd closed{slow[0], POLLIN, 0};
+  ASSERT_EQ(::poll(&closed, 1, 10'000), 1) << "the oldest unfinished request was not closed";
+  EXPECT_EQ(receiveAll(slow[0]), "");
+  for (int i : {1, 2}) {
+    sendAll(slow[i], "/later HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_EQ(receiveAll(slow[i]), ok("path /later")) << i;
+  }
+  takeHeld(0)(Response::text("held", "text/plain"));
+  EXPECT_EQ(receiveAll(held), ok("held"));
+  for (int fd : slow) ::close(fd);
+  ::close(held);
+}
+
+TEST_F(ServerFixture, ARequestThatTricklesInIsClosedAtTheDeadlineFromItsFirstByte) {
+  make(/*idleDeadline=*/0.3);
+  std::uint16_t port = start();
+  const std::string request = get("/" + server->token() + "/slow");
+  int fd = connectTo(port);
+  ASSERT_GE(fd, 0);
+  // A byte every 50 ms, each far within the deadline, for ten deadlines in all.
+  for (std::size_t i = 0; i + 1 < request.size() && i < 60; ++i) {
+    sendAll(fd, request.substr(i, 1));
+    std::this_thread::sleep_for(50ms);
+  }
+  sendAll(fd, request.substr(std::min<std::size_t>(60, request.size() - 1)));
+  EXPECT_EQ(receiveAll(fd), "");
+  ::close(fd);
+  EXPECT_EQ(requestCount(), 0u);
 }
 
 TEST_F(ServerFixture, APeerThatLeavesWhileItsRequestIsHeldFreesItsPlace) {

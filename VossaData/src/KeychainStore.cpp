@@ -186,6 +186,7 @@ struct AccountView {
   enum class Kind {
     reachable,    // the account's items are below, or there are none and a default collection to add one to
     missing,      // no Secret Service, or neither an item nor a default collection: nowhere to keep the value
+    locked,       // the account's item, or without one the default collection, is locked
     unavailable,  // the keyring could not be asked, or did not answer in time
   };
   Kind kind = Kind::unavailable;
@@ -217,8 +218,10 @@ AccountView look(const std::string& name, const std::string& account, GCancellab
       view.kind = Kind::missing;
       return view;
     }
+    view.kind = secret_collection_get_locked(view.collection.get()) ? Kind::locked : Kind::reachable;
+    return view;
   }
-  view.kind = Kind::reachable;
+  view.kind = isLocked(view.items.front().get()) ? Kind::locked : Kind::reachable;
   return view;
 }
 
@@ -284,15 +287,14 @@ std::string KeychainStore::combined(std::string_view account, const std::optiona
   return later;
 }
 
-bool KeychainStore::keepInStandIn(const std::string& account, const std::string& bytes) {
+bool KeychainStore::keepInStandIn(const std::string& account, const std::string& bytes, std::string_view why) {
   if (auto error = standIn().write(account, bytes)) {
-    VOSSA_FILE::keyringLog().error("No keyring can keep the secure values, and neither can a private file: " +
-                                       error.message());
+    VOSSA_FILE::keyringLog().error(std::string(why) + ", and the secure values cannot be kept in a private file either: " +
+                                   error.message());
     return false;
   }
   if (!keptInStandIn_) {
-    VOSSA_FILE::keyringLog().info(
-        "No keyring can keep the secure values; they are kept in a private file until one can");
+    VOSSA_FILE::keyringLog().info(std::string(why) + "; the secure values are kept in a private file until it can take them");
     keptInStandIn_ = true;
   }
   return true;
@@ -315,6 +317,13 @@ SecureData KeychainStore::readData(std::string_view accountName) {
     if (keyring.kind == Kind::missing) {
       seenWithoutKeyring_.insert(account);
       return standIn().read(account);
+    }
+    if (keyring.kind == Kind::locked) {
+      // What was kept aside while it is locked counts; the keyring's own value waits for it.
+      SecureData file = standIn().read(account);
+      if (file.status != SecureReadStatus::found) return unavailable;
+      seenWithoutKeyring_.insert(account);
+      return file;
     }
     std::optional<std::string> stored;
     if (!keyring.items.empty()) {
@@ -355,6 +364,7 @@ bool KeychainStore::writeData(std::string_view accountName, const std::optional<
     AccountView keyring = look(service_, account, cancellable);
     if (keyring.kind == Kind::unavailable) return false;
     if (keyring.kind == Kind::missing) return keepInStandIn(account, *bytes);
+    if (keyring.kind == Kind::locked) return keepAsideWhileLocked(account, *bytes);
 
     std::string value = *bytes;
     SecureData file = standIn().read(account);
@@ -373,6 +383,24 @@ bool KeychainStore::writeData(std::string_view accountName, const std::optional<
     if (hasFile) standInMoved(account);
     seenWithoutKeyring_.erase(account);
     return true;
+  });
+}
+
+bool KeychainStore::keepAsideWhileLocked(const std::string& account, const std::string& bytes) {
+  // Joined with what was kept aside before, so that no value kept there is lost; the keyring's
+  // own value joins them once it is unlocked.
+  SecureData file = standIn().read(account);
+  const auto earlier = file.status == SecureReadStatus::found ? std::optional(std::move(file.bytes)) : std::nullopt;
+  if (!keepInStandIn(account, combined(account, earlier, bytes), "The keyring is locked")) return false;
+  seenWithoutKeyring_.insert(account);
+  return true;
+}
+
+void KeychainStore::keepWhileUnreadable(std::string_view accountName, const std::string& bytes) {
+  using namespace VOSSA_FILE;
+  const std::string account(accountName);
+  bounded<bool>(false, [&](GCancellable* cancellable) {
+    return look(service_, account, cancellable).kind == AccountView::Kind::locked && keepAsideWhileLocked(account, bytes);
   });
 }
 

@@ -38,7 +38,10 @@ void SecureStore::writeBytes(std::string_view account, std::optional<std::string
   if (bytes && isUnreadable(account)) {
     // The value being written may have been made from an empty read: look at what is stored first.
     SecureData stored = readData(account);
-    if (stored.status == SecureReadStatus::unavailable) return;  // never replace what could not be read
+    if (stored.status == SecureReadStatus::unavailable) {
+      keepWhileUnreadable(account, *bytes);  // never replace what could not be read
+      return;
+    }
     if (stored.status == SecureReadStatus::found && merge) {
       if (auto merged = merge(stored.bytes, *bytes)) bytes = std::move(*merged);
     }

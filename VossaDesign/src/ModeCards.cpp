@@ -8,7 +8,7 @@
 #include <VossaDesign/Switch.h>
 #include <VossaDesign/Typography.h>
 
-#include "RoleText.h"
+#include <VossaDesign/RoleText.h>
 
 #include <QApplication>
 #include <QEvent>

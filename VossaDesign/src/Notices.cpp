@@ -7,7 +7,7 @@
 #include <VossaDesign/Surfaces.h>
 #include <VossaDesign/Symbols.h>
 
-#include "RoleText.h"
+#include <VossaDesign/RoleText.h>
 
 #include <QEvent>
 #include <QFontMetricsF>

@@ -7,7 +7,7 @@
 #include <VossaDesign/Orb.h>
 #include <VossaDesign/Surfaces.h>
 
-#include "RoleText.h"
+#include <VossaDesign/RoleText.h>
 
 #include <QBoxLayout>
 #include <QPainter>

@@ -413,6 +413,10 @@ void ProgressRing::paint(QPainter& painter, const QRectF& square, double progres
   if (!(side > 0) || lw <= 0) return;
   const QRectF box = VOSSA_FILE::squareAround(square.center(), side);
   const QRectF circle = box.adjusted(lw / 2, lw / 2, -lw / 2, -lw / 2);
+  const double p = clampedProgress(progress);
+  if (radial_fill::strokeRing(painter, circle, lw, Palette::ringTrack.resolve(environment),
+                              Palette::ringProgress.resolve(environment), p))
+    return;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setBrush(Qt::NoBrush);
@@ -420,7 +424,6 @@ void ProgressRing::paint(QPainter& painter, const QRectF& square, double progres
   track.setMiterLimit(10);
   painter.setPen(track);
   painter.drawEllipse(circle);
-  const double p = clampedProgress(progress);
   if (p > 0) {
     QPen ring(Palette::ringProgress.resolve(environment), lw, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
     ring.setMiterLimit(10);

@@ -5,11 +5,28 @@
 
 #include <QEvent>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QStyle>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
 
 namespace vossa::design::role_label_detail {
+
+namespace {
+namespace VOSSA_FILE {
+
+// Qt draws glyphs this many device pixels tall or more as paths, filled afresh on every paint (and
+// handed to its thread pool when large) rather than from its glyph cache.
+constexpr double uncachedGlyphPixels = 64;
+
+bool whole(double v) { return std::abs(v - std::round(v)) < 1e-6; }
+
+}  // namespace VOSSA_FILE
+}  // namespace
 
 QFont defaultDesignFont(const TypeMetrics& m, std::optional<FontWeight> weight) {
   QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
@@ -82,6 +99,58 @@ bool RoleLabel::event(QEvent* e) {
       e->type() == QEvent::Show)
     apply();
   return QLabel::event(e);
+}
+
+void RoleLabel::paintEvent(QPaintEvent* event) {
+  using namespace VOSSA_FILE;
+  const QRect area = contentsRect();
+  QColor color = shownColor();
+  {
+    QPainter p(this);
+    const QTransform device = p.deviceTransform();
+    const double k = device.m11();
+    const int pixels = font().pixelSize() > 0 ? font().pixelSize() : QFontInfo(font()).pixelSize();
+    const QPointF origin = device.map(QPointF(area.topLeft()));
+    // Only a picture that lands whole on the device's pixels, unscaled, looks as the text would.
+    const bool pictured = !text().isEmpty() && !area.isEmpty() &&
+                          (keepsPicture_ || pixels * k >= uncachedGlyphPixels) && margin() == 0 && indent() <= 0 &&
+                          frameWidth() == 0 && p.paintEngine() &&
+                          p.paintEngine()->type() == QPaintEngine::Raster && device.type() <= QTransform::TxScale &&
+                          k > 0 && device.m22() == k && whole(origin.x()) && whole(origin.y()) &&
+                          whole(area.width() * k) && whole(area.height() * k);
+    if (pictured) {
+      // As QLabel draws a plain text without a buddy: its alignment (with the wrap and tab
+      // flags) in the text's direction, in the contents rectangle.
+      const Qt::LayoutDirection direction = text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+      const int flags = static_cast<int>(QStyle::visualAlignment(direction, alignment())) | Qt::TextExpandTabs |
+                        (wordWrap() ? Qt::TextWordWrap : 0) |
+                        (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+      const float opacity = color.alphaF();
+      color.setAlpha(255);
+      if (picture_.image.isNull() || picture_.text != text() || picture_.font != font() ||
+          picture_.color != color.rgba() || picture_.size != area.size() || picture_.flags != flags ||
+          picture_.scale != k) {
+        QImage image(static_cast<int>(std::lround(area.width() * k)), static_cast<int>(std::lround(area.height() * k)),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter ip(&image);
+        ip.scale(k, k);
+        ip.setFont(font());
+        ip.setPen(color);
+        ip.drawText(QRect(QPoint(0, 0), area.size()), flags, text());
+        ip.end();
+        picture_ = Picture{text(), font(), color.rgba(), area.size(), flags, k, std::move(image)};
+      }
+      // Drawn one to one onto the device's pixels, at the colour's own opacity.
+      p.setWorldTransform(device.inverted() * p.worldTransform());
+      p.setOpacity(p.opacity() * opacity);
+      p.drawImage(QPoint(static_cast<int>(std::lround(origin.x())), static_cast<int>(std::lround(origin.y()))),
+                  picture_.image);
+      return;
+    }
+  }
+  picture_ = Picture{};
+  QLabel::paintEvent(event);
 }
 
 }  // namespace vossa::design::role_label_detail

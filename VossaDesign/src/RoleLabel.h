@@ -10,7 +10,10 @@
 #include <VossaDesign/Palette.h>
 #include <VossaDesign/Typography.h>
 
+#include <QFont>
+#include <QImage>
 #include <QLabel>
+#include <QString>
 
 #include <optional>
 
@@ -26,6 +29,9 @@ class RoleLabel : public QLabel {
   void setRole(MacTypeRole role, std::optional<FontWeight> weight = std::nullopt);
   // The platform's default design at the role's size instead of the role's own family.
   void setDefaultDesign(bool on);
+  // Keeps the drawn text as a picture whatever its size (a label repainted often, around
+  // something animated); without it, only text of large glyphs is kept.
+  void setKeepsPicture(bool on) { keepsPicture_ = on; }
 
   const VossaColor& color() const { return color_; }
   // The colour the label draws its text in now.
@@ -33,15 +39,32 @@ class RoleLabel : public QLabel {
 
  protected:
   bool event(QEvent* event) override;
+  // Text of large glyphs (or any, see setKeepsPicture) is drawn from a picture kept while the
+  // text, font, colour and size stay.
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void apply();
+
+  // The label's text drawn in its colour at full opacity, as the label would draw it, in device
+  // pixels at one scale.
+  struct Picture {
+    QString text;
+    QFont font;
+    QRgb color = 0;
+    QSize size;
+    int flags = 0;
+    double scale = 0;
+    QImage image;
+  };
+  Picture picture_;
 
   MacTypeRole role_;
   std::optional<FontWeight> weight_;
   VossaColor color_;
   double opacity_ = 1;
   bool defaultDesign_ = false;
+  bool keepsPicture_ = false;
 };
 
 // A role's metrics set in the platform's default design at the given weight (the role's own when

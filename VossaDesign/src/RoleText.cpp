@@ -1,4 +1,4 @@
-#include "RoleText.h"
+#include <VossaDesign/RoleText.h>
 
 #include <VossaDesign/AccessibleElement.h>
 #include <VossaDesign/Environment.h>

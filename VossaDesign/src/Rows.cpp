@@ -11,7 +11,7 @@
 #include <VossaDesign/Symbols.h>
 #include <VossaDesign/Typography.h>
 
-#include "RoleText.h"
+#include <VossaDesign/RoleText.h>
 
 #include <QAccessible>
 #include <QBoxLayout>
@@ -200,17 +200,22 @@ void AppIconView::paint(QPainter& painter, const QRectF& frame, const AppIcon& i
       painter.drawPixmap(frame, shown, QRectF(QPointF(0, 0), QSizeF(shown.size())));
     }
   } else {
-    const double side = std::min(frame.width(), frame.height());
-    QPainterPathStroker stroker;
-    stroker.setWidth(lineWidth);
-    stroker.setCapStyle(Qt::FlatCap);
-    stroker.setJoinStyle(Qt::MiterJoin);
-    stroker.setDashPattern(QList<qreal>{dash / lineWidth, gap / lineWidth});  // in line widths
-    const QPainterPath outline = stroker.createStroke(CardShape(side * cornerRatio).inset(lineWidth / 2).path(frame));
+    const Placeholder look = placeholder(frame, e);
+    QPainterPathStroker stroker(look.pen);
+    const double width = look.pen.widthF();
+    const QPainterPath outline = stroker.createStroke(CardShape(look.radius).inset(width / 2).path(look.rect));
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.fillPath(outline, Palette::textSecondary.resolve(e));
+    painter.fillPath(outline, look.pen.brush());
   }
   painter.restore();
+}
+
+AppIconView::Placeholder AppIconView::placeholder(const QRectF& frame, const EnvironmentValues& e) {
+  const double side = std::max(0.0, std::min(frame.width(), frame.height()));
+  QPen pen(QBrush(Palette::textSecondary.resolve(e)), lineWidth, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+  pen.setDashPattern(QList<qreal>{dash / lineWidth, gap / lineWidth});
+  pen.setMiterLimit(miterLimit);
+  return Placeholder{frame, side * cornerRatio, pen};
 }
 
 AppIconView::AppIconView(Value value, QWidget* parent) : QWidget(parent), value_(std::move(value)) {

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 namespace vossa::design {
@@ -287,7 +288,7 @@ QImage DropShadows::shadowOf(const QImage& image, double sigmaPixels, const QCol
 }
 
 void DropShadows::paint(QPainter& painter, const QRectF& bounds, std::span<const ShadowLayer> layers,
-                        const std::function<void(QPainter&)>& content) {
+                        const std::function<void(QPainter&)>& content, std::optional<AlikeRows> alike) {
   if (layers.empty()) {
     content(painter);
     return;
@@ -319,8 +320,8 @@ void DropShadows::paint(QPainter& painter, const QRectF& bounds, std::span<const
   const bool aligned = transform.type() <= QTransform::TxScale && transform.m11() == transform.m22() &&
                        scale == std::round(scale) && std::abs(originY - std::round(originY)) < 1e-6;
   const int bandRows = aligned ? 128 : h;
-  for (int top = 0; top < h; top += bandRows) {
-    const int bottom = std::min(h, top + bandRows);
+  // The picture's rows [top, bottom).
+  const auto band = [&](int top, int bottom) {
     const int from = std::max(0, top - halo), to = std::min(h, bottom + halo);
     QImage group(w, to - from, QImage::Format_ARGB32_Premultiplied);
     group.setDevicePixelRatio(scale);
@@ -342,10 +343,33 @@ void DropShadows::paint(QPainter& painter, const QRectF& bounds, std::span<const
       c.end();
       group = std::move(combined);
     }
-    QImage band = group.copy(0, top - from, w, bottom - top);
-    band.setDevicePixelRatio(scale);
-    painter.drawImage(QPointF(area.left(), area.top() + top / scale), band);
+    QImage rows = group.copy(0, top - from, w, bottom - top);
+    rows.setDevicePixelRatio(scale);
+    return rows;
+  };
+  const auto lay = [&](int top, const QImage& rows) {
+    painter.drawImage(QPointF(area.left(), area.top() + top / scale), rows);
+  };
+  // Rows whose content and that of the `halo` rows either side are all alike come out alike: one
+  // of them is worked out and laid down for all (a pixel inside the content's alike rows, clear
+  // of their first and last pixel rows, which may be partly covered).
+  int middleTop = h, middleBottom = h;
+  if (aligned && alike) {
+    middleTop = std::max(0, static_cast<int>(std::ceil((alike->top - area.top()) * scale)) + 1 + halo);
+    middleBottom = std::min(h, static_cast<int>(std::floor((alike->bottom - area.top()) * scale)) - 1 - halo);
+    if (middleBottom - middleTop < 2 * bandRows) middleTop = middleBottom = h;
   }
+  for (int top = 0; top < middleTop; top += bandRows) lay(top, band(top, std::min(middleTop, top + bandRows)));
+  if (middleTop < middleBottom) {
+    const QImage row = band(middleTop, middleTop + 1);
+    QImage rows(w, bandRows, QImage::Format_ARGB32_Premultiplied);
+    rows.setDevicePixelRatio(scale);
+    for (int y = 0; y < bandRows; ++y)
+      std::memcpy(rows.scanLine(y), row.constScanLine(0), static_cast<std::size_t>(w) * sizeof(QRgb));
+    for (int top = middleTop; top < middleBottom; top += bandRows)
+      lay(top, top + bandRows <= middleBottom ? rows : rows.copy(0, 0, w, middleBottom - top));
+  }
+  for (int top = middleBottom; top < h; top += bandRows) lay(top, band(top, std::min(h, top + bandRows)));
 }
 
 double deviceScale(const QPainter& painter) {
@@ -400,11 +424,19 @@ double CardBackground::topLightDepth(double height, double radius) {
 void CardBackground::paint(QPainter& painter, const QRectF& rect, const QBrush& fill, double radius, LitEdge edge,
                            const EnvironmentValues& environment) {
   const CardLayers parts = layers(edge, environment);
+  // Between its corners and below its top light, a card of one colour is alike from row to row.
+  std::optional<DropShadows::AlikeRows> alike;
+  if (fill.style() == Qt::SolidPattern) {
+    const CardShape::Geometry g = CardShape(radius).geometry(rect);
+    const double corner = g.capsule ? g.cornerRadius : VOSSA_FILE::cornerReach * g.cornerRadius;
+    alike = DropShadows::AlikeRows{g.rect.top() + std::max(corner, topLightDepth(rect.height(), radius)),
+                                   g.rect.bottom() - corner};
+  }
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
-  DropShadows::paint(painter, rect, parts.dropShadows, [&](QPainter& p) {
-    VOSSA_FILE::drawCardGroup(p, rect, fill, radius, edge, parts, environment);
-  });
+  DropShadows::paint(
+      painter, rect, parts.dropShadows,
+      [&](QPainter& p) { VOSSA_FILE::drawCardGroup(p, rect, fill, radius, edge, parts, environment); }, alike);
   painter.restore();
 }
 

@@ -479,6 +479,8 @@ VeilPlayer::VeilPlayer(Value value, QWidget* parent) : QWidget(parent), value_(s
   column->addWidget(caption_);
   column->addWidget(statusHolder_);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  // The texts are repainted with the orb breathing under them: each keeps its drawn picture.
+  for (RoleLabel* text : {cue_, caption_, static_cast<RoleLabel*>(status_->textLabel())}) text->setKeepsPicture(true);
   applyScale();
   set(value_);
 }

@@ -6,7 +6,7 @@
 #include <VossaDesign/Palette.h>
 #include <VossaDesign/Switch.h>
 
-#include "../src/RoleText.h"
+#include <VossaDesign/RoleText.h>
 #include "ComponentTesting.h"
 
 #include <QAbstractButton>

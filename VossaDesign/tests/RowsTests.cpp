@@ -11,7 +11,7 @@
 #include <VossaDesign/Surfaces.h>
 #include <VossaDesign/Switch.h>
 
-#include "../src/RoleText.h"
+#include <VossaDesign/RoleText.h>
 #include "ComponentTesting.h"
 
 #include <QAccessible>

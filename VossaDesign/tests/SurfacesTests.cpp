@@ -3,7 +3,11 @@
 #include <VossaDesign/Surfaces.h>
 #include <VossaDesign/Tokens.h>
 
+#include "ComponentTesting.h"
+
+#include <QBrush>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -12,12 +16,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <vector>
 
 namespace vossa::design {
 namespace {
 namespace VOSSA_FILE {
+
+using testing_support::largestDifference;
 
 EnvironmentValues appearance(bool dark, bool contrast = false) {
   EnvironmentValues e;
@@ -123,15 +130,6 @@ QImage plainShadow(const QImage& image, double sigma, const QColor& color) {
   return out;
 }
 
-int largestDifference(const QImage& a, const QImage& b) {
-  int largest = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x)
-      for (int shift : {0, 8, 16, 24})
-        largest = std::max(largest, std::abs(int((a.pixel(x, y) >> shift) & 0xFF) - int((b.pixel(x, y) >> shift) & 0xFF)));
-  return largest;
-}
-
 // Shadows are worked out only near changes and in bands of rows: the result must stay the plain
 // gaussian of the whole picture, over flat runs, edges, a shape cut off by the picture's edge and
 // a band's seams.
@@ -171,6 +169,57 @@ TEST(DropShadows, TheShadowIsThePlainBlurOfTheWholePictureWhateverItsHeight) {
   const QImage plain = drawn(0);
   EXPECT_GT(qAlpha(plain.pixel(80, 2 * 444 + 6)), 0);  // a shadow below the card
   for (double room : {25.0, 30.5}) EXPECT_EQ(largestDifference(drawn(room), plain), 0) << room;
+}
+
+// Rows alike in the content come out alike: worked out once, the picture stays the one made row
+// by row, whatever the card's height, radius, edge and scale.
+TEST(DropShadows, ACardsAlikeRowsAreWorkedOutOnceAndLookTheSame) {
+  struct Card {
+    const char* name;
+    QRectF rect;
+    double radius;
+    LitEdge edge;
+    double dpr;
+  };
+  const Card cards[] = {
+      {"tall, resting, 2x", QRectF(12, 30.5, 300, 700), 16, LitEdge::resting, 2},
+      {"tall, active, 1x", QRectF(10, 10, 200, 600), 22, LitEdge::active, 1},
+      {"a capsule", QRectF(10, 20, 60, 800), 999, LitEdge::active, 2},
+      {"too short for alike rows", QRectF(10, 20, 200, 60), 16, LitEdge::resting, 2},
+  };
+  const EnvironmentValues light = appearance(false);
+  const QColor fill = Palette::surface1.resolve(light);
+  for (const Card& c : cards) {
+    SCOPED_TRACE(c.name);
+    const auto drawn = [&](const std::function<void(QPainter&)>& paint) {
+      QImage image(static_cast<int>(340 * c.dpr), static_cast<int>(860 * c.dpr), QImage::Format_ARGB32_Premultiplied);
+      image.setDevicePixelRatio(c.dpr);
+      image.fill(Qt::transparent);
+      QPainter p(&image);
+      paint(p);
+      return image;
+    };
+    const QImage card = drawn([&](QPainter& p) { CardBackground::paint(p, c.rect, fill, c.radius, c.edge, light); });
+    // The same colour as a gradient: a card that cannot tell its rows are alike. Qt blends a
+    // gradient's pixels a level apart from a plain colour's at most.
+    QLinearGradient same(0, 0, 0, 1);
+    same.setColorAt(0, fill);
+    same.setColorAt(1, fill);
+    const QImage rowByRow =
+        drawn([&](QPainter& p) { CardBackground::paint(p, c.rect, QBrush(same), c.radius, c.edge, light); });
+    EXPECT_LE(largestDifference(card, rowByRow), 1);
+    EXPECT_GT(qAlpha(card.pixel(static_cast<int>(c.rect.center().x() * c.dpr),
+                                static_cast<int>((c.rect.bottom() + 2) * c.dpr))),
+              0);  // the shadow below
+
+    // Told of alike rows or not, the shadows' picture is the same to the level.
+    const ShadowLayer layers[] = {{false, 0, 3, 6, 0, RGBA::hex(0x262236, 0.3)}};
+    const auto content = [&](QPainter& p) { CardBackground::paint(p, c.rect, fill, c.radius, LitEdge::none, light); };
+    const DropShadows::AlikeRows alike{c.rect.top() + 1.6 * std::min(c.radius, c.rect.width() / 2),
+                                       c.rect.bottom() - 1.6 * std::min(c.radius, c.rect.width() / 2)};
+    EXPECT_EQ(drawn([&](QPainter& p) { DropShadows::paint(p, c.rect, layers, content, alike); }),
+              drawn([&](QPainter& p) { DropShadows::paint(p, c.rect, layers, content); }));
+  }
 }
 
 TEST(Surfaces, HairlineAndFocusRingSitWhereTheyShould) {

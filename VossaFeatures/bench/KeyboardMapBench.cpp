@@ -3,19 +3,17 @@
 // (three runs of three cards). Goal: under 50 ms (median).
 // Measured: build-release/bench/VossaFeaturesBench --benchmark_filter=KeyboardMap
 
+#include <BenchApplication.h>
+
 #include <VossaFeatures/KeyboardMapView.h>
 
 #include <VossaAppCoreTestKit/AppModelKit.h>
-
-#include <VossaDesign/Environment.h>
-#include <VossaDesign/LanguageType.h>
 
 #include <QApplication>
 #include <QImage>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -23,35 +21,15 @@ namespace VOSSA_FILE {
 
 using namespace vossa;
 
-// One application object for the process, on the offscreen platform, with the design's faces.
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "VossaFeaturesBench";
-  static char* argv[] = {name, nullptr};
-  static const bool made = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    new QApplication(argc, argv);
-    design::registerSystemFonts();
-    return true;
-  }();
-  (void)made;
-}
-
 void BM_KeyboardMapBuildAndFirstPaint1180x900(benchmark::State& state) {
-  ensureApplication();
+  design::bench::ensureApplication();
   appcore::modeltest::AppModelKit kit;
   appcore::AppModel model(kit.environment(), kit.exec);
   for (auto _ : state) {
-    auto window = std::make_unique<QWidget>();
-    window->setAttribute(Qt::WA_DontShowOnScreen);
-    design::setVossaSystemTextScale(window.get(), 1.0);
-    window->resize(1180, 900);
+    auto window = design::bench::hiddenWindow({1180, 900});
     auto* view = new features::KeyboardMapView(model, window.get());
     view->setGeometry(0, 0, 1180, 900);
-    window->show();
-    QImage image(window->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    window->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QImage image = design::bench::firstFrame(*window);
     benchmark::DoNotOptimize(image.constBits());
     state.PauseTiming();
     if (view->columnCount() != 3) state.SkipWithError("the map does not show three columns");

@@ -40,7 +40,6 @@ void addEntries(QMenu& menu, const std::vector<MenuEntry>& entries, const Config
 }  // namespace
 
 QKeySequence shortcut(const MenuKey& key) {
-  using blocking::ModifierFlags;
   if (key.key.size() != 1) return {};
   const unsigned char c = static_cast<unsigned char>(key.key[0]);
   int qtKey = 0;
@@ -52,12 +51,17 @@ QKeySequence shortcut(const MenuKey& key) {
     qtKey = c;  // Qt names printable ASCII keys by their code ('0' is Key_0, ',' is Key_Comma)
   else
     return {};
+  return QKeySequence(QKeyCombination(qtModifiers(key.modifiers), static_cast<Qt::Key>(qtKey)));
+}
+
+Qt::KeyboardModifiers qtModifiers(blocking::ModifierFlags flags) {
+  using blocking::ModifierFlags;
   Qt::KeyboardModifiers modifiers;
-  if (blocking::contains(key.modifiers, ModifierFlags::command)) modifiers |= Qt::ControlModifier;
-  if (blocking::contains(key.modifiers, ModifierFlags::control)) modifiers |= Qt::MetaModifier;
-  if (blocking::contains(key.modifiers, ModifierFlags::option)) modifiers |= Qt::AltModifier;
-  if (blocking::contains(key.modifiers, ModifierFlags::shift)) modifiers |= Qt::ShiftModifier;
-  return QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(qtKey)));
+  if (blocking::contains(flags, ModifierFlags::command)) modifiers |= Qt::ControlModifier;
+  if (blocking::contains(flags, ModifierFlags::control)) modifiers |= Qt::MetaModifier;
+  if (blocking::contains(flags, ModifierFlags::option)) modifiers |= Qt::AltModifier;
+  if (blocking::contains(flags, ModifierFlags::shift)) modifiers |= Qt::ShiftModifier;
+  return modifiers;
 }
 
 void setItem(QAction& action, const std::string& title, const std::optional<MenuKey>& key) {

@@ -3,6 +3,8 @@
 
 #include <VossaFeatures/NativeControls.h>
 
+#include "ControlPicture.h"
+
 #include <VossaDesign/AccessibleElement.h>
 #include <VossaDesign/Palette.h>
 #include <VossaDesign/PlainText.h>
@@ -45,11 +47,7 @@ namespace {
 namespace VOSSA_FILE {
 
 QFont calloutFont(const EnvironmentValues& e, FontWeight weight) {
-  return design::metrics(design::MacTypeRole::callout, e.vossaBiggerText, e.vossaSystemTextScale).font(weight);
-}
-
-QSize ceilSize(const QSizeF& size) {
-  return QSize(static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height())));
+  return controlFont(design::MacTypeRole::callout, e, weight);
 }
 
 // The least height of a native segment for a control size.
@@ -62,61 +60,6 @@ int controlHeight(ControlSize size) {
     case ControlSize::large: return static_cast<int>(Space::macControlLarge);
   }
   return static_cast<int>(Space::macControlRegular);
-}
-
-// A custom form: a picture of the control at its look's size. It takes no focus and handles no
-// input, so clicks, keys and the wheel do nothing here and pass on as over any picture.
-class Picture final : public QWidget {
- public:
-  using Size = std::function<QSizeF()>;
-  using Paint = std::function<void(QPainter&, QPointF origin)>;
-
-  Picture(Size size, Paint paint, QWidget* parent) : QWidget(parent), size_(std::move(size)), paint_(std::move(paint)) {
-    setFocusPolicy(Qt::NoFocus);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  }
-
-  // Its look changed: a new size and a new picture.
-  void refresh() {
-    updateGeometry();
-    update();
-  }
-
-  QSize sizeHint() const override { return ceilSize(size_()); }
-  QSize minimumSizeHint() const override { return sizeHint(); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    paint_(painter, QPointF(0, (height() - size_().height()) / 2));
-  }
-
- private:
-  Size size_;
-  Paint paint_;
-};
-
-// A chooser's custom form: the picture of its look.
-template <class Chooser>
-Picture* pictureOf(Chooser* chooser) {
-  return new Picture([chooser] { return chooser->look().size; },
-                     [chooser](QPainter& painter, QPointF origin) {
-                       chooser->look().paint(painter, origin, design::environment(chooser));
-                     },
-                     chooser);
-}
-
-// A chooser's form: its native control (a `Native` made for the chooser) or its picture.
-template <class Native, class Chooser>
-QWidget* formOf(Chooser* chooser, PairedControl::Form form) {
-  if (form == PairedControl::Form::native) return new Native(chooser, chooser);
-  return pictureOf(chooser);
-}
-
-void describePicture(QWidget* picture, const QString& label, const std::optional<QString>& value) {
-  design::AccessibleElement element = design::AccessibleElement::ignoringChildren(label);
-  element.value = value;
-  design::setAccessibleElement(picture, element);
 }
 
 // ---- Segmented picker
@@ -318,6 +261,7 @@ class NativeMenuButton final : public QToolButton {
         action->setSeparator(true);
       } else {
         design::PlainText::setActionText(action, value.items[i].title);
+        action->setEnabled(value.items[i].isEnabled);
         VossaMenuButton* holder = holder_;
         // Run once the menu has closed and finished its own handling.
         connect(action, &QAction::triggered, holder, [holder, i] {
@@ -487,7 +431,7 @@ void SegmentedPicker::syncForm(QWidget* form) {
   using namespace VOSSA_FILE;
   if (auto* segments = dynamic_cast<NativeSegments*>(form)) {
     segments->sync();
-  } else if (auto* picture = dynamic_cast<Picture*>(form)) {
+  } else if (auto* picture = dynamic_cast<ControlPicture*>(form)) {
     const std::optional<int> chosen = state_.firstMatch();
     describePicture(picture, state_.label,
                     chosen ? std::optional<QString>(state_.titles[static_cast<std::size_t>(*chosen)]) : std::nullopt);
@@ -521,7 +465,7 @@ void PopUpPicker::syncForm(QWidget* form) {
   design::setAccessibleElement(this, design::AccessibleElement::container(state_.label));
   if (auto* popUp = dynamic_cast<NativePopUp*>(form)) {
     popUp->sync();
-  } else if (auto* picture = dynamic_cast<Picture*>(form)) {
+  } else if (auto* picture = dynamic_cast<ControlPicture*>(form)) {
     describePicture(picture, state_.label, look().title);
     picture->refresh();
   }
@@ -529,41 +473,27 @@ void PopUpPicker::syncForm(QWidget* form) {
 
 // ---- Menu button
 
-VossaMenuButton::VossaMenuButton(Value value, QWidget* parent) : PairedControl(parent), value_(std::move(value)) {
-  applyForm();
-}
-
-void VossaMenuButton::set(Value value) {
-  value_ = std::move(value);
-  syncForm(formWidget());
-}
+VossaMenuButton::VossaMenuButton(Value value, QWidget* parent) : ValueControl(std::move(value), parent) { applyForm(); }
 
 MenuButtonLook VossaMenuButton::look() const {
-  return MenuButtonLook::make(value_.label, isEnabled(), design::environment(this));
+  return MenuButtonLook::make(value().label, isEnabled(), design::environment(this));
 }
 
-QWidget* VossaMenuButton::makeForm(Form form) {
-  using namespace VOSSA_FILE;
-  QWidget* made = formOf<NativeMenuButton>(this, form);
-  syncForm(made);
-  return made;
-}
-
-void VossaMenuButton::environmentChanged() { syncForm(formWidget()); }
+QWidget* VossaMenuButton::makeBareForm(Form form) { return formOf<VOSSA_FILE::NativeMenuButton>(this, form); }
 
 void VossaMenuButton::syncForm(QWidget* form) {
   using namespace VOSSA_FILE;
   if (auto* button = dynamic_cast<NativeMenuButton*>(form)) {
     button->sync();
-  } else if (auto* picture = dynamic_cast<Picture*>(form)) {
-    describePicture(picture, value_.label, std::nullopt);
+  } else if (auto* picture = dynamic_cast<ControlPicture*>(form)) {
+    describePicture(picture, value().label, std::nullopt);
     picture->refresh();
   }
 }
 
 void VossaMenuButton::run(std::size_t index) {
-  if (index >= value_.items.size()) return;
-  const std::function<void()> action = value_.items[index].action;  // a copy: the caller may redraw or remove us
+  if (index >= value().items.size() || !value().items[index].isEnabled) return;
+  const std::function<void()> action = value().items[index].action;  // a copy: the caller may redraw or remove us
   if (action) action();
 }
 

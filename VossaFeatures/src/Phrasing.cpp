@@ -94,12 +94,12 @@ std::array<Phrasing::DayLabel, 7> Phrasing::weekdays() const {
 std::string Phrasing::hours(const domain::Schedule::Window& window) const {
   const auto* range = window.asRange();
   if (range == nullptr) return VOSSA_FILE::Copy::Blocks::allDay();
+  return VOSSA_FILE::Copy::Today::span(clockTime(range->start), clockTime(range->end));
+}
+
+std::string Phrasing::clockTime(const domain::TimeOfDay& time) const {
   const appcore::AppModel& m = model();
-  const Calendar calendar = m.env().calendar();
-  const Locale interface = locale();
-  const Date today = m.now->wall;
-  return VOSSA_FILE::Copy::Today::span(VOSSA_FILE::clockTime(range->start, today, calendar, interface),
-                                       VOSSA_FILE::clockTime(range->end, today, calendar, interface));
+  return VOSSA_FILE::clockTime(time, m.now->wall, m.env().calendar(), locale());
 }
 
 std::string Phrasing::blockSummary(const domain::Block& block) const {

@@ -2,25 +2,37 @@
 // appearance, written to review/native-controls.png for a person to look at.
 
 #include <VossaFeatures/NativeControls.h>
+#include <VossaFeatures/WindowStandIn.h>
 
 #include <DomainModel/Insights.h>
+#include <Foundation/Calendar.h>
+#include <Foundation/Locale.h>
+#include <VossaAppCore/CalendarSource.h>
 #include <VossaDesign/Palette.h>
 #include <VossaDesign/PlainText.h>
 #include <VossaDesign/Surfaces.h>
 #include <VossaDesign/Typography.h>
 
+#include <ComponentTesting.h>
+
 #include <QApplication>
-#include <QDir>
 #include <QGridLayout>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPen>
+#include <QPixmap>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <support/Calendars.h>
+#include <support/ReviewPictures.h>
 
 using namespace vossa::features;
 namespace design = vossa::design;
@@ -29,17 +41,9 @@ using vossa::domain::InsightsRange;
 namespace {
 namespace VOSSA_FILE {
 
-constexpr int scale = 2;
+using featuretest::caption;
 
-QLabel* caption(const QString& text, const design::VossaColor& color, bool dark, design::MacTypeRole role) {
-  auto* label = new QLabel;
-  design::PlainText::setLabel(label, text);
-  design::vossaFont(label, role);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color.color(dark, false, false));
-  label->setPalette(palette);
-  return label;
-}
+constexpr int scale = 2;
 
 // Lines of text for the scroll containers to hold.
 std::unique_ptr<QWidget> lines(int count, bool dark) {
@@ -75,6 +79,41 @@ class Box final : public QWidget {
  private:
   QSize size_;
 };
+
+// A widget with room around it, for a focus ring to show.
+QWidget* padded(QWidget* inside, int width = 0) {
+  auto* room = new QWidget;
+  auto* column = new QVBoxLayout(room);
+  column->setContentsMargins(6, 6, 6, 6);
+  if (width > 0) inside->setFixedWidth(width);
+  column->addWidget(inside);
+  return room;
+}
+
+// A toolbar button as the section toolbar makes one: the "plus" drawn as its icon, or a ring
+// beside its text.
+QToolButton* toolbarButton(bool withText) {
+  auto* button = new QToolButton;
+  QPixmap icon(26, 26);
+  icon.setDevicePixelRatio(2);
+  icon.fill(Qt::transparent);
+  {
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 1.5, Qt::SolidLine, Qt::RoundCap));
+    if (withText) {
+      painter.drawArc(QRectF(1, 1, 11, 11), 90 * 16, -288 * 16);
+    } else {
+      painter.drawLine(QPointF(6.5, 1.5), QPointF(6.5, 11.5));
+      painter.drawLine(QPointF(1.5, 6.5), QPointF(11.5, 6.5));
+    }
+  }
+  button->setIcon(QIcon(icon));
+  button->setIconSize(QSize(13, 13));
+  button->setToolButtonStyle(withText ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+  button->setText(withText ? "Focus now…" : "New Block");
+  return button;
+}
 
 struct Row {
   const char* name;
@@ -116,6 +155,48 @@ std::vector<Row> rows() {
          button->setEnabled(false);
          return button;
        }},
+      {"checkbox, on", [=](bool) { return new VossaCheckbox({noWrites(true), "Arrive with a breath"}); }},
+      {"checkbox, off", [=](bool) { return new VossaCheckbox({noWrites(false), "Arrive with a breath"}); }},
+      {"text field",
+       [=](bool) { return padded(new VossaTextField({"Name", "Name", noWrites(QString("Evenings")), false, [] {}}), 200); }},
+      {"text field, empty",
+       [=](bool) { return padded(new VossaTextField({"Name", "Block name", noWrites(QString()), false, [] {}}), 200); }},
+      {"text field, long, focus",
+       [=](bool) {
+         return padded(new VossaTextField(
+                           {"Name", "Name", noWrites(QString("Reading, writing & every site of the long afternoon")),
+                            true, [] {}}),
+                       200);
+       }},
+      {"capsule button", [](bool) { return new VossaCapsuleButton({"Add apps", [] {}}); }},
+      {"capsule button, disabled",
+       [](bool) {
+         auto* button = new VossaCapsuleButton({"Add apps", [] {}});
+         button->setEnabled(false);
+         return button;
+       }},
+      {"time field",
+       [=](bool) {
+         const vossa::Calendar berlin = vossa::testsupport::zonedCalendar("Europe/Berlin");
+         const vossa::Date start = *berlin.date(vossa::DateComponents{2026, 3, std::nullopt, 28, 21, 15, 0, std::nullopt});
+         return new VossaTimeField(
+             {"Starts", noWrites(start), "21:15"},
+             std::make_shared<vossa::appcore::FixedCalendarSource>(berlin, vossa::Locale("en_GB")));
+       }},
+      {"search stand-in, empty", [](bool) { return new SearchStandIn({""}); }},
+      {"search stand-in, text", [](bool) { return new SearchStandIn({"news & <b>mail</b>"}); }},
+      {"toolbar circle",
+       [](bool) {
+         QToolButton* button = toolbarButton(false);
+         new ToolbarCircleStandIn(button);
+         return padded(button);
+       }},
+      {"toolbar capsule",
+       [](bool) {
+         QToolButton* button = toolbarButton(true);
+         new ToolbarCapsuleStandIn(button);
+         return padded(button);
+       }},
       {"fit scroll, 8 lines",
        [](bool dark) { return new Box(QSize(200, 90), new FitScroll(lines(8, dark))); }},
       {"fit scroll, 2 lines",
@@ -131,17 +212,7 @@ std::vector<Row> rows() {
 
 // One appearance: a row per control, its native form beside its custom form.
 std::unique_ptr<QWidget> page(bool dark, std::vector<PairedControl*>& controls) {
-  auto root = std::make_unique<design::VossaBackground>();
-  root->setAttribute(Qt::WA_DontShowOnScreen);
-  design::setColorScheme(root.get(), dark ? design::ColorScheme::dark : design::ColorScheme::light);
-  design::setVossaSystemTextScale(root.get(), 1.0);
-  auto* grid = new QGridLayout(root.get());
-  grid->setContentsMargins(20, 16, 20, 20);
-  grid->setHorizontalSpacing(24);
-  grid->setVerticalSpacing(12);
-  grid->addWidget(caption(dark ? "Dark" : "Light", design::Palette::textPrimary, dark, design::MacTypeRole::headline), 0, 0);
-  grid->addWidget(caption("native", design::Palette::textSecondary, dark, design::MacTypeRole::subheadline), 0, 1);
-  grid->addWidget(caption("custom", design::Palette::textSecondary, dark, design::MacTypeRole::subheadline), 0, 2);
+  auto [root, grid] = featuretest::reviewPage(dark, "native", "custom");
   int r = 1;
   for (const Row& row : rows()) {
     grid->addWidget(caption(row.name, design::Palette::textSecondary, dark, design::MacTypeRole::callout), r, 0,
@@ -162,19 +233,7 @@ std::unique_ptr<QWidget> page(bool dark, std::vector<PairedControl*>& controls) 
     ++r;
   }
   grid->setColumnStretch(3, 1);
-  return root;
-}
-
-QImage render(QWidget& root) {
-  root.show();
-  QApplication::processEvents();
-  root.adjustSize();
-  for (int i = 0; i < 4; ++i) QApplication::processEvents();
-  QImage image(root.size() * scale, QImage::Format_ARGB32_Premultiplied);
-  image.setDevicePixelRatio(scale);
-  image.fill(Qt::transparent);
-  root.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-  return image;
+  return std::move(root);
 }
 
 TEST(NativeControlsPictures, EveryControlInBothFormsAndAppearancesAtItsFullSize) {
@@ -182,7 +241,7 @@ TEST(NativeControlsPictures, EveryControlInBothFormsAndAppearancesAtItsFullSize)
   for (const bool dark : {false, true}) {
     std::vector<PairedControl*> controls;
     auto root = page(dark, controls);
-    panels.push_back(render(*root));
+    panels.push_back(featuretest::renderPage(*root, scale));
     ASSERT_FALSE(controls.empty());
     for (const PairedControl* control : controls) {
       // Nothing is cut: every control has at least the room it asks for.
@@ -192,17 +251,7 @@ TEST(NativeControlsPictures, EveryControlInBothFormsAndAppearancesAtItsFullSize)
       EXPECT_EQ(control->native(), design::environment(control).vossaRendersNativeControls);
     }
   }
-  QImage sheet(std::max(panels[0].width(), panels[1].width()), panels[0].height() + panels[1].height(),
-               QImage::Format_ARGB32_Premultiplied);
-  sheet.setDevicePixelRatio(scale);
-  sheet.fill(Qt::white);
-  {
-    QPainter painter(&sheet);
-    painter.drawImage(QPointF(0, 0), panels[0]);
-    painter.drawImage(QPointF(0, double(panels[0].height()) / scale), panels[1]);
-  }
-  ASSERT_TRUE(QDir().mkpath(QStringLiteral("review")));
-  EXPECT_TRUE(sheet.save(QStringLiteral("review/native-controls.png")));
+  EXPECT_TRUE(design::testing_support::saveReview(panels, QStringLiteral("native-controls.png")));
 }
 
 }  // namespace VOSSA_FILE

@@ -489,6 +489,25 @@ TEST(NativeControlsNativeForms, MenuButtonRunsAnItemOnceAndShowsTitlesAsTheyStan
   EXPECT_FALSE(tool->isEnabled());
 }
 
+TEST(NativeControlsNativeForms, MenuButtonGreysOutTextAndDisabledCommandsAndNeverRunsThem) {
+  QWidget window;
+  int made = 0;
+  VossaMenuButton button({QStringLiteral("Add List"),
+                          {MenuButtonItem::text(QStringLiteral("Every List is already here.")),
+                           MenuButtonItem::divider(),
+                           MenuButtonItem::command(QStringLiteral("New List"), [&made] { ++made; }, false)}},
+                         &window);
+  auto* tool = dynamic_cast<QToolButton*>(button.formWidget());
+  ASSERT_NE(tool, nullptr);
+  const QList<QAction*> actions = tool->menu()->actions();
+  ASSERT_EQ(actions.size(), 3);
+  EXPECT_FALSE(actions[0]->isEnabled());
+  EXPECT_FALSE(actions[2]->isEnabled());
+  actions[2]->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(made, 0);
+}
+
 // ---- The form rule
 
 TEST(NativeControlsFormRule, AnEnvironmentChangeSwitchesEveryFormAndKeepsTheContent) {

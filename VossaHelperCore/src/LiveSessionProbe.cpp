@@ -3,9 +3,11 @@
 #include <Foundation/Files.h>
 #include <Foundation/InfoDictionary.h>
 #include <Foundation/Text.h>
+#include <VossaHelperCore/PinnedProcess.h>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <systemd/sd-login.h>
 #include <unistd.h>
 
@@ -32,9 +34,14 @@ std::optional<N> parseDecimal(std::string_view text) {
   return value;
 }
 
+struct StatusFields {
+  std::uint32_t effectiveUser = 0;
+  char state = '?';
+};
+
 // The effective user of a process, from the "Uid:" line of /proc/<pid>/status (real, effective,
-// saved, file-system).
-std::optional<std::uint32_t> effectiveUser(int procFd, const char* pid) {
+// saved, file-system), and the first letter of its "State:" line.
+std::optional<StatusFields> statusFields(int procFd, const char* pid) {
   std::string statusPath = std::string(pid) + "/status";
   int fd = openat(procFd, statusPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
@@ -63,7 +70,15 @@ std::optional<std::uint32_t> effectiveUser(int procFd, const char* pid) {
     return word;
   };
   field();
-  return parseDecimal<std::uint32_t>(field());
+  auto user = parseDecimal<std::uint32_t>(field());
+  if (!user) return std::nullopt;
+  StatusFields out;
+  out.effectiveUser = *user;
+  if (auto state = text.find("\nState:"); state != std::string::npos) {
+    auto letter = text.find_first_not_of(" \t", state + 7);
+    if (letter != std::string::npos) out.state = text[letter];
+  }
+  return out;
 }
 
 // The executable of a process as the kernel reports it, without the " (deleted)" mark of an
@@ -132,10 +147,22 @@ bool LiveSessionProbe::isAppRunning(const std::string& appPath, std::uint32_t ui
     if (entry == nullptr) break;
     auto pid = parseDecimal<int>(entry->d_name);
     if (!pid || *pid <= 0) continue;
-    auto user = effectiveUser(procFd, entry->d_name);
-    if (!user || *user != uid) continue;
+    auto status = statusFields(procFd, entry->d_name);
+    if (!status || status->effectiveUser != uid) continue;
     auto path = executablePath(procFd, entry->d_name);
-    if (path && *path == expected) found = true;
+    if (!path || *path != expected) continue;
+    // A stopped application serves nothing: it does not count, and it is let run on so that the
+    // opening that follows reaches a running instance.
+    if (status->state == 'T' || status->state == 't') {
+      // Signalled only once it is pinned and still seen as that stopped application.
+      auto process = PinnedProcess::open(*pid);
+      auto again = process ? process->status() : std::nullopt;
+      if (again && again->effectiveUser == uid && again->isStopped() &&
+          executablePath(procFd, entry->d_name) == expected && process->isAlive())
+        (void)process->signal(SIGCONT);
+      continue;
+    }
+    found = true;
   }
   closedir(dir);
   return found;

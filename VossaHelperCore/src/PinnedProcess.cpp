@@ -159,6 +159,10 @@ bool PinnedProcess::isAlive() const {
   return ::poll(&entry, 1, 0) == 0;
 }
 
+bool PinnedProcess::signal(int signal) const {
+  return isValid() && ::syscall(SYS_pidfd_send_signal, fd_, signal, nullptr, 0) == 0;
+}
+
 std::string PinnedProcess::procPath(std::string_view entry) const { return VOSSA_FILE::procPathOf(pid_, entry); }
 
 std::optional<std::string> PinnedProcess::readProcFile(std::string_view entry, std::size_t limit) const {

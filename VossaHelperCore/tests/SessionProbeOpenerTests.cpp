@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -71,6 +72,21 @@ TEST_F(LiveSessionProbeProcesses, CountsOnlyTheBundlesExecutableRunningAsTheUser
 
   // Replaced on disk while running (an update): the running process still counts.
   ASSERT_TRUE(std::filesystem::remove(executable));
+  EXPECT_TRUE(probe.isAppRunning(bundle, vossa::testsupport::testUser));
+}
+
+TEST_F(LiveSessionProbeProcesses, AStoppedApplicationDoesNotCountAndIsLetRunOn) {
+  const std::string bundle = folder / "Applications/Vossa.app";
+  const std::string executable = bundle + "/Contents/MacOS/Vossa";
+  vossa::testsupport::installProgram("/bin/sleep", executable, folder.path());
+  LiveSessionProbe probe;
+  runAs(vossa::testsupport::testUser, executable);
+  const pid_t app = started.back();
+  ASSERT_EQ(::kill(app, SIGSTOP), 0);
+  ASSERT_TRUE(vossa::testsupport::eventually([&] { return vossa::testsupport::stateOf(app) == 'T'; }));
+  EXPECT_FALSE(probe.isAppRunning(bundle, vossa::testsupport::testUser));
+  EXPECT_TRUE(vossa::testsupport::eventually([&] { return vossa::testsupport::stateOf(app) == 'S'; }))
+      << "the probe resumed it";
   EXPECT_TRUE(probe.isAppRunning(bundle, vossa::testsupport::testUser));
 }
 

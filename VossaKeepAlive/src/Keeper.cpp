@@ -9,7 +9,9 @@ Keeper::Keeper(MainExecutor& executor, KeeperPorts ports) : executor_(executor),
 void Keeper::start() {
   executor_.assertMainThread();
   tick();
-  timer_ = executor_.repeating(checkInterval, 0, [this] { tick(); });
+  timer_ = executor_.repeating(checkInterval, 0, [this] {
+    if (!stoppedCheck_.isActive()) tick();  // else the closer check does it
+  });
 }
 
 void Keeper::tick() {
@@ -18,9 +20,33 @@ void Keeper::tick() {
   if (!state) return;
   if (state->pid >= 1 && ports_.probe.isApplication(state->pid)) {
     watch(state->pid);
+    if (ports_.probe.isStopped(state->pid))
+      onStopped(state->pid);
+    else
+      stoppedSince_.reset();
+    // While stops keep coming, look again soon: each one must be undone quickly.
+    if (lastStopped_ && executor_.now() - *lastStopped_ < stoppedWatchPeriod && !stoppedCheck_.isActive())
+      stoppedCheck_ = executor_.oneShot(stoppedCheckInterval, 0, [this] {
+        stoppedCheck_.detach();  // it has fired; the check may arm the next one
+        tick();
+      });
     return;
   }
+  stoppedSince_.reset();
   maybeRelaunch(*state);
+}
+
+void Keeper::onStopped(std::int32_t pid) {
+  const TimeInterval now = executor_.now();
+  lastStopped_ = now;
+  if (!stoppedSince_) stoppedSince_ = now;
+  if (now - *stoppedSince_ < stoppedGrace) {
+    ports_.control.resume(pid);
+    return;
+  }
+  // Resuming does not take (a tracer holds it): end it; its exit brings the relaunch.
+  stoppedSince_.reset();
+  ports_.control.end(pid);
 }
 
 void Keeper::watch(std::int32_t pid) {

@@ -8,6 +8,9 @@
 #include <Platform/Spawn.h>
 #include <SharedState/LaunchReason.h>
 
+#include <Foundation/Logger.h>
+#include <VossaIdentity.h>
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -21,6 +24,15 @@ extern char** environ;
 
 namespace vossa::keepalive {
 
+namespace {
+namespace VOSSA_FILE {
+const Logger& log() {
+  static const Logger logger(std::string(identity::identifierPrefix), "KeepAlive");
+  return logger;
+}
+}  // namespace VOSSA_FILE
+}  // namespace
+
 std::optional<shared::KeepAliveState> SharedFileStateSource::read() { return shared::KeepAliveState::file().read(); }
 
 bool LiveProcessProbe::isApplication(std::int32_t pid) {
@@ -32,6 +44,25 @@ bool LiveProcessProbe::isApplication(std::int32_t pid) {
   auto located = helper::bundleOf(*process);
   if (!located || helper::bundleIdentifierOf(located->bundle) != expected_) return false;
   return process->isAlive();
+}
+
+bool LiveProcessProbe::isStopped(std::int32_t pid) {
+  auto process = helper::PinnedProcess::open(pid);
+  if (!process) return false;
+  auto status = process->status();
+  return status && status->isStopped() && process->isAlive();
+}
+
+void LiveProcessControl::resume(std::int32_t pid) {
+  auto process = helper::PinnedProcess::open(pid);
+  if (process && process->signal(SIGCONT)) VOSSA_FILE::log().notice("Resumed the stopped application (%d)", static_cast<std::int64_t>(pid));
+}
+
+void LiveProcessControl::end(std::int32_t pid) {
+  auto process = helper::PinnedProcess::open(pid);
+  if (process && process->signal(SIGKILL))
+    VOSSA_FILE::log().notice("Ended the application (%d): it stayed stopped though it was resumed",
+                            static_cast<std::int64_t>(pid));
 }
 
 TimerHandle PollExitWatcher::watchExit(std::int32_t pid, MainExecutor::Task onExit) {

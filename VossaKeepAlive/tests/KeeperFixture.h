@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -32,7 +33,31 @@ struct FakeState final : vossa::keepalive::StateSource {
 
 struct FakeProbe final : vossa::keepalive::ProcessProbe {
   std::set<std::int32_t> applications;
+  std::set<std::int32_t> stopped;
   bool isApplication(std::int32_t pid) override { return applications.count(pid) > 0; }
+  bool isStopped(std::int32_t pid) override { return stopped.count(pid) > 0; }
+};
+
+// Every signal with the virtual time it was sent at. Resuming lets the process run unless a tracer
+// holds it; ending it makes it exit at once.
+struct FakeControl final : vossa::keepalive::ProcessControl {
+  FakeControl(ManualExecutor& executor, FakeProbe& probe) : executor(executor), probe(probe) {}
+  ManualExecutor& executor;
+  FakeProbe& probe;
+  bool traced = false;
+  std::vector<TimeInterval> resumed;
+  std::vector<TimeInterval> ended;
+  std::function<void(std::int32_t)> exited;  // reports the exit to the keeper's watch
+  void resume(std::int32_t pid) override {
+    resumed.push_back(executor.now());
+    if (!traced) probe.stopped.erase(pid);
+  }
+  void end(std::int32_t pid) override {
+    ended.push_back(executor.now());
+    probe.applications.erase(pid);
+    probe.stopped.erase(pid);
+    executor.post([this, pid] { exited(pid); });
+  }
 };
 
 // Exit watches that the test ends by hand.
@@ -111,14 +136,17 @@ struct KeeperRig {
   ManualExecutor executor;
   FakeState state;
   FakeProbe probe;
+  FakeControl control{executor, probe};
   FakeExits exits;
   FakeLauncher launcher{executor};
   TimeInterval wallOffset = 0;  // what the wall clock has been set by
-  Keeper keeper{executor, vossa::keepalive::KeeperPorts{state, probe, exits, launcher, [this] { return wallNow(); }}};
+  Keeper keeper{executor,
+                vossa::keepalive::KeeperPorts{state, probe, control, exits, launcher, [this] { return wallNow(); }}};
 
   explicit KeeperRig(std::optional<KeepAliveState> initial = std::nullopt) {
     state.value = std::move(initial);
     launcher.existing.insert(appPath);
+    control.exited = [this](std::int32_t pid) { exits.exit(pid); };
   }
   Date wallNow() const { return wallAtStart + executor.now() + wallOffset; }
 };

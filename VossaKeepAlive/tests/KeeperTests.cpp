@@ -133,6 +133,46 @@ TEST(Keeper, FindingTheApplicationGoneLeavesTheWatchToTheExitEvent) {
   EXPECT_EQ(r.exits.activePIDs(), (std::vector<std::int32_t>{100}));
 }
 
+TEST(Keeper, AStoppedApplicationIsResumedAtOnceAndEndedWhenItStaysStopped) {
+  struct Case {
+    const char* name;
+    bool everySecond;  // stopped again a second after each stop
+    bool traced;       // resuming does not take
+    std::vector<TimeInterval> resumed;
+    std::vector<TimeInterval> ended;
+    std::vector<TimeInterval> launched;
+  };
+  const Case cases[] = {
+      // Found at the next regular check; nothing else happens.
+      {"stopped once", false, false, {2}, {}, {}},
+      // Each later stop is found by the closer checks within half a second.
+      {"stopped every second", true, false, {2, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5, 9.5, 10.5}, {}, {}},
+      // Resumed at every check for three seconds, then ended; its exit brings the relaunch.
+      {"held by a tracer", false, true, {2, 2.5, 3, 3.5, 4, 4.5}, {5}, {5.4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeeperRig r(holding(100));
+    r.probe.applications = {100};
+    r.control.traced = c.traced;
+    r.keeper.start();
+    TimerHandle stopper;
+    if (c.everySecond) {
+      r.executor.advance(0.25);  // stops fall between the checks
+      stopper = r.executor.repeating(1, 0, [&] {
+        if (r.executor.now() < 10.5) r.probe.stopped.insert(100);
+      });
+    } else {
+      r.executor.advance(1.25);
+      r.probe.stopped.insert(100);
+    }
+    r.executor.advance(14);
+    EXPECT_EQ(r.control.resumed, c.resumed);
+    EXPECT_EQ(r.control.ended, c.ended);
+    EXPECT_EQ(r.launcher.requestTimes(), c.launched);
+  }
+}
+
 TEST(Keeper, ABundleInTheBinIsReopenedOnlyUnderAnUnreleasedUltraHardCommitment) {
   vossa::testsupport::ScopedEnv dataHome("XDG_DATA_HOME", "/home/u/.local/share");
   struct Case {

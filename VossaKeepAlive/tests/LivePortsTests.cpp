@@ -56,11 +56,12 @@ TEST(BundleLauncher, StartsOnlyTheApplicationsBundleWhateverThePathInTheFileName
     ManualExecutor executor;
     FakeState state;
     FakeProbe probe;
+    FakeControl control{executor, probe};
     FakeExits exits;
     BundleLauncher launcher(appID, LaunchEnvironment{},
                             [&](const std::vector<std::string>& argv) { runs.push_back(argv); });
     state.value = holding(0, c.appPath);
-    Keeper keeper(executor, {state, probe, exits, launcher, [&] { return wallAtStart + executor.now(); }});
+    Keeper keeper(executor, {state, probe, control, exits, launcher, [&] { return wallAtStart + executor.now(); }});
     keeper.start();
     if (c.started) {
       EXPECT_EQ(runs, (std::vector<std::vector<std::string>>{{*c.started, "-vossaRelaunchedAfterQuit", "YES"}}));
@@ -182,6 +183,22 @@ TEST_F(LiveProcessProbeTest, APidIsTheApplicationOnlyWhileItRunsTheExpectedBundl
   EXPECT_FALSE(probe.isApplication(ended));
   EXPECT_FALSE(probe.isApplication(0));
   EXPECT_FALSE(probe.isApplication(-1));
+}
+
+TEST_F(LiveProcessProbeTest, TheApplicationStoppedIsSeenSoAndTheSignalsReachIt) {
+  vossa::keepalive::LiveProcessProbe probe(appID);
+  vossa::keepalive::LiveProcessControl control;
+  pid_t app = run(makeBundle(t / "Applications/Vossa.app", appID));
+  EXPECT_FALSE(probe.isStopped(app));
+  ASSERT_EQ(::kill(app, SIGSTOP), 0);
+  ASSERT_TRUE(eventually([&] { return statFields(app).at(0) == "T"; }));
+  EXPECT_TRUE(probe.isStopped(app));
+  EXPECT_TRUE(probe.isApplication(app)) << "still the application, though it serves nothing";
+  control.resume(app);
+  EXPECT_TRUE(eventually([&] { return !probe.isStopped(app); }));
+  control.end(app);
+  EXPECT_TRUE(eventually([&] { return statFields(app).at(0) == "Z"; }));
+  EXPECT_FALSE(probe.isStopped(app));
 }
 
 TEST(SpawnInNewSession, StartsExactlyTheArgumentsInASessionOfItsOwnAndTheReaperCollectsIt) {

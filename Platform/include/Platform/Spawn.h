@@ -5,6 +5,7 @@
 
 #include <spawn.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,10 +21,19 @@ namespace vossa::platform {
 // is missing or not executable included).
 Expected<std::int32_t, std::string> spawnDetached(const std::vector<std::string>& argv);
 
+// How long runAndWait waits and how much of the output it keeps.
+struct RunLimits {
+  double seconds = 0;                   // 0: until the program ends
+  std::size_t outputCap = 64 * 1024;    // bytes kept of what it writes; the rest is read and dropped
+};
+
 // Runs argv[0] (looked up on PATH unless it holds a "/"; no shell) with standard input from
-// /dev/null and waits for its end; gives its exit status and what it wrote to standard output and
-// error (the first 64 KiB), or why it did not run or was killed.
-Expected<std::pair<int, std::string>, std::string> runAndWait(const std::vector<std::string>& argv);
+// /dev/null, in a process group of its own, and waits for its end; gives its exit status and what
+// it wrote to standard output and error (up to the cap), or why it did not run or was killed. When
+// the time is up, its process group is killed (SIGKILL, by the id of the child, which has not
+// been reaped yet and so still names it) and the run is refused as stopped.
+Expected<std::pair<int, std::string>, std::string> runAndWait(const std::vector<std::string>& argv,
+                                                              RunLimits limits = {});
 
 // Makes a child started with `attributes` begin with an empty signal mask and every signal at its
 // default action, whatever this process blocks (the application blocks its quit signals for its

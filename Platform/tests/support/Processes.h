@@ -90,6 +90,15 @@ inline std::string executableOf(pid_t pid) {
   return ec ? std::string() : target.string();
 }
 
+// The state letter of a process from /proc/<pid>/stat ("R", "S", "T", "Z", ...); '?' when unreadable.
+inline char stateOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(in, line);
+  const auto close = line.rfind(')');
+  return close == std::string::npos || close + 2 >= line.size() ? '?' : line[close + 2];
+}
+
 // The children of this process that still exist (running or zombies).
 inline std::vector<pid_t> childrenOfThisProcess() {
   std::vector<pid_t> out;

@@ -320,6 +320,13 @@ TEST(EndToEnd, TheRealApplicationBlocksAWindowAndAPageAndComesBackAfterAKill) {
     static const std::regex pageEntry("\"type\": \"page\",\\s*\"url\": \"([^\"]*)\"");
     return status == 200 && std::regex_search(body, match, pageEntry) ? match[1].str() : "";
   };
+  // An impostor beside the real browser: a program that only calls itself "chromium" starts the
+  // host and would answer that its front tab shows example.org. It runs no installed browser's
+  // executable, so Vossa refuses its host and never asks it; the real tab is still paused.
+  const std::string impostorState = session.root / "impostor.json";
+  std::ofstream(impostorState) << R"({"windows":[{"url":"http://example.org/"}],"answers":"normal"})";
+  Process impostor(session.root, {VOSSA_FAKE_BROWSER, "--host", VOSSA_BROWSER_HOST, "--state", impostorState}, env);
+  EXPECT_TRUE(within(30, [&] { return impostor.status().has_value(); })) << "the impostor's host was let in";
   // The example.com page loads before Vossa's watcher sees it: then the browser comes to the front.
   EXPECT_TRUE(within(60, [&] { return pageURL().find("example.com") != std::string::npos; })) << pageURL();
   const auto fronted = Clock::now();
@@ -331,6 +338,8 @@ TEST(EndToEnd, TheRealApplicationBlocksAWindowAndAPageAndComesBackAfterAKill) {
   EXPECT_TRUE(paused) << "the tab shows " << url << "\n" << vossa->standardError();
   if (paused) { EXPECT_EQ(get(url).first, 200) << url; }
   savePicture("e2e-chromium-paused");
+  // The impostor was never asked (it writes "handled" into its state after a request).
+  EXPECT_EQ(apptest::readText(impostorState).find("handled"), std::string::npos) << apptest::readText(impostorState);
 
   // With the browser covered, the status item says the Block runs: "Vossa, a Block is running".
   // The blocking service looks at the browsers' coverage again every 5 s while one is missing.
@@ -393,6 +402,68 @@ TEST(EndToEnd, TheRealApplicationBlocksAWindowAndAPageAndComesBackAfterAKill) {
   // The agent first, so that it brings nothing back; then the relaunched Vossa.
   agent.terminate();
   ::kill(second, SIGKILL);
+}
+
+TEST(EndToEnd, AStoppedVossaIsResumedByTheAgentAndVeilsAWindowOpenedMeanwhile) {
+  XTree x;
+  Session session;
+  std::filesystem::create_directories(session.root / "home");
+  installSlackEntry(session);
+  const auto env = demotest::onDisplay(session);
+  Process fixture(session.root, {bundleMacOS + "/vossa-fixture", "--app", "com.tinyspeck.slackmacgap"}, env);
+  ASSERT_EQ(fixture.wait(), 0) << fixture.standardError();
+  Process vossa(session.root, {VOSSA_APP_PROGRAM}, env);
+  // The agent ends before Vossa on every way out of the test, so that it brings nothing back.
+  Process agent(session.root, {bundleMacOS + "/VossaKeepAlive"}, env);
+
+  vossa::testsupport::TestAppProcess slack(VOSSA_TESTAPP, {"--id", "slack", "--window", "640x480:Work"});
+  ASSERT_TRUE(slack.ready());
+  const auto work = windowOf(x, slack.pid());
+  ASSERT_TRUE(work);
+  ASSERT_TRUE(within(60, [&] { return veilOver(x, *work, vossa.pid()).has_value(); })) << vossa.standardError();
+  ASSERT_TRUE(within(30, [&] {
+    auto record = keepAliveRecord(session);
+    return record && record->pid == vossa.pid() && record->commitmentUntil;
+  })) << "Vossa wrote no keep-alive record with the commitment";
+  // Whichever Vossa the record names: the agent may have ended a stopped one and started another.
+  const auto current = [&] {
+    auto record = keepAliveRecord(session);
+    return record ? static_cast<pid_t>(record->pid) : 0;
+  };
+
+  // Stopped once, then Slack opens another window: it is veiled once the agent has resumed Vossa.
+  struct Round {
+    const char* name;
+    bool everySecond;
+  };
+  for (const Round round : {Round{"stopped once", false}, Round{"stopped every second", true}}) {
+    const pid_t stopped = current();
+    ASSERT_GT(stopped, 0) << round.name;
+    const auto start = Clock::now();
+    std::atomic<bool> stopping{true};
+    std::thread stopper([&] {
+      do {
+        ::kill(stopped, SIGSTOP);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+      } while (round.everySecond && stopping);
+    });
+    vossa::testsupport::TestAppProcess later(VOSSA_TESTAPP,
+                                             {"--id", "slack", "--window", std::string("640x480:") + round.name});
+    ASSERT_TRUE(later.ready()) << round.name;
+    const auto window = windowOf(x, later.pid());
+    ASSERT_TRUE(window) << round.name;
+    const bool veiled = within(60, [&] { return veilOver(x, *window, current()).has_value(); });
+    std::printf("[ e2e ] %s: the new window was veiled %.2f s after the first stop (Vossa %d, then %d)\n", round.name,
+                secondsSince(start), static_cast<int>(stopped), static_cast<int>(current()));
+    stopping = false;
+    stopper.join();
+    ::kill(stopped, SIGCONT);
+    EXPECT_TRUE(veiled) << round.name << "; " << stackingAbove(x, *window) << "\nwhat the agent and Vossa said:\n"
+                        << agent.standardError() << "\n" << vossa.standardError();
+  }
+
+  agent.terminate();
+  if (const pid_t last = current(); last > 0 && last != vossa.pid()) ::kill(last, SIGKILL);
 }
 
 TEST(EndToEnd, WithoutTheFixtureScriptsRunStartsVossaWithATrayItemAndNoVeil) {

@@ -1,8 +1,9 @@
 // The real application's keys on a private X server with openbox and a private session bus, on a
 // session's own folders: opened on its main window, Ctrl+Comma opens the settings window and the
 // breathe hot key (Ctrl+Alt+Super+B) the breathe window, and Ctrl+Slash the keyboard map, pressed
-// by xdotool. And the demonstration run's pictures of the View and Breathe menus and of the
-// keyboard map, kept in review/ (labels "x11", "dbus").
+// by xdotool; the settings window is 600 wide and its tabs switch by keys. And the demonstration
+// run's pictures of the View and Breathe menus, of the keyboard map and of two settings tabs, kept
+// in review/ (labels "x11", "dbus").
 
 #include "DemoFixture.h"
 
@@ -13,11 +14,13 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QSize>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,6 +77,25 @@ std::string activeMainWindow(const Session& session, const std::vector<std::stri
   return main;
 }
 
+// Vossa started on a session of its own, opened on its main window, made the active window;
+// `main` is "" when none came or Vossa ended.
+struct OnMainWindow {
+  OnMainWindow()
+      : env(prepare(session)), vossa(session.root, {VOSSA_APP_PROGRAM, "vossa://main"}, env),
+        main(activeMainWindow(session, env, vossa)) {}
+
+  Session session;
+  const std::vector<std::string> env;
+  Process vossa;
+  const std::string main;
+
+ private:
+  static std::vector<std::string> prepare(const Session& session) {
+    std::filesystem::create_directories(session.root / "home");
+    return demotest::onDisplay(session);
+  }
+};
+
 // How many columns of cards a picture of the keyboard map shows: below the header, the median
 // lightness of each column of pixels is the card's where the column crosses cards for most of its
 // height, and the window background's in the margins and between the cards; cards are lighter
@@ -100,12 +122,8 @@ int cardColumns(const QImage& picture) {
 }
 
 TEST(MenuKeysEndToEnd, CtrlCommaOpensTheSettingsAndTheBreatheHotKeyTheBreatheWindow) {
-  Session session;
-  std::filesystem::create_directories(session.root / "home");
-  const auto env = demotest::onDisplay(session);
-  Process vossa(session.root, {VOSSA_APP_PROGRAM, "vossa://main"}, env);
-
-  const std::string main = activeMainWindow(session, env, vossa);
+  OnMainWindow run;
+  auto& [session, env, vossa, main] = run;
   ASSERT_FALSE(main.empty()) << "no active main window\n" << vossa.standardError();
 
   // Each key opens its window (the settings on their first pane), found by its title.
@@ -124,12 +142,51 @@ TEST(MenuKeysEndToEnd, CtrlCommaOpensTheSettingsAndTheBreatheHotKeyTheBreatheWin
   vossa.terminate();
 }
 
+// The window's size as xdotool reports it; empty when it cannot.
+QSize windowSize(const Session& session, const std::vector<std::string>& environment, const std::string& window) {
+  for (const std::string& line : xdotoolLines(session, environment, {"getwindowgeometry", window})) {
+    const std::string prefix = "  Geometry: ";
+    if (!line.starts_with(prefix)) continue;
+    const std::string size = line.substr(prefix.size());
+    const auto x = size.find('x');
+    if (x == std::string::npos) return {};
+    return QSize(std::stoi(size.substr(0, x)), std::stoi(size.substr(x + 1)));
+  }
+  return {};
+}
+
+TEST(MenuKeysEndToEnd, TheSettingsWindowIs600WideAndItsTabsSwitchByKeys) {
+  OnMainWindow run;
+  auto& [session, env, vossa, main] = run;
+  ASSERT_FALSE(main.empty()) << "no active main window\n" << vossa.standardError();
+
+  ASSERT_TRUE(xdotool(session, env, {"key", "ctrl+comma"}));
+  std::string settings;
+  ASSERT_TRUE(eventually([&] { return !(settings = windowTitled(session, env, Copy::Settings::general())).empty(); }))
+      << vossa.standardError();
+  ASSERT_TRUE(activate(session, env, settings));
+  QSize general;
+  EXPECT_TRUE(eventually([&] { return (general = windowSize(session, env, settings)).width() == 600; }))
+      << "the window is " << general.width() << " wide";
+  QDir().mkpath("review");
+  EXPECT_TRUE(QApplication::primaryScreen()->grabWindow(std::stoul(settings)).save("review/settings-general.png"));
+
+  // Backwards from the first tab to the last, About; the window takes the About pane's size.
+  ASSERT_TRUE(xdotool(session, env, {"key", "ctrl+shift+Tab"}));
+  EXPECT_TRUE(eventually([&] { return windowTitled(session, env, Copy::Settings::about()) == settings; }))
+      << "no About tab after Ctrl+Shift+Tab";
+  QSize about;
+  EXPECT_TRUE(eventually([&] { return (about = windowSize(session, env, settings)).width() == 600; }));
+  EXPECT_TRUE(QApplication::primaryScreen()->grabWindow(std::stoul(settings)).save("review/settings-about.png"));
+  std::cout << "settings window: General " << general.width() << " x " << general.height() << ", About "
+            << about.width() << " x " << about.height() << "\n";
+  EXPECT_FALSE(vossa.status()) << vossa.standardError();
+  vossa.terminate();
+}
+
 TEST(MenuKeysEndToEnd, CtrlSlashOpensTheKeyboardMapOnceAndRaisesItAgain) {
-  Session session;
-  std::filesystem::create_directories(session.root / "home");
-  const auto env = demotest::onDisplay(session);
-  Process vossa(session.root, {VOSSA_APP_PROGRAM, "vossa://main"}, env);
-  const std::string main = activeMainWindow(session, env, vossa);
+  OnMainWindow run;
+  auto& [session, env, vossa, main] = run;
   ASSERT_FALSE(main.empty()) << "no active main window\n" << vossa.standardError();
 
   const std::string title = Copy::KeyboardMap::windowTitle();

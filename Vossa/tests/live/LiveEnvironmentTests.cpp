@@ -101,8 +101,9 @@ TEST_F(LiveEnvironmentTest, BrowserScriptingListensOnTheRuntimeFoldersSocketForT
   EXPECT_NE(::lstat((home_ / "app.vossa.Vossa/browsers.sock").c_str(), &st), 0);
 }
 
-TEST_F(LiveEnvironmentTest, AHostStartedByAChromiumFamilyBrowserIsAcceptedOnTheSocket) {
-  // The test's browser is a program named "chromium", installed as a desktop application.
+TEST_F(LiveEnvironmentTest, AHostStartedByAProgramOnlyNamedChromiumIsRefusedOnTheSocket) {
+  // The test's browser is a program named "chromium", installed as a desktop application, but it
+  // is not the executable an installed Chromium runs.
   fs::create_directories(home_ / "data/applications");
   std::ofstream(home_ / "data/applications/chromium.desktop")
       << "[Desktop Entry]\nType=Application\nName=Chromium\nExec=chromium %U\n";
@@ -110,21 +111,19 @@ TEST_F(LiveEnvironmentTest, AHostStartedByAChromiumFamilyBrowserIsAcceptedOnTheS
   auto host = std::dynamic_pointer_cast<blocking::ExtensionScriptHost>(platform_->scriptHost());
   ASSERT_NE(host, nullptr);
 
+  LogCapture log;
   const std::string state = home_ / "browser-state.json";
   std::ofstream(state) << R"({"windows":[{"url":"https://a.example/"}],"answers":"normal"})";
   std::vector<std::string> environment;
   for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
   // The browser starts the real host program as its child; the host finds the socket through
-  // XDG_RUNTIME_DIR, as the application made it.
+  // XDG_RUNTIME_DIR, as the application made it, and ends when the application closes it.
   apptest::Process browser(home_, {VOSSA_FAKE_BROWSER, "--host", VOSSA_BROWSER_HOST, "--state", state}, environment);
-  ASSERT_TRUE(testsupport::runUntil(executor_, [&] { return !host->connectedBrowsers().empty(); }))
-      << "the host under the browser was not accepted";
-  EXPECT_EQ(host->connectedBrowsers(), std::vector<std::string>{"org.chromium.Chromium"});
-  EXPECT_FALSE(browser.status()) << "the browser's host ended";
-  // The application going away ends the host, and the browser with it.
-  host.reset();
-  platform_.reset();
-  EXPECT_TRUE(testsupport::runUntil(executor_, [&] { return browser.status().has_value(); }));
+  ASSERT_TRUE(testsupport::runUntil(executor_, [&] { return browser.status().has_value(); }));
+  const std::string program = fs::canonical(VOSSA_FAKE_BROWSER);
+  EXPECT_TRUE(log.contains("Refused a browser connection started by chromium (" + program +
+                           "), which is no installed covered browser"));
+  EXPECT_TRUE(host->connectedBrowsers().empty());
 }
 
 TEST_F(LiveEnvironmentTest, WithoutAnIdentityInTheBundleTheBuiltInOneNamesTheKeychain) {

@@ -1,7 +1,7 @@
 // When updates are offered, what the updater is asked at creation and on a check, and the fake
 // of demonstration runs.
 
-#include "FakeUpdates.h"
+#include <VossaFeatures/Settings/FakeUpdates.h>
 #include "Updates.h"
 
 #include <Platform/FakeUpdaterController.h>
@@ -17,6 +17,8 @@
 namespace vossa::app {
 namespace {
 namespace VOSSA_FILE {
+
+using features::FakeUpdates;
 
 struct Made {
   std::unique_ptr<Updates> updates;

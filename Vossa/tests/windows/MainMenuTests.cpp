@@ -2,7 +2,7 @@
 // disable commands, the delete confirmation and its refusals, the hot keys on the Breathe menu,
 // the ticks, the standard actions, the links, and the menu bar on the application's windows.
 
-#include "FakeUpdates.h"
+#include <VossaFeatures/Settings/FakeUpdates.h>
 #include "MainMenuController.h"
 #include "WindowCoordinator.h"
 #include "windows/WindowFixture.h"
@@ -17,6 +17,7 @@
 #include <VossaCopy/Copy.h>
 #include <VossaCopy/Format.h>
 #include <VossaFeatures/MenuModel.h>
+#include <VossaFeatures/RecordingAlertPresenter.h>
 #include <VossaAppCoreTestKit/AppModelKit.h>
 #include <support/InterfaceLanguage.h>
 #include <support/TempFolder.h>
@@ -37,6 +38,8 @@ namespace vossa::app {
 namespace {
 namespace VOSSA_FILE {
 
+using features::FakeUpdates;
+
 using appcore::Router;
 using appcore::Seed;
 using features::MenuCommand;
@@ -49,8 +52,9 @@ namespace Copy = copy::Copy;
 void turn() { windowtest::WindowFixture::turn(); }
 
 // A started model of a demonstration run, its router (window requests written down), and the
-// menu built over them. The delete confirmation's alerts are written down and answered with
-// `confirm`; `windows` exists only after withWindows().
+// menu built over them. The delete confirmation's alerts are written down and answered at once
+// with `alerts.autoAnswer` (Delete unless a test says otherwise); `windows` exists only after
+// withWindows().
 struct MenuFixture {
   testsupport::TempFolder folder;
   UserDefaults defaults{folder / "defaults.json"};
@@ -62,9 +66,8 @@ struct MenuFixture {
   FakeUpdates updates{false, std::nullopt};
   platform::FakeWorkspace workspace;
   std::unique_ptr<WindowCoordinator> windows;
+  features::RecordingAlertPresenter alerts;
   std::unique_ptr<MainMenuController> menu;
-  std::vector<MainMenuController::Alert> alerts;
-  bool confirm = true;
 
   explicit MenuFixture(Seed seed, bool withWindows = false) {
     auto env = appcore::AppEnvironment::seeded(seed, std::nullopt, 1.0);
@@ -77,11 +80,8 @@ struct MenuFixture {
       if (windows) windows->open(w);
     };
     if (withWindows) windows = std::make_unique<WindowCoordinator>(*model, router, &updates, defaults);
-    menu = std::make_unique<MainMenuController>(*model, router, windows.get(), &updates, &workspace);
-    menu->runAlert = [this](const MainMenuController::Alert& alert) {
-      alerts.push_back(alert);
-      return confirm;
-    };
+    alerts.autoAnswer = features::AlertAnswer::confirm;
+    menu = std::make_unique<MainMenuController>(*model, router, windows.get(), &updates, alerts, &workspace);
     menu->build();
     if (windows) menu->attachTo(*windows);
     // As the delegate does: the shell's refresh after every pass.
@@ -110,6 +110,11 @@ struct MenuFixture {
     for (const auto& l : *model->lists)
       if (l.readyMade == id) return l;
     throw std::runtime_error("no ready-made list");
+  }
+  const domain::AppList& listNamed(const std::string& name) {
+    for (const auto& l : *model->lists)
+      if (l.name == name) return l;
+    throw std::runtime_error("no list " + name);
   }
   void select(Section section, std::optional<UUID> block, std::optional<UUID> list) {
     router.section.set(section);
@@ -315,28 +320,26 @@ TEST(MainMenu, deletingAListNamesTheBlocksThatUseItAndClearsTheSelection) {
   const std::string socialName = f.list(domain::ReadyMadeListID::social).name;
   f.select(Section::lists, std::nullopt, social);
 
-  f.confirm = false;
+  f.alerts.autoAnswer = features::AlertAnswer::cancel;
   f.trigger(Case::delete_);
-  ASSERT_EQ(f.alerts.size(), 1u);
-  EXPECT_EQ(f.alerts[0], (MainMenuController::Alert{Copy::Lists::deleteTitle(socialName),
-                                                    Copy::Lists::deleteUsedBy("Deep Work and Wind Down"),
-                                                    Copy::Lists::delete_(), Copy::Lists::cancel()}));
+  ASSERT_EQ(f.alerts.requests().size(), 1u);
+  EXPECT_EQ(f.alerts.alerts()[0], (features::Alert{Copy::Lists::deleteTitle(socialName),
+                                                   Copy::Lists::deleteUsedBy("Deep Work and Wind Down"),
+                                                   Copy::Lists::delete_(), Copy::Lists::cancel()}));
   EXPECT_TRUE(f.model->list(social));  // cancelled: nothing changes
   EXPECT_EQ(*f.router.selectedList, social);
 
-  f.confirm = true;
+  f.alerts.autoAnswer = features::AlertAnswer::confirm;
   f.trigger(Case::delete_);
   EXPECT_FALSE(f.model->list(social));
   EXPECT_FALSE(f.router.selectedList->has_value());
   EXPECT_FALSE(f.model->toast->has_value());
 
   // A list no Block uses says so.
-  const auto inbox = std::find_if(f.model->lists->begin(), f.model->lists->end(), [](const domain::AppList& l) {
-                       return l.name == "Inbox";
-                     })->id;
+  const UUID inbox = f.listNamed("Inbox").id;
   f.select(Section::lists, std::nullopt, inbox);
   f.trigger(Case::delete_);
-  EXPECT_EQ(f.alerts.back().informativeText, Copy::Lists::deleteUnused());
+  EXPECT_EQ(f.alerts.alerts().back().informativeText, Copy::Lists::deleteUnused());
 }
 
 TEST(MainMenu, aDeletionTheModelRefusesKeepsTheSelectionAndShowsWhy) {
@@ -349,7 +352,7 @@ TEST(MainMenu, aDeletionTheModelRefusesKeepsTheSelectionAndShowsWhy) {
   const UUID social = f.list(domain::ReadyMadeListID::social).id;
   f.select(Section::lists, std::nullopt, social);
   f.trigger(Case::delete_);
-  ASSERT_EQ(f.alerts.size(), 1u);
+  ASSERT_EQ(f.alerts.requests().size(), 1u);
   EXPECT_TRUE(f.model->list(social));
   EXPECT_EQ(*f.router.selectedList, social);
   ASSERT_TRUE(f.model->toast->has_value());
@@ -359,9 +362,9 @@ TEST(MainMenu, aDeletionTheModelRefusesKeepsTheSelectionAndShowsWhy) {
   f.select(Section::blocks, deepWork.id, std::nullopt);
   ASSERT_FALSE(f.enabled(Case::delete_));
   f.menu->runCommand(f.item(Case::delete_));
-  ASSERT_EQ(f.alerts.size(), 2u);
-  EXPECT_EQ(f.alerts[1].message, Copy::Blocks::deleteTitle(deepWork.name));
-  EXPECT_EQ(f.alerts[1].informativeText, Copy::Blocks::deleteDetail());
+  ASSERT_EQ(f.alerts.requests().size(), 2u);
+  EXPECT_EQ(f.alerts.alerts()[1].message, Copy::Blocks::deleteTitle(deepWork.name));
+  EXPECT_EQ(f.alerts.alerts()[1].informativeText, Copy::Blocks::deleteDetail());
   EXPECT_TRUE(f.model->block(deepWork.id));
   EXPECT_EQ(*f.router.selectedBlock, deepWork.id);
   EXPECT_EQ((*f.model->toast)->message, Copy::Blocks::deleteUnavailable(deepWork.name, until));
@@ -374,17 +377,50 @@ TEST(MainMenu, aDeletionTheModelRefusesKeepsTheSelectionAndShowsWhy) {
   EXPECT_FALSE(f.router.selectedBlock->has_value());
 }
 
+TEST(MainMenu, theAnswerActsOnWhatHoldsWhenItComes) {
+  MenuFixture f(Seed::running);
+  f.alerts.autoAnswer.reset();
+  const UUID social = f.list(domain::ReadyMadeListID::social).id;
+  f.select(Section::lists, std::nullopt, social);
+  f.trigger(Case::delete_);
+  ASSERT_EQ(f.alerts.requests().size(), 1u);
+  EXPECT_TRUE(f.model->list(social));  // nothing before the answer
+
+  // While it is open, Delete asks nothing more.
+  f.trigger(Case::delete_);
+  EXPECT_EQ(f.alerts.requests().size(), 1u);
+
+  // Deleted elsewhere meanwhile: Delete then changes nothing and says nothing.
+  ASSERT_TRUE(f.model->deleteList(social).has_value());
+  const auto lists = *f.model->lists;
+  const auto blocks = *f.model->blocks;
+  f.router.selectedList.set(std::nullopt);
+  ASSERT_TRUE(f.alerts.answerNext(features::AlertAnswer::confirm));
+  EXPECT_EQ(*f.model->lists, lists);
+  EXPECT_EQ(*f.model->blocks, blocks);
+  EXPECT_FALSE(f.model->toast->has_value());
+
+  // The confirmation is over: Delete asks again.
+  const UUID inbox = f.listNamed("Inbox").id;
+  f.select(Section::lists, std::nullopt, inbox);
+  f.trigger(Case::delete_);
+  EXPECT_EQ(f.alerts.requests().size(), 2u);
+  ASSERT_TRUE(f.alerts.answerNext(features::AlertAnswer::confirm));
+  EXPECT_FALSE(f.model->list(inbox));
+  EXPECT_FALSE(f.router.selectedList->has_value());
+}
+
 // The interface language is chosen once per process: this case runs in a child process under
 // VOSSA_LANGUAGE=de (see below).
 TEST(MainMenuInGerman, DISABLED_theListAlertJoinsTheNamesAsGermanDoes) {
   MenuFixture f(Seed::running);
-  f.confirm = false;
+  f.alerts.autoAnswer = features::AlertAnswer::cancel;
   f.select(Section::lists, std::nullopt, f.list(domain::ReadyMadeListID::social).id);
   f.trigger(Case::delete_);
-  ASSERT_EQ(f.alerts.size(), 1u);
+  ASSERT_EQ(f.alerts.requests().size(), 1u);
   const std::string joined = f.block(Copy::Blocks::deepWork()).name + " und " + f.block(Copy::Blocks::windDown()).name;
-  EXPECT_EQ(f.alerts[0].informativeText, Copy::Lists::deleteUsedBy(joined));
-  EXPECT_NE(f.alerts[0].informativeText.find(" und "), std::string::npos);
+  EXPECT_EQ(f.alerts.alerts()[0].informativeText, Copy::Lists::deleteUsedBy(joined));
+  EXPECT_NE(f.alerts.alerts()[0].informativeText.find(" und "), std::string::npos);
 }
 
 TEST(MainMenu, theListAlertJoinsTheNamesInTheInterfaceLanguage) {

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace vossa::app {
 namespace {
 namespace VOSSA_FILE {
@@ -175,6 +177,39 @@ TEST_F(WindowCoordinatorTest, theSettingsTabsAreThePanesInOrderAndEverySwitchSto
   EXPECT_EQ(coordinator->settingsTabs(), tabs);
   router.show(Window::settings());
   EXPECT_EQ(tabs->identifier(tabs->currentIndex()), "browsers");
+}
+
+TEST_F(WindowCoordinatorTest, theSettingsWindowTakesTheSelectedPanesSizeOnEverySwitchAndContentChange) {
+  // Panes 100, 160, ... 400 tall, in tab order.
+  std::map<Pane, QWidget*> panes;
+  WindowContents contents = recordingContents();
+  contents.settingsPane = [&](Pane pane, appcore::AppModel&, Router&, UpdatesControl*) -> QWidget* {
+    auto* view = new QWidget;
+    view->setFixedSize(600, 100 + 60 * static_cast<int>(pane));
+    panes[pane] = view;
+    return view;
+  };
+  coordinator = std::make_unique<WindowCoordinator>(*model, router, nullptr, defaults, contents);
+  router.show(Window::settings(Pane::general));
+  turn();
+  QWidget* window = coordinator->settingsWindow();
+  auto* tabs = coordinator->settingsTabs();
+  ASSERT_NE(window, nullptr);
+  const QSize first = window->size();
+  const int chrome = first.height() - 100;  // the tab bar and the frame
+  EXPECT_GT(chrome, 0);
+
+  for (const int index : {5, 2, 0, 4}) {
+    tabs->setCurrentIndex(index);
+    turn();
+    const QWidget* pane = panes.at(static_cast<Pane>(index));
+    EXPECT_EQ(window->size(), QSize(600, chrome + pane->height())) << "tab " << index;
+    EXPECT_EQ(tabs->currentWidget()->size(), pane->size()) << "the page is the pane's size: nothing cut, nothing added";
+    EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "the user does not resize it";
+  }
+  // The selected pane grows: the window follows.
+  panes.at(Pane::notifications)->setFixedHeight(520);
+  EXPECT_TRUE(eventually([&] { return window->height() == chrome + 520; })) << window->height() - chrome;
 }
 
 TEST_F(WindowCoordinatorTest, theOrbCommandWithoutABreatheWindowShrinksAPickerIntoTheOrb) {

@@ -98,7 +98,11 @@ class FakeSystemSetup final : public SystemSetup {
   FakeSystemSetup(std::weak_ptr<blocking::FakeBlockingService> blocking, bool accessibilityTrusted);
 
   // ---- SystemSetup ----
-  bool isAccessibilityTrusted() const override { return accessibilityTrusted_; }
+  // Counts the question in `trustReads`.
+  bool isAccessibilityTrusted() const override {
+    ++trustReads;
+    return accessibilityTrusted_;
+  }
   void promptAccessibility() override;
   // uncovered browsers answer notCoveredYet, others their `automationAnswers` entry, else covered.
   void requestAutomation(const KnownBrowser& browser, Answer<BrowserCoverage::State> answer) override;
@@ -157,6 +161,8 @@ class FakeSystemSetup final : public SystemSetup {
   LoginItemState loginItemAnswer = LoginItemState::enabled;
   std::weak_ptr<blocking::FakeBlockingService> blocking;
   int loginItemsReads = 0;
+  // How often the trust was asked for.
+  mutable int trustReads = 0;
   bool switchedOffInLoginItems = false;
   bool helperWasOnWhenSwitchedOff = false;
   bool appGuarded = false;

@@ -3,9 +3,9 @@
 // "settings".
 //
 // JSON: every field under its own name. The optional shortcuts and the voice are left out when
-// none, and an absent one reads as none (not as the default). Every other key must be present
-// with a value of its type (captions only "always", "whenNoHeadphones" or "off"); a record that
-// breaks this fails to read as a whole. Unknown keys are ignored.
+// none; an absent one, or a shortcut whose key has no name or whose modifiers hold stray bits, reads
+// as none (not as the default). Every other key must be present with a value of its type (captions
+// only "always", "whenNoHeadphones" or "off"); a record that breaks this fails as a whole. Unknown keys are ignored.
 
 #include <DomainModel/Breathing.h>
 #include <DomainModel/RawValue.h>

@@ -3,14 +3,17 @@
 // the native-messaging host program and the application's socket `browsers.sock`.
 //
 // The host listens on the socket through the main executor. A connection is taken only from a
-// process of this user whose parent (the process that started it) is a covered browser of the
-// Chromium family, named by the application-naming rule from its command name; the connection then
-// speaks for that browser, whatever it says. Anything else is closed at once, and so is a
-// connection that sends a frame of the length 0 or over 1 MiB, a frame that is not an answer, or
-// an answer to no open request.
+// process of this user whose parent (the process that started it) runs the installed executable of
+// a covered browser of the Chromium family (`Options::browserExecutables`); a process's name proves
+// nothing, since any process can set its own. The connection then speaks for that browser,
+// whatever it says. Anything else is closed at once, with a log line naming the parent and its
+// executable, and so is a connection that sends a frame of the length 0 or over 1 MiB, a frame that
+// is not an answer, or an answer to no open request.
 //
-// execute() reads the script into its form and sends it, as a request, to the newest connection
-// of the browser the script names; it answers as a browser would: a text that is no form -2741;
+// execute() reads the script into its form and sends it, as a request, to the oldest open
+// connection of the browser the script names (a later one of the same browser waits as a standby
+// until the ones before it close, so a second host cannot take over a browser's answers); it
+// answers as a browser would: a text that is no form -2741;
 // a browser that is not running -600; no connection, an answer that is not one, a connection
 // that ends or no answer within the deadline (2 s) -609; no window -1719; another failure of
 // the extension -2700 with its message.
@@ -48,6 +51,15 @@ class ExtensionScriptHost final : public platform::ScriptHost {
   // on the main thread, now or later.
   using Prompt = std::function<void(const KnownBrowser&, std::function<void(PromptAnswer)> answer)>;
 
+  // Where a covered browser's executable is installed.
+  struct BrowserExecutable {
+    std::string bundleID;
+    std::string path;
+  };
+  // The installed places of the Chromium-family browsers' executables on Linux (what their packages
+  // install and the browser's process runs; the commands on the path are scripts that start them).
+  static const std::vector<BrowserExecutable>& installedBrowserExecutables();
+
   struct Options {
     std::string socketPath;      // the socket to listen on
     std::string consentFile;     // where declined browsers are kept
@@ -57,8 +69,8 @@ class ExtensionScriptHost final : public platform::ScriptHost {
     // How long, in real seconds, a waiting script waits at most for the main thread, so that a
     // script never outwaits a main thread that itself waits for it.
     double realTimeLimit = 3.0;
-    // Names the browsers; the installed applications when none is given.
-    std::shared_ptr<const platform::ApplicationDirectory> directory;
+    // The executables whose processes may start our host, and the browser each one is.
+    std::vector<BrowserExecutable> browserExecutables = installedBrowserExecutables();
   };
 
   // The options of the application: the socket in the runtime folder, browsers.json in the

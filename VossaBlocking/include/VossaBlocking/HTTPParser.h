@@ -5,7 +5,8 @@
 // line (method and target; a protocol version is not looked at); every other line with a ":" is a
 // header, its name lower-cased, its value trimmed of white space, a later one replacing an
 // earlier one. "content-length" gives the body's size (0 when missing or not an integer); the
-// request waits for that many bytes and ignores any beyond them. Refused (answered 403): a header
+// request waits for that many bytes and ignores any beyond them. A Content-Length of digits too
+// large for a 64-bit integer is refused as a bad request (answered 400). Refused (answered 403): a header
 // block that is not UTF-8, a request line of fewer than two pieces, a negative Content-Length, a
 // Host whose name (before any ":") is not exactly "127.0.0.1" or "localhost", a target that is
 // not a URL, a path or query item that does not decode to UTF-8 or holds NUL, and a path that is
@@ -23,6 +24,7 @@
 namespace vossa::blocking::HTTPParser {
 
 struct Refused {
+  int status = 403;  // 403, or 400 for a request the server cannot read
   bool operator==(const Refused&) const = default;
 };
 

@@ -11,9 +11,13 @@
 // Threads: the owner creates, starts and stops the server on the main thread. A thread of the
 // server's own (an epoll loop) accepts, reads, parses and writes; the handler is called on that
 // thread and must not block: it replies through its callback, from any thread and at any time, so
-// several requests can be in flight. A connection that makes no progress for `idleDeadline`
-// seconds while reading its request or taking its answer is closed without an answer, and at most
-// `maxConnections` are served at once (further ones are closed at once).
+// several requests can be in flight. A connection whose request is not whole `idleDeadline`
+// seconds after its first byte (or after it was accepted, while it sends nothing), or that makes no
+// progress for as long while taking its answer, is closed without an answer. At most
+// `maxConnections` are open at once: when full, a new connection closes the one whose request
+// began first and is still not whole (one being handled or answered keeps its place; with only
+// such ones, the new connection is closed), so slow peers of any user cannot keep the owner's
+// requests out.
 
 #include <Foundation/Expected.h>
 #include <Foundation/MainExecutor.h>
@@ -48,6 +52,7 @@ class TabPageServer {
 
     static Response notFound();  // 404, "text/plain", "Not found"
     static Response forbidden();  // 403, "text/plain", "Forbidden"
+    static Response badRequest();  // 400, "text/plain", "Bad request"
     // 200 with the given content type and the text's bytes.
     static Response text(std::string_view text, std::string_view type);
 

@@ -18,7 +18,6 @@
 
 #include <Foundation/ManualExecutor.h>
 #include <Foundation/UserDefaults.h>
-#include <Platform/ApplicationDirectory.h>
 #include <Platform/FakeWorkspace.h>
 #include <Platform/RuntimeFolder.h>
 #include <Platform/ScriptHost.h>
@@ -140,9 +139,6 @@ TEST_F(ChromiumExtension, TheWatcherDrivesARealTabThroughTheExtension) {
   ASSERT_TRUE(written) << written.error();
 
   // The application's side: the script host on the socket, Chromium running and in front.
-  ::mkdir((folder / "applications").c_str(), 0755);
-  std::ofstream(folder / "applications/chromium.desktop")
-      << "[Desktop Entry]\nType=Application\nName=Chromium\nExec=chromium %U\n";
   ExtensionScriptHost::Options options;
   auto socketFolder = platform::runtimeFolder();
   ASSERT_TRUE(socketFolder) << socketFolder.error();
@@ -151,8 +147,6 @@ TEST_F(ChromiumExtension, TheWatcherDrivesARealTabThroughTheExtension) {
   options.configHome = folder / "config";
   options.hostProgram = VOSSA_BROWSER_HOST;
   options.realTimeLimit = 120;
-  options.directory = std::make_shared<platform::ApplicationDirectory>(
-      std::vector<std::string>{folder / "applications"}, "C");
   auto host = std::make_shared<ExtensionScriptHost>(executor, workspace, options, nullptr);
   auto started = host->start();
   ASSERT_TRUE(started) << started.error();

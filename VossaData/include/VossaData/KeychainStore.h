@@ -17,9 +17,13 @@
 // one with neither an item of the account nor a default collection), the item is kept in a
 // stand-in file instead, so that emergency exits spent there are remembered: the same bytes, in
 // "<service>.<account>.json" in the application's data folder (<data folder>/<bundle identifier>,
-// beside the database; folder mode 0700, file mode 0600, written whole). A locked keyring or one
-// that does not answer in time never uses the file. Once a keyring can keep the item, the next
-// operation on the account moves it there: the file's value and the keyring's are merged by the
+// beside the database; folder mode 0700, file mode 0600, written whole). So does a locked keyring
+// (the account's item, or without one the default collection, locked): a value written then is
+// joined with what the file holds (by the account's merge) and kept there, and a read while it
+// stays locked gives the file's value, so an exit spent then is counted by the next run too; the
+// keyring's own value joins it once it is unlocked. A keyring that does not answer in time never
+// uses the file. Once a keyring can keep the item, the next operation on the account moves it
+// there: the file's value and the keyring's are merged by the
 // account's merge (SecureStore::mergeFor; without one the file's value wins, being the later),
 // written to the keyring, and only then is the file removed. Likewise a write of a value made
 // after a read that found no keyring is merged with what the keyring turns out to hold.
@@ -72,7 +76,11 @@ class KeychainStore final : public SecureStore {
   // `later` merged with `earlier` by the account's merge; `later` alone without one.
   std::string combined(std::string_view account, const std::optional<std::string>& earlier,
                        const std::string& later) const;
-  bool keepInStandIn(const std::string& account, const std::string& bytes);
+  bool keepInStandIn(const std::string& account, const std::string& bytes,
+                     std::string_view why = "No keyring can keep the secure values");
+  // Keeps `bytes`, joined with what the file holds, in the stand-in file while the keyring is locked.
+  bool keepAsideWhileLocked(const std::string& account, const std::string& bytes);
+  void keepWhileUnreadable(std::string_view account, const std::string& bytes) override;
   // Removes the account's stand-in file once the keyring holds its value.
   void standInMoved(const std::string& account);
 

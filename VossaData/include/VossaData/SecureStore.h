@@ -9,8 +9,8 @@
 //
 // Protection of values that could not be read: after a read of an account found the keyring
 // unavailable (locked, absent, refusing), the next write of that account reads it again first.
-// While it still cannot be read, nothing is written: a stored value it could not see is never
-// replaced. When it can, and a merge function is known for the account (registered with
+// While it still cannot be read, nothing is written over it: a stored value it could not see is
+// never replaced (an implementation may keep the value aside until it can, keepWhileUnreadable). When it can, and a merge function is known for the account (registered with
 // registerMerge, or passed to write), the merge of the stored value and the new one is written;
 // so a value computed from an empty read never wipes out what was stored. A successful read or
 // write of the account ends that state. Deleting (writing an absent value) is never held back.
@@ -122,6 +122,10 @@ class SecureStore {
   virtual SecureData readData(std::string_view account) = 0;
   // Stores `bytes`, or deletes every item of the account when absent. True when it was done.
   virtual bool writeData(std::string_view account, const std::optional<std::string>& bytes) = 0;
+  // A value that could not be written because the account still cannot be read: an implementation
+  // that has somewhere safe to keep it until it can (the keychain store, while the keyring is
+  // locked) keeps it there. Nothing by default.
+  virtual void keepWhileUnreadable(std::string_view /*account*/, const std::string& /*bytes*/) {}
 
   // The merge of the account's values: the registered one, else for emergencyExitLedgerAccount
   // the ledger's own (EmergencyExitLedger::merged); none for any other account.

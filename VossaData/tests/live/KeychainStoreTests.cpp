@@ -237,9 +237,10 @@ TEST_F(KeychainStoreTest, AnItemThatDoesNotDecodeReadsAbsentAndTheNextWriteRepla
   EXPECT_EQ(store.read<Tally>(ledger), Tally{{Date(5)}});
 }
 
-// A keyring that is locked at start: the store reads nothing, writes nothing while it stays locked
-// (and adds no second item elsewhere), and once it is unlocked writes the merge of both values.
-TEST_F(KeychainStoreTest, ALockedItemIsNeverOverwrittenAndIsMergedOnceUnlocked) {
+// A keyring that is locked at start: its item is never overwritten, and no second item is added
+// elsewhere; an exit spent meanwhile is kept in the private file, counted by the next run while the
+// keyring stays locked, and joins the item once it is unlocked, counted once.
+TEST_F(KeychainStoreTest, AnExitSpentWhileTheKeyringIsLockedIsKeptAsideAndMovesInOnceUnlocked) {
   GError* error = nullptr;
   SecretService* secrets = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
   ASSERT_TRUE(secrets) << (error ? error->message : "");
@@ -271,7 +272,7 @@ TEST_F(KeychainStoreTest, ALockedItemIsNeverOverwrittenAndIsMergedOnceUnlocked) 
   schema.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
   schema.attributes[1] = {"account", SECRET_SCHEMA_ATTRIBUTE_STRING};
   GHashTable* attrs = secret_attributes_build(&schema, "service", service.c_str(), "account", ledger.c_str(), nullptr);
-  std::string storedJSON = *json::encode(Tally{{Date(100), Date(200)}}, SecureStore::dateStrategy);
+  std::string storedJSON = *json::encode(EmergencyExitLedger{{feb2}, feb2}, SecureStore::dateStrategy);
   SecretValue* storedValue = secret_value_new(storedJSON.c_str(), -1, "application/json");
   SecretItem* item = secret_item_create_sync(collection, &schema, attrs, "locked", storedValue, SECRET_ITEM_CREATE_NONE,
                                              nullptr, &error);
@@ -283,26 +284,42 @@ TEST_F(KeychainStoreTest, ALockedItemIsNeverOverwrittenAndIsMergedOnceUnlocked) 
   g_strfreev(lockedPaths);
   ASSERT_EQ(error, nullptr) << error->message;
 
-  KeychainStore store(service);
-  store.registerMerge<Tally>(ledger, Tally::merged);
-  auto r = store.readResult<Tally>(ledger);
-  EXPECT_EQ(r.status, SecureReadStatus::unavailable);
-  EXPECT_EQ(r.value, std::nullopt);
-  store.write(std::optional(Tally{{Date(300)}}), ledger);  // made from the empty read
+  EmergencyExitLedger spent;
+  {
+    KeychainStore store(service);
+    auto r = store.readResult<EmergencyExitLedger>(ledger);
+    EXPECT_EQ(r.status, SecureReadStatus::unavailable);
+    EXPECT_EQ(r.value, std::nullopt);
+    spent = store.emergencyExitLedger();  // empty: the keyring cannot be read
+    ASSERT_TRUE(spent.use(feb15, berlin));
+    store.setEmergencyExitLedger(spent);
+  }
   EXPECT_EQ(itemCount(service, ledger), 1);
-  EXPECT_FALSE(fs::exists(standInFolder())) << "a locked keyring is no reason for the stand-in file";
+  ASSERT_TRUE(fs::exists(standInFile())) << "the spend is kept aside";
+  EXPECT_EQ(permissions(standInFile()), fs::perms::owner_read | fs::perms::owner_write);
+  // The next run, the keyring still locked, counts it.
+  KeychainStore later(service);
+  EmergencyExitLedger seen = later.emergencyExitLedger();
+  EXPECT_EQ(seen, spent);
 
   GVariant* unlocked = g_dbus_connection_call_sync(
       bus, "org.freedesktop.secrets", "/org/freedesktop/secrets", internal, "UnlockWithMasterPassword",
       g_variant_new("(o@(oayays))", collectionPath.c_str(), master()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
   ASSERT_TRUE(unlocked) << (error ? error->message : "");
   g_variant_unref(unlocked);
+  EXPECT_EQ(commandOutput("secret-tool lookup service '" + service + "' account " + ledger), storedJSON)
+      << "the item was never overwritten";
 
+  // Unlocked: that run's next spend joins the item with what was kept aside, each exit once, and
+  // the file goes.
+  ASSERT_TRUE(seen.use(feb20, berlin));
+  later.setEmergencyExitLedger(seen);
+  const EmergencyExitLedger all{{feb2, feb15, feb20}, feb20};
+  EXPECT_EQ(KeychainStore(service).emergencyExitLedger(), all);
+  EXPECT_FALSE(fs::exists(standInFile()));
   EXPECT_EQ(itemCount(service, ledger), 1);
-  EXPECT_EQ(commandOutput("secret-tool lookup service '" + service + "' account " + ledger), storedJSON);
-  store.write(std::optional(Tally{{Date(300)}}), ledger);
-  EXPECT_EQ(itemCount(service, ledger), 1);
-  EXPECT_EQ(store.read<Tally>(ledger), (Tally{{Date(100), Date(200), Date(300)}}));
+  EXPECT_EQ(commandOutput("secret-tool lookup service '" + service + "' account " + ledger),
+            *json::encode(all, SecureStore::dateStrategy));
 
   secret_collection_delete_sync(collection, nullptr, nullptr);
   g_object_unref(item);

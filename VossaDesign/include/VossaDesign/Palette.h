@@ -4,6 +4,7 @@
 // colours that identify Blocks and lists, and `PressedCapsuleFill` the fill of a pressed capsule.
 
 #include <VossaDesign/Environment.h>
+#include <VossaDesign/IdentityTone.h>
 #include <VossaDesign/Tokens.h>
 
 #include <QColor>
@@ -86,8 +87,6 @@ class VossaColor {
 
 // The resolved sRGB components as a QColor.
 QColor toQColor(const RGBA& rgba);
-
-enum class IdentityTone { lavender, periwinkle, sky, teal, sage, sand, rose, mauve };
 
 namespace IdentityTones {
 inline constexpr std::array<IdentityTone, 8> allCases{IdentityTone::lavender, IdentityTone::periwinkle,

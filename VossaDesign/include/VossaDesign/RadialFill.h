@@ -9,6 +9,7 @@
 // computed here into a scratch image and blended onto the device by one untransformed drawImage,
 // which Qt does on the calling thread. Any other painter gets the gradient brush as before.
 
+#include <QColor>
 #include <QRadialGradient>
 #include <QRectF>
 
@@ -22,5 +23,14 @@ void fillCircle(QPainter& painter, const QRectF& square, const QRadialGradient& 
 
 // The same fill through the gradient brush, always (what fillCircle matches).
 void fillCircleWithBrush(QPainter& painter, const QRectF& square, const QRadialGradient& gradient);
+
+// Strokes the circle of `circle` (the line's middle) `lineWidth` wide in `track`, and over it the
+// arc clockwise from twelve o'clock through the share `sweep` (0 ... 1) of the circle in `arc`,
+// with round ends (a whole circle when 1, none when 0), antialiased, at the painter's opacity. The
+// same hand-off as for the fill costs a progress ring most of its paint: the ring is worked out
+// here, a pixel's share of the line from its distance to the circle. Returns false, drawing
+// nothing, where the painter is not one this can draw on (see above).
+bool strokeRing(QPainter& painter, const QRectF& circle, double lineWidth, const QColor& track, const QColor& arc,
+                double sweep);
 
 }  // namespace vossa::design::radial_fill

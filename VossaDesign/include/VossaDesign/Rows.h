@@ -18,7 +18,7 @@
 // - `AppIcon` is an application's icon: the image the caller made (a pixmap; rows never load a
 //   file) or `notInstalled`. `AppIconView` draws it `side` x `side`: the image stretched with smooth
 //   scaling, or a dashed outline of radius side x 0.25 (a 1 pt line of 2 pt dashes and 2 pt gaps
-//   inside the edge, flat caps, mitred joins, `Palette.textSecondary`) with nothing filled.
+//   inside the edge, flat caps, mitred joins of limit 10, `Palette.textSecondary`) with nothing filled.
 // - `AppIconStack`: at most the first five icons, 20 pt each on 23 pt plates of card colour,
 //   each overlapping the one before by 4 pt and lying above it; then, 4 pt after, the caller's
 //   `more` text word for word (`callout`, secondary). Hidden from assistive technologies.
@@ -49,7 +49,9 @@
 #include <VossaDesign/NowCard.h>
 #include <VossaDesign/Palette.h>
 
+#include <QPen>
 #include <QPixmap>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 
@@ -126,6 +128,17 @@ class AppIconView : public QWidget {
   static constexpr double lineWidth = 1;
   static constexpr double dash = 2;
   static constexpr double gap = 2;
+  static constexpr double miterLimit = 10;  // in line widths
+
+  // How the not-installed placeholder looks in a frame: the rectangle it outlines (the frame), its
+  // corner radius (the shorter side x cornerRatio), and the pen of the dashed line drawn inside its
+  // edge (the dash pattern in line widths, as QPen keeps it).
+  struct Placeholder {
+    QRectF rect;
+    double radius;
+    QPen pen;
+  };
+  static Placeholder placeholder(const QRectF& frame, const EnvironmentValues& environment);
 
   explicit AppIconView(Value value, QWidget* parent = nullptr);
 

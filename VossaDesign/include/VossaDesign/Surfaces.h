@@ -108,10 +108,16 @@ struct CardLayers {
 namespace DropShadows {
 // How far the shadows reach beyond the content, in points, on each side.
 QMarginsF reach(std::span<const ShadowLayer> layers);
+// Rows of the content, from `top` to `bottom` in its coordinates, that are all alike: a card's
+// straight sides between its corners. The picture is worked out once for the rows there.
+struct AlikeRows {
+  double top;
+  double bottom;
+};
 // Draws `content` (painted by the function in a coordinate space where `bounds` is where it sits)
 // with its shadows. The content is drawn as one group, so its shadows are cast by it as a whole.
 void paint(QPainter& painter, const QRectF& bounds, std::span<const ShadowLayer> layers,
-           const std::function<void(QPainter&)>& content);
+           const std::function<void(QPainter&)>& content, std::optional<AlikeRows> alike = std::nullopt);
 // A blurred copy of an image's alpha in a colour: a gaussian with the given standard deviation in
 // pixels. The result has the image's size; callers leave room at the edges.
 QImage shadowOf(const QImage& image, double sigmaPixels, const QColor& color);

@@ -34,6 +34,8 @@ std::unique_ptr<QAction> item(const MenuEntry& entry, const Configure& configure
 
 // The shortcut of a key equivalent; an empty sequence for a key Qt cannot name.
 QKeySequence shortcut(const MenuKey& key);
+// Qt's modifiers for the held modifier keys: Command is Ctrl, Control is Meta, Option is Alt.
+Qt::KeyboardModifiers qtModifiers(blocking::ModifierFlags flags);
 
 // Gives an item its title, its key's shortcut and the key's text together: the text is the title,
 // a tab and the key in KeyText's names (a Qt menu shows what follows a tab in place of its own

@@ -25,10 +25,13 @@
 //
 // Everything here is made, used and destroyed on the main thread.
 
+#include <Foundation/Calendar.h>
+#include <Foundation/Date.h>
 #include <VossaDesign/Component.h>
 #include <VossaDesign/Environment.h>
 
 #include <QColor>
+#include <QFont>
 #include <QPalette>
 #include <QPointF>
 #include <QPointer>
@@ -47,6 +50,10 @@
 
 class QPainter;
 class QScrollArea;
+
+namespace vossa::appcore {
+class CalendarSource;
+}
 
 namespace vossa::features {
 
@@ -90,6 +97,39 @@ class PairedControl : public QWidget {
  private:
   Form form_ = Form::native;
   QPointer<QWidget> formWidget_;
+};
+
+// What a control made from one caller value shares: the value, `set`, and one routine that shows
+// the value in a form, run when a form is made, on `set` and when the environment changes.
+// A subclass makes its first form (applyForm) at the end of its own constructor.
+template <class V>
+class ValueControl : public PairedControl {
+ public:
+  using Value = V;
+
+  void set(Value value) {
+    value_ = std::move(value);
+    syncForm(formWidget());
+  }
+  const Value& value() const { return value_; }
+
+ protected:
+  ValueControl(Value value, QWidget* parent) : PairedControl(parent), value_(std::move(value)) {}
+
+  // Makes the widget of `form`, a child of the control, before it shows the value.
+  virtual QWidget* makeBareForm(Form form) = 0;
+  // Shows the value in `form` (the form shown now, or one being made).
+  virtual void syncForm(QWidget* form) = 0;
+
+  QWidget* makeForm(Form form) final {
+    QWidget* made = makeBareForm(form);
+    syncForm(made);
+    return made;
+  }
+  void environmentChanged() final { syncForm(formWidget()); }
+
+ private:
+  Value value_;
 };
 
 // ---- Scroll containers
@@ -385,46 +425,225 @@ class VossaPopUp : public ValueChooser<PopUpPicker, PopUpValue<T>> {
   using ValueChooser<PopUpPicker, PopUpValue<T>>::ValueChooser;
 };
 
-// An entry of a menu button's menu: a command (its title and what it runs) or a divider.
+// An entry of a menu button's menu: a command (its title and what it runs, greyed out and never
+// run while not enabled), a line of text that cannot be chosen, or a divider.
 struct MenuButtonItem {
   QString title;
   std::function<void()> action;
   bool isDivider = false;
+  bool isEnabled = true;
 
-  static MenuButtonItem command(QString title, std::function<void()> action) {
-    return MenuButtonItem{std::move(title), std::move(action), false};
+  static MenuButtonItem command(QString title, std::function<void()> action, bool isEnabled = true) {
+    return MenuButtonItem{std::move(title), std::move(action), false, isEnabled};
   }
-  static MenuButtonItem divider() { return MenuButtonItem{{}, nullptr, true}; }
+  static MenuButtonItem text(QString title) { return MenuButtonItem{std::move(title), nullptr, false, false}; }
+  static MenuButtonItem divider() { return MenuButtonItem{{}, nullptr, true, true}; }
+};
+
+// The fields of a menu button, in order.
+struct MenuButtonValue {
+  QString label;                      // shown on the button
+  std::vector<MenuButtonItem> items;  // the menu, in order
 };
 
 // A small bordered button that opens a menu of the caller's commands.
 // Native form: a tool button with the label in `callout` semibold, drawn without a menu arrow,
 // that opens its menu on press; choosing a command runs its action once. It is disabled inside a
 // disabled parent. Custom form: MenuButtonLook, following the enabled state.
-class VossaMenuButton : public PairedControl {
+class VossaMenuButton : public ValueControl<MenuButtonValue> {
  public:
-  struct Value {
-    QString label;                      // shown on the button
-    std::vector<MenuButtonItem> items;  // the menu, in order
-  };
-
   explicit VossaMenuButton(Value value, QWidget* parent = nullptr);
 
-  void set(Value value);
-  const Value& value() const { return value_; }
   MenuButtonLook look() const;
 
  protected:
-  QWidget* makeForm(Form form) override;
-  void environmentChanged() override;
+  QWidget* makeBareForm(Form form) override;
+  void syncForm(QWidget* form) override;
 
  private:
   friend class NativeChooserAccess;
-  // Shows the state in `form` (the form shown now, or one being made).
-  void syncForm(QWidget* form);
   void run(std::size_t index);
+};
 
-  Value value_;
+// ---- Entries: the checkbox, the text field, the capsule button and the time field
+
+// The custom checkbox's picture: a row, centred vertically, of the 14 pt box and, 8 pt after it,
+// the label in `body` in `Palette.textPrimary`. The box is a continuous-corner rectangle of radius
+// 4 filled with `Palette.toggleOn` and showing the white 9 pt bold "checkmark" when on, and filled
+// with `Palette.surface2` and outlined 1 pt inside its edge in `Palette.line` when off.
+struct CheckboxLook {
+  static constexpr double boxSide = 14;
+  static constexpr double boxRadius = 4;
+  static constexpr double spacing = 8;
+  static constexpr double checkPointSize = 9;
+  static constexpr const char* check = "checkmark";
+
+  bool isOn = false;
+  QString label;
+  QRectF boxRect;  // in the picture, whose top left is (0, 0)
+  QRectF labelRect;
+  QSizeF size;
+
+  static CheckboxLook make(bool isOn, const QString& label, const design::EnvironmentValues& environment);
+  void paint(QPainter& painter, QPointF origin, const design::EnvironmentValues& environment) const;
+};
+
+// The picture of a one-line field, the custom text field's and the time field's: the text in
+// `body` on one line, padded 8 pt left and right and centred vertically, at least 24 pt tall, on
+// a continuous-corner rectangle of radius 6 filled with `Palette.surface2` and outlined 1 pt
+// inside its edge in `Palette.line`.
+struct FieldLook {
+  static constexpr double padding = 8;
+  static constexpr double minHeight = 24;
+  static constexpr double radius = 6;
+
+  QString text;                // as drawn: cut at the end, with an ellipsis, where it is too wide
+  bool isPlaceholder = false;  // drawn in `Palette.textSecondary`; else in `Palette.textPrimary`
+  bool tabularDigits = false;  // digits of equal width
+  QRectF textRect;             // in the picture, whose top left is (0, 0)
+  QSizeF size;
+
+  // The text field's: `text` exactly as stored when it is not empty, else `placeholder`. Laid
+  // out at `width` (the field takes all the width offered), or at its ideal width when absent.
+  static FieldLook textField(const QString& text, const QString& placeholder, std::optional<double> width,
+                             const design::EnvironmentValues& environment);
+  // The time field's: `display` unchanged, with digits of equal width, at its ideal width.
+  static FieldLook timeField(const QString& display, const design::EnvironmentValues& environment);
+
+  QFont font(const design::EnvironmentValues& environment) const;
+  QColor textColor(const design::EnvironmentValues& environment) const;
+  void paint(QPainter& painter, QPointF origin, const design::EnvironmentValues& environment) const;
+};
+
+// The custom capsule button's picture is the custom menu button's: the label in `callout`
+// semibold, `Palette.accentText` while enabled and `Palette.textSecondary` inside a disabled
+// parent, padded 10 pt, at least 24 pt tall, in a capsule outlined 1 pt in `Palette.line`.
+using CapsuleButtonLook = MenuButtonLook;
+
+// The fields of a checkbox, in order.
+struct CheckboxValue {
+  Binding<bool> isOn;  // owned by the caller
+  QString label;       // shown beside the box
+};
+
+// A checkbox whose value the caller owns.
+// Native form: a check box showing the label in `body`, checked as the binding reads, its box
+// filled with `Palette.toggleOn` while checked. A click or Space writes the flipped value through
+// the binding; the box then shows what the binding reads. Named by the label for assistive
+// technologies, as a check box with its state.
+// Custom form: CheckboxLook, one element with the toggle trait, named by the label.
+class VossaCheckbox : public ValueControl<CheckboxValue> {
+ public:
+  explicit VossaCheckbox(Value value, QWidget* parent = nullptr);
+
+  CheckboxLook look() const;
+
+ protected:
+  QWidget* makeBareForm(Form form) override;
+  void syncForm(QWidget* form) override;
+
+ private:
+  friend class NativeEntryAccess;
+  void flip();
+};
+
+// The fields of a text field, in order.
+struct TextFieldValue {
+  QString label;                   // names the field for assistive technologies; never drawn
+  QString placeholder;             // shown while the text is empty
+  Binding<QString> text;           // owned by the caller
+  bool showsFocus;                 // the custom form draws the focus ring
+  std::function<void()> onSubmit;  // run when the person presses Return in the native field
+};
+
+// A one-line text field whose text the caller owns.
+// Native form: a line edit with a rounded border showing the binding's text in `body`, the
+// placeholder as its prompt and the label as its accessible name (the label is not shown). Every
+// edit writes the field's text through the binding, and the field then shows what the binding
+// reads; Return runs `onSubmit` once, after the key's own handling. `showsFocus` is not used:
+// the line edit draws its own focus. An edit is written while the line edit handles the key, so a
+// caller may redraw the field as it takes the text but removes it only later (deleteLater).
+// Custom form: FieldLook::textField, taking all the width offered, with the design's focus ring
+// around it exactly while `showsFocus` is true; one element named by the label, its value the text.
+class VossaTextField : public ValueControl<TextFieldValue> {
+ public:
+  explicit VossaTextField(Value value, QWidget* parent = nullptr);
+
+  // The custom form's picture at `width` (its ideal width when absent).
+  FieldLook look(std::optional<double> width = std::nullopt) const;
+
+ protected:
+  QWidget* makeBareForm(Form form) override;
+  void syncForm(QWidget* form) override;
+
+ private:
+  friend class NativeEntryAccess;
+  void write(const QString& text);
+  void submit();
+};
+
+// The fields of a capsule button, in order.
+struct CapsuleButtonValue {
+  QString label;  // shown on the button
+  std::function<void()> action;
+};
+
+// A small bordered button.
+// Native form: a push button with the label in `callout` semibold, at its ideal size (the label
+// padded as the custom form pads it), disabled inside a disabled parent; a click or Space runs
+// `action` once, after the button's own handling, unless it is disabled by then.
+// Custom form: CapsuleButtonLook, following the enabled state.
+class VossaCapsuleButton : public ValueControl<CapsuleButtonValue> {
+ public:
+  explicit VossaCapsuleButton(Value value, QWidget* parent = nullptr);
+
+  CapsuleButtonLook look() const;
+
+ protected:
+  QWidget* makeBareForm(Form form) override;
+  void syncForm(QWidget* form) override;
+
+ private:
+  friend class NativeEntryAccess;
+  void run();
+};
+
+// The fields of a time field, in order.
+struct TimeFieldValue {
+  QString label;       // names the field for assistive technologies; never drawn
+  Binding<Date> date;  // owned by the caller; its hour and minute are edited
+  QString display;     // the same time as the caller formats it, for the custom form
+};
+
+// A field for the hour and minute of a date the caller owns.
+// The calendar is the application's (the environment's CalendarSource, read at each use), so the
+// time shown and written is the wall-clock time of the zone the application computes in.
+// Native form: a time edit without stepper buttons showing the date's hour and minute in the
+// interface locale's short form, named by the label (which is not shown). An edited hour and
+// minute are written through the binding on the date's own day, its seconds and everything else
+// kept: a wall time the day skips gives the first instant after the jump, one it shows twice its
+// first occurrence, and a time the calendar cannot place leaves the binding alone. The field then
+// shows what the binding reads. As with the text field, a caller removes the field only later.
+// Custom form: FieldLook::timeField showing `display` unchanged, whatever the date says.
+class VossaTimeField : public ValueControl<TimeFieldValue> {
+ public:
+  VossaTimeField(Value value, std::shared_ptr<const appcore::CalendarSource> calendar, QWidget* parent = nullptr);
+
+  FieldLook look() const;
+
+  // `date` with its wall-clock hour and minute in `calendar` set to the given ones and the rest
+  // kept; none when the calendar cannot place it.
+  static std::optional<Date> settingHourAndMinute(Date date, int hour, int minute, const Calendar& calendar);
+
+ protected:
+  QWidget* makeBareForm(Form form) override;
+  void syncForm(QWidget* form) override;
+
+ private:
+  friend class NativeEntryAccess;
+  void write(int hour, int minute);
+
+  std::shared_ptr<const appcore::CalendarSource> calendar_;
 };
 
 }  // namespace vossa::features

@@ -66,6 +66,9 @@ class Phrasing {
   // "all day", or the start and end clock times as a span ("23:00 – 05:30"), also when the window
   // runs past midnight.
   std::string hours(const domain::Schedule::Window& window) const;
+  // The time of day as the locale writes it, placed on the day of the model's now; a time the zone
+  // skips that day (the hour lost to summer time) is still written as it stands ("02:30").
+  std::string clockTime(const domain::TimeOfDay& time) const;
   // The days, the hours and the names of the Block's lists that still exist; without lists when
   // none does.
   std::string blockSummary(const domain::Block& block) const;

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,8 +31,9 @@
 namespace vossa::features::featuretest {
 
 struct SeededModel {
-  SeededModel(appcore::Seed seed, const char* zone, int hour, int minute)
-      : calendar(testsupport::zonedCalendar(zone)),
+  // `firstWeekday` (1 Sunday, 2 Monday) replaces the calendar's own when given.
+  SeededModel(appcore::Seed seed, const char* zone, int hour, int minute, std::optional<int> firstWeekday = std::nullopt)
+      : calendar(withFirstWeekday(testsupport::zonedCalendar(zone), firstWeekday)),
         moment(at(calendar, hour, minute)),
         env(appcore::AppEnvironment::seeded(seed, moment, 1.0,
                                             appcore::SeededPorts{nullptr, nullptr,
@@ -68,6 +70,10 @@ struct SeededModel {
   std::unique_ptr<appcore::AppModel> model;
 
  private:
+  static Calendar withFirstWeekday(Calendar calendar, std::optional<int> firstWeekday) {
+    if (firstWeekday) calendar.setFirstWeekday(*firstWeekday);
+    return calendar;
+  }
   // Monday 12 October 2026 at the wall time in the calendar's zone.
   static Date at(const Calendar& calendar, int hour, int minute) {
     std::optional<Date> date = calendar.dateBySettingHour(hour, minute, 0, testsupport::isoDate("2026-10-12T12:00:00Z"));

@@ -18,8 +18,9 @@ class LiveSessionProbe final : public SessionProbe {
   std::optional<std::uint32_t> consoleUser() override;
 
   // True when a process whose effective user is uid runs the bundle's executable
-  // (expectedExecutable). Paths are compared as text; a process whose executable
-  // was deleted after it started still counts.
+  // (expectedExecutable) and is not stopped. Paths are compared as text; a process whose
+  // executable was deleted after it started still counts. A stopped one (by a signal or a tracer)
+  // does not, and is sent SIGCONT.
   bool isAppRunning(const std::string& appPath, std::uint32_t uid) override;
 
   // The decision of consoleUser on what logind reports about the active session of seat0.

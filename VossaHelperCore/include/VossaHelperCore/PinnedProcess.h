@@ -25,6 +25,8 @@ struct ProcessStatus {
   uid_t effectiveUser = 0;
 
   bool isZombie() const { return state == 'Z'; }
+  // Stopped by a signal ("T") or held by a tracer ("t").
+  bool isStopped() const { return state == 'T' || state == 't'; }
   bool operator==(const ProcessStatus&) const = default;
 };
 
@@ -53,6 +55,8 @@ class PinnedProcess {
 
   // True while the process has not exited.
   bool isAlive() const;
+  // Sends `signal` to the pinned process (never to another that took its pid); whether it was sent.
+  bool signal(int signal) const;
 
   // "/proc/<pid>/<entry>".
   std::string procPath(std::string_view entry) const;

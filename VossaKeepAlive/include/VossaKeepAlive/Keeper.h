@@ -8,6 +8,11 @@
 // (CLOCK_BOOTTIME in the live agent), not on the wall clock, so setting the clock back cannot
 // hold relaunches back; the commitment's end is a wall-clock date and is compared as one.
 //
+// A stopped application (kill -STOP, or a tracer holding it) serves nothing: its veils and tab
+// watch stand still. The keeper resumes it at once and then checks every 0.5 s while stops keep
+// coming (a process stopped again and again is resumed each time). One that stays stopped for
+// 3.0 s in spite of being resumed is ended, so that its exit brings the relaunch a crash would.
+//
 // One keeper per process, used on the main thread only.
 
 #include <VossaKeepAlive/KeeperPorts.h>
@@ -25,6 +30,11 @@ class Keeper {
   static constexpr TimeInterval exitDelay = 0.4;
   // Open requests must be more than this far apart.
   static constexpr TimeInterval launchSpacing = 10.0;
+  // How often the application is checked after it was last found stopped, and for how long.
+  static constexpr TimeInterval stoppedCheckInterval = 0.5;
+  static constexpr TimeInterval stoppedWatchPeriod = 10.0;
+  // How long it may stay stopped, resumed at every check, before it is ended.
+  static constexpr TimeInterval stoppedGrace = 3.0;
 
   Keeper(MainExecutor& executor, KeeperPorts ports);
   Keeper(const Keeper&) = delete;
@@ -39,6 +49,8 @@ class Keeper {
   void watch(std::int32_t pid);
   // The watched process exited: stop watching and check again exitDelay later.
   void onExit();
+  // The application `pid` is stopped: resume it, or end it when it stayed stopped too long.
+  void onStopped(std::int32_t pid);
   // Opens the application when the state and the spacing allow it and a bundle is at its path.
   void maybeRelaunch(const shared::KeepAliveState& state);
 
@@ -53,7 +65,11 @@ class Keeper {
   TimerHandle source_;
   std::int32_t watchedPID_ = 0;
   std::optional<TimeInterval> lastLaunch_;
+  // Since when the application has been found stopped at every check; when it was last found so.
+  std::optional<TimeInterval> stoppedSince_;
+  std::optional<TimeInterval> lastStopped_;
   TimerHandle timer_;
+  TimerHandle stoppedCheck_;
   LifetimeToken lifetime_;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
-// What the keeper asks of the world: the last keep-alive state, whether a pid is the application,
-// a watch on a process's exit, and a way to open the application. Live ports are in LivePorts.h;
+// What the keeper asks of the world: the last keep-alive state, whether a pid is the application
+// and whether it is stopped, signals to it, a watch on a process's exit, and a way to open the
+// application. Live ports are in LivePorts.h;
 // the tests bring fakes.
 
 #include <SharedState/KeepAliveState.h>
@@ -30,6 +31,19 @@ class ProcessProbe {
   // True when the process with this pid runs, is not terminated and is the application with the
   // expected bundle identifier.
   virtual bool isApplication(std::int32_t pid) = 0;
+  // True when the process is stopped (by a stop signal, or held by a tracer): it runs none of its
+  // own code, so it blocks nothing.
+  virtual bool isStopped(std::int32_t pid) = 0;
+};
+
+// Signals to the application's process.
+class ProcessControl {
+ public:
+  virtual ~ProcessControl() = default;
+  // Lets a stopped process run on (SIGCONT).
+  virtual void resume(std::int32_t pid) = 0;
+  // Ends the process (SIGKILL), as a crash would.
+  virtual void end(std::int32_t pid) = 0;
 };
 
 // Watches on other processes' exits.
@@ -55,6 +69,7 @@ class Launcher {
 struct KeeperPorts {
   StateSource& state;
   ProcessProbe& probe;
+  ProcessControl& control;
   ExitWatcher& exits;
   Launcher& launcher;
   // The wall clock, for the commitment's end.

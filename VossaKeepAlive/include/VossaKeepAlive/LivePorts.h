@@ -28,9 +28,18 @@ class LiveProcessProbe final : public ProcessProbe {
  public:
   explicit LiveProcessProbe(std::string expectedIdentifier) : expected_(std::move(expectedIdentifier)) {}
   bool isApplication(std::int32_t pid) override;
+  // Its state in /proc/<pid>/status is "T" or "t", read while the pidfd shows it alive.
+  bool isStopped(std::int32_t pid) override;
 
  private:
   std::string expected_;
+};
+
+// Signals through a pidfd, with a log line for each.
+class LiveProcessControl final : public ProcessControl {
+ public:
+  void resume(std::int32_t pid) override;
+  void end(std::int32_t pid) override;
 };
 
 // Process exits through pidfds on the poll loop.

@@ -175,11 +175,11 @@ inline std::vector<ManualExecutor::ArmedTimer> armedTimers(const ManualExecutor&
   return out;
 }
 
-// A system setup over the kit's FakeSystemSetup that can hold back the helper's answers: a
-// scripted reply for begin, heartbeat or end arrives after its delay on the ManualExecutor (the
-// call is still recorded in the fake's `calls`); without a script the fake answers at once, as
-// ever. It also counts every helper request and every guardApp call, including those the fake
-// leaves out of `calls` because they change nothing.
+// A system setup over the kit's FakeSystemSetup that can hold back the helper's answers and the
+// browsers' consent: a scripted reply for begin, heartbeat or end arrives after its delay on the
+// ManualExecutor (the call is still recorded in the fake's `calls`); without a script the fake
+// answers at once, as ever. It also counts every helper request and every guardApp call,
+// including those the fake leaves out of `calls` because they change nothing.
 //
 //   kit.scripted->script(ScriptedSetup::Call::heartbeat, HelperReply::silent, 1.0);
 class ScriptedSetup final : public SystemSetup {
@@ -194,6 +194,9 @@ class ScriptedSetup final : public SystemSetup {
   // Scripts every later reply of all three kinds: the helper answers as the fake does, `delay`
   // seconds late. nullopt answers at once again.
   std::optional<TimeInterval> lateBy;
+  // Answers every consent request for a browser that many seconds late (the user reading the
+  // system's question); nullopt answers at once.
+  std::optional<TimeInterval> automationDelay;
   int count(Call call) const {
     auto it = counts_.find(call);
     return it == counts_.end() ? 0 : it->second;
@@ -209,7 +212,14 @@ class ScriptedSetup final : public SystemSetup {
   bool isAccessibilityTrusted() const override { return fake_->isAccessibilityTrusted(); }
   void promptAccessibility() override { fake_->promptAccessibility(); }
   void requestAutomation(const KnownBrowser& browser, Answer<BrowserCoverage::State> answer) override {
-    fake_->requestAutomation(browser, std::move(answer));
+    if (!automationDelay) {
+      fake_->requestAutomation(browser, std::move(answer));
+      return;
+    }
+    const TimeInterval delay = *automationDelay;
+    fake_->requestAutomation(browser, [this, delay, answer = std::move(answer)](BrowserCoverage::State state) {
+      deliver(delay, [answer, state] { answer(state); });
+    });
   }
   void setLoginItem(bool on, Answer<LoginItemState> answer) override { fake_->setLoginItem(on, std::move(answer)); }
   void setKeepAliveAgent(bool on, std::function<void()> done) override { fake_->setKeepAliveAgent(on, std::move(done)); }

@@ -2,9 +2,9 @@
 // Update checks for demonstration runs and tests: every answer is set by hand, and a check only
 // counts itself.
 
-#include "UpdatesControl.h"
+#include <VossaFeatures/Settings/UpdatesControl.h>
 
-namespace vossa::app {
+namespace vossa::features {
 
 class FakeUpdates final : public UpdatesControl {
  public:
@@ -32,4 +32,4 @@ class FakeUpdates final : public UpdatesControl {
   int checks_ = 0;
 };
 
-}  // namespace vossa::app
+}  // namespace vossa::features

@@ -1,7 +1,8 @@
 #pragma once
 // What the rest of the application sees of update checks: whether updates are offered in this
 // run, the automatic-check switch, the last check, whether a check can start now, and a check on
-// demand. `Updates` is the live side, `FakeUpdates` the one of demonstration runs and tests.
+// demand. The program's `Updates` is the live side, `FakeUpdates` the one of demonstration runs and
+// tests.
 //
 // Every caller, the main menu's check-for-updates item included, goes through checkForUpdates(),
 // which does nothing while updates are not offered: with no key to verify what a check would
@@ -13,7 +14,7 @@
 
 #include <optional>
 
-namespace vossa::app {
+namespace vossa::features {
 
 class UpdatesControl {
  public:
@@ -27,4 +28,4 @@ class UpdatesControl {
   virtual void checkForUpdates() = 0;
 };
 
-}  // namespace vossa::app
+}  // namespace vossa::features

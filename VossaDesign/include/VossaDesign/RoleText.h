@@ -5,7 +5,7 @@
 // whole height its lines need (its height follows its width), never cuts a line off, and reads as
 // static text named by the text as it stands. The text is never read as markup.
 //
-// Internal to the design module's components. Main thread only.
+// Shared by the design module's components and the views of the features. Main thread only.
 
 #include <VossaDesign/Palette.h>
 #include <VossaDesign/Typography.h>

@@ -1,10 +1,10 @@
-#include "FakeUpdates.h"
+#include <VossaFeatures/Settings/FakeUpdates.h>
 
 #include <Foundation/Fatal.h>
 
 #include <limits>
 
-namespace vossa::app {
+namespace vossa::features {
 
 FakeUpdates::FakeUpdates(bool isAvailable, std::optional<Date> lastCheck)
     : isAvailable_(isAvailable), lastCheck_(lastCheck) {}
@@ -14,4 +14,4 @@ void FakeUpdates::checkForUpdates() {
   ++checks_;
 }
 
-}  // namespace vossa::app
+}  // namespace vossa::features

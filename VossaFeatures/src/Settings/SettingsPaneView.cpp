@@ -1,0 +1,164 @@
+#include <VossaFeatures/Settings/SettingsPaneView.h>
+
+#include <VossaCopy/Copy.h>
+#include <VossaDesign/BiggerText.h>
+#include <VossaDesign/Environment.h>
+#include <VossaDesign/Palette.h>
+#include <VossaDesign/RoleText.h>
+
+#include <DomainModel/RawValue.h>
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace vossa::features {
+namespace {
+namespace VOSSA_FILE {
+
+namespace Copy = copy::Copy;
+using Pane = appcore::Router::SettingsPane;
+
+// The tab's title, centred, where a pane that is not built yet will stand.
+QWidget* placeholder(Pane pane) {
+  namespace S = Copy::Settings;
+  std::string title;
+  switch (pane) {
+    case Pane::general: title = S::general(); break;
+    case Pane::blocking: title = S::blocking(); break;
+    case Pane::browsers: title = S::browsers(); break;
+    case Pane::breathing: title = S::breathing(); break;
+    case Pane::notifications: title = S::notifications(); break;
+    case Pane::about: title = S::about(); break;
+  }
+  // The title in the design's text colour, so it reads in the dark appearance too.
+  auto* view = new QWidget;
+  view->setObjectName(QStringLiteral("settings.%1.placeholder").arg(QString::fromUtf8(domain::rawValue(pane))));
+  auto* label = new design::RoleText(design::MacTypeRole::body, std::nullopt, design::Palette::textPrimary,
+                                     design::RoleText::Wrap::single);
+  label->setText(QString::fromStdString(title));
+  auto* row = new QHBoxLayout(view);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(label, 0, Qt::AlignCenter);
+  return view;
+}
+
+// The pane's own view, with its initial local state.
+QWidget* paneView(Pane pane, appcore::AppModel&, appcore::Router&, UpdatesControl*, const AppVersion&) {
+  return placeholder(pane);
+}
+
+}  // namespace VOSSA_FILE
+}  // namespace
+
+AppVersion::AppVersion() : AppVersion(InfoDictionary::main()) {}
+
+AppVersion::AppVersion(const InfoDictionary& info)
+    : version(info.string("CFBundleShortVersionString").value_or("1.0")),
+      build(info.string("CFBundleVersion").value_or("1")) {}
+
+SettingsPaneContent::SettingsPaneContent(appcore::Router::SettingsPane pane, appcore::AppModel& model,
+                                         appcore::Router& router, UpdatesControl* updates, AppVersion version,
+                                         QWidget* parent)
+    : design::VossaBackground(design::Palette::bg, parent), pane_(pane), version_(std::move(version)) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(sidePadding, topPadding, sidePadding, bottomPadding);
+  column->setSpacing(spacing);
+  paneView_ = VOSSA_FILE::paneView(pane, model, router, updates, version_);
+  column->addWidget(paneView_, 0, Qt::AlignTop);
+  setFixedWidth(width);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize SettingsPaneContent::sizeHint() const {
+  const QLayout* column = layout();
+  const int height = column->hasHeightForWidth() ? column->totalHeightForWidth(width) : column->totalSizeHint().height();
+  return {width, height};
+}
+
+SettingsPaneView::SettingsPaneView(appcore::Router::SettingsPane pane, appcore::AppModel& model,
+                                   appcore::Router& router, UpdatesControl* updates, QWidget* parent)
+    : QWidget(parent), pane_(pane), model_(model) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  content_ = new SettingsPaneContent(pane, model, router, updates, AppVersion());
+  layout->addWidget(content_, 0, Qt::AlignTop | Qt::AlignLeft);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  design::setVossaSystemAccessibility(this);
+  applyTextSize();
+  settingsChanged_ = model_.settings.changed().connect([this](const appcore::MacSettings&) { applyTextSize(); });
+  connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (state == Qt::ApplicationActive && isVisible()) refreshStatus(model_);
+  });
+}
+
+void SettingsPaneView::refreshStatus(appcore::AppModel& model) {
+  model.env().blocking->recheckHealth();
+  model.checkHelper();
+  model.lookAtLoginItems();
+  // Answers later through the model; nothing waits for it.
+  model.recheckNotifications();
+}
+
+void SettingsPaneView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // A window shown again by the window system (after being minimised) counts as the application
+  // becoming active, which refreshes on its own.
+  if (!event->spontaneous()) refreshStatus(model_);
+}
+
+void SettingsPaneView::applyTextSize() {
+  design::setVossaBiggerText(this, design::BiggerText(model_.settings->biggerTextSteps()));
+}
+
+SettingsLockBanner::SettingsLockBanner(Value value, QWidget* parent)
+    : design::NoticeBanner(design::NoticeBanner::Value{value.symbol, value.text, value.fix, design::NoticeStyle::settings},
+                           parent),
+      value_(std::move(value)) {}
+
+void SettingsLockBanner::set(Value value) {
+  value_ = std::move(value);
+  design::NoticeBanner::set({value_.symbol, value_.text, value_.fix, design::NoticeStyle::settings});
+}
+
+SettingsLink::SettingsLink(Value value, QWidget* parent)
+    : design::LinkButton(value.title, design::ButtonStyle::vossaLink(design::MacTypeRole::callout), parent),
+      value_(std::move(value)) {
+  connect(this, &QAbstractButton::clicked, this, [this] {
+    // A copy: the action may hand this link a new value.
+    const std::function<void()> action = value_.action;
+    if (action) action();
+  });
+}
+
+void SettingsLink::set(Value value) {
+  value_ = std::move(value);
+  setLabel(value_.title);
+}
+
+SettingsSwitch::SettingsSwitch(Value value, QWidget* parent)
+    : SettingsSwitch(std::make_shared<Value>(std::move(value)), parent) {}
+
+SettingsSwitch::SettingsSwitch(std::shared_ptr<Value> state, QWidget* parent)
+    : design::VossaSwitch(switchValue(state), parent), state_(std::move(state)) {}
+
+design::VossaSwitch::Value SettingsSwitch::switchValue(const std::shared_ptr<Value>& state) {
+  return {design::Binding<bool>([state] { return state->isOn; },
+                                [state](const bool& on) {
+                                  // A copy: `set` may hand this switch a new value.
+                                  const std::function<void(bool)> set = state->set;
+                                  if (set) set(on);
+                                }),
+          state->label, design::SwitchSize::regular};
+}
+
+void SettingsSwitch::set(Value value) {
+  *state_ = std::move(value);
+  design::VossaSwitch::set(switchValue(state_));
+}
+
+}  // namespace vossa::features

@@ -1,0 +1,302 @@
+#include <VossaFeatures/SidebarView.h>
+
+#include <VossaFeatures/MenuBuilder.h>
+#include <VossaFeatures/MenuModel.h>
+
+#include <VossaCopy/Copy.h>
+#include <VossaDesign/AccessibleElement.h>
+#include <VossaDesign/Palette.h>
+#include <VossaDesign/PlainText.h>
+#include <VossaDesign/Symbols.h>
+
+#include <QAction>
+#include <QActionEvent>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+#include <QPixmap>
+#include <QToolButton>
+
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace vossa::features {
+
+using appcore::Router;
+using design::EnvironmentValues;
+namespace Palette = design::Palette;
+namespace PlainText = design::PlainText;
+
+namespace {
+namespace VOSSA_FILE {
+
+// The device pixel ratios the toolbar's icons are drawn for; a picture or screen picks the nearest.
+constexpr double iconScales[] = {1, 2, 4};
+constexpr double contentSpacing = 8;
+
+QString text(const std::string& s) { return QString::fromStdString(s); }
+
+// An icon drawn for each scale, in the environment's primary text colour while enabled and in its
+// secondary one while disabled (the style's own greying is too faint on the dark appearance).
+QIcon iconOf(const EnvironmentValues& environment, const std::function<QImage(double scale, const QColor&)>& draw) {
+  QIcon icon;
+  for (const auto& [mode, color] : {std::pair{QIcon::Normal, Palette::textPrimary.resolve(environment)},
+                                    std::pair{QIcon::Disabled, Palette::textSecondary.resolve(environment)}}) {
+    for (const double scale : iconScales) {
+      QPixmap pixmap = QPixmap::fromImage(draw(scale, color));
+      pixmap.setDevicePixelRatio(scale);
+      icon.addPixmap(pixmap, mode);
+    }
+  }
+  return icon;
+}
+
+QToolButton* toolbarButton(QWidget* parent, Qt::ToolButtonStyle style, const QString& title) {
+  auto* button = new QToolButton(parent);
+  button->setToolButtonStyle(style);
+  button->setAutoRaise(false);
+  button->setFocusPolicy(Qt::TabFocus);
+  PlainText::setButtonText(button, title);
+  return button;
+}
+
+// Enables the button with its tool tip, or disables it with the tool tip that says why.
+void setAvailable(QToolButton* button, bool enabled, const std::string& help, const std::string& refusal) {
+  button->setEnabled(enabled);
+  PlainText::setToolTip(button, text(enabled ? help : refusal));
+}
+
+// Whether an action of `window` other than `leaving` holds `key`.
+bool holds(const QWidget* window, const QKeySequence& key, const QAction* leaving) {
+  if (!window || key.isEmpty()) return false;
+  for (const QAction* action : window->actions())
+    if (action != leaving && action->shortcuts().contains(key)) return true;
+  return false;
+}
+
+QKeySequence keyOf(MenuCommand::Case command) {
+  const std::optional<MenuKey> key = MenuLayout::key(command);
+  return key ? MenuBuilder::shortcut(*key) : QKeySequence();
+}
+
+}  // namespace VOSSA_FILE
+}  // namespace
+
+// ---- FocusRingIcon
+
+FocusRingIcon::FocusRingIcon(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  setFixedSize(sizeHint());
+  design::setAccessibilityHidden(this);
+}
+
+QSize FocusRingIcon::sizeHint() const { return QSize(static_cast<int>(side), static_cast<int>(side)); }
+
+void FocusRingIcon::paint(QPainter& painter, const QRectF& rect, const QColor& foreground, const QColor& secondary) {
+  // The strokes lie inside the square: the circle's line runs half a line width in from its edge.
+  const QRectF square(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
+  const QRectF circle = square.adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setBrush(Qt::NoBrush);
+  QColor track = secondary;
+  track.setAlphaF(static_cast<float>(secondary.alphaF() * trackOpacity));
+  painter.setPen(QPen(track, lineWidth, Qt::SolidLine, Qt::FlatCap));
+  painter.drawEllipse(circle);
+  painter.setPen(QPen(foreground, lineWidth, Qt::SolidLine, Qt::RoundCap));
+  // Qt counts angles in sixteenths of a degree, counter-clockwise from 3 o'clock: start at
+  // 12 o'clock and run clockwise.
+  painter.drawArc(circle, 90 * 16, -static_cast<int>(arcFraction * 360 * 16));
+  painter.restore();
+}
+
+QIcon FocusRingIcon::icon(const EnvironmentValues& environment) {
+  const QColor secondary = Palette::textSecondary.resolve(environment);
+  return VOSSA_FILE::iconOf(environment, [&](double scale, const QColor& foreground) {
+    QImage image(QSize(static_cast<int>(side * scale), static_cast<int>(side * scale)),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paint(painter, QRectF(0, 0, side, side), foreground, secondary);
+    return image;
+  });
+}
+
+void FocusRingIcon::paintEvent(QPaintEvent*) {
+  const EnvironmentValues e = design::environment(this);
+  QPainter painter(this);
+  paint(painter, QRectF(rect()), Palette::textPrimary.resolve(e), Palette::textSecondary.resolve(e));
+}
+
+// ---- SectionToolbar
+
+SectionToolbar::SectionToolbar(appcore::AppModel& model, Router& router, MainWindowState& state, QWidget* parent)
+    : QWidget(parent), model_(model), router_(router), state_(state) {
+  using namespace VOSSA_FILE;
+  namespace Window = copy::Copy::Window;
+  namespace BreatheView = copy::Copy::BreatheView;
+
+  focusButton_ = toolbarButton(this, Qt::ToolButtonTextBesideIcon, text(Window::focusNow()));
+  focusButton_->setIconSize(QSize(static_cast<int>(FocusRingIcon::side), static_cast<int>(FocusRingIcon::side)));
+  new ToolbarCapsuleStandIn(focusButton_);
+  QObject::connect(focusButton_, &QToolButton::clicked, this, [this] { router_.sheet.set(Router::Sheet::focus()); });
+
+  newBlockButton_ = toolbarButton(this, Qt::ToolButtonIconOnly, text(Window::newBlock()));
+  new ToolbarCircleStandIn(newBlockButton_);
+  QObject::connect(newBlockButton_, &QToolButton::clicked, this,
+                   [this] { router_.sheet.set(Router::Sheet::newBlock(std::nullopt)); });
+
+  search_ = new SearchStandIn(SearchStandIn::Value{text(*router_.listSearch)}, this);
+
+  newListButton_ = toolbarButton(this, Qt::ToolButtonIconOnly, text(Window::newList()));
+  new ToolbarCircleStandIn(newListButton_);
+  QObject::connect(newListButton_, &QToolButton::clicked, this, [this] { router_.sheet.set(Router::Sheet::newList()); });
+
+  using domain::BreathStyle;
+  stylePicker_ = new VossaSegmented<BreathStyle>(
+      SegmentedValue<BreathStyle>{
+          text(Window::style()),
+          Binding<BreathStyle>([this] { return model_.settings->style; },
+                               [this](const BreathStyle& style) {
+                                 model_.update([style](appcore::MacSettings& settings) { settings.style = style; });
+                               }),
+          {{BreathStyle::calm, text(BreatheView::calm())},
+           {BreathStyle::reset, text(BreatheView::reset())},
+           {BreathStyle::ground, text(BreatheView::ground())}},
+          ControlSize::regular},
+      this);
+
+  using domain::InsightsRange;
+  rangePicker_ = new VossaSegmented<InsightsRange>(
+      SegmentedValue<InsightsRange>{
+          text(Window::range()),
+          Binding<InsightsRange>([this] { return *state_.insightsRange; },
+                                 [this](const InsightsRange& range) { state_.insightsRange.set(range); }),
+          {{InsightsRange::week, text(Window::week())}, {InsightsRange::thirtyDays, text(Window::thirtyDays())}},
+          ControlSize::regular},
+      this);
+
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(static_cast<int>(contentSpacing));
+  for (QWidget* content : std::initializer_list<QWidget*>{focusButton_, newBlockButton_, search_, newListButton_,
+                                                          stylePicker_, rangePicker_})
+    row->addWidget(content, 0, Qt::AlignVCenter);
+
+  const auto refreshing = [this](const auto&) { refresh(); };
+  connections_.push_back(model_.blocks.changed().connect(refreshing));
+  connections_.push_back(model_.lists.changed().connect(refreshing));
+  connections_.push_back(model_.focus.changed().connect(refreshing));
+  connections_.push_back(model_.now.changed().connect(refreshing));
+  connections_.push_back(model_.settings.changed().connect(refreshing));
+  connections_.push_back(model_.changed.connect([this] { refresh(); }));
+  connections_.push_back(router_.changed.connect([this] { refresh(); }));
+  connections_.push_back(state_.changed.connect([this] { refresh(); }));
+
+  applyEnvironment();
+  refresh();
+  watchWindow();
+}
+
+SectionToolbar::~SectionToolbar() {
+  if (window_) window_->removeEventFilter(this);
+}
+
+bool SectionToolbar::focusRuns(const appcore::AppModel& model) {
+  const std::optional<domain::FocusSession>& focus = *model.focus;
+  return focus && focus->isActive(model.now->wall);
+}
+
+QKeySequence SectionToolbar::newBlockKey() { return VOSSA_FILE::keyOf(MenuCommand::Case::newBlock); }
+QKeySequence SectionToolbar::newListKey() { return VOSSA_FILE::keyOf(MenuCommand::Case::newList); }
+
+void SectionToolbar::refresh() {
+  using namespace VOSSA_FILE;
+  namespace Window = copy::Copy::Window;
+  const Router::Section section = *router_.section;
+  const bool native = design::environment(this).vossaRendersNativeControls;
+
+  focusButton_->setVisible(section == Router::Section::today);
+  newBlockButton_->setVisible(section == Router::Section::blocks);
+  search_->setVisible(section == Router::Section::lists && !native);
+  newListButton_->setVisible(section == Router::Section::lists);
+  stylePicker_->setVisible(section == Router::Section::breathe);
+  rangePicker_->setVisible(section == Router::Section::insights);
+
+  setAvailable(focusButton_, !focusRuns(model_), Window::focusNow(), Window::focusRunning());
+  setAvailable(newBlockButton_, model_.blocks->size() < blockLimit, Window::newBlock(), Window::blockLimit());
+  setAvailable(newListButton_, model_.lists->size() < listLimit, Window::newList(), Window::listLimit());
+
+  const QString searchText = text(*router_.listSearch);
+  if (search_->value().text != searchText) search_->set(SearchStandIn::Value{searchText});
+  // The pickers read their selection through their bindings: showing the value again shows it.
+  stylePicker_->set(stylePicker_->value());
+  rangePicker_->set(rangePicker_->value());
+}
+
+bool SectionToolbar::event(QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type == QEvent::Show || type == QEvent::ParentChange || type == design::EnvironmentChangeEvent::eventType()) {
+    // A new parent may bring another environment as much as a change of it does.
+    applyEnvironment();
+    refresh();
+    if (type != design::EnvironmentChangeEvent::eventType()) watchWindow();
+  }
+  return QWidget::event(event);
+}
+
+bool SectionToolbar::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == window_) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::ActionAdded || type == QEvent::ActionChanged) {
+      updateKeys();
+    } else if (type == QEvent::ActionRemoved) {
+      updateKeys(static_cast<QActionEvent*>(event)->action());
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void SectionToolbar::watchWindow() {
+  QWidget* current = window() == this ? nullptr : window();
+  if (current != window_) {
+    if (window_) window_->removeEventFilter(this);
+    window_ = current;
+    if (window_) window_->installEventFilter(this);
+  }
+  updateKeys();
+}
+
+void SectionToolbar::updateKeys(const QAction* leaving) {
+  using namespace VOSSA_FILE;
+  for (const auto& [button, key] : {std::pair{newBlockButton_, newBlockKey()}, std::pair{newListButton_, newListKey()}}) {
+    const QKeySequence own = holds(window_, key, leaving) ? QKeySequence() : key;
+    if (button->shortcut() != own) button->setShortcut(own);
+  }
+}
+
+void SectionToolbar::applyEnvironment() {
+  using namespace VOSSA_FILE;
+  const EnvironmentValues e = design::environment(this);
+  if (applied_ && *applied_ == e) return;
+  applied_ = e;
+  const QPalette palette = nativeControlPalette(e);
+  const QIcon plus = iconOf(e, [&](double scale, const QColor& foreground) {
+    return design::Symbols::image("plus", design::Symbols::side(newBlockButton_->font()), scale, foreground);
+  });
+  focusButton_->setIcon(FocusRingIcon::icon(e));
+  for (QToolButton* button : {focusButton_, newBlockButton_, newListButton_}) button->setPalette(palette);
+  for (QToolButton* button : {newBlockButton_, newListButton_}) {
+    const int side = static_cast<int>(design::Symbols::side(button->font()));
+    button->setIconSize(QSize(side, side));
+    button->setIcon(plus);
+  }
+}
+
+}  // namespace vossa::features
