@@ -31,6 +31,25 @@ if(VOSSA_SANITIZE)
   set(_vossa_san -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_compile_options(${_vossa_san})
   add_link_options(${_vossa_san})
+  # The size of the tests' tree, whose hundred executables each link most of the code again:
+  # - The sanitizers' data holds a pointer for every check, over a million in a program with the
+  #   application's code; linked position-dependent (-no-pie), those pointers need no run-time
+  #   relocation, which in a position-independent executable takes 30 MB of it (and time at each
+  #   start). Objects are all compiled -fPIC (as Qt requires of the code that uses it), so that
+  #   every test executable can share one precompiled header (VOSSA_SHARED_TEST_PCH).
+  # - Debug sections are compressed (zlib), in objects and executables alike; debuggers and the
+  #   sanitizers' symbolizer read them as they are.
+  add_compile_options(-fPIC -gz)
+  string(APPEND CMAKE_EXE_LINKER_FLAGS " -no-pie")
+  add_link_options(-Wl,--compress-debug-sections=zlib)
+  set(VOSSA_SHARED_TEST_PCH ON)
+  # - The application's test executables share its code as one library (VossaApplicationRuntime in
+  #   Vossa/CMakeLists.txt) instead of a copy each.
+  set(VOSSA_SHARED_TEST_RUNTIME ON)
+  # The tests' build keeps the code free of warnings: a new one fails it (and is never cached).
+  # Except -Wmaybe-uninitialized, whose analysis the sanitizers' checks mislead (GCC's manual
+  # warns of exactly that); the optimised build, without sanitizers, keeps it.
+  add_compile_options(-Werror -Wno-maybe-uninitialized)
 endif()
 
 # The build users run (build-release/, also measured by the benchmarks): optimised and hardened

@@ -11,6 +11,13 @@ set(VOSSA_SUPPORT_ADDRESS "support@vossa.example" CACHE STRING "The support mail
 set(VOSSA_HELPER_BUNDLE_ID "${VOSSA_APP_BUNDLE_ID}.helper")
 set(VOSSA_KEEPALIVE_BUNDLE_ID "${VOSSA_APP_BUNDLE_ID}.keepalive")
 set(VOSSA_WIDGETS_BUNDLE_ID "${VOSSA_APP_BUNDLE_ID}.Widgets")
+# The application's names on the session bus, made from its identifier: it owns the bus name
+# app.vossa.Vossa and serves objects under /app/vossa/Vossa with interfaces named after them; its
+# now-playing entry owns the MPRIS name of the product.
+set(VOSSA_PRODUCT_NAME "Vossa")
+string(REPLACE "." "/" VOSSA_BUS_OBJECT_ROOT "/${VOSSA_APP_BUNDLE_ID}")
+string(TOLOWER "${VOSSA_PRODUCT_NAME}" _vossa_product_name_lower)
+set(VOSSA_MPRIS_BUS_NAME "org.mpris.MediaPlayer2.${_vossa_product_name_lower}")
 set(VOSSA_VERSION "1.0")
 set(VOSSA_BUILD_NUMBER "1")
 

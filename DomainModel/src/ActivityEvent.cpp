@@ -1,6 +1,7 @@
 #include <DomainModel/ActivityEvent.h>
 
 #include <Foundation/Hash.h>
+#include <Foundation/Overloaded.h>
 #include <Foundation/Text.h>
 
 #include <array>
@@ -16,13 +17,6 @@ constexpr std::array<std::string_view, 7> caseNames{
     "reachedFor", "stayedOff", "breath", "unlock", "endedEarly", "emergencyExit", "ultraHardBypassed",
 };
 
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
-
 }  // namespace VOSSA_FILE
 }  // namespace
 
@@ -35,7 +29,7 @@ bool ActivityEvent::EmergencyExitCase::operator==(const EmergencyExitCase& o) co
 }
 
 Date ActivityEvent::date() const {
-  return std::visit(VOSSA_FILE::Overloaded{
+  return std::visit(Overloaded{
                         [](const Breath& b) { return b.record.startedAt; },
                         [](const Unlock& u) { return u.grant.start; },
                         [](const auto& payload) { return payload.at; },
@@ -103,7 +97,7 @@ ActivityEvent ActivityEvent::fromPlainJSON(json::PlainCursor& c) {
 void ActivityEvent::toJSON(json::Encoder& e) const {
   const std::string_view name = VOSSA_FILE::caseNames[value_.index()];
   auto fields = [&](auto&& body) { e.encodeWith(name, body); };
-  std::visit(VOSSA_FILE::Overloaded{
+  std::visit(Overloaded{
                  [&](const ReachedFor& r) {
                    fields([&](json::Encoder& inner) {
                      inner.encodeIfPresent("target", r.target);
@@ -142,7 +136,7 @@ std::size_t std::hash<vossa::domain::ActivityEvent>::operator()(const vossa::dom
   using vossa::hashCombine;
   using Event = ActivityEvent;
   std::size_t seed = vossa::hashOf(e.value().index());
-  std::visit(VOSSA_FILE::Overloaded{
+  std::visit(vossa::Overloaded{
                  [&](const Event::ReachedFor& r) { hashCombine(seed, r.target, r.at); },
                  [&](const Event::StayedOff& s) { hashCombine(seed, s.source, s.at); },
                  [&](const Event::Breath& b) { hashCombine(seed, b.record); },

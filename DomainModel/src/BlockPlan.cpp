@@ -115,58 +115,6 @@ bool ActiveSource::operator==(const ActiveSource& o) const {
 namespace {
 namespace VOSSA_FILE {
 
-// An open-addressing table from text to a value that keeps the first value given for a text. The
-// texts are views into storage the owner keeps alive and in place.
-template <class Value>
-class TextIndex {
- public:
-  // Room for n texts without the table filling past half.
-  void reserve(std::size_t n) {
-    std::size_t capacity = 8;
-    while (capacity < 2 * n) capacity *= 2;
-    slots_.assign(capacity, Slot{});
-  }
-  // Adds the text unless it is already there; returns whether it was added.
-  bool insert(std::string_view text, Value value) {
-    const std::size_t h = std::hash<std::string_view>{}(text);
-    for (std::size_t i = h & mask();; i = (i + 1) & mask()) {
-      Slot& slot = slots_[i];
-      if (!slot.used) {
-        slot = Slot{text, h, value, true};
-        return true;
-      }
-      if (slot.hash == h && slot.text == text) return false;
-    }
-  }
-  const Value* find(std::string_view text) const {
-    if (slots_.empty()) return nullptr;
-    const std::size_t h = std::hash<std::string_view>{}(text);
-    for (std::size_t i = h & mask();; i = (i + 1) & mask()) {
-      const Slot& slot = slots_[i];
-      if (!slot.used) return nullptr;
-      if (slot.hash == h && slot.text == text) return &slot.value;
-    }
-  }
-
- private:
-  struct Slot {
-    std::string_view text;
-    std::size_t hash = 0;
-    Value value{};
-    bool used = false;
-  };
-  std::size_t mask() const { return slots_.size() - 1; }
-  std::vector<Slot> slots_;
-};
-
-// Where a blocked website first appears: the first source that lists it, its place there (in
-// content order) and its text.
-struct SitePlace {
-  std::uint32_t source = 0;
-  std::uint32_t position = 0;
-  std::string_view domain;
-};
-
 constexpr std::size_t none = static_cast<std::size_t>(-1);
 
 }  // namespace VOSSA_FILE
@@ -175,6 +123,61 @@ constexpr std::size_t none = static_cast<std::size_t>(-1);
 // The plan's fields and the index built from them. The index views the fields' own storage, so a
 // body is made in place once and never copied or moved; plans share it.
 struct BlockPlan::Body {
+  // The index's own types live inside the body, which is a class of the header's: a file-private
+  // type would give its fields internal linkage.
+
+  // An open-addressing table from text to a value that keeps the first value given for a text. The
+  // texts are views into storage the owner keeps alive and in place.
+  template <class Value>
+  class TextIndex {
+   public:
+    // Room for n texts without the table filling past half.
+    void reserve(std::size_t n) {
+      std::size_t capacity = 8;
+      while (capacity < 2 * n) capacity *= 2;
+      slots_.assign(capacity, Slot{});
+    }
+    // Adds the text unless it is already there; returns whether it was added.
+    bool insert(std::string_view text, Value value) {
+      const std::size_t h = std::hash<std::string_view>{}(text);
+      for (std::size_t i = h & mask();; i = (i + 1) & mask()) {
+        Slot& slot = slots_[i];
+        if (!slot.used) {
+          slot = Slot{text, h, value, true};
+          return true;
+        }
+        if (slot.hash == h && slot.text == text) return false;
+      }
+    }
+    const Value* find(std::string_view text) const {
+      if (slots_.empty()) return nullptr;
+      const std::size_t h = std::hash<std::string_view>{}(text);
+      for (std::size_t i = h & mask();; i = (i + 1) & mask()) {
+        const Slot& slot = slots_[i];
+        if (!slot.used) return nullptr;
+        if (slot.hash == h && slot.text == text) return &slot.value;
+      }
+    }
+
+   private:
+    struct Slot {
+      std::string_view text;
+      std::size_t hash = 0;
+      Value value{};
+      bool used = false;
+    };
+    std::size_t mask() const { return slots_.size() - 1; }
+    std::vector<Slot> slots_;
+  };
+
+  // Where a blocked website first appears: the first source that lists it, its place there (in
+  // content order) and its text.
+  struct SitePlace {
+    std::uint32_t source = 0;
+    std::uint32_t position = 0;
+    std::string_view domain;
+  };
+
   Body() = default;
   Body(std::vector<ActiveSource> sources, std::vector<UnlockGrant> unlocks, std::vector<UltraHardRun> runs,
        std::set<AppID> alwaysOpen, std::optional<Date> ultraHardCapAt, std::optional<double> ultraHardEndsIn)
@@ -193,7 +196,7 @@ struct BlockPlan::Body {
   std::size_t firstShielding(const AppID& app, const std::optional<AppCategory>& category) const;
   // The first source that blocks the normalised host and the place of the first of its domains,
   // in content order, that covers the host; nullopt when no source blocks it.
-  std::optional<VOSSA_FILE::SitePlace> firstBlocking(std::string_view host) const;
+  std::optional<SitePlace> firstBlocking(std::string_view host) const;
   bool grantCovers(std::string_view host) const;
   bool grantsApp(const AppID& app) const { return grantedApps_.find(app.key()) != nullptr; }
 
@@ -209,12 +212,12 @@ struct BlockPlan::Body {
 
   // App key -> first source naming it; category key -> first source; the first source holding the
   // games category; domain -> first place; app keys of app grants; domains of website grants.
-  VOSSA_FILE::TextIndex<std::uint32_t> appSources_;
+  TextIndex<std::uint32_t> appSources_;
   std::vector<std::pair<std::string_view, std::uint32_t>> categorySources_;
   std::size_t gamesSource_ = VOSSA_FILE::none;
-  VOSSA_FILE::TextIndex<VOSSA_FILE::SitePlace> siteSources_;
-  VOSSA_FILE::TextIndex<bool> grantedApps_;
-  VOSSA_FILE::TextIndex<bool> grantedSites_;
+  TextIndex<SitePlace> siteSources_;
+  TextIndex<bool> grantedApps_;
+  TextIndex<bool> grantedSites_;
 };
 
 void BlockPlan::Body::buildIndex() {
@@ -254,7 +257,7 @@ void BlockPlan::Body::buildIndex() {
       }
     };
     auto addWebsites = [&](const std::vector<std::string>& websites) {
-      for (const auto& site : websites) siteSources_.insert(site, VOSSA_FILE::SitePlace{index, place++, site});
+      for (const auto& site : websites) siteSources_.insert(site, SitePlace{index, place++, site});
     };
     const BlockContent& own = sources[i].sourceContent.own();
     for (const auto& app : own.selection.apps) appSources_.insert(app.key(), index);
@@ -292,8 +295,8 @@ std::size_t BlockPlan::Body::firstShielding(const AppID& app, const std::optiona
 // A domain covers the host when it equals the host or a part of it that follows a ".", so the
 // host's own text and each such part are looked up; the earliest source wins, and within it the
 // earliest domain.
-std::optional<VOSSA_FILE::SitePlace> BlockPlan::Body::firstBlocking(std::string_view host) const {
-  std::optional<VOSSA_FILE::SitePlace> first;
+std::optional<BlockPlan::Body::SitePlace> BlockPlan::Body::firstBlocking(std::string_view host) const {
+  std::optional<SitePlace> first;
   auto consider = [&](std::string_view suffix) {
     const auto* p = siteSources_.find(suffix);
     if (p && (!first || p->source < first->source || (p->source == first->source && p->position < first->position)))

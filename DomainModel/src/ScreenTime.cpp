@@ -1,6 +1,7 @@
 #include <DomainModel/ScreenTime.h>
 
 #include <Foundation/Hash.h>
+#include <Foundation/Overloaded.h>
 
 #include <algorithm>
 #include <array>
@@ -11,13 +12,6 @@ namespace vossa::domain {
 
 namespace {
 namespace VOSSA_FILE {
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 // Case names in declaration order; the index is the case's position in ScreenTimeEvent::Value.
 constexpr std::array<std::string_view, 8> eventCaseNames = {"started", "stopped", "frontmost", "activity",
@@ -58,7 +52,7 @@ ScreenTimeEvent ScreenTimeEvent::fromJSON(const json::Decoder& d) {
 void ScreenTimeEvent::toJSON(json::Encoder& e) const {
   std::string_view name = VOSSA_FILE::eventCaseNames[value_.index()];
   e.encodeWith(name, [&](json::Encoder& inner) {
-    std::visit(VOSSA_FILE::Overloaded{
+    std::visit(Overloaded{
                    [&](const Frontmost& f) {
                      inner.encodeIfPresent(json::payloadKey, f.app);
                      inner.encode("at", f.at);
@@ -82,7 +76,7 @@ void ScreenTime::record(const ScreenTimeEvent& event, const Calendar& calendar) 
     cursor = t;
     if (lastInput && *lastInput > t) lastInput = t;
   }
-  std::visit(VOSSA_FILE::Overloaded{
+  std::visit(Overloaded{
                  [&](const ScreenTimeEvent::Started&) {
                    isRunning = true;
                    isAwake = true;
@@ -319,7 +313,7 @@ std::size_t std::hash<vossa::domain::ScreenTimeEvent>::operator()(const vossa::d
   using namespace vossa::domain;
   using vossa::hashCombine;
   std::size_t seed = vossa::hashOf(e.value().index());
-  std::visit(VOSSA_FILE::Overloaded{
+  std::visit(vossa::Overloaded{
                  [&](const ScreenTimeEvent::Frontmost& f) { hashCombine(seed, f.app, f.at); },
                  [&](const ScreenTimeEvent::Activity& a) { hashCombine(seed, a.lastInput, a.at); },
                  [&](const auto& payload) { hashCombine(seed, payload.at); },

@@ -1,13 +1,13 @@
 #include <Foundation/Files.h>
 
+#include <Foundation/Random.h>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -85,14 +85,7 @@ constexpr std::size_t temporarySuffixLength = 6;
 std::string temporaryName(const std::string& name) {
   static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   unsigned char bytes[temporarySuffixLength] = {};
-  if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
-    static std::atomic<unsigned> counter{0};
-    unsigned long long mix = (static_cast<unsigned long long>(getpid()) << 20) ^ ++counter;
-    for (auto& b : bytes) {
-      b = static_cast<unsigned char>(mix & 0xff);
-      mix = mix >> 8 | mix << 56;
-    }
-  }
+  freshNameBytes(bytes, sizeof bytes);
   std::string out = "." + name + ".";
   for (unsigned char b : bytes) out += letters[b % (sizeof letters - 1)];
   return out;

@@ -1,29 +1,14 @@
-#include <Foundation/Fatal.h>
 #include <Foundation/UUID.h>
 
-#include <sys/random.h>
+#include <Foundation/Random.h>
 
 #include <array>
-#include <cerrno>
 #include <cstdint>
 
 namespace vossa {
 
-void secureRandomBytes(void* buffer, std::size_t size) {
-  auto* out = static_cast<unsigned char*>(buffer);
-  std::size_t done = 0;
-  while (done < size) {
-    ssize_t n = getrandom(out + done, size - done, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fatal("getrandom failed");
-    }
-    done += static_cast<std::size_t>(n);
-  }
-}
-
 UUID::UUID() {
-  secureRandomBytes(bytes_.data(), bytes_.size());
+  randomBytes(bytes_.data(), bytes_.size());
   bytes_[6] = static_cast<std::uint8_t>((bytes_[6] & 0x0F) | 0x40);  // version 4
   bytes_[8] = static_cast<std::uint8_t>((bytes_[8] & 0x3F) | 0x80);  // RFC 4122 variant
 }

@@ -1,5 +1,6 @@
 #include <Platform/ServiceManager.h>
 
+#include <Platform/AgentUnit.h>
 #include <Platform/BusConnection.h>
 #include <Platform/DesktopEntry.h>
 #include <Platform/Spawn.h>
@@ -7,7 +8,6 @@
 #include <Foundation/Bundle.h>
 #include <Foundation/Files.h>
 #include <VossaIdentity.h>
-#include <VossaKeepAlive/AgentUnit.h>
 
 #include <nlohmann/json.hpp>
 #include <systemd/sd-bus.h>
@@ -297,7 +297,7 @@ class LiveServiceManager : public ServiceManager {
   // The installed unit names this bundle's agent.
   bool unitIsOurs(const Service& service) const {
     auto text = readFile(installedUnit(service), 1024 * 1024);
-    return text && *text == keepalive::agentUnitText(setup_.bundlePath);
+    return text && *text == platform::agentUnitText(setup_.bundlePath);
   }
 
   ServiceStatus agentStatus(const Service& service) {
@@ -319,7 +319,7 @@ class LiveServiceManager : public ServiceManager {
   Expected<void, std::string> registerAgent(const Service& service) {
     if (!isRegularFile(bundledUnit(service)))
       return unexpected("The bundle has no keep-alive agent (" + bundledUnit(service) + ").");
-    if (auto written = writeFile(installedUnit(service), keepalive::agentUnitText(setup_.bundlePath), 0644); !written)
+    if (auto written = writeFile(installedUnit(service), platform::agentUnitText(setup_.bundlePath), 0644); !written)
       return written;
     if (!systemd()) return fromError(registrations_.set(service.name, true));
     SystemdManager manager(BusConnection::Bus::session, executor_);

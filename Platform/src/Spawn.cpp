@@ -115,6 +115,22 @@ Expected<std::pair<int, std::string>, std::string> runAndWait(const std::vector<
   return std::pair{WEXITSTATUS(status), output};
 }
 
+bool userManagerRuns() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime == nullptr || runtime[0] != '/') return false;
+  struct stat st {};
+  return ::stat((std::string(runtime) + "/systemd/private").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+std::vector<std::string> systemdRunCommand(const TransientUnit& unit, const std::vector<std::string>& command) {
+  std::vector<std::string> out{unit.systemdRun, "--user", unit.waitForExec ? "--quiet" : "--no-block", "--collect"};
+  if (unit.waitForExec) out.push_back("--service-type=exec");
+  for (const auto& entry : unit.environment) out.push_back("--setenv=" + entry);
+  out.push_back("--");
+  out.insert(out.end(), command.begin(), command.end());
+  return out;
+}
+
 bool isOnPath(std::string_view program) {
   if (program.empty() || program.find('/') != std::string_view::npos) return false;
   const char* path = std::getenv("PATH");

@@ -6,7 +6,7 @@
 
 #include <Foundation/Files.h>
 #include <Foundation/ManualExecutor.h>
-#include <VossaKeepAlive/AgentUnit.h>
+#include <Platform/AgentUnit.h>
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ struct ServiceFixture {
   std::string makeBundle(const std::string& name) {
     std::string bundle = home / name;
     std::filesystem::create_directories(bundle + "/Contents/Library/LaunchAgents");
-    std::ofstream(bundle + "/Contents/Library/LaunchAgents/" + agent.name) << vossa::keepalive::agentUnitText(bundle);
+    std::ofstream(bundle + "/Contents/Library/LaunchAgents/" + agent.name) << vossa::platform::agentUnitText(bundle);
     return bundle;
   }
 

@@ -10,8 +10,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
 
 using namespace vossa::platform;
 using vossa::percentDecoded;
@@ -34,6 +39,44 @@ void makeBundle(const std::string& path) {
 
 // 2026-12-16 22:30:05 UTC.
 constexpr std::time_t deletedAt = 1797460205;
+
+// The mount points of this process's mount table (/proc/self/mountinfo), escapes undone.
+std::vector<std::string> mountPoints() {
+  std::vector<std::string> out;
+  std::ifstream in("/proc/self/mountinfo");
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::string id, parent, device, root, point;
+    if (!(fields >> id >> parent >> device >> root >> point)) continue;
+    std::string unescaped;
+    for (std::size_t i = 0; i < point.size(); ++i) {
+      if (point[i] == '\\' && i + 3 < point.size()) {
+        unescaped += static_cast<char>(std::stoi(point.substr(i + 1, 3), nullptr, 8));
+        i += 3;
+      } else {
+        unescaped += point[i];
+      }
+    }
+    out.push_back(unescaped);
+  }
+  return out;
+}
+
+// A writable folder that is the mount point of a file system other than the one of /tmp (where
+// the test's data home lives), for a volume of its own; none when this machine mounts none.
+std::optional<std::string> otherVolume() {
+  struct stat tmp {};
+  if (::stat("/tmp", &tmp) != 0) return std::nullopt;
+  const auto points = mountPoints();
+  for (const std::string& candidate :
+       {std::string("/dev/shm"), "/run/user/" + std::to_string(::getuid()), std::string("/run")}) {
+    struct stat st {};
+    if (std::find(points.begin(), points.end(), candidate) != points.end() && ::stat(candidate.c_str(), &st) == 0 &&
+        S_ISDIR(st.st_mode) && st.st_dev != tmp.st_dev && ::access(candidate.c_str(), W_OK) == 0)
+      return candidate;
+  }
+  return std::nullopt;
+}
 
 TEST(TrashTests, AnItemGoesIntoTheHomeTrashWithItsInformationAndIsThenInTheBin) {
   TempFolder folder;
@@ -87,19 +130,18 @@ TEST(TrashTests, ALinkGoesIntoTheBinItselfAndTheItemItNamesStays) {
 }
 
 TEST(TrashTests, AnItemOnAnotherFileSystemGoesIntoThatVolumesTrash) {
-  struct stat shm {
-  }, tmp{};
-  if (::stat("/dev/shm", &shm) != 0 || ::stat("/tmp", &tmp) != 0 || shm.st_dev == tmp.st_dev)
-    GTEST_SKIP() << "/dev/shm is not a file system of its own here";
+  const auto mounted = otherVolume();
+  if (!mounted)
+    GTEST_SKIP() << "no writable file system apart from /tmp's is mounted at /dev/shm, /run/user/<uid> or /run";
   TempFolder folder;
-  TempFolder volume({.root = "/dev/shm"});
+  TempFolder volume({.root = *mounted});
   ScopedEnv dataHome("XDG_DATA_HOME", folder / "data");
   const std::string bundle = volume / "Vossa.app";
   makeBundle(bundle);
   // The trash folder of the volume is the test's (a folder of another uid, so the test leaves no
   // trash of its own user behind); it goes with the test.
   const uid_t uid = 4000 + static_cast<uid_t>(::getpid() % 1000);
-  const std::string trash = "/dev/shm/.Trash-" + std::to_string(uid);
+  const std::string trash = *mounted + "/.Trash-" + std::to_string(uid);
   struct Cleanup {
     std::string path;
     ~Cleanup() { std::filesystem::remove_all(path); }
@@ -123,7 +165,7 @@ TEST(TrashTests, AnItemOnAnotherFileSystemGoesIntoThatVolumesTrash) {
   EXPECT_EQ(*trashed, cleanup.path + "/files/Vossa.app");
   EXPECT_TRUE(vossa::isInBin(*trashed));
   // The old path from the volume's mount point.
-  const std::string relative = bundle.substr(std::string("/dev/shm/").size());
+  const std::string relative = bundle.substr(mounted->size() + 1);
   EXPECT_NE(readText(cleanup.path + "/info/Vossa.app.trashinfo").find("\nPath=" + trashInfoEscape(relative) + "\n"),
             std::string::npos);
 }

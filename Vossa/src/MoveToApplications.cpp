@@ -55,14 +55,6 @@ bool volumeIsWritable(const std::string& path) {
   return (volume.f_flag & ST_RDONLY) == 0;
 }
 
-// A user manager runs for this session: its private socket is in the runtime folder.
-bool userManagerRuns() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime == nullptr || runtime[0] != '/') return false;
-  struct stat st {};
-  return ::stat((std::string(runtime) + "/systemd/private").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
-}
-
 // The settings of this session the copy needs to reach the same desktop, bus and folders; the
 // user manager's own environment may lack them.
 const char* const sessionVariables[] = {"DISPLAY",
@@ -124,13 +116,11 @@ class QtMoveAlerts final : public MoveAlerts {
 std::unique_ptr<MoveAlerts> makeQtMoveAlerts() { return std::make_unique<VOSSA_FILE::QtMoveAlerts>(); }
 
 Expected<void, std::string> startMovedCopy(const std::string& executable) {
-  if (VOSSA_FILE::userManagerRuns() && platform::isOnPath("systemd-run")) {
-    std::vector<std::string> argv = {"systemd-run", "--user", "--quiet", "--collect", "--service-type=exec"};
+  if (platform::userManagerRuns() && platform::isOnPath("systemd-run")) {
+    platform::TransientUnit unit{.systemdRun = "systemd-run", .waitForExec = true};
     for (const char* name : VOSSA_FILE::sessionVariables)
-      if (const char* value = std::getenv(name)) argv.push_back(std::string("--setenv=") + name + "=" + value);
-    argv.push_back("--");
-    argv.push_back(executable);
-    auto ran = platform::runAndWait(argv);
+      if (const char* value = std::getenv(name)) unit.environment.push_back(std::string(name) + "=" + value);
+    auto ran = platform::runAndWait(platform::systemdRunCommand(unit, {executable}));
     if (!ran) return unexpected(ran.error());
     if (ran->first != 0) return unexpected("systemd-run could not start " + executable + ": " + ran->second);
     return {};

@@ -1,5 +1,7 @@
 #include "WindowActivation.h"
 
+#include <Platform/X11Hints.h>
+
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -14,7 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <string_view>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -29,34 +31,11 @@ xcb_connection_t* qtConnection() {
   return x11 ? x11->connection() : nullptr;
 }
 
-xcb_atom_t atom(xcb_connection_t* c, std::string_view name) {
-  auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.data());
-  std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(xcb_intern_atom_reply(c, cookie, nullptr),
-                                                                      &std::free);
-  return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-}
-
-xcb_window_t rootOf(xcb_connection_t* c, xcb_window_t window) {
-  auto cookie = xcb_get_geometry(c, window);
-  std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> reply(xcb_get_geometry_reply(c, cookie, nullptr),
-                                                                       &std::free);
-  return reply ? reply->root : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
-}
-
-void sendToRoot(xcb_connection_t* c, xcb_window_t window, xcb_atom_t type, std::uint32_t d0, std::uint32_t d1,
-                std::uint32_t d2 = 0) {
-  const xcb_window_t root = rootOf(c, window);
+// A request to the window manager about `window`, on the root of the window's screen; flushed.
+void sendToRoot(xcb_connection_t* c, xcb_window_t window, xcb_atom_t type, std::initializer_list<std::uint32_t> data) {
+  const xcb_window_t root = platform::x11::rootOf(c, window);
   if (root == XCB_WINDOW_NONE || type == XCB_ATOM_NONE) return;
-  xcb_client_message_event_t message{};
-  message.response_type = XCB_CLIENT_MESSAGE;
-  message.format = 32;
-  message.window = window;
-  message.type = type;
-  message.data.data32[0] = d0;
-  message.data.data32[1] = d1;
-  message.data.data32[2] = d2;
-  xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                 reinterpret_cast<const char*>(&message));
+  platform::x11::sendToWindowManager(c, root, window, type, data);
   xcb_flush(c);
 }
 
@@ -99,7 +78,7 @@ class AfterMap final : public QAbstractNativeEventFilter {
   }
 
  private:
-  explicit AfterMap(xcb_connection_t* c) : c_(c), wmState_(atom(c, "WM_STATE")) {}
+  explicit AfterMap(xcb_connection_t* c) : c_(c), wmState_(platform::x11::internAtom(c, "WM_STATE")) {}
 
   using Key = std::pair<xcb_window_t, Kind>;
 
@@ -133,9 +112,6 @@ class AfterMap final : public QAbstractNativeEventFilter {
 // for after it, so the last window asked for is the one that ends up active.
 std::uint64_t latestActivation = 0;
 
-constexpr std::uint32_t kSourcePager = 2;
-constexpr std::uint32_t kStateAdd = 1;
-constexpr std::uint32_t kAllDesktops = 0xFFFFFFFF;
 
 }  // namespace VOSSA_FILE
 }  // namespace
@@ -149,8 +125,9 @@ void activateAndRaise(QWidget* window) {
     if (!window || activation != VOSSA_FILE::latestActivation) return;
     window->activateWindow();
     if (c != nullptr) {
-      VOSSA_FILE::sendToRoot(c, static_cast<xcb_window_t>(window->winId()), VOSSA_FILE::atom(c, "_NET_ACTIVE_WINDOW"),
-                             VOSSA_FILE::kSourcePager, XCB_CURRENT_TIME);
+      VOSSA_FILE::sendToRoot(c, static_cast<xcb_window_t>(window->winId()),
+                             platform::x11::internAtom(c, "_NET_ACTIVE_WINDOW"),
+                             {platform::x11::sourcePager, XCB_CURRENT_TIME});
     }
   };
   if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
@@ -171,23 +148,23 @@ void showOnAllDesktops(QWidget* window) {
   if (!window || !c) return;
   window = window->window();
   const auto id = static_cast<xcb_window_t>(window->winId());
-  const xcb_atom_t state = VOSSA_FILE::atom(c, "_NET_WM_STATE");
-  const xcb_atom_t sticky = VOSSA_FILE::atom(c, "_NET_WM_STATE_STICKY");
-  const xcb_atom_t desktop = VOSSA_FILE::atom(c, "_NET_WM_DESKTOP");
+  const xcb_atom_t state = platform::x11::internAtom(c, "_NET_WM_STATE");
+  const xcb_atom_t sticky = platform::x11::internAtom(c, "_NET_WM_STATE_STICKY");
+  const xcb_atom_t desktop = platform::x11::internAtom(c, "_NET_WM_DESKTOP");
   if (state == XCB_ATOM_NONE || sticky == XCB_ATOM_NONE || desktop == XCB_ATOM_NONE) return;
   // Window managers differ in which of the two they follow: the sticky state, or the desktop
   // number that means every desktop.
   auto ask = [window = QPointer<QWidget>(window), c, id, state, sticky, desktop] {
     if (!window) return;
-    VOSSA_FILE::sendToRoot(c, id, state, VOSSA_FILE::kStateAdd, sticky);
-    VOSSA_FILE::sendToRoot(c, id, desktop, VOSSA_FILE::kAllDesktops, VOSSA_FILE::kSourcePager);
+    VOSSA_FILE::sendToRoot(c, id, state, {platform::x11::stateAdd, sticky});
+    VOSSA_FILE::sendToRoot(c, id, desktop, {platform::x11::allDesktops, platform::x11::sourcePager});
   };
   if (!window->isVisible()) {
     // Read by the window manager when it takes the window (Qt merges its own states into what the
     // property holds when it maps it); a window manager letting go of a hidden window may still
     // erase both, so they are asked for again once it mapped the window.
     xcb_change_property(c, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1, &sticky);
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1, &VOSSA_FILE::kAllDesktops);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1, &platform::x11::allDesktops);
     xcb_flush(c);
     VOSSA_FILE::AfterMap::shared(c).add(id, VOSSA_FILE::AfterMap::Kind::desktops, ask);
   } else {

@@ -26,7 +26,7 @@ class XTree {
     if (!atom) return XCB_WINDOW_NONE;
     xcb_get_selection_owner_reply_t* owner =
         xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, atom->atom), nullptr);
-    const xcb_window_t window = owner ? owner->owner : XCB_WINDOW_NONE;
+    const xcb_window_t window = owner ? owner->owner : xcb_window_t{XCB_WINDOW_NONE};
     std::free(owner);
     std::free(atom);
     return window;
@@ -72,7 +72,7 @@ class XTree {
   xcb_atom_t atom(const char* name) {
     xcb_intern_atom_reply_t* reply =
         xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::strlen(name), name), nullptr);
-    const xcb_atom_t value = reply ? reply->atom : XCB_ATOM_NONE;
+    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     std::free(reply);
     return value;
   }
@@ -95,7 +95,7 @@ class XTree {
   // The window the window manager says is active, none when there is none.
   xcb_window_t active() {
     const auto list = items(root_, "_NET_ACTIVE_WINDOW");
-    return list.empty() ? XCB_WINDOW_NONE : list.front();
+    return list.empty() ? xcb_window_t{XCB_WINDOW_NONE} : list.front();
   }
   // The managed windows, bottom to top.
   std::vector<xcb_window_t> stacking() {

@@ -40,12 +40,6 @@ const Logger& log() {
 
 bool same(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
 
-struct SlotUnref {
-  void operator()(sd_bus_slot* slot) const { sd_bus_slot_unref(slot); }
-};
-// A match or a call in flight; dropping it drops its callback.
-using Slot = std::unique_ptr<sd_bus_slot, SlotUnref>;
-
 }  // namespace VOSSA_FILE
 }  // namespace
 
@@ -65,13 +59,20 @@ class SystemNotifier::Impl {
   void setTapHandler(std::function<void(const std::string&)> handler) { tapHandler_ = std::move(handler); }
 
  private:
+  // A match or a call in flight; dropping it drops its callback. (The types of the members live in
+  // this class, which is the header's: a file-private type would give them internal linkage.)
+  struct SlotUnref {
+    void operator()(sd_bus_slot* slot) const { sd_bus_slot_unref(slot); }
+  };
+  using Slot = std::unique_ptr<sd_bus_slot, SlotUnref>;
+
   // What the server knows of one of our identifiers.
   struct Delivery {
     Impl* self = nullptr;
     std::string id;
     std::optional<std::uint32_t> serverID;  // the server's id of the shown notification
     std::string owner;                      // the unique name of the server that gave it
-    VOSSA_FILE::Slot call;                              // a Notify in flight
+    Slot call;                              // a Notify in flight
     std::optional<VossaNotification> next;  // to send once the Notify in flight has answered
     bool closeOnAnswer = false;             // cancelled while its Notify was in flight
   };
@@ -83,7 +84,7 @@ class SystemNotifier::Impl {
   struct PermissionCall {
     Impl* self = nullptr;
     std::function<void(NotificationPermission)> answer;
-    VOSSA_FILE::Slot call;
+    Slot call;
   };
 
   template <void (Impl::*handler)(sd_bus_message*)>
@@ -114,14 +115,14 @@ class SystemNotifier::Impl {
   std::shared_ptr<const Clocks> clocks_;
   std::shared_ptr<platform::BusConnection> connection_;
   bool toldNoBus_ = false;
-  std::vector<VOSSA_FILE::Slot> matches_;
+  std::vector<Slot> matches_;
   std::map<std::string, TimerHandle> waiting_;  // notifications with a future date, by identifier
   std::map<std::string, std::unique_ptr<Delivery>> deliveries_;
   std::deque<Closed> closed_;
   std::list<std::unique_ptr<PermissionCall>> permissionCalls_;
   // Whether the server reads bodies as markup; unknown until it told us.
   std::optional<bool> bodyMarkup_;
-  VOSSA_FILE::Slot capabilitiesCall_;
+  Slot capabilitiesCall_;
   std::vector<VossaNotification> awaitingCapabilities_;
   std::function<void(const std::string&)> tapHandler_;
   LifetimeToken alive_;

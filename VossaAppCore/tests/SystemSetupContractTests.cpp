@@ -5,7 +5,7 @@
 #include <VossaAppCore/FakeSystemSetup.h>
 
 #include <Foundation/Files.h>
-#include <VossaKeepAlive/AgentUnit.h>
+#include <Platform/AgentUnit.h>
 
 #include <gtest/gtest.h>
 
@@ -96,7 +96,7 @@ TEST(LiveSystemSetupSmoke, RegistersTheLoginItemAndTheAgentInTemporaryFolders) {
   const std::string bundle = fixture.folder / "Applications/Vossa.app";
   const std::string agentUnit = "app.vossa.Vossa.keepalive.service";
   std::filesystem::create_directories(bundle + "/Contents/Library/LaunchAgents");
-  ASSERT_FALSE(writeFileAtomically(bundle + "/Contents/Library/LaunchAgents/" + agentUnit, keepalive::agentUnitText(bundle)));
+  ASSERT_FALSE(writeFileAtomically(bundle + "/Contents/Library/LaunchAgents/" + agentUnit, platform::agentUnitText(bundle)));
 
   platform::ServiceSetup services;
   services.bundlePath = bundle;

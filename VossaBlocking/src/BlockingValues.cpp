@@ -4,7 +4,7 @@
 #include <VossaBlocking/BlockingService.h>
 #include <VossaBlocking/Reach.h>
 
-#include "Hashing.h"
+#include <Foundation/Hash.h>
 
 namespace vossa::blocking {
 
@@ -61,47 +61,48 @@ void BlockingService::updateHealth(BlockingHealth health) {
 }  // namespace vossa::blocking
 
 using namespace vossa::blocking;
-namespace hashing = vossa::blocking::hashing;
+using vossa::hashCombine;
+using vossa::hashValues;
 
 std::size_t std::hash<AppIdentity>::operator()(const AppIdentity& a) const {
-  return hashing::of(a.bundleID, a.name, a.pid, a.category);
+  return hashValues(a.bundleID, a.name, a.pid, a.category);
 }
 
 std::size_t std::hash<ReachTarget>::operator()(const ReachTarget& t) const {
   std::size_t seed = 0;
-  hashing::combine(seed, t.value().index());
+  hashCombine(seed, t.value().index());
   if (const auto* app = t.asApp()) {
-    hashing::combine(seed, app->identity);
+    hashCombine(seed, app->identity);
   } else {
     const auto& site = *t.asWebsite();
-    hashing::combine(seed, site.host);
-    hashing::combine(seed, site.browser);
+    hashCombine(seed, site.host);
+    hashCombine(seed, site.browser);
   }
   return seed;
 }
 
 std::size_t std::hash<Reach::Presentation>::operator()(const Reach::Presentation& p) const {
   std::size_t seed = 0;
-  hashing::combine(seed, p.value().index());
-  if (auto reason = p.roomReason()) hashing::combine(seed, *reason);
+  hashCombine(seed, p.value().index());
+  if (auto reason = p.roomReason()) hashCombine(seed, *reason);
   return seed;
 }
 
 std::size_t std::hash<Reach>::operator()(const Reach& r) const {
-  return hashing::of(r.id, r.target, r.presentation, r.at);
+  return hashValues(r.id, r.target, r.presentation, r.at);
 }
 
 std::size_t std::hash<PauseOutcome>::operator()(const PauseOutcome& o) const {
   std::size_t seed = 0;
-  hashing::combine(seed, o.value().index());
-  if (auto until = o.openUntil()) hashing::combine(seed, *until);
+  hashCombine(seed, o.value().index());
+  if (auto until = o.openUntil()) hashCombine(seed, *until);
   return seed;
 }
 
 std::size_t std::hash<BlockDecision>::operator()(const BlockDecision& d) const {
-  return hashing::of(d.restingLine, d.restingDetail, d.begunLine, d.begunDetail);
+  return hashValues(d.restingLine, d.restingDetail, d.begunLine, d.begunDetail);
 }
 
 std::size_t std::hash<BrowserCoverage>::operator()(const BrowserCoverage& c) const {
-  return hashing::of(c.browser, c.state);
+  return hashValues(c.browser, c.state);
 }

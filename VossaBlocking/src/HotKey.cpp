@@ -1,6 +1,6 @@
 #include <VossaBlocking/HotKey.h>
 
-#include "Hashing.h"
+#include <Foundation/Hash.h>
 
 #include <array>
 #include <utility>
@@ -45,5 +45,5 @@ void HotKey::toJSON(json::Encoder& e) const {
 }  // namespace vossa::blocking
 
 std::size_t std::hash<vossa::blocking::HotKey>::operator()(const vossa::blocking::HotKey& k) const {
-  return vossa::blocking::hashing::of(k.keyCode, k.carbonModifiers);
+  return vossa::hashValues(k.keyCode, k.carbonModifiers);
 }

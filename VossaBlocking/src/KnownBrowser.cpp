@@ -1,6 +1,6 @@
 #include <VossaBlocking/KnownBrowser.h>
 
-#include "Hashing.h"
+#include <Foundation/Hash.h>
 
 #include <Foundation/Text.h>
 
@@ -42,5 +42,5 @@ std::optional<KnownBrowser> KnownBrowser::named(std::string_view bundleID) {
 }  // namespace vossa::blocking
 
 std::size_t std::hash<vossa::blocking::KnownBrowser>::operator()(const vossa::blocking::KnownBrowser& b) const {
-  return vossa::blocking::hashing::of(b.bundleID, b.name, b.family);
+  return vossa::hashValues(b.bundleID, b.name, b.family);
 }

@@ -4,10 +4,10 @@
 
 #include <Foundation/Fatal.h>
 #include <Foundation/PollExecutor.h>
+#include <Foundation/Random.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sys/random.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -45,13 +45,7 @@ std::string errorText(const char* what, int error) {
 
 std::string newToken() {
   unsigned char bytes[16];
-  std::size_t filled = 0;
-  while (filled < sizeof bytes) {
-    ssize_t n = getrandom(bytes + filled, sizeof bytes - filled, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) fatal(errorText("TabPageServer: getrandom", errno));
-    filled += static_cast<std::size_t>(n);
-  }
+  randomBytes(bytes, sizeof bytes);
   static constexpr char hex[] = "0123456789abcdef";
   std::string token;
   for (unsigned char b : bytes) {

@@ -5,8 +5,9 @@
 // For every manifest file (one namespace) it writes include/VossaCopy/Generated/<namespace>.h with
 // the declarations and src/<namespace>.cpp with the definitions of every member that is not
 // marked "custom"; it also writes include/VossaCopy/Generated/All.h (every namespace header) and
-// src/CatalogueManifest.cpp (the manifest as data, and the evaluator of vossa-copy). A file is
-// rewritten only when its text changes. The manifest's format is described in manifest/README.md.
+// the manifest as data with the evaluator of vossa-copy: src/Manifest.<namespace>.cpp for each
+// namespace, src/ManifestParts.h and src/CatalogueManifest.cpp joining them. A file is rewritten
+// only when its text changes. The manifest's format is described in manifest/README.md.
 
 #include <Foundation/Files.h>
 #include <Foundation/JSON.h>
@@ -374,10 +375,11 @@ std::string sourceFor(const std::string& nameSpace, const std::vector<Member>& m
   return s;
 }
 
-std::string evaluatorFor(const Member& m) {
-  std::string s = "[](EvaluationArguments& in) -> std::optional<std::string> {\n";
+// The body of the function that calls member `m` with arguments read from text.
+std::string evaluatorBody(const Member& m) {
+  std::string s;
   std::string call;
-  s += "      in.expectCount(" + std::to_string(m.args.size()) + ");\n";
+  s += "  in.expectCount(" + std::to_string(m.args.size()) + ");\n";
   for (std::size_t i = 0; i < m.args.size(); ++i) {
     const auto& a = m.args[i];
     std::string reader = a.type == "text"    ? "text"
@@ -388,35 +390,90 @@ std::string evaluatorFor(const Member& m) {
                          : a.type == "date"  ? "date"
                          : a.type == "locale" ? "locale"
                                               : "timeZone";
-    s += "      auto a" + std::to_string(i) + " = in." + reader + "(" + std::to_string(i) + ");\n";
+    s += "  auto a" + std::to_string(i) + " = in." + reader + "(" + std::to_string(i) + ");\n";
     if (i) call += ", ";
     call += "*a" + std::to_string(i);
   }
-  s += "      if (!in.ok()) return std::nullopt;\n";
-  s += "      return std::string(" + cppNamespace(m.nameSpace) + "::" + m.cpp + "(" + call + "));\n    }";
+  s += "  if (!in.ok()) return std::nullopt;\n";
+  s += "  return std::string(" + cppNamespace(m.nameSpace) + "::" + m.cpp + "(" + call + "));\n";
+  return s;
+}
+
+// The name of the function that appends one namespace's members to the manifest.
+std::string partFunction(const std::string& nameSpace) {
+  std::string out = "append";
+  for (char c : nameSpace)
+    if (c != '.') out += c;
+  return out;
+}
+
+// One namespace's members of the manifest as data (src/ManifestRows.h): constant tables of their
+// names, arguments and texts, and an evaluator function for each member with arguments. The
+// manifest is split by namespace and written as data so that no function and no translation unit
+// holds the whole catalogue as code (one initialiser of every member took the compiler minutes and
+// gigabytes with the sanitizers on).
+std::string manifestPartSource(const std::string& ns, const std::vector<Member>& members) {
+  std::string s = "// Generated from the catalogue's manifest (" + ns + ".json); do not edit.\n";
+  s += "#include \"ManifestParts.h\"\n\n#include <VossaCopy/Generated/" + ns + ".h>\n\n";
+  s += "#include \"EvaluationArguments.h\"\n#include \"ManifestRows.h\"\n\n";
+  s += "namespace vossa::copy::manifest_parts {\n\nnamespace {\nnamespace VOSSA_FILE {\n\n";
+  std::string arguments, texts, rows, evaluators;
+  std::size_t argumentCount = 0, textCount = 0;
+  for (std::size_t index = 0; index < members.size(); ++index) {
+    const Member& m = members[index];
+    std::string call;
+    if (!m.args.empty()) {
+      call = "evaluate" + std::to_string(index);
+      evaluators += "std::optional<std::string> " + call + "(EvaluationArguments& in) {\n" + evaluatorBody(m) + "}\n\n";
+    } else {
+      // The member itself; its type picks the overload of its name that takes no argument.
+      call = std::string(isPlainReturn(m) ? "nullptr, " : "nullptr, nullptr, ") + "&" + cppNamespace(m.nameSpace) +
+             "::" + m.cpp;
+    }
+    rows += "    {" + literal(m.member) + ", " + literal(m.cpp) + ", " + literal(m.kind) + ", " +
+            (m.custom ? "true" : "false") + ", " + std::to_string(argumentCount) + ", " + std::to_string(m.args.size()) +
+            ", " + std::to_string(textCount) + ", " + std::to_string(m.texts.size()) + ", " + call + "},\n";
+    for (const auto& a : m.args) {
+      arguments += "    {" + literal(a.label) + ", " + literal(a.name) + ", " + literal(a.type) + "},\n";
+      ++argumentCount;
+    }
+    for (const auto& t : m.texts) {
+      texts += "    {" + literal(t.key) + ", " + literal(t.english) + ", " + (t.isFormat ? "true" : "false") + ", " +
+               literal(t.condition) + "},\n";
+      ++textCount;
+    }
+  }
+  s += evaluators;
+  // An empty table still has one element, which no row reaches.
+  s += "constexpr ManifestArgument kArguments[] = {\n" + (arguments.empty() ? "    {},\n" : arguments) + "};\n\n";
+  s += "constexpr ManifestText kTexts[] = {\n" + (texts.empty() ? "    {},\n" : texts) + "};\n\n";
+  s += "const Row kRows[] = {\n" + (rows.empty() ? "    {},\n" : rows) + "};\n\n";
+  s += "}  // namespace VOSSA_FILE\n}  // namespace\n\n";
+  s += "void " + partFunction(ns) + "(std::vector<ManifestMember>& out) {\n";
+  s += "  appendRows(out, " + literal(ns) + ", std::span(VOSSA_FILE::kRows, " + std::to_string(members.size()) +
+       "), VOSSA_FILE::kArguments, VOSSA_FILE::kTexts);\n";
+  s += "}\n\n}  // namespace vossa::copy::manifest_parts\n";
+  return s;
+}
+
+std::string manifestPartsHeader(const std::vector<std::pair<std::string, std::vector<Member>>>& all) {
+  std::string s = "// Generated from the catalogue's manifest; do not edit.\n#pragma once\n\n";
+  s += "#include <VossaCopy/Manifest.h>\n\n#include <vector>\n\nnamespace vossa::copy::manifest_parts {\n\n";
+  for (const auto& [ns, members] : all) s += "void " + partFunction(ns) + "(std::vector<ManifestMember>& out);\n";
+  s += "\n}  // namespace vossa::copy::manifest_parts\n";
   return s;
 }
 
 std::string manifestSource(const std::vector<std::pair<std::string, std::vector<Member>>>& all) {
+  std::size_t count = 0;
+  for (const auto& [ns, members] : all) count += members.size();
   std::string s = "// Generated from the catalogue's manifest; do not edit.\n";
-  s += "#include <VossaCopy/Generated/All.h>\n#include <VossaCopy/Manifest.h>\n#include \"EvaluationArguments.h\"\n\n";
+  s += "#include \"ManifestParts.h\"\n\n";
   s += "namespace vossa::copy {\n\nconst std::vector<ManifestMember>& manifest() {\n";
-  s += "  static const std::vector<ManifestMember> members = {\n";
-  for (const auto& [ns, members] : all) {
-    for (const auto& m : members) {
-      s += "    {" + literal(ns) + ", " + literal(m.member) + ", " + literal(m.cpp) + ", " + literal(m.kind) + ", " +
-           (m.custom ? "true" : "false") + ",\n     {";
-      for (std::size_t i = 0; i < m.args.size(); ++i)
-        s += std::string(i ? ", " : "") + "{" + literal(m.args[i].label) + ", " + literal(m.args[i].name) + ", " +
-             literal(m.args[i].type) + "}";
-      s += "},\n     {";
-      for (std::size_t i = 0; i < m.texts.size(); ++i)
-        s += std::string(i ? ", " : "") + "{" + literal(m.texts[i].key) + ", " + literal(m.texts[i].english) + ", " +
-             (m.texts[i].isFormat ? "true" : "false") + ", " + literal(m.texts[i].condition) + "}";
-      s += "},\n     " + evaluatorFor(m) + "},\n";
-    }
-  }
-  s += "  };\n  return members;\n}\n\n}  // namespace vossa::copy\n";
+  s += "  static const std::vector<ManifestMember> members = [] {\n";
+  s += "    std::vector<ManifestMember> out;\n    out.reserve(" + std::to_string(count) + ");\n";
+  for (const auto& [ns, members] : all) s += "    manifest_parts::" + partFunction(ns) + "(out);\n";
+  s += "    return out;\n  }();\n  return members;\n}\n\n}  // namespace vossa::copy\n";
   return s;
 }
 
@@ -481,6 +538,9 @@ int main(int argc, char** argv) {
       all += "#include <VossaCopy/Generated/" + ns + ".h>\n";
     }
     writeIfChanged(out + "/include/VossaCopy/Generated/All.h", all);
+    for (const auto& [ns, members] : ordered)
+      writeIfChanged(out + "/src/Manifest." + ns + ".cpp", manifestPartSource(ns, members));
+    writeIfChanged(out + "/src/ManifestParts.h", manifestPartsHeader(ordered));
     writeIfChanged(out + "/src/CatalogueManifest.cpp", manifestSource(ordered));
   } catch (const Failure& f) {
     std::fprintf(stderr, "vossa-copy-generate: %s\n", f.message.c_str());

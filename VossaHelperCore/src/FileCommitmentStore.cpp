@@ -4,10 +4,10 @@
 
 #include <Foundation/Files.h>
 #include <Foundation/JSON.h>
+#include <Foundation/Random.h>
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,15 +66,7 @@ OpenedFolder openStateFolder(const std::string& folder) {
 // A fresh name for the temporary file next to the commitment file.
 std::string temporaryName() {
   unsigned char bytes[8] = {};
-  if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
-    // Fall back on the process and a counter; O_EXCL still refuses an existing name.
-    static unsigned counter = 0;
-    unsigned long long mix = (static_cast<unsigned long long>(getpid()) << 32) | ++counter;
-    for (auto& b : bytes) {
-      b = static_cast<unsigned char>(mix & 0xff);
-      mix >>= 8;
-    }
-  }
+  freshNameBytes(bytes, sizeof bytes);  // O_EXCL still refuses an existing name
   static const char hex[] = "0123456789abcdef";
   std::string name = std::string(".") + FileCommitmentStore::fileName + ".";
   for (unsigned char b : bytes) {

@@ -4,6 +4,7 @@
 #include <VossaHelperCore/LiveSessionProbe.h>
 
 #include <Foundation/Numbers.h>
+#include <Platform/Spawn.h>
 #include <SharedState/LaunchReason.h>
 
 #include <grp.h>
@@ -117,12 +118,9 @@ std::vector<std::string> applicationArguments(bool afterQuit) {
 
 std::vector<std::string> systemdRunArguments(const std::string& systemdRun, const std::string& executable,
                                              bool afterQuit, const std::vector<std::string>& environment) {
-  std::vector<std::string> out{systemdRun, "--user", "--no-block", "--collect"};
-  for (const auto& entry : environment) out.push_back("--setenv=" + entry);
-  out.push_back("--");
-  out.push_back(executable);
-  for (auto& a : applicationArguments(afterQuit)) out.push_back(std::move(a));
-  return out;
+  std::vector<std::string> command{executable};
+  for (auto& a : applicationArguments(afterQuit)) command.push_back(std::move(a));
+  return platform::systemdRunCommand({.systemdRun = systemdRun, .environment = environment}, command);
 }
 
 std::vector<std::string> launchEnvironment(const std::string& home, const std::string& login,

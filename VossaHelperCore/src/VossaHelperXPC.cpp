@@ -1,6 +1,7 @@
 #include <VossaHelperCore/VossaHelperXPC.h>
 
 #include <Foundation/JSON.h>
+#include <Foundation/Overloaded.h>
 
 #include <type_traits>
 
@@ -10,13 +11,6 @@ namespace {
 namespace VOSSA_FILE {
 
 constexpr auto wireDates = json::DateStrategy::secondsSince1970;
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 }  // namespace VOSSA_FILE
 }  // namespace
@@ -93,7 +87,7 @@ std::optional<std::string> FrameReader::next() {
 std::optional<std::string> HelperRequest::body() const {
   auto text = json::encodeWith(VOSSA_FILE::wireDates, json::Formatting::compact, [&](json::Encoder& e) {
     e.encode("id", id);
-    std::visit(VOSSA_FILE::Overloaded{
+    std::visit(Overloaded{
                    [&](const Begin& b) {
                      e.encode("call", std::string("begin"));
                      e.encode("appPath", b.appPath);
@@ -175,7 +169,7 @@ void serve(VossaHelperXPC& service, const HelperRequest& request,
            const std::function<void(const HelperResponse&)>& reply) {
   std::uint64_t id = request.id;
   auto boolean = [id, reply](bool b) { reply(HelperResponse{id, b}); };
-  std::visit(VOSSA_FILE::Overloaded{
+  std::visit(Overloaded{
                  [&](const HelperRequest::Begin& b) { service.beginWithAppPath(b.appPath, b.until, b.started, boolean); },
                  [&](const HelperRequest::Heartbeat& h) { service.heartbeatWithSessionEnding(h.sessionEnding, boolean); },
                  [&](const HelperRequest::End&) { service.endWithReply(boolean); },

@@ -7,6 +7,7 @@
 #include <VossaHelperCore/OpenAsUser.h>
 #include <VossaHelperCore/PinnedProcess.h>
 
+#include <Platform/Spawn.h>
 #include <SharedState/LaunchReason.h>
 
 #include <Foundation/FolderEvents.h>
@@ -133,10 +134,7 @@ TimerHandle PollExitWatcher::watchExit(std::int32_t pid, MainExecutor::Task onEx
 
 LaunchEnvironment launchEnvironmentOfThisProcess() {
   LaunchEnvironment out;
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/') {
-    struct stat st {};
-    out.userManager = ::stat((std::string(runtime) + "/systemd/private").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
-  }
+  out.userManager = platform::userManagerRuns();
   for (const char* name : {"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY"}) {
     if (const char* value = std::getenv(name)) out.display.push_back(std::string(name) + "=" + value);
   }

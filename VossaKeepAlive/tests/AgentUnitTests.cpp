@@ -1,6 +1,6 @@
 #include "ProcessSupport.h"
 
-#include <VossaKeepAlive/AgentUnit.h>
+#include <Platform/AgentUnit.h>
 
 #include <Foundation/Files.h>
 
@@ -8,11 +8,11 @@
 
 namespace keepalivetest {
 
-using vossa::keepalive::agentUnitText;
-using vossa::keepalive::execStartOf;
+using vossa::platform::agentUnitText;
+using vossa::platform::execStartOf;
 
 TEST(AgentUnit, RunsTheBundlesAgentWithTheGraphicalSessionAndAlwaysRestartsIt) {
-  EXPECT_EQ(vossa::keepalive::agentUnitName(), "app.vossa.Vossa.keepalive.service");
+  EXPECT_EQ(vossa::platform::agentUnitName(), "app.vossa.Vossa.keepalive.service");
   EXPECT_EQ(agentUnitText("/opt/Applications/Vossa.app"),
             "[Unit]\n"
             "Description=Vossa keep-alive agent\n"

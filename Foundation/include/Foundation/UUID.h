@@ -32,9 +32,6 @@ class UUID {
   Bytes bytes_{};
 };
 
-// Fills the buffer with bytes from the kernel's secure random source.
-void secureRandomBytes(void* buffer, std::size_t size);
-
 }  // namespace vossa
 
 template <>

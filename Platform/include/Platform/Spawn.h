@@ -43,4 +43,24 @@ void setCleanSignals(posix_spawnattr_t& attributes, short flags = 0);
 // Whether `program` (a bare name) is an executable file in a folder of PATH.
 bool isOnPath(std::string_view program);
 
+// Whether a systemd user manager runs for this session: its private socket,
+// $XDG_RUNTIME_DIR/systemd/private, is there.
+bool userManagerRuns();
+
+// How `systemd-run --user` starts a program in a transient service unit of its own, collected
+// when it ends, outside the starter's control group.
+struct TransientUnit {
+  // The systemd-run to run: an absolute path, or a bare name looked up on PATH by the runner.
+  std::string systemdRun = "/usr/bin/systemd-run";
+  // False: systemd-run returns at once (--no-block). True: it returns once the program was
+  // executed, or with why it was not (--quiet --service-type=exec).
+  bool waitForExec = false;
+  // "NAME=value" entries the program gets (--setenv), in order.
+  std::vector<std::string> environment;
+};
+
+// The argument list that starts `command` (the program and its arguments) as `unit` says:
+// systemd-run --user, the waiting flags, --collect, the --setenv entries, "--", then `command`.
+std::vector<std::string> systemdRunCommand(const TransientUnit& unit, const std::vector<std::string>& command);
+
 }  // namespace vossa::platform

@@ -9,6 +9,7 @@
 // records the requests in order. Main thread only.
 
 #include <Foundation/MainExecutor.h>
+#include <VossaIdentity.h>
 
 #include <memory>
 #include <string>
@@ -17,8 +18,8 @@
 namespace vossa::platform {
 
 namespace widget_center {
-inline constexpr const char* objectPath = "/app/vossa/Vossa/WidgetCenter";
-inline constexpr const char* interfaceName = "app.vossa.Vossa.WidgetCenter";
+inline constexpr const char* objectPath = identity::widgetCenterObjectPath.data();
+inline constexpr const char* interfaceName = identity::widgetCenterInterface.data();
 inline constexpr const char* reloadAllTimelinesSignal = "ReloadAllTimelines";
 inline constexpr const char* reloadAllControlsSignal = "ReloadAllControls";
 }  // namespace widget_center

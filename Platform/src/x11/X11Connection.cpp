@@ -1,5 +1,7 @@
 #include <Platform/X11Connection.h>
 
+#include <Platform/X11Hints.h>
+
 #include <xcb/randr.h>
 #include <xcb/res.h>
 
@@ -129,9 +131,9 @@ Expected<std::unique_ptr<X11Connection>, std::string> X11Connection::open(MainEx
 }
 
 xcb_atom_t X11Connection::intern(const std::string& name) {
-  VOSSA_FILE::Freed reply(xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, name.size(), name.c_str()), nullptr));
+  const xcb_atom_t atom = x11::internAtom(connection_, name);
   afterReplies();
-  return reply ? reply->atom : XCB_ATOM_NONE;
+  return atom;
 }
 
 void X11Connection::startEvents() {

@@ -1,5 +1,6 @@
 #include <Platform/AppNaming.h>
 #include <Platform/DesktopLaunch.h>
+#include <Platform/X11Hints.h>
 #include <Platform/X11Workspace.h>
 
 #include <xcb/randr.h>
@@ -16,8 +17,6 @@ namespace vossa::platform {
 
 namespace {
 namespace VOSSA_FILE {
-
-constexpr std::uint32_t kIconicState = 3;
 
 std::string executableOf(std::int32_t pid) {
   char buffer[PATH_MAX];
@@ -65,7 +64,7 @@ std::vector<X11Workspace::Snapshot> X11Workspace::snapshot() const {
   for (xcb_window_t w : clients)
     if (std::find(windows.begin(), windows.end(), w) == windows.end()) windows.push_back(w);
   auto active = windowIDs(readProperties(x, rootProps, a.netActiveWindow)[0]);
-  xcb_window_t activeWindow = active.empty() ? XCB_WINDOW_NONE : active[0];
+  xcb_window_t activeWindow = active.empty() ? xcb_window_t{XCB_WINDOW_NONE} : active[0];
 
   auto pids = windowPids(x, windows);
   auto types = readProperties(x, windows, a.netWmWindowType);
@@ -83,7 +82,7 @@ std::vector<X11Workspace::Snapshot> X11Workspace::snapshot() const {
     if (pid == 0) continue;
     bool iconic = false;
     if (wmStates[i])
-      if (auto items = wmStates[i]->cardinals(a.wmState); items && !items->empty()) iconic = (*items)[0] == VOSSA_FILE::kIconicState;
+      if (auto items = wmStates[i]->cardinals(a.wmState); items && !items->empty()) iconic = (*items)[0] == x11::iconicState;
     bool normal = true;
     if (types[i])
       if (auto items = types[i]->cardinals(XCB_ATOM_ATOM); items && !items->empty())
@@ -151,16 +150,8 @@ bool X11Workspace::activate(std::int32_t pid) {
   for (const auto& s : snapshot()) {
     if (s.app.pid != pid || s.windows.empty()) continue;
     // The top window: the last of the application's windows in stacking order.
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = s.windows.back();
-    message.type = x_.atoms().netActiveWindow;
-    message.data.data32[0] = 2;  // from a pager: the window manager honours it without focus-stealing rules
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(x_.raw(), 0, x_.root(),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
+    x11::sendToWindowManager(x_.raw(), x_.root(), s.windows.back(), x_.atoms().netActiveWindow,
+                             {x11::sourcePager, XCB_CURRENT_TIME});
     // An iconic window is restored by the activation request; for managers that only raise, a map
     // request (redirected to the manager) asks for the normal state as the window's own client would.
     if (s.iconic.back()) xcb_map_window(x_.raw(), s.windows.back());
@@ -170,14 +161,7 @@ bool X11Workspace::activate(std::int32_t pid) {
 }
 
 void X11Workspace::iconify(xcb_window_t window) {
-  xcb_client_message_event_t message{};
-  message.response_type = XCB_CLIENT_MESSAGE;
-  message.format = 32;
-  message.window = window;
-  message.type = x_.atoms().wmChangeState;
-  message.data.data32[0] = VOSSA_FILE::kIconicState;
-  xcb_send_event(x_.raw(), 0, x_.root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                 reinterpret_cast<const char*>(&message));
+  x11::sendToWindowManager(x_.raw(), x_.root(), window, x_.atoms().wmChangeState, {x11::iconicState});
 }
 
 bool X11Workspace::hide(std::int32_t pid) {

@@ -7,7 +7,7 @@
 #include "../ServiceTesting.h"
 
 #include <Foundation/ManualExecutor.h>
-#include <VossaKeepAlive/AgentUnit.h>
+#include <Platform/AgentUnit.h>
 
 #include <gtest/gtest.h>
 
@@ -159,7 +159,7 @@ struct SystemdFixture {
 
   SystemdFixture() {
     std::filesystem::create_directories(bundle + "/Contents/Library/LaunchAgents");
-    std::ofstream(bundle + "/Contents/Library/LaunchAgents/" + agent.name) << vossa::keepalive::agentUnitText(bundle);
+    std::ofstream(bundle + "/Contents/Library/LaunchAgents/" + agent.name) << vossa::platform::agentUnitText(bundle);
     ServiceSetup setup;
     setup.bundlePath = bundle;
     setup.configHome = home / "config";
@@ -191,7 +191,7 @@ TEST(ServiceManagerBusTests, RegisteringTheAgentEnablesAndStartsItsUnit) {
   EXPECT_EQ(f.systemd.calls(), (std::vector<std::string>{"Reload", "EnableUnitFiles " + agent.name,
                                                          "StartUnit " + agent.name + " replace"}));
   std::ifstream unit(f.installedUnit());
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(unit), {}), vossa::keepalive::agentUnitText(f.bundle));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(unit), {}), vossa::platform::agentUnitText(f.bundle));
   EXPECT_EQ(f.manager->status(agent), ServiceStatus::enabled);
 
   f.systemd.clearCalls();

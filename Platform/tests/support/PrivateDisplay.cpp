@@ -91,7 +91,7 @@ bool managerManages(const std::string& name) {
     xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     static const char kList[] = "_NET_CLIENT_LIST";
     auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof kList - 1, kList), nullptr);
-    const xcb_atom_t list = atom ? atom->atom : XCB_ATOM_NONE;
+    const xcb_atom_t list = atom ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
     std::free(atom);
     for (int attempt = 0; attempt < 60 && !managed && list != XCB_ATOM_NONE; ++attempt) {
       xcb_window_t probe = xcb_generate_id(c);

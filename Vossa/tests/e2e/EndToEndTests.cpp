@@ -340,9 +340,7 @@ TEST(EndToEnd, TheRealApplicationBlocksAWindowAndAPageAndComesBackAfterAKill) {
   const bool paused = within(30, [&] { return std::regex_match(url = pageURL(), pause); });
   std::printf("[ e2e ] Chromium's tab reached the pause page in %.2f s\n", secondsSince(fronted));
   EXPECT_TRUE(paused) << "the tab shows " << url << "\n" << vossa->standardError();
-  if (paused) {
-    EXPECT_EQ(get(url).first, 200) << url;
-  }
+  if (paused) { EXPECT_EQ(get(url).first, 200) << url; }
   savePicture("e2e-chromium-paused");
   // The impostor was never asked (it writes "handled" into its state after a request).
   EXPECT_EQ(apptest::readText(impostorState).find("handled"), std::string::npos) << apptest::readText(impostorState);

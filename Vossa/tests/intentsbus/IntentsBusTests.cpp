@@ -416,7 +416,7 @@ TEST(IntentsBusTests, TheClientPrintsTheIntentsAnswersAndEndsWithOneOnARefusal) 
     EXPECT_EQ(ran.out, c.out);
     EXPECT_EQ(ran.err, c.err);
     // A refused focus call leaves the focus as it was.
-    if (c.status != 0 && c.seed == appcore::Seed::focus) EXPECT_EQ(bus.model->runningFocus(), focusBefore);
+    if (c.status != 0 && c.seed == appcore::Seed::focus) { EXPECT_EQ(bus.model->runningFocus(), focusBefore); }
   }
 }
 

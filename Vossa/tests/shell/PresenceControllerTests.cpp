@@ -93,8 +93,8 @@ TEST(OrbFrames, riseToTheMiddleOfTheBreathAndFallBack) {
   for (double t = 0; t <= 11; t += 0.01) {
     const int frame = PresenceController::orbFrame(t, 11);
     EXPECT_LE(std::abs(frame - previous), 1) << "t = " << t;
-    if (t < 5.5) EXPECT_GE(frame, previous) << "t = " << t;
-    if (t > 5.5) EXPECT_LE(frame, previous) << "t = " << t;
+    if (t < 5.5) { EXPECT_GE(frame, previous) << "t = " << t; }
+    if (t > 5.5) { EXPECT_LE(frame, previous) << "t = " << t; }
     previous = frame;
   }
 }
@@ -127,7 +127,7 @@ TEST(OrbFrames, refuseTimesAndPeriodsTheyCannotUse) {
   const double inf = std::numeric_limits<double>::infinity();
   for (auto [t, period] : {std::pair{nan, 11.0}, {inf, 11.0}, {1.0, 0.0}, {1.0, -11.0}, {1.0, nan}, {1.0, inf}}) {
     EXPECT_EQ(PresenceController::orbFrame(t, period), 0);
-    if (std::isfinite(t)) EXPECT_EQ(PresenceController::nextFrameChange(t, period), t + 0.001);
+    if (std::isfinite(t)) { EXPECT_EQ(PresenceController::nextFrameChange(t, period), t + 0.001); }
   }
 }
 

@@ -211,8 +211,9 @@ TEST(MainMenu, limitsDisableTheCommandsThatWouldPassThem) {
     f.model->changed.emit();  // the menu follows the model without being shown
     EXPECT_EQ(f.enabled(row.command), row.enabled) << row.what;
     // The hidden Bigger Text (Ctrl+=) goes with the visible one.
-    if (row.command == Case::biggerText)
+    if (row.command == Case::biggerText) {
       EXPECT_EQ(f.menu->hiddenBiggerTextItem()->isEnabled(), row.enabled) << row.what;
+    }
   }
 }
 
@@ -225,7 +226,7 @@ TEST(MainMenu, textSizeStepsByTwoWithinZeroToEightAndTheHiddenItemKeepsCtrlEqual
   EXPECT_EQ(f.item(Case::biggerText).shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Plus));
   // Not among the View menu's entries, yet counted as a command of its own.
   for (QAction* top : f.menu->menu()->actions())
-    if (top->menu()) EXPECT_FALSE(top->menu()->actions().contains(hidden));
+    if (top->menu()) { EXPECT_FALSE(top->menu()->actions().contains(hidden)); }
   EXPECT_EQ(std::count(f.menu->commands().begin(), f.menu->commands().end(), MenuCommand(Case::biggerText)), 2);
 
   for (int expected : {2, 4, 6, 8}) {
@@ -505,7 +506,7 @@ TEST(MainMenu, windowAndSheetCommandsGoThroughTheRouter) {
     f.trigger(row.command);
     ASSERT_FALSE(f.opened.empty());
     EXPECT_EQ(f.opened.back(), *row.window);
-    if (row.section) EXPECT_EQ(*f.router.section, *row.section);
+    if (row.section) { EXPECT_EQ(*f.router.section, *row.section); }
     EXPECT_EQ(*f.router.sheet, row.sheet);
   }
   f.trigger(Case::find);

@@ -33,7 +33,7 @@ std::shared_ptr<breathing::SessionAudio> LiveBreathingFactory::makeAudio() {
 }
 
 std::shared_ptr<breathing::PhaseAnnouncer> LiveBreathingFactory::makeAnnouncer() {
-  return std::make_shared<breathing::VoiceOverAnnouncer>(announce_);
+  return std::make_shared<breathing::VoiceOverAnnouncer>(executor_, announce_);
 }
 
 breathing::SessionScript LiveBreathingFactory::script(const domain::SessionKey& key,

@@ -2,6 +2,7 @@
 #include <VossaBlocking/QtVeilPanel.h>
 
 #include <Platform/QtViewRecipe.h>
+#include <Platform/X11Hints.h>
 
 #include <QAbstractButton>
 #include <QAbstractNativeEventFilter>
@@ -25,7 +26,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,43 +41,17 @@ xcb_connection_t* x11() {
   return native ? native->connection() : nullptr;
 }
 
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-  auto cookie = xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name);
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
-  if (!reply) return XCB_ATOM_NONE;
-  xcb_atom_t a = reply->atom;
-  std::free(reply);
-  return a;
+// A request to the window manager about `window`, on the first screen's root.
+void tellWindowManager(xcb_connection_t* c, xcb_window_t window, const char* type,
+                       std::initializer_list<std::uint32_t> data) {
+  platform::x11::sendToWindowManager(c, platform::x11::firstRoot(c), window, platform::x11::internAtom(c, type), data);
 }
 
-xcb_window_t rootOf(xcb_connection_t* c) {
-  const xcb_setup_t* setup = xcb_get_setup(c);
-  return xcb_setup_roots_iterator(setup).data->root;
-}
-
-// A message to the window manager about `window`, as pagers and panels send them.
-void tellWindowManager(xcb_connection_t* c, xcb_window_t window, const char* type, std::uint32_t d0,
-                       std::uint32_t d1 = 0, std::uint32_t d2 = 0, std::uint32_t d3 = 0) {
-  xcb_client_message_event_t event{};
-  event.response_type = XCB_CLIENT_MESSAGE;
-  event.format = 32;
-  event.window = window;
-  event.type = atom(c, type);
-  event.data.data32[0] = d0;
-  event.data.data32[1] = d1;
-  event.data.data32[2] = d2;
-  event.data.data32[3] = d3;
-  xcb_send_event(c, 0, rootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                 reinterpret_cast<const char*>(&event));
-}
-
-constexpr std::uint32_t netWmStateRemove = 0, netWmStateAdd = 1;
-constexpr std::uint32_t sourcePager = 2;
 
 // Whether a compositing manager owns the screen's _NET_WM_CM_S0 selection.
 bool compositing(xcb_connection_t* c) {
   if (!c) return false;
-  auto cookie = xcb_get_selection_owner(c, atom(c, "_NET_WM_CM_S0"));
+  auto cookie = xcb_get_selection_owner(c, platform::x11::internAtom(c, "_NET_WM_CM_S0"));
   xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(c, cookie, nullptr);
   const bool owned = reply && reply->owner != XCB_WINDOW_NONE;
   std::free(reply);
@@ -96,7 +70,7 @@ bool windowExists(xcb_connection_t* c, std::uint32_t window) {
 // The window manager's stacking order of its clients, bottom to top.
 std::vector<std::uint32_t> clientStacking(xcb_connection_t* c) {
   std::vector<std::uint32_t> out;
-  auto cookie = xcb_get_property(c, 0, rootOf(c), atom(c, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 65536);
+  auto cookie = xcb_get_property(c, 0, platform::x11::firstRoot(c), platform::x11::internAtom(c, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 65536);
   if (auto* reply = xcb_get_property_reply(c, cookie, nullptr)) {
     if (reply->format == 32) {
       auto* values = static_cast<std::uint32_t*>(xcb_get_property_value(reply));
@@ -225,7 +199,7 @@ class QtVeilPanel::StackingWatch final : public QAbstractNativeEventFilter {
     if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
     const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
     xcb_connection_t* c = VOSSA_FILE::x11();
-    if (!c || change->window != VOSSA_FILE::rootOf(c) || change->atom != stackingAtom_) return false;
+    if (!c || change->window != platform::x11::firstRoot(c) || change->atom != stackingAtom_) return false;
     const auto stacking = VOSSA_FILE::clientStacking(c);
     // Putting a panel back may end the watch of it: go through a copy.
     const std::vector<QtVeilPanel*> panels(panels_.begin(), panels_.end());
@@ -251,9 +225,9 @@ class QtVeilPanel::StackingWatch final : public QAbstractNativeEventFilter {
     installed_ = true;
     xcb_connection_t* c = VOSSA_FILE::x11();
     if (!c || !qApp) return;
-    stackingAtom_ = VOSSA_FILE::atom(c, "_NET_CLIENT_LIST_STACKING");
+    stackingAtom_ = platform::x11::internAtom(c, "_NET_CLIENT_LIST_STACKING");
     // Hear of the root window's property changes, keeping every event Qt selected there.
-    const xcb_window_t root = VOSSA_FILE::rootOf(c);
+    const xcb_window_t root = platform::x11::firstRoot(c);
     if (auto* attributes = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root), nullptr)) {
       const std::uint32_t mask = attributes->your_event_mask;
       std::free(attributes);
@@ -333,12 +307,12 @@ void QtVeilPanel::applyStates() {
   xcb_connection_t* c = VOSSA_FILE::x11();
   if (!c || !window_->isVisible()) return;
   const auto id = std::uint32_t(window_->winId());
-  VOSSA_FILE::tellWindowManager(c, id, "_NET_WM_STATE", VOSSA_FILE::netWmStateAdd,
-                                VOSSA_FILE::atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
-                                VOSSA_FILE::atom(c, "_NET_WM_STATE_SKIP_PAGER"), VOSSA_FILE::sourcePager);
   VOSSA_FILE::tellWindowManager(c, id, "_NET_WM_STATE",
-                                level_ == floatingLevel ? VOSSA_FILE::netWmStateAdd : VOSSA_FILE::netWmStateRemove,
-                                VOSSA_FILE::atom(c, "_NET_WM_STATE_ABOVE"), 0, VOSSA_FILE::sourcePager);
+                                {platform::x11::stateAdd, platform::x11::internAtom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                 platform::x11::internAtom(c, "_NET_WM_STATE_SKIP_PAGER"), platform::x11::sourcePager});
+  VOSSA_FILE::tellWindowManager(c, id, "_NET_WM_STATE",
+                                {level_ == floatingLevel ? platform::x11::stateAdd : platform::x11::stateRemove,
+                                 platform::x11::internAtom(c, "_NET_WM_STATE_ABOVE"), 0, platform::x11::sourcePager});
   xcb_flush(c);
 }
 
@@ -360,12 +334,12 @@ void QtVeilPanel::applyStacking() {
     // but openbox only raises on it.)
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &sibling_);
     // Lowered, a transient window stops directly above the window it belongs to.
-    VOSSA_FILE::tellWindowManager(c, id, "_NET_RESTACK_WINDOW", VOSSA_FILE::sourcePager, sibling_,
-                                  XCB_STACK_MODE_BELOW);
+    VOSSA_FILE::tellWindowManager(c, id, "_NET_RESTACK_WINDOW",
+                                  {platform::x11::sourcePager, sibling_, XCB_STACK_MODE_BELOW});
   } else {
     xcb_delete_property(c, id, XCB_ATOM_WM_TRANSIENT_FOR);
-    VOSSA_FILE::tellWindowManager(c, id, "_NET_RESTACK_WINDOW", VOSSA_FILE::sourcePager, XCB_WINDOW_NONE,
-                                  XCB_STACK_MODE_ABOVE);
+    VOSSA_FILE::tellWindowManager(c, id, "_NET_RESTACK_WINDOW",
+                                  {platform::x11::sourcePager, XCB_WINDOW_NONE, XCB_STACK_MODE_ABOVE});
   }
   xcb_flush(c);
 }
@@ -400,8 +374,8 @@ void QtVeilPanel::makeKey() {
   show();
   if (xcb_connection_t* c = VOSSA_FILE::x11()) {
     // As a pager asks: window managers honour it without focus-stealing rules.
-    VOSSA_FILE::tellWindowManager(c, std::uint32_t(window_->winId()), "_NET_ACTIVE_WINDOW", VOSSA_FILE::sourcePager,
-                                  XCB_CURRENT_TIME, 0);
+    VOSSA_FILE::tellWindowManager(c, std::uint32_t(window_->winId()), "_NET_ACTIVE_WINDOW",
+                                  {platform::x11::sourcePager, XCB_CURRENT_TIME, 0});
     xcb_flush(c);
   } else {
     window_->activateWindow();

@@ -1,9 +1,10 @@
 #pragma once
 // The now-playing entry of sessions with sound: an MPRIS 2 player on the session bus.
 //
-// The first update() owns the name org.mpris.MediaPlayer2.vossa and exports the object
-// /org/mpris/MediaPlayer2 with the interfaces org.mpris.MediaPlayer2 and
-// org.mpris.MediaPlayer2.Player; later updates change its properties and announce each change
+// The first update() owns the name org.mpris.MediaPlayer2.vossa (the product's MPRIS name, from the
+// build's identity) and exports the object /org/mpris/MediaPlayer2 with the interfaces
+// org.mpris.MediaPlayer2 and org.mpris.MediaPlayer2.Player; later updates change its properties
+// and announce each change
 // (PropertiesChanged, and Seeked when an update moves the position). Play, Pause and PlayPause
 // are delivered to onCommand as play, pause and toggle, posted to the main executor so they run
 // after the call has been answered; the other transport methods answer and do nothing. clear()
@@ -15,11 +16,14 @@
 // session is said by the status "Paused" and the rate stays 1.0. The artwork, when given, is
 // written once as a PNG into the runtime folder and named by its file URL.
 //
-// Qt D-Bus; made after the QCoreApplication, on the main thread, and used there only.
+// Served with sd-bus on the process's shared session-bus connection (platform::BusConnection), which
+// it holds from its first publication on: sd-bus answers introspection and the properties interface from the
+// object's tables. Main thread only.
 
 #include <VossaBreathing/SessionPorts.h>
 
 #include <Foundation/MainExecutor.h>
+#include <VossaIdentity.h>
 
 #include <QImage>
 
@@ -31,7 +35,7 @@ namespace vossa::breathing {
 
 class LiveNowPlaying final : public NowPlayingCenter {
  public:
-  static constexpr std::string_view serviceName = "org.mpris.MediaPlayer2.vossa";
+  static constexpr std::string_view serviceName = identity::mprisBusName;
   static constexpr std::string_view objectPath = "/org/mpris/MediaPlayer2";
   // An update whose elapsed time differs from where the position had got to by more than this
   // many seconds moved the position (a jump, not the drift of two clocks).

@@ -13,18 +13,26 @@
 // given to QAccessible::updateAccessibility. Qt passes it on only while its accessibility is
 // active, which is the case while a screen reader listens.
 //
-// Made after the QCoreApplication, on the main thread, and used there only. An answer that comes
-// after the announcer is gone is dropped.
+// The question goes over the process's shared session-bus connection (platform::BusConnection) on
+// `executor`. Made after the QCoreApplication, on the main thread, and used there only. An answer
+// that comes after the announcer is gone is dropped.
 
 #include <VossaBreathing/SessionPorts.h>
+
+#include <Foundation/MainExecutor.h>
 
 #include <QAccessibleEvent>
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
+
+namespace vossa::platform {
+class BusConnection;
+}
 
 namespace vossa::breathing {
 
@@ -43,29 +51,44 @@ class AnnouncementEvent final : public QAccessibleEvent {
   AnnouncementPriority priority_;
 };
 
-// Posts `text` as an announcement at `priority` on the application's object: at once, or, with
-// `whileScreenReaderRuns`, once the accessibility bus answers that a screen reader runs (asked as
-// above, any failure meaning no). The question belongs to `context`: an answer that comes after
-// `context` is gone is dropped. Empty text posts nothing. The phase announcer below and the
-// sentences of the pause's steps both speak through it.
-void announceText(QObject& context, const QString& text, AnnouncementPriority priority, bool whileScreenReaderRuns);
+// Posts sentences as announcements on the application's object: at once, or only once the
+// accessibility bus answers that a screen reader runs (asked as above, any failure meaning no).
+// The phase announcer below and the sentences of the pause's steps both speak through it. An
+// answer that comes after the announcer is gone is dropped.
+class ScreenReaderAnnouncer final {
+ public:
+  // How long the question to the accessibility bus may take, in milliseconds.
+  static constexpr int statusTimeoutMs = 2000;
+
+  explicit ScreenReaderAnnouncer(MainExecutor& executor);
+  ~ScreenReaderAnnouncer();
+  ScreenReaderAnnouncer(const ScreenReaderAnnouncer&) = delete;
+  ScreenReaderAnnouncer& operator=(const ScreenReaderAnnouncer&) = delete;
+
+  // Posts `text` at `priority`; with `whileScreenReaderRuns`, only if a screen reader runs. Empty
+  // text posts nothing.
+  void say(const QString& text, AnnouncementPriority priority, bool whileScreenReaderRuns);
+
+ private:
+  struct Question;
+
+  MainExecutor& executor_;
+  std::shared_ptr<platform::BusConnection> bus_;
+  std::list<Question> questions_;  // the questions on their way; their answers are dropped with them
+};
 
 class VoiceOverAnnouncer final : public PhaseAnnouncer {
  public:
   using Words = std::function<std::string(BreathCue)>;
-  // How long the question to the accessibility bus may take, in milliseconds.
-  static constexpr int statusTimeoutMs = 2000;
+  static constexpr int statusTimeoutMs = ScreenReaderAnnouncer::statusTimeoutMs;
 
-  explicit VoiceOverAnnouncer(Words words);
-  ~VoiceOverAnnouncer() override;
-  VoiceOverAnnouncer(const VoiceOverAnnouncer&) = delete;
-  VoiceOverAnnouncer& operator=(const VoiceOverAnnouncer&) = delete;
+  VoiceOverAnnouncer(MainExecutor& executor, Words words);
 
   void announce(BreathCue cue) override;
 
  private:
+  ScreenReaderAnnouncer announcer_;
   Words words_;
-  std::unique_ptr<QObject> context_;  // owns the pending questions; gone with the announcer
 };
 
 }  // namespace vossa::breathing

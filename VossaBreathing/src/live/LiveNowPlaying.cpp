@@ -1,24 +1,20 @@
 #include <VossaBreathing/LiveNowPlaying.h>
 
 #include <Foundation/Logger.h>
+#include <Platform/BusConnection.h>
 #include <Platform/RuntimeFolder.h>
 #include <VossaIdentity.h>
 
-#include <QDBusConnection>
-#include <QDBusError>
-#include <QDBusMessage>
-#include <QDBusObjectPath>
-#include <QDBusVariant>
-#include <QDBusVirtualObject>
 #include <QSaveFile>
-#include <QStringList>
 #include <QUrl>
-#include <QVariantMap>
+
+#include <systemd/sd-bus.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <map>
+#include <cstring>
 #include <string>
 
 namespace vossa::breathing {
@@ -26,16 +22,12 @@ namespace vossa::breathing {
 namespace {
 namespace VOSSA_FILE {
 
-const QString kRootInterface = QStringLiteral("org.mpris.MediaPlayer2");
-const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
-const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
-const QString kIntrospectableInterface = QStringLiteral("org.freedesktop.DBus.Introspectable");
-const QString kStopped = QStringLiteral("Stopped");
+constexpr const char* kRootInterface = "org.mpris.MediaPlayer2";
+constexpr const char* kPlayerInterface = "org.mpris.MediaPlayer2.Player";
+constexpr const char* kStopped = "Stopped";
 
 // Longer than any session; keeps microseconds far inside 64 bits.
 constexpr double kLongestSeconds = 1e9;
-
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // Seconds from outside, made safe for arithmetic: NaN, infinities and negatives count as 0.
 double seconds(double value) {
@@ -43,268 +35,217 @@ double seconds(double value) {
   return std::min(value, kLongestSeconds);
 }
 
-qlonglong microseconds(double value) { return static_cast<qlonglong>(std::llround(seconds(value) * 1e6)); }
-
-// The methods each interface offers and the arguments they take.
-const std::map<QString, QString>& playerMethods() {
-  static const std::map<QString, QString> methods = {
-      {QStringLiteral("Next"), QString()},      {QStringLiteral("Previous"), QString()},
-      {QStringLiteral("Pause"), QString()},     {QStringLiteral("PlayPause"), QString()},
-      {QStringLiteral("Stop"), QString()},      {QStringLiteral("Play"), QString()},
-      {QStringLiteral("Seek"), QStringLiteral("x")}, {QStringLiteral("SetPosition"), QStringLiteral("ox")},
-      {QStringLiteral("OpenUri"), QStringLiteral("s")},
-  };
-  return methods;
-}
-
-const std::map<QString, QString>& rootMethods() {
-  static const std::map<QString, QString> methods = {{QStringLiteral("Raise"), QString()},
-                                                     {QStringLiteral("Quit"), QString()}};
-  return methods;
-}
-
-const char* const kIntrospection = R"(  <interface name="org.mpris.MediaPlayer2">
-    <method name="Raise"/>
-    <method name="Quit"/>
-    <property name="CanQuit" type="b" access="read"/>
-    <property name="CanRaise" type="b" access="read"/>
-    <property name="HasTrackList" type="b" access="read"/>
-    <property name="Identity" type="s" access="read"/>
-    <property name="DesktopEntry" type="s" access="read"/>
-    <property name="SupportedUriSchemes" type="as" access="read"/>
-    <property name="SupportedMimeTypes" type="as" access="read"/>
-  </interface>
-  <interface name="org.mpris.MediaPlayer2.Player">
-    <method name="Next"/>
-    <method name="Previous"/>
-    <method name="Pause"/>
-    <method name="PlayPause"/>
-    <method name="Stop"/>
-    <method name="Play"/>
-    <method name="Seek">
-      <arg name="Offset" type="x" direction="in"/>
-    </method>
-    <method name="SetPosition">
-      <arg name="TrackId" type="o" direction="in"/>
-      <arg name="Position" type="x" direction="in"/>
-    </method>
-    <method name="OpenUri">
-      <arg name="Uri" type="s" direction="in"/>
-    </method>
-    <signal name="Seeked">
-      <arg name="Position" type="x"/>
-    </signal>
-    <property name="PlaybackStatus" type="s" access="read"/>
-    <property name="Rate" type="d" access="read"/>
-    <property name="MinimumRate" type="d" access="read"/>
-    <property name="MaximumRate" type="d" access="read"/>
-    <property name="Volume" type="d" access="read"/>
-    <property name="Metadata" type="a{sv}" access="read"/>
-    <property name="Position" type="x" access="read">
-      <annotation name="org.freedesktop.DBus.Property.EmitsChangedSignal" value="false"/>
-    </property>
-    <property name="CanGoNext" type="b" access="read"/>
-    <property name="CanGoPrevious" type="b" access="read"/>
-    <property name="CanPlay" type="b" access="read"/>
-    <property name="CanPause" type="b" access="read"/>
-    <property name="CanSeek" type="b" access="read"/>
-    <property name="CanControl" type="b" access="read"/>
-  </interface>
-)";
+std::int64_t microseconds(double value) { return static_cast<std::int64_t>(std::llround(seconds(value) * 1e6)); }
 
 }  // namespace VOSSA_FILE
 }  // namespace
 
-class MprisObject;
-
 struct LiveNowPlaying::Impl {
+  // The player's metadata as MPRIS names it; absent while nothing plays.
+  struct Metadata {
+    std::string trackID;
+    std::string title;
+    std::string artist;
+    std::int64_t length = 0;
+    std::optional<std::string> artURL;
+    bool operator==(const Metadata&) const = default;
+  };
+
   Impl(LiveNowPlaying& self, MainExecutor& executor, std::optional<QImage> artwork)
       : self(self),
         executor(executor),
         artwork(std::move(artwork)),
-        log(std::string(identity::identifierPrefix), "Audio"),
-        bus(QDBusConnection::sessionBus()) {}
+        log(std::string(identity::identifierPrefix), "Audio") {}
 
   bool publish();
   void withdraw();
   void update(const NowPlayingInfo& info);
   void clear();
   void deliver(RemoteCommand command);
-  std::optional<QString> artworkURL();
-  QVariantMap makeMetadata();
+  std::optional<std::string> artworkURL();
+  Metadata makeMetadata();
+  // Appends the metadata as an a{sv}, keys in order (an empty dictionary while nothing plays).
+  int appendMetadata(sd_bus_message* m) const;
   double positionAt(TimeInterval now) const;
-  QVariantMap properties(const QString& interface) const;
-  void propertiesChanged(const QVariantMap& changed);
+  void propertiesChanged(bool statusChanged, bool metadataChanged);
   void logFailureOnce(const std::string& why);
+
+  static int method(sd_bus_message* call, void* data, sd_bus_error* error);
+  static int unknownInterface(sd_bus_message* call, void* data, sd_bus_error* error);
+  static int property(sd_bus* bus, const char* path, const char* interface, const char* name, sd_bus_message* reply,
+                      void* data, sd_bus_error* error);
 
   LiveNowPlaying& self;
   MainExecutor& executor;
   std::optional<QImage> artwork;
   bool artworkTried = false;
-  std::optional<QString> artURL;
+  std::optional<std::string> artURL;
   Logger log;
-  QDBusConnection bus;
-  std::unique_ptr<MprisObject> object;
+  std::shared_ptr<platform::BusConnection> bus;  // held while published
+  sd_bus_slot* rootSlot = nullptr;
+  sd_bus_slot* playerSlot = nullptr;
+  sd_bus_slot* interfaceSlot = nullptr;  // refuses calls to interfaces the object does not have
   bool published = false;
   bool failureLogged = false;
   std::uint64_t publication = 0;  // counts publications; names the track and ties commands to one
   NowPlayingInfo info;            // the last update, its numbers made safe
   TimeInterval anchor = 0;        // when it came
-  QString status = VOSSA_FILE::kStopped;
-  QVariantMap metadata;
+  std::string status = VOSSA_FILE::kStopped;
+  std::optional<Metadata> metadata;
   LifetimeToken alive;
 };
 
-// The object on the bus; it answers every call itself, so each reply (and error) is ours.
-class MprisObject final : public QDBusVirtualObject {
- public:
-  explicit MprisObject(LiveNowPlaying::Impl& owner) : owner_(owner) {}
+namespace {
+namespace VOSSA_FILE {
 
-  QString introspect(const QString&) const override { return QString::fromLatin1(VOSSA_FILE::kIntrospection); }
+using Impl = LiveNowPlaying::Impl;
 
-  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-    if (message.type() != QDBusMessage::MethodCallMessage) return false;
-    const QString interface = message.interface();
-    const QString member = message.member();
-    const QString signature = message.signature();
-    auto answer = [&](const QDBusMessage& reply) {
-      connection.send(reply);
-      return true;
-    };
-    auto fail = [&](QDBusError::ErrorType type, const QString& text) {
-      return answer(message.createErrorReply(type, text));
-    };
-    auto wrongArguments = [&] {
-      return fail(QDBusError::InvalidArgs,
-                  QStringLiteral("%1 does not take the arguments \"%2\"").arg(member, signature));
-    };
+// The interfaces sd-bus serves for the object (with Introspectable and Properties, and
+// PropertiesChanged for the properties marked to emit it). Every property is read-only; Position
+// changes all the time and is never announced.
+constexpr std::uint64_t kConst = SD_BUS_VTABLE_PROPERTY_CONST;
+constexpr std::uint64_t kAnnounced = SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE;
 
-    if (interface == VOSSA_FILE::kIntrospectableInterface && member == QLatin1String("Introspect")) {
-      if (!signature.isEmpty()) return wrongArguments();
-      QString xml = QStringLiteral(
-          "<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object Introspection 1.0//EN\"\n"
-          " \"http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd\">\n<node>\n"
-          "  <interface name=\"org.freedesktop.DBus.Introspectable\">\n"
-          "    <method name=\"Introspect\"><arg name=\"xml\" type=\"s\" direction=\"out\"/></method>\n"
-          "  </interface>\n"
-          "  <interface name=\"org.freedesktop.DBus.Properties\">\n"
-          "    <method name=\"Get\"><arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/>"
-          "<arg type=\"v\" direction=\"out\"/></method>\n"
-          "    <method name=\"GetAll\"><arg type=\"s\" direction=\"in\"/><arg type=\"a{sv}\" direction=\"out\"/></method>\n"
-          "    <method name=\"Set\"><arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/>"
-          "<arg type=\"v\" direction=\"in\"/></method>\n"
-          "    <signal name=\"PropertiesChanged\"><arg type=\"s\"/><arg type=\"a{sv}\"/><arg type=\"as\"/></signal>\n"
-          "  </interface>\n");
-      xml += QString::fromLatin1(VOSSA_FILE::kIntrospection);
-      xml += QStringLiteral("</node>\n");
-      return answer(message.createReply(xml));
-    }
-
-    if (interface == VOSSA_FILE::kPropertiesInterface) return properties(message, member, signature, answer, fail, wrongArguments);
-
-    // A call may leave the interface out; the member then names the method.
-    const bool player = interface == VOSSA_FILE::kPlayerInterface || (interface.isEmpty() && VOSSA_FILE::playerMethods().count(member));
-    const bool root = interface == VOSSA_FILE::kRootInterface || (interface.isEmpty() && VOSSA_FILE::rootMethods().count(member));
-    const auto& methods = player ? VOSSA_FILE::playerMethods() : VOSSA_FILE::rootMethods();
-    if (player || root) {
-      const auto method = methods.find(member);
-      if (method == methods.end()) {
-        return fail(QDBusError::UnknownMethod, QStringLiteral("No method %1 in %2").arg(member, interface));
-      }
-      if (signature != method->second) return wrongArguments();
-      answer(message.createReply());
-      if (player && member == QLatin1String("Play")) owner_.deliver(RemoteCommand::play);
-      if (player && member == QLatin1String("Pause")) owner_.deliver(RemoteCommand::pause);
-      if (player && member == QLatin1String("PlayPause")) owner_.deliver(RemoteCommand::toggle);
-      return true;
-    }
-    return fail(interface.isEmpty() ? QDBusError::UnknownMethod : QDBusError::UnknownInterface,
-                QStringLiteral("No method %1 in \"%2\"").arg(member, interface));
-  }
-
- private:
-  template <class Answer, class Fail, class Wrong>
-  bool properties(const QDBusMessage& message, const QString& member, const QString& signature, Answer answer,
-                  Fail fail, Wrong wrongArguments) {
-    const QList<QVariant> arguments = message.arguments();
-    if (member == QLatin1String("Get")) {
-      if (signature != QLatin1String("ss")) return wrongArguments();
-      const QString interface = arguments.at(0).toString();
-      const QString name = arguments.at(1).toString();
-      for (const QString& candidate : {VOSSA_FILE::kRootInterface, VOSSA_FILE::kPlayerInterface}) {
-        if (!interface.isEmpty() && interface != candidate) continue;
-        const QVariantMap all = owner_.properties(candidate);
-        if (auto it = all.find(name); it != all.end()) {
-          return answer(message.createReply(QVariant::fromValue(QDBusVariant(*it))));
-        }
-      }
-      if (!interface.isEmpty() && interface != VOSSA_FILE::kRootInterface && interface != VOSSA_FILE::kPlayerInterface) {
-        return fail(QDBusError::UnknownInterface, QStringLiteral("No interface %1").arg(interface));
-      }
-      return fail(QDBusError::UnknownProperty, QStringLiteral("No property %1").arg(name));
-    }
-    if (member == QLatin1String("GetAll")) {
-      if (signature != QLatin1String("s")) return wrongArguments();
-      const QString interface = arguments.at(0).toString();
-      if (interface == VOSSA_FILE::kRootInterface || interface == VOSSA_FILE::kPlayerInterface) {
-        return answer(message.createReply(owner_.properties(interface)));
-      }
-      if (interface.isEmpty()) {
-        QVariantMap all = owner_.properties(VOSSA_FILE::kRootInterface);
-        all.insert(owner_.properties(VOSSA_FILE::kPlayerInterface));
-        return answer(message.createReply(all));
-      }
-      return fail(QDBusError::UnknownInterface, QStringLiteral("No interface %1").arg(interface));
-    }
-    if (member == QLatin1String("Set")) {
-      if (signature != QLatin1String("ssv")) return wrongArguments();
-      const QString interface = arguments.at(0).toString();
-      const QString name = arguments.at(1).toString();
-      for (const QString& candidate : {VOSSA_FILE::kRootInterface, VOSSA_FILE::kPlayerInterface}) {
-        if (!interface.isEmpty() && interface != candidate) continue;
-        if (owner_.properties(candidate).contains(name)) {
-          return fail(QDBusError::PropertyReadOnly, QStringLiteral("%1 cannot be set").arg(name));
-        }
-      }
-      return fail(QDBusError::UnknownProperty, QStringLiteral("No property %1").arg(name));
-    }
-    return fail(QDBusError::UnknownMethod, QStringLiteral("No method %1 in %2").arg(member, VOSSA_FILE::kPropertiesInterface));
-  }
-
-  LiveNowPlaying::Impl& owner_;
+const sd_bus_vtable rootVtable[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_METHOD("Raise", "", "", &Impl::method, 0),
+    SD_BUS_METHOD("Quit", "", "", &Impl::method, 0),
+    SD_BUS_PROPERTY("CanQuit", "b", &Impl::property, 0, kConst),
+    SD_BUS_PROPERTY("CanRaise", "b", &Impl::property, 0, kConst),
+    SD_BUS_PROPERTY("HasTrackList", "b", &Impl::property, 0, kConst),
+    SD_BUS_PROPERTY("Identity", "s", &Impl::property, 0, kConst),
+    SD_BUS_PROPERTY("DesktopEntry", "s", &Impl::property, 0, kConst),
+    SD_BUS_PROPERTY("SupportedUriSchemes", "as", &Impl::property, 0, kConst),
+    SD_BUS_PROPERTY("SupportedMimeTypes", "as", &Impl::property, 0, kConst),
+    SD_BUS_VTABLE_END,
 };
 
-bool LiveNowPlaying::Impl::publish() {
-  if (!bus.isConnected()) {
-    logFailureOnce("no session bus: " + bus.lastError().message().toStdString());
-    return false;
+const sd_bus_vtable playerVtable[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_METHOD("Next", "", "", &Impl::method, 0),
+    SD_BUS_METHOD("Previous", "", "", &Impl::method, 0),
+    SD_BUS_METHOD("Pause", "", "", &Impl::method, 0),
+    SD_BUS_METHOD("PlayPause", "", "", &Impl::method, 0),
+    SD_BUS_METHOD("Stop", "", "", &Impl::method, 0),
+    SD_BUS_METHOD("Play", "", "", &Impl::method, 0),
+    SD_BUS_METHOD_WITH_NAMES("Seek", "x", SD_BUS_PARAM(Offset), "", , &Impl::method, 0),
+    SD_BUS_METHOD_WITH_NAMES("SetPosition", "ox", SD_BUS_PARAM(TrackId) SD_BUS_PARAM(Position), "", , &Impl::method, 0),
+    SD_BUS_METHOD_WITH_NAMES("OpenUri", "s", SD_BUS_PARAM(Uri), "", , &Impl::method, 0),
+    SD_BUS_SIGNAL_WITH_NAMES("Seeked", "x", SD_BUS_PARAM(Position), 0),
+    SD_BUS_PROPERTY("PlaybackStatus", "s", &Impl::property, 0, kAnnounced),
+    SD_BUS_PROPERTY("Rate", "d", &Impl::property, 0, kConst),
+    SD_BUS_PROPERTY("MinimumRate", "d", &Impl::property, 0, kConst),
+    SD_BUS_PROPERTY("MaximumRate", "d", &Impl::property, 0, kConst),
+    SD_BUS_PROPERTY("Volume", "d", &Impl::property, 0, kConst),
+    SD_BUS_PROPERTY("Metadata", "a{sv}", &Impl::property, 0, kAnnounced),
+    SD_BUS_PROPERTY("Position", "x", &Impl::property, 0, 0),
+    SD_BUS_PROPERTY("CanGoNext", "b", &Impl::property, 0, kConst),
+    SD_BUS_PROPERTY("CanGoPrevious", "b", &Impl::property, 0, kConst),
+    SD_BUS_PROPERTY("CanPlay", "b", &Impl::property, 0, kConst),
+    SD_BUS_PROPERTY("CanPause", "b", &Impl::property, 0, kConst),
+    SD_BUS_PROPERTY("CanSeek", "b", &Impl::property, 0, kConst),
+    SD_BUS_PROPERTY("CanControl", "b", &Impl::property, 0, kConst),
+    SD_BUS_VTABLE_END,
+};
+
+}  // namespace VOSSA_FILE
+}  // namespace
+
+int LiveNowPlaying::Impl::method(sd_bus_message* call, void* data, sd_bus_error*) {
+  auto* impl = static_cast<Impl*>(data);
+  // Answered first: the command runs later from the main executor's queue.
+  const int r = sd_bus_reply_method_return(call, "");
+  if (r < 0) return r;
+  const char* interface = sd_bus_message_get_interface(call);
+  const std::string member = sd_bus_message_get_member(call);
+  if (interface && std::strcmp(interface, VOSSA_FILE::kPlayerInterface) == 0) {
+    if (member == "Play") impl->deliver(RemoteCommand::play);
+    if (member == "Pause") impl->deliver(RemoteCommand::pause);
+    if (member == "PlayPause") impl->deliver(RemoteCommand::toggle);
   }
-  object = std::make_unique<MprisObject>(*this);
-  if (!bus.registerVirtualObject(VOSSA_FILE::qs(objectPath), object.get(), QDBusConnection::SingleNode)) {
-    object.reset();
+  return 1;
+}
+
+int LiveNowPlaying::Impl::unknownInterface(sd_bus_message* call, void*, sd_bus_error* error) {
+  // Runs before the tables: a call to an interface the object does not have is refused as such
+  // (sd-bus alone would answer that the method is unknown).
+  const char* interface = sd_bus_message_get_interface(call);
+  if (sd_bus_message_is_method_call(call, nullptr, nullptr) <= 0 || interface == nullptr) return 0;
+  for (const char* known : {VOSSA_FILE::kRootInterface, VOSSA_FILE::kPlayerInterface, "org.freedesktop.DBus.Properties",
+                            "org.freedesktop.DBus.Introspectable", "org.freedesktop.DBus.Peer"})
+    if (std::strcmp(interface, known) == 0) return 0;
+  return sd_bus_error_setf(error, SD_BUS_ERROR_UNKNOWN_INTERFACE, "No interface %s here.", interface);
+}
+
+int LiveNowPlaying::Impl::property(sd_bus*, const char*, const char* interface, const char* name,
+                                   sd_bus_message* reply, void* data, sd_bus_error*) {
+  auto* impl = static_cast<Impl*>(data);
+  const std::string property = name;
+  if (std::strcmp(interface, VOSSA_FILE::kRootInterface) == 0) {
+    if (property == "Identity") return sd_bus_message_append(reply, "s", std::string(identity::productName).c_str());
+    if (property == "DesktopEntry") return sd_bus_message_append(reply, "s", std::string(identity::appBundleID).c_str());
+    if (property == "SupportedUriSchemes" || property == "SupportedMimeTypes") return sd_bus_message_append(reply, "as", 0);
+    return sd_bus_message_append(reply, "b", 0);  // CanQuit, CanRaise, HasTrackList
+  }
+  if (property == "PlaybackStatus") return sd_bus_message_append(reply, "s", impl->status.c_str());
+  if (property == "Metadata") return impl->appendMetadata(reply);
+  if (property == "Position")
+    return sd_bus_message_append(reply, "x", VOSSA_FILE::microseconds(impl->positionAt(impl->executor.now())));
+  if (property == "Rate" || property == "MinimumRate" || property == "MaximumRate" || property == "Volume")
+    return sd_bus_message_append(reply, "d", 1.0);
+  const bool yes = property == "CanPlay" || property == "CanPause" || property == "CanControl";
+  return sd_bus_message_append(reply, "b", yes ? 1 : 0);  // and CanGoNext, CanGoPrevious, CanSeek
+}
+
+bool LiveNowPlaying::Impl::publish() {
+  if (!bus || !bus->isOpen()) {
+    auto shared = platform::BusConnection::shared(platform::BusConnection::Bus::session, executor);
+    if (!shared) {
+      logFailureOnce("no session bus: " + shared.error());
+      return false;
+    }
+    bus = *shared;
+  }
+  sd_bus* b = bus->bus();
+  const char* path = objectPath.data();
+  if (sd_bus_add_object_vtable(b, &rootSlot, path, VOSSA_FILE::kRootInterface, VOSSA_FILE::rootVtable, this) < 0 ||
+      sd_bus_add_object_vtable(b, &playerSlot, path, VOSSA_FILE::kPlayerInterface, VOSSA_FILE::playerVtable, this) < 0 ||
+      sd_bus_add_object(b, &interfaceSlot, path, &Impl::unknownInterface, this) < 0) {
+    rootSlot = sd_bus_slot_unref(rootSlot);
+    playerSlot = sd_bus_slot_unref(playerSlot);
+    interfaceSlot = sd_bus_slot_unref(interfaceSlot);
     logFailureOnce("the object " + std::string(objectPath) + " is taken");
     return false;
   }
   // Never queued for the name and never taking it over: another player keeps what it owns.
-  if (!bus.registerService(VOSSA_FILE::qs(serviceName))) {
-    bus.unregisterObject(VOSSA_FILE::qs(objectPath));
-    object.reset();
-    logFailureOnce("the name " + std::string(serviceName) + " belongs to another program");
+  const int r = sd_bus_request_name(b, serviceName.data(), 0);
+  bus->flushSoon();  // what arrived meanwhile waits in the connection's queue
+  if (r < 0) {
+    rootSlot = sd_bus_slot_unref(rootSlot);
+    playerSlot = sd_bus_slot_unref(playerSlot);
+    interfaceSlot = sd_bus_slot_unref(interfaceSlot);
+    logFailureOnce(r == -EEXIST ? "the name " + std::string(serviceName) + " belongs to another program"
+                                : "the name " + std::string(serviceName) + " cannot be owned: " + std::strerror(-r));
     return false;
   }
   published = true;
   ++publication;
   status = VOSSA_FILE::kStopped;
-  metadata.clear();
+  metadata.reset();
   return true;
 }
 
 void LiveNowPlaying::Impl::withdraw() {
   if (!published) return;
   published = false;
-  bus.unregisterService(VOSSA_FILE::qs(serviceName));
-  bus.unregisterObject(VOSSA_FILE::qs(objectPath));
-  object.reset();
+  if (bus->isOpen()) {
+    sd_bus_release_name(bus->bus(), serviceName.data());
+    bus->flushSoon();
+  }
+  rootSlot = sd_bus_slot_unref(rootSlot);
+  playerSlot = sd_bus_slot_unref(playerSlot);
+  interfaceSlot = sd_bus_slot_unref(interfaceSlot);
+  // The connection stays: published again, the entry has the same owner on the bus.
 }
 
 void LiveNowPlaying::Impl::logFailureOnce(const std::string& why) {
@@ -325,33 +266,27 @@ void LiveNowPlaying::Impl::update(const NowPlayingInfo& given) {
   info = next;
   anchor = now;
 
-  QVariantMap changed;
-  const QString nextStatus = info.isPlaying ? QStringLiteral("Playing") : QStringLiteral("Paused");
-  if (nextStatus != status) {
-    status = nextStatus;
-    changed.insert(QStringLiteral("PlaybackStatus"), status);
-  }
-  const QVariantMap nextMetadata = makeMetadata();
-  if (nextMetadata != metadata) {
-    metadata = nextMetadata;
-    changed.insert(QStringLiteral("Metadata"), metadata);
-  }
-  if (!changed.isEmpty()) propertiesChanged(changed);
+  const std::string nextStatus = info.isPlaying ? "Playing" : "Paused";
+  const bool statusChanged = nextStatus != status;
+  status = nextStatus;
+  auto nextMetadata = makeMetadata();
+  const bool metadataChanged = nextMetadata != metadata;
+  metadata = std::move(nextMetadata);
+  propertiesChanged(statusChanged, metadataChanged);
   if (std::abs(info.elapsed - expected) > seekTolerance) {
-    QDBusMessage seeked = QDBusMessage::createSignal(VOSSA_FILE::qs(objectPath), VOSSA_FILE::kPlayerInterface, QStringLiteral("Seeked"));
-    seeked << VOSSA_FILE::microseconds(positionAt(now));
-    bus.send(seeked);
+    sd_bus_emit_signal(bus->bus(), objectPath.data(), VOSSA_FILE::kPlayerInterface, "Seeked", "x",
+                       VOSSA_FILE::microseconds(positionAt(now)));
+    bus->flushSoon();
   }
 }
 
 void LiveNowPlaying::Impl::clear() {
   if (!published) return;
-  QVariantMap changed;
-  if (status != VOSSA_FILE::kStopped) changed.insert(QStringLiteral("PlaybackStatus"), VOSSA_FILE::kStopped);
-  if (!metadata.isEmpty()) changed.insert(QStringLiteral("Metadata"), QVariantMap());
+  const bool statusChanged = status != VOSSA_FILE::kStopped;
+  const bool metadataChanged = metadata.has_value();
   status = VOSSA_FILE::kStopped;
-  metadata.clear();
-  if (!changed.isEmpty()) propertiesChanged(changed);
+  metadata.reset();
+  propertiesChanged(statusChanged, metadataChanged);
   withdraw();
 }
 
@@ -365,7 +300,7 @@ void LiveNowPlaying::Impl::deliver(RemoteCommand command) {
   });
 }
 
-std::optional<QString> LiveNowPlaying::Impl::artworkURL() {
+std::optional<std::string> LiveNowPlaying::Impl::artworkURL() {
   if (!artwork || artwork->isNull()) return std::nullopt;
   if (artworkTried) return artURL;
   artworkTried = true;
@@ -374,26 +309,33 @@ std::optional<QString> LiveNowPlaying::Impl::artworkURL() {
     log.error("Now-playing artwork not written: %{public}s", folder.error());
     return std::nullopt;
   }
-  const QString path = QString::fromStdString(*folder) + QLatin1Char('/') + VOSSA_FILE::qs(artworkFileName);
+  const QString path = QString::fromStdString(*folder + "/" + std::string(artworkFileName));
   // Written beside and renamed into place, so a player never reads half a picture.
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || !artwork->save(&file, "PNG") || !file.commit()) {
     log.error("Now-playing artwork not written: %{public}s", file.errorString().toStdString());
     return std::nullopt;
   }
-  artURL = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+  artURL = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded).toStdString();
   return artURL;
 }
 
-QVariantMap LiveNowPlaying::Impl::makeMetadata() {
-  QVariantMap out;
-  out.insert(QStringLiteral("mpris:trackid"),
-             QVariant::fromValue(QDBusObjectPath(QStringLiteral("/app/vossa/Vossa/NowPlaying/%1").arg(publication))));
-  out.insert(QStringLiteral("xesam:title"), QString::fromStdString(info.title));
-  out.insert(QStringLiteral("xesam:artist"), QStringList{QString::fromStdString(info.artist)});
-  out.insert(QStringLiteral("mpris:length"), VOSSA_FILE::microseconds(info.duration));
-  if (auto url = artworkURL()) out.insert(QStringLiteral("mpris:artUrl"), *url);
-  return out;
+LiveNowPlaying::Impl::Metadata LiveNowPlaying::Impl::makeMetadata() {
+  return {std::string(identity::nowPlayingTrackRoot) + "/" + std::to_string(publication), info.title, info.artist,
+          VOSSA_FILE::microseconds(info.duration), artworkURL()};
+}
+
+int LiveNowPlaying::Impl::appendMetadata(sd_bus_message* m) const {
+  int r = sd_bus_message_open_container(m, 'a', "{sv}");
+  if (r >= 0 && metadata) {
+    const Metadata& d = *metadata;
+    if (d.artURL && r >= 0) r = sd_bus_message_append(m, "{sv}", "mpris:artUrl", "s", d.artURL->c_str());
+    if (r >= 0) r = sd_bus_message_append(m, "{sv}", "mpris:length", "x", d.length);
+    if (r >= 0) r = sd_bus_message_append(m, "{sv}", "mpris:trackid", "o", d.trackID.c_str());
+    if (r >= 0) r = sd_bus_message_append(m, "{sv}", "xesam:artist", "as", 1, d.artist.c_str());
+    if (r >= 0) r = sd_bus_message_append(m, "{sv}", "xesam:title", "s", d.title.c_str());
+  }
+  return r < 0 ? r : sd_bus_message_close_container(m);
 }
 
 double LiveNowPlaying::Impl::positionAt(TimeInterval now) const {
@@ -403,39 +345,15 @@ double LiveNowPlaying::Impl::positionAt(TimeInterval now) const {
   return position;
 }
 
-QVariantMap LiveNowPlaying::Impl::properties(const QString& interface) const {
-  QVariantMap out;
-  if (interface == VOSSA_FILE::kRootInterface) {
-    out.insert(QStringLiteral("CanQuit"), false);
-    out.insert(QStringLiteral("CanRaise"), false);
-    out.insert(QStringLiteral("HasTrackList"), false);
-    out.insert(QStringLiteral("Identity"), QStringLiteral("Vossa"));
-    out.insert(QStringLiteral("DesktopEntry"), VOSSA_FILE::qs(identity::appBundleID));
-    out.insert(QStringLiteral("SupportedUriSchemes"), QStringList());
-    out.insert(QStringLiteral("SupportedMimeTypes"), QStringList());
-  } else if (interface == VOSSA_FILE::kPlayerInterface) {
-    out.insert(QStringLiteral("PlaybackStatus"), status);
-    out.insert(QStringLiteral("Rate"), 1.0);
-    out.insert(QStringLiteral("MinimumRate"), 1.0);
-    out.insert(QStringLiteral("MaximumRate"), 1.0);
-    out.insert(QStringLiteral("Volume"), 1.0);
-    out.insert(QStringLiteral("Metadata"), metadata);
-    out.insert(QStringLiteral("Position"), VOSSA_FILE::microseconds(positionAt(executor.now())));
-    out.insert(QStringLiteral("CanGoNext"), false);
-    out.insert(QStringLiteral("CanGoPrevious"), false);
-    out.insert(QStringLiteral("CanPlay"), true);
-    out.insert(QStringLiteral("CanPause"), true);
-    out.insert(QStringLiteral("CanSeek"), false);
-    out.insert(QStringLiteral("CanControl"), true);
-  }
-  return out;
-}
-
-void LiveNowPlaying::Impl::propertiesChanged(const QVariantMap& changed) {
-  QDBusMessage signal =
-      QDBusMessage::createSignal(VOSSA_FILE::qs(objectPath), VOSSA_FILE::kPropertiesInterface, QStringLiteral("PropertiesChanged"));
-  signal << VOSSA_FILE::kPlayerInterface << changed << QStringList();
-  bus.send(signal);
+void LiveNowPlaying::Impl::propertiesChanged(bool statusChanged, bool metadataChanged) {
+  if (!statusChanged && !metadataChanged) return;
+  const char* names[3] = {};
+  std::size_t count = 0;
+  if (statusChanged) names[count++] = "PlaybackStatus";
+  if (metadataChanged) names[count++] = "Metadata";
+  sd_bus_emit_properties_changed_strv(bus->bus(), objectPath.data(), VOSSA_FILE::kPlayerInterface,
+                                      const_cast<char**>(names));
+  bus->flushSoon();
 }
 
 LiveNowPlaying::LiveNowPlaying(MainExecutor& executor, std::optional<QImage> artwork)

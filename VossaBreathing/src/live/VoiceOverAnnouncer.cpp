@@ -1,70 +1,103 @@
 #include <VossaBreathing/VoiceOverAnnouncer.h>
 
+#include <Platform/BusConnection.h>
+
 #include <QAccessible>
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCall>
-#include <QDBusPendingCallWatcher>
-#include <QDBusVariant>
-#include <QObject>
-#include <QVariant>
+
+#include <systemd/sd-bus.h>
 
 namespace vossa::breathing {
 
 namespace {
 namespace VOSSA_FILE {
 
-const QString kA11yService = QStringLiteral("org.a11y.Bus");
-const QString kA11yPath = QStringLiteral("/org/a11y/bus");
-const QString kStatusInterface = QStringLiteral("org.a11y.Status");
+constexpr const char* kA11yService = "org.a11y.Bus";
+constexpr const char* kA11yPath = "/org/a11y/bus";
+constexpr const char* kStatusInterface = "org.a11y.Status";
 
 // True only for a reply holding the Boolean true.
-bool screenReaderRuns(const QDBusMessage& reply) {
-  if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("v")) return false;
-  const QVariant value = reply.arguments().value(0).value<QDBusVariant>().variant();
-  return value.metaType() == QMetaType::fromType<bool>() && value.toBool();
+bool screenReaderRuns(sd_bus_message* reply) {
+  if (sd_bus_message_is_method_error(reply, nullptr)) return false;
+  int value = 0;
+  return sd_bus_message_read(reply, "v", "b", &value) >= 0 && value != 0;
 }
 
 }  // namespace VOSSA_FILE
 }  // namespace
 
-VoiceOverAnnouncer::VoiceOverAnnouncer(Words words)
-    : words_(std::move(words)), context_(std::make_unique<QObject>()) {}
+// One question on its way: the words to say when the answer is yes.
+struct ScreenReaderAnnouncer::Question {
+  ScreenReaderAnnouncer* announcer = nullptr;
+  QString text;
+  AnnouncementPriority priority = AnnouncementPriority::medium;
+  sd_bus_slot* slot = nullptr;
+};
 
-VoiceOverAnnouncer::~VoiceOverAnnouncer() = default;
+ScreenReaderAnnouncer::ScreenReaderAnnouncer(MainExecutor& executor) : executor_(executor) {}
 
-void announceText(QObject& context, const QString& text, AnnouncementPriority priority, bool whileScreenReaderRuns) {
+ScreenReaderAnnouncer::~ScreenReaderAnnouncer() {
+  // Answers still to come are dropped with their slots.
+  for (Question& question : questions_) sd_bus_slot_unref(question.slot);
+}
+
+namespace {
+namespace VOSSA_FILE {
+void post(const QString& text, AnnouncementPriority priority) {
+  QObject* application = QCoreApplication::instance();
+  if (!application) return;
+  AnnouncementEvent event(application, text, priority);
+  QAccessible::updateAccessibility(&event);
+}
+}  // namespace VOSSA_FILE
+}  // namespace
+
+void ScreenReaderAnnouncer::say(const QString& text, AnnouncementPriority priority, bool whileScreenReaderRuns) {
   if (text.isEmpty()) return;
-  const auto post = [text, priority] {
-    QObject* application = QCoreApplication::instance();
-    if (!application) return;
-    AnnouncementEvent event(application, text, priority);
-    QAccessible::updateAccessibility(&event);
-  };
   if (!whileScreenReaderRuns) {
-    post();
+    VOSSA_FILE::post(text, priority);
     return;
   }
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected()) return;
-  QDBusMessage question = QDBusMessage::createMethodCall(VOSSA_FILE::kA11yService, VOSSA_FILE::kA11yPath,
-                                                         QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                         QStringLiteral("Get"));
-  question << VOSSA_FILE::kStatusInterface << QStringLiteral("ScreenReaderEnabled");
+  if (!bus_ || !bus_->isOpen()) {
+    auto shared = platform::BusConnection::shared(platform::BusConnection::Bus::session, executor_);
+    if (!shared) return;
+    bus_ = *shared;
+  }
+  sd_bus_message* ask = nullptr;
+  if (sd_bus_message_new_method_call(bus_->bus(), &ask, VOSSA_FILE::kA11yService, VOSSA_FILE::kA11yPath,
+                                     "org.freedesktop.DBus.Properties", "Get") < 0)
+    return;
   // Asking must not start the launcher: no launcher running means no screen reader.
-  question.setAutoStartService(false);
-  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(question, VoiceOverAnnouncer::statusTimeoutMs), &context);
-  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &context, [watcher, post] {
-    watcher->deleteLater();
-    if (VOSSA_FILE::screenReaderRuns(watcher->reply())) post();
-  });
+  sd_bus_message_set_auto_start(ask, 0);
+  auto answered = [](sd_bus_message* reply, void* data, sd_bus_error*) -> int {
+    auto* question = static_cast<Question*>(data);
+    const QString words = question->text;
+    const AnnouncementPriority priority = question->priority;
+    const bool runs = VOSSA_FILE::screenReaderRuns(reply);
+    sd_bus_slot_unref(question->slot);  // sd-bus holds it until this returns
+    question->announcer->questions_.remove_if([question](const Question& q) { return &q == question; });
+    if (runs) VOSSA_FILE::post(words, priority);
+    return 0;
+  };
+  auto& question = questions_.emplace_back(Question{this, text, priority, nullptr});
+  int r = sd_bus_message_append(ask, "ss", VOSSA_FILE::kStatusInterface, "ScreenReaderEnabled");
+  if (r >= 0)
+    r = sd_bus_call_async(bus_->bus(), &question.slot, ask, answered, &question, std::uint64_t{statusTimeoutMs} * 1000);
+  sd_bus_message_unref(ask);
+  if (r < 0) {
+    questions_.pop_back();
+    return;
+  }
+  bus_->flushSoon();
 }
+
+VoiceOverAnnouncer::VoiceOverAnnouncer(MainExecutor& executor, Words words)
+    : announcer_(executor), words_(std::move(words)) {}
 
 void VoiceOverAnnouncer::announce(BreathCue cue) {
   if (cue == BreathCue::none || !words_) return;
   // The words of this cue, taken now: the answer may come after the next phase began.
-  announceText(*context_, QString::fromStdString(words_(cue)), AnnouncementPriority::medium, true);
+  announcer_.say(QString::fromStdString(words_(cue)), AnnouncementPriority::medium, true);
 }
 
 }  // namespace vossa::breathing

@@ -1,7 +1,8 @@
 #pragma once
 // A second party on the private test bus for the live breathing tests: a plain sd-bus client
-// (calls, property reads, recorded signals, owned names and served objects) on the test's
-// ManualExecutor, and pump(), which runs Qt's events and that executor together until a
+// with a connection of its own, apart from the process's shared one that the code under test
+// uses (calls, property reads, recorded signals, owned names and served objects), on the test's
+// ManualExecutor; and pump(), which runs Qt's events and that executor together until a
 // condition holds. Values read from the bus are given as text: a variant as its signature and
 // value ("s Playing", "x 180000000", "as [Vossa]"), so expectations read like the bus.
 
@@ -31,6 +32,26 @@ inline bool pump(ManualExecutor& executor, const std::function<bool()>& done) {
     executor.waitAndRun(0.01);
   }
   return done();
+}
+
+// Makes a call on the process's shared session-bus connection and waits for its answer: once it
+// came, the bus has answered every call sent on that connection before it.
+inline bool roundTripOnSharedConnection(ManualExecutor& executor) {
+  auto shared = platform::BusConnection::shared(platform::BusConnection::Bus::session, executor);
+  if (!shared) return false;
+  bool answered = false;
+  sd_bus_slot* slot = nullptr;
+  auto done = [](sd_bus_message*, void* data, sd_bus_error*) {
+    *static_cast<bool*>(data) = true;
+    return 0;
+  };
+  if (sd_bus_call_method_async((*shared)->bus(), &slot, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                               "org.freedesktop.DBus", "GetId", done, &answered, "") < 0)
+    return false;
+  (*shared)->flushSoon();
+  const bool ok = pump(executor, [&] { return answered; });
+  sd_bus_slot_unref(slot);
+  return ok;
 }
 
 // One value at the message's read position, as text; a variant is its signature and its value.
@@ -132,17 +153,31 @@ struct SeenSignal {
 class BusClient {
  public:
   explicit BusClient(ManualExecutor& executor) : executor_(executor) {
-    auto shared = platform::BusConnection::shared(platform::BusConnection::Bus::session, executor);
-    if (!shared) ADD_FAILURE() << "no test bus: " << shared.error();
-    else connection_ = *shared;
+    if (int r = sd_bus_open_user(&bus_); r < 0) {
+      ADD_FAILURE() << "no test bus: " << std::strerror(-r);
+      bus_ = nullptr;
+      return;
+    }
+    watch_ = executor.watchReadable(sd_bus_get_fd(bus_), [this] { process(); });
+    process();
   }
   ~BusClient() {
     for (sd_bus_slot* slot : slots_) sd_bus_slot_unref(slot);
+    watch_.cancel();
+    sd_bus_flush_close_unref(bus_);
   }
   BusClient(const BusClient&) = delete;
   BusClient& operator=(const BusClient&) = delete;
 
-  sd_bus* bus() const { return connection_ ? connection_->bus() : nullptr; }
+  sd_bus* bus() const { return bus_; }
+
+  // Dispatches what waits on this connection and sends what is queued.
+  void process() {
+    if (!bus_) return;
+    while (sd_bus_process(bus_, nullptr) > 0) {
+    }
+    sd_bus_flush(bus_);
+  }
 
   // A method call's outcome: the error's name (empty for a reply) and the reply's arguments.
   struct Reply {
@@ -171,8 +206,10 @@ class BusClient {
     const int r = sd_bus_call_async(bus(), &slot, request, done, &pending, 30'000'000);
     sd_bus_message_unref(request);
     if (r < 0) return {"send failed", {}, {}};
-    connection_->flushSoon();
-    if (!pump(executor_, [&] { return pending.reply != nullptr; })) {
+    if (!pump(executor_, [&] {
+          process();
+          return pending.reply != nullptr;
+        })) {
       sd_bus_slot_unref(slot);
       return {"no answer", {}, {}};
     }
@@ -258,9 +295,11 @@ class BusClient {
   }
 
   // Owns `name` on this connection (true when it got it).
-  bool own(const std::string& name) { return bus() && sd_bus_request_name(bus(), name.c_str(), 0) >= 0; }
-
-  platform::BusConnection& connection() { return *connection_; }
+  bool own(const std::string& name) {
+    const bool owned = bus() && sd_bus_request_name(bus(), name.c_str(), 0) >= 0;
+    process();
+    return owned;
+  }
 
  private:
   void addMatch(const std::string& rule) {
@@ -278,12 +317,15 @@ class BusClient {
       self->signals_.push_back(std::move(s));
       return 0;
     };
+    // Added by a call, so the match holds before this returns.
     if (bus() && sd_bus_add_match(bus(), &slot, rule.c_str(), seen, this) >= 0) slots_.push_back(slot);
     else ADD_FAILURE() << "match not added: " << rule;
+    process();
   }
 
   ManualExecutor& executor_;
-  std::shared_ptr<platform::BusConnection> connection_;
+  sd_bus* bus_ = nullptr;
+  WatchHandle watch_;
   std::vector<sd_bus_slot*> slots_;
   std::vector<SeenSignal> signals_;
 };

@@ -1,18 +1,19 @@
 // The now-playing entry as players see it: an MPRIS 2 player on the private bus, read and driven
-// by a separate sd-bus client (and dbus-send), on virtual time for the position.
+// by a separate sd-bus client and by gdbus, on virtual time for the position.
 
 #include "LiveBusTesting.h"
 
 #include <VossaBreathing/LiveNowPlaying.h>
 
 #include <Foundation/Logger.h>
+#include <Platform/BusConnection.h>
 #include <support/Scoped.h>
 #include <support/TempFolder.h>
 
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QThread>
+#include <systemd/sd-bus.h>
 
 #include <gtest/gtest.h>
 
@@ -97,17 +98,22 @@ TEST_F(LiveNowPlayingTests, PublishesTheSessionAsAPlayer) {
   EXPECT_EQ(client.player("PlaybackStatus"), "s Paused");
   EXPECT_EQ(client.player("Rate"), "d 1");  // MPRIS has no rate 0
 
-  // The plain command-line client reads the same metadata.
-  QProcess dbusSend;
-  dbusSend.start("dbus-send", {"--session", "--print-reply", QString("--dest=") + kName, "/org/mpris/MediaPlayer2",
-                               "org.freedesktop.DBus.Properties.Get", QString("string:") + kPlayer, "string:Metadata"});
-  ASSERT_TRUE(pump(executor, [&] { return dbusSend.state() == QProcess::NotRunning; }));
-  const QString printed = QString::fromUtf8(dbusSend.readAllStandardOutput());
-  EXPECT_EQ(dbusSend.exitCode(), 0) << dbusSend.readAllStandardError().toStdString();
-  EXPECT_TRUE(printed.contains("\"Calm breath\"")) << printed.toStdString();
-  EXPECT_TRUE(printed.contains("string \"Vossa\"")) << printed.toStdString();
-  EXPECT_TRUE(printed.contains("int64 180000000")) << printed.toStdString();
-  EXPECT_FALSE(printed.contains("mpris:artUrl")) << printed.toStdString();
+  // A command-line client, a process of its own, reads the same status and metadata.
+  auto gdbus = [&](const char* property) {
+    QProcess process;
+    process.start("gdbus", {"call", "--session", "--dest", kName, "--object-path", "/org/mpris/MediaPlayer2",
+                            "--method", "org.freedesktop.DBus.Properties.Get", kPlayer, property});
+    EXPECT_TRUE(pump(executor, [&] { return process.state() == QProcess::NotRunning; })) << property;
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return process.readAllStandardOutput().trimmed().toStdString();
+  };
+  EXPECT_EQ(gdbus("PlaybackStatus"), "(<'Paused'>,)");
+  const std::string printed = gdbus("Metadata");
+  EXPECT_NE(printed.find("'xesam:title': <'Calm breath'>"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("'xesam:artist': <['Vossa']>"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("'mpris:length': <int64 180000000>"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("'mpris:trackid': <objectpath '/app/vossa/Vossa/NowPlaying/"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("mpris:artUrl"), std::string::npos) << printed;
 }
 
 TEST_F(LiveNowPlayingTests, PositionCountsWhilePlayingAndMovesAreAnnounced) {
@@ -248,12 +254,15 @@ TEST_F(LiveNowPlayingTests, CommandsRunAfterTheAnswerAndOnlyWhileTheEntryStands)
   nowPlaying->update(session(12, true));
   // A call is answered before its command runs: the command waits in the main queue.
   auto queued = [&](const char* method) {
+    auto connection = vossa::platform::BusConnection::shared(vossa::platform::BusConnection::Bus::session, executor);
+    if (!connection) return false;
+    sd_bus* entry = (*connection)->bus();
     const std::size_t before = executor.pendingPosts();
     client.send(method);
-    // Only Qt's events run here (not the executor), waiting generously for the call to arrive.
+    // Only the entry's connection reads here (not the executor's queue), waiting generously for
+    // the call to arrive.
     for (int i = 0; i < 2000 && executor.pendingPosts() == before; ++i) {
-      QCoreApplication::processEvents();
-      if (executor.pendingPosts() == before) QThread::msleep(10);
+      if (sd_bus_process(entry, nullptr) <= 0 && executor.pendingPosts() == before) sd_bus_wait(entry, 10000);
     }
     return executor.pendingPosts() > before;
   };

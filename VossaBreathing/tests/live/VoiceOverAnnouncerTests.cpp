@@ -13,8 +13,6 @@
 #include <support/Scoped.h>
 
 #include <QAccessible>
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QGuiApplication>
 #include <private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
@@ -95,7 +93,7 @@ class VoiceOverAnnouncerTests : public testing::Test {
   ManualExecutor executor;
   BusClient client{executor};
   FakeA11yBus a11y{client};
-  std::unique_ptr<VoiceOverAnnouncer> announcer = std::make_unique<VoiceOverAnnouncer>(catalogueWords);
+  std::unique_ptr<VoiceOverAnnouncer> announcer = std::make_unique<VoiceOverAnnouncer>(executor, catalogueWords);
 };
 
 // Answers come in the order of the questions, so once the last announcement arrived every earlier
@@ -135,10 +133,7 @@ TEST_F(VoiceOverAnnouncerTests, AnyFailureToAskMeansNoScreenReader) {
   // No launcher on the bus at all (and none is started for the question). The bus has answered
   // it once a later call on the same connection is answered.
   announcer->announce(BreathCue::inhale);
-  EXPECT_TRUE(QDBusConnection::sessionBus()
-                  .call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                       "org.freedesktop.DBus", "GetId"))
-                  .type() == QDBusMessage::ReplyMessage);
+  EXPECT_TRUE(vossa::breathing::live_testing::roundTripOnSharedConnection(executor));
   // A launcher whose flag is not a Boolean.
   a11y.screenReader = true;
   a11y.serve(/*asText=*/true);
@@ -156,21 +151,21 @@ TEST_F(VoiceOverAnnouncerTests, AnAnswerAfterTheAnnouncerIsGoneIsDropped) {
   a11y.serve();
   a11y.screenReader = true;
   announcer->announce(BreathCue::inhale);
-  announcer = std::make_unique<VoiceOverAnnouncer>(catalogueWords);
+  announcer = std::make_unique<VoiceOverAnnouncer>(executor, catalogueWords);
   announcer->announce(BreathCue::exhale);
   ASSERT_TRUE(waitFor(1));
   EXPECT_EQ(announcements(), (std::vector<Announcement>{polite("Breathe out")}));
 }
 
 TEST_F(VoiceOverAnnouncerTests, SentencesAreSpokenAtTheirPriorityAlwaysOrOnlyToScreenReaders) {
-  QObject context;
+  vossa::breathing::ScreenReaderAnnouncer sentences(executor);
   a11y.serve();
-  vossa::breathing::announceText(context, "Arrive", AnnouncementPriority::low, true);
+  sentences.say("Arrive", AnnouncementPriority::low, true);
   ASSERT_TRUE(pump(executor, [&] { return a11y.questions == 1; }));  // answered "off"
-  vossa::breathing::announceText(context, "Nice. That’s 1 today.", AnnouncementPriority::medium, false);
+  sentences.say("Nice. That’s 1 today.", AnnouncementPriority::medium, false);
   EXPECT_EQ(a11y.questions, 1);  // posted at once, nothing asked
   a11y.screenReader = true;
-  vossa::breathing::announceText(context, "Let it go", AnnouncementPriority::low, true);
+  sentences.say("Let it go", AnnouncementPriority::low, true);
   ASSERT_TRUE(waitFor(2));
   EXPECT_EQ(announcements(), (std::vector<Announcement>{polite("Nice. That’s 1 today."),
                                                         {"Let it go", AnnouncementPriority::low, QAccessible::Alert, true}}));

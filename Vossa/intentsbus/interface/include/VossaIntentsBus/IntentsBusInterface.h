@@ -16,6 +16,7 @@
 // ready app.vossa.Vossa.Error.NotReady, each carrying the sentence to show.
 
 #include <Foundation/Expected.h>
+#include <VossaIdentity.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -31,11 +32,11 @@ struct sd_bus_message;
 
 namespace vossa::app::intentsbus {
 
-inline constexpr const char* busName = "app.vossa.Vossa";
-inline constexpr const char* objectPath = "/app/vossa/Vossa/Intents";
-inline constexpr const char* interfaceName = "app.vossa.Vossa.Intents";
-inline constexpr const char* refusedError = "app.vossa.Vossa.Error.Refused";
-inline constexpr const char* notReadyError = "app.vossa.Vossa.Error.NotReady";
+inline constexpr const char* busName = identity::busName.data();
+inline constexpr const char* objectPath = identity::intentsObjectPath.data();
+inline constexpr const char* interfaceName = identity::intentsInterface.data();
+inline constexpr const char* refusedError = identity::refusedError.data();
+inline constexpr const char* notReadyError = identity::notReadyError.data();
 inline constexpr const char* invalidArgsError = "org.freedesktop.DBus.Error.InvalidArgs";
 
 // The longest text any argument may carry, in bytes.

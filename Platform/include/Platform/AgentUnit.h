@@ -1,13 +1,13 @@
 #pragma once
 // The systemd user unit that runs the keep-alive agent of a bundle: started with the graphical
-// session, stopped with it, and restarted whenever it ends. The build writes the copy in
-// Vossa.app/Contents/Library/LaunchAgents/; the application writes it again for the bundle's
-// current place.
+// session, stopped with it, and restarted whenever it ends. The keep-alive module's build writes the
+// copy in Vossa.app/Contents/Library/LaunchAgents/ (vossa-write-agent-unit); the service manager
+// writes it again for the bundle's current place.
 
 #include <string>
 #include <string_view>
 
-namespace vossa::keepalive {
+namespace vossa::platform {
 
 // "app.vossa.Vossa.keepalive.service".
 std::string agentUnitName();
@@ -23,4 +23,4 @@ std::string agentUnitText(std::string_view bundlePath);
 // doubled so that no variable is substituted.
 std::string execStartOf(std::string_view executable);
 
-}  // namespace vossa::keepalive
+}  // namespace vossa::platform

@@ -1,4 +1,4 @@
-#include <VossaKeepAlive/AgentUnit.h>
+#include <Platform/AgentUnit.h>
 
 #include <Foundation/Text.h>
 
@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-namespace vossa::keepalive {
+namespace vossa::platform {
 
 namespace {
 namespace VOSSA_FILE {
@@ -77,4 +77,4 @@ std::string agentUnitText(std::string_view bundlePath) {
          "WantedBy=graphical-session.target\n";
 }
 
-}  // namespace vossa::keepalive
+}  // namespace vossa::platform
