@@ -20,7 +20,9 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QPushButton>
+#include <QPainter>
 #include <QSplitter>
+#include <QSplitterHandle>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMarginsF>
@@ -98,6 +100,26 @@ QWidget* sheetPlaceholder(const appcore::Router::Sheet& sheet) {
   column->addWidget(cancel, 0, Qt::AlignRight);
   return view;
 }
+
+// The split's handle: a hairline in the design's line colour, so it reads in either appearance.
+class HairlineHandle final : public QSplitterHandle {
+ public:
+  using QSplitterHandle::QSplitterHandle;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), design::Palette::line.resolve(design::environment(this)));
+  }
+};
+
+class HairlineSplitter final : public QSplitter {
+ public:
+  using QSplitter::QSplitter;
+
+ protected:
+  QSplitterHandle* createHandle() override { return new HairlineHandle(orientation(), this); }
+};
 
 }  // namespace VOSSA_FILE
 }  // namespace
@@ -225,7 +247,8 @@ MainWindowView::MainWindowView(appcore::AppModel& model, appcore::Router& router
   stack->addWidget(toasts_, 0, 0);
   toasts_->raise();
 
-  splitter_ = new QSplitter(Qt::Horizontal);
+  splitter_ = new VOSSA_FILE::HairlineSplitter(Qt::Horizontal);
+  splitter_->setHandleWidth(1);
   splitter_->setObjectName(QStringLiteral("main.split"));
   splitter_->setChildrenCollapsible(false);
   splitter_->addWidget(sidebar_);

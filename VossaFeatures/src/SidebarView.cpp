@@ -288,6 +288,11 @@ SidebarView::SidebarView(appcore::AppModel& model, Router& router, QWidget* pare
   showProblem();
 }
 
+void SidebarView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), Palette::bgSunken.resolve(design::environment(this)));
+}
+
 std::optional<Router::Section> SidebarView::selection() const { return *router_.section; }
 
 void SidebarView::setSelection(std::optional<Router::Section> section) {

@@ -217,6 +217,10 @@ class SidebarView : public QWidget {
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
+ protected:
+  // The column's own ground, sunken below the section's background in either appearance.
+  void paintEvent(QPaintEvent* event) override;
+
  private:
   // Marks the router's section selected.
   void showSelection();
