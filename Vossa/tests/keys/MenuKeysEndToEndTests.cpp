@@ -67,11 +67,11 @@ bool activate(const Session& session, const std::vector<std::string>& environmen
   });
 }
 
-// The main window of a Vossa started on it, made the active window (the first-run window of a
+// The main window of a Vossa started on it (titled by its section, "Today"), made the active window (the first-run window of a
 // fresh start may come up after it); "" when none came or Vossa ended.
 std::string activeMainWindow(const Session& session, const std::vector<std::string>& environment, Process& vossa) {
   std::string main;
-  if (!eventually([&] { return !(main = windowTitled(session, environment, "Vossa")).empty() || vossa.status(); }) ||
+  if (!eventually([&] { return !(main = windowTitled(session, environment, Copy::Window::today())).empty() || vossa.status(); }) ||
       vossa.status() || !activate(session, environment, main))
     return "";
   return main;
