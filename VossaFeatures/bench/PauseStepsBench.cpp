@@ -97,7 +97,8 @@ void BM_PausePlayerCpu(benchmark::State& state) {
     qint64 followed = 0;
     QTimer clock;
     clock.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&clock, &QTimer::timeout, [&] {
+    // Real time on purpose: the figure is CPU per second of wall clock.
+    QObject::connect(&clock, &QTimer::timeout, &clock, [&] {
       const qint64 now = real.nsecsElapsed();
       player.k.kit.exec.advance(static_cast<double>(now - followed) / 1e9);
       followed = now;
@@ -108,7 +109,7 @@ void BM_PausePlayerCpu(benchmark::State& state) {
     ::getrusage(RUSAGE_SELF, &before);
     QElapsedTimer measured;
     measured.start();
-    QTimer::singleShot(60'000, [] { QCoreApplication::exit(0); });
+    QTimer::singleShot(60'000, &clock, [] { QCoreApplication::exit(0); });
     QApplication::exec();
     const double elapsed = static_cast<double>(measured.nsecsElapsed()) / 1e9;
     rusage after{};

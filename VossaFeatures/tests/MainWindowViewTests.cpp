@@ -162,7 +162,7 @@ TEST_F(MainWindowViewTest, EveryWayOfDismissingASheetClearsTheRouterThenThePrefi
     sections.today = [&clicks](appcore::AppModel&, appcore::Router&, MainWindowState&) {
       auto* button = new QPushButton(QStringLiteral("Below"));
       button->setObjectName(QStringLiteral("below"));
-      QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+      QObject::connect(button, &QPushButton::clicked, button, [&clicks] { ++clicks; });
       return button;
     };
     MainWindowView* view = makeView(std::move(sections));

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+#include <algorithm>
 #include <utility>
 
 namespace vossa::features {
@@ -49,7 +51,7 @@ class TwoLineItem : public QWidget {
     design::PlainText::setLabel(title_, title);
     design::PlainText::setLabel(note_, note);
     QFont small = note_->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
+    small.setPixelSize(std::max(1, qRound(QFontInfo(small).pixelSize() * 0.85)));
     note_->setFont(small);
     column->addWidget(title_);
     column->addWidget(note_);

@@ -15,7 +15,7 @@
 
 #include <QShowEvent>
 #include <QThread>
-#include <QTimer>
+#include <functional>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -51,11 +51,10 @@ design::OrbPose designPose(const breathing::OrbPose& pose) {
   return design::OrbPose{pose.scale, pose.brightness, pose.poolScale, pose.poolOpacity};
 }
 
-// The frame timer of a step's timeline; started and stopped by its step.
-QTimer* frameTimer(QWidget* step) {
-  auto* timer = new QTimer(step);
-  timer->setInterval(pauseFrameInterval);
-  return timer;
+// Starts a step's frame timer on the app model's executor (virtual time in tests), unless it runs.
+void startFrames(TimerHandle& timer, PauseModel& pause, const LifetimeToken& alive, std::function<void()> frame) {
+  if (timer.isActive()) return;
+  timer = pause.model().executor().repeating(pauseFrameInterval / 1000.0, 0, guarded(alive, std::move(frame)));
 }
 
 // A button's or key's action: an operation of the pause model, run while the model lives. The
@@ -204,8 +203,6 @@ PausePickerStep::PausePickerStep(std::shared_ptr<PauseModel> pause, bool breathe
       this);
   picker_->setObjectName(QStringLiteral("veil.picker"));
   VOSSA_FILE::hold(*this, picker_);
-  timer_ = VOSSA_FILE::frameTimer(this);
-  QObject::connect(timer_, &QTimer::timeout, this, [this] { frame(); });
 
   // Return and Escape are the actions row's; these are the rest of the picker's keys.
   using VOSSA_FILE::act;
@@ -223,7 +220,7 @@ PausePickerLook PausePickerStep::look() const {
   return PausePickerLook::of(*pause_, design::environmentEntry(this, design::vossaVeilScale), breathesAtRest_);
 }
 
-bool PausePickerStep::isAnimating() const { return timer_->isActive(); }
+bool PausePickerStep::isAnimating() const { return timer_.isActive(); }
 
 void PausePickerStep::redraw() {
   namespace P = copy::Copy::Pause;
@@ -260,12 +257,12 @@ bool PausePickerStep::event(QEvent* event) {
 
 void PausePickerStep::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (breathesAtRest_) timer_->start();
+  if (breathesAtRest_) VOSSA_FILE::startFrames(timer_, *pause_, alive_, [this] { frame(); });
 }
 
 void PausePickerStep::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
-  timer_->stop();
+  timer_.cancel();
 }
 
 // ---- Player
@@ -279,8 +276,6 @@ PausePlayerStep::PausePlayerStep(std::shared_ptr<PauseModel> pause, std::shared_
   player_ = new design::VeilPlayer({0, design::OrbPose::rest, std::nullopt, 0, std::nullopt, std::nullopt}, this);
   player_->setObjectName(QStringLiteral("veil.player"));
   VOSSA_FILE::hold(*this, player_, {});
-  timer_ = VOSSA_FILE::frameTimer(this);
-  QObject::connect(timer_, &QTimer::timeout, this, [this] { drawFrame(); });
 
   InvisibleShortcuts::attach(
       *this, {{NamedKey::space, VOSSA_FILE::ModifierFlags::none, VOSSA_FILE::act(pause_, &PauseModel::togglePause)},
@@ -301,7 +296,7 @@ std::optional<PausePlayerLook> PausePlayerStep::look() const {
   return PausePlayerLook::of(*pause_, *breath_);
 }
 
-bool PausePlayerStep::isAnimating() const { return timer_->isActive(); }
+bool PausePlayerStep::isAnimating() const { return timer_.isActive(); }
 
 void PausePlayerStep::drawFrame() {
   const std::optional<PausePlayerLook> l = look();
@@ -324,10 +319,10 @@ void PausePlayerStep::sessionChanged() {
 void PausePlayerStep::updateTimer() {
   const bool live = breath_ && isVisible() && pause_->step().is<PauseModel::Step::Player>() &&
                     pause_->player() == breath_ && breath_->session().state().isRunning();
-  if (live && !timer_->isActive())
-    timer_->start();
-  else if (!live)
-    timer_->stop();
+  if (live)
+    VOSSA_FILE::startFrames(timer_, *pause_, alive_, [this] { drawFrame(); });
+  else
+    timer_.cancel();
 }
 
 bool PausePlayerStep::event(QEvent* event) {
@@ -343,7 +338,7 @@ void PausePlayerStep::showEvent(QShowEvent* event) {
 
 void PausePlayerStep::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
-  timer_->stop();
+  timer_.cancel();
 }
 
 // ---- Check-in

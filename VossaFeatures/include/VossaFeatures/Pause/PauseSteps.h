@@ -21,7 +21,7 @@
 // nothing on screen and nothing for assistive technologies.
 //
 // Timelines: the picker's idle orb (only when it breathes at rest) and the player's live frame
-// (only while the session runs) redraw on a 33 ms QTimer that runs only while its step is shown;
+// (only while the session runs) redraw on a 33 ms timer of the app model's executor that runs only while its step is shown;
 // a paused, counting-in or finished breath is a still frame redrawn on the session's changes.
 //
 // Announcements go through a `PauseAnnouncer` the host gives (the program's speaks through the
@@ -43,6 +43,7 @@
 
 #include <DomainModel/Breathing.h>
 #include <DomainModel/UnlockWindow.h>
+#include <Foundation/MainExecutor.h>
 #include <Foundation/Signal.h>
 
 #include <QString>
@@ -53,7 +54,6 @@
 #include <optional>
 #include <vector>
 
-class QTimer;
 
 namespace vossa::design {
 class BloomingOrb;
@@ -184,7 +184,8 @@ class PausePickerStep : public QWidget {
   std::shared_ptr<PauseModel> pause_;
   bool breathesAtRest_;
   design::VeilPicker* picker_;
-  QTimer* timer_;
+  TimerHandle timer_;
+  LifetimeToken alive_;
   Connection pauseChanged_;
   Connection modelChanged_;
 };
@@ -216,7 +217,8 @@ class PausePlayerStep : public QWidget {
   std::shared_ptr<PauseAnnouncer> announcer_;
   std::optional<std::string> caption_;  // the caption last seen
   design::VeilPlayer* player_;
-  QTimer* timer_;
+  TimerHandle timer_;
+  LifetimeToken alive_;
   Connection sessionChanged_;
   Connection pauseChanged_;
   Connection modelChanged_;
