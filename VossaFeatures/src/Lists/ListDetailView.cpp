@@ -56,22 +56,11 @@ void markHeading(QWidget* widget) {
 }
 
 // A caller's text whose lines are centred in the width it is given.
-class CentredText final : public RoleText {
- public:
-  CentredText(MacTypeRole role, const design::VossaColor& color, QWidget* parent)
-      : RoleText(role, std::nullopt, color, Wrap::lines, parent), color_(color) {}
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::TextAntialiasing, true);
-    p.setPen(color_.resolve(design::environment(this)));
-    design::drawText(p, QRectF(0, 0, width(), height()), text(), roleFont(), lineHeight(), Qt::AlignHCenter);
-  }
-
- private:
-  design::VossaColor color_;
-};
+RoleText* centredText(MacTypeRole role, const design::VossaColor& color, QWidget* parent) {
+  auto* text = new RoleText(role, std::nullopt, color, RoleText::Wrap::lines, parent);
+  text->setCentred(true);
+  return text;
+}
 
 // The "nothing yet" line of a card: at least 32 pt high, the text centred both ways.
 class EmptyLine final : public QWidget {
@@ -385,9 +374,9 @@ ListsNoMatchView::ListsNoMatchView(appcore::AppModel& model, appcore::Router& ro
   column->setContentsMargins(static_cast<int>(sideInset), static_cast<int>(topInset), static_cast<int>(sideInset), 0);
   column->setSpacing(static_cast<int>(spacing));
   column->setAlignment(Qt::AlignTop);
-  title_ = new CentredText(MacTypeRole::titleSerif, Palette::textPrimary, this);
+  title_ = VOSSA_FILE::centredText(MacTypeRole::titleSerif, Palette::textPrimary, this);
   markHeading(title_);
-  message_ = new CentredText(MacTypeRole::body, Palette::textSecondary, this);
+  message_ = VOSSA_FILE::centredText(MacTypeRole::body, Palette::textSecondary, this);
   message_->setMaximumWidth(static_cast<int>(messageWidth));
   add_ = new design::BorderedButton(design::BorderedButton::ControlSize::regular, MacTypeRole::body, FontWeight::regular,
                                     this);
