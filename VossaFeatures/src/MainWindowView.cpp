@@ -108,8 +108,11 @@ class HairlineHandle final : public QSplitterHandle {
 
  protected:
   void paintEvent(QPaintEvent*) override {
+    // The line colour is translucent: laid over the window's ground, not over whatever is behind.
     QPainter painter(this);
-    painter.fillRect(rect(), design::Palette::line.resolve(design::environment(this)));
+    const design::EnvironmentValues environment = design::environment(this);
+    painter.fillRect(rect(), design::Palette::bg.resolve(environment));
+    painter.fillRect(rect(), design::Palette::line.resolve(environment));
   }
 };
 
