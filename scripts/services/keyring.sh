@@ -20,9 +20,14 @@ _vossa_keyring_start() {
   printf '%s' "${VOSSA_TEST_KEYRING_PASSWORD:-vossa-test-keyring}" |
     XDG_DATA_HOME="$VOSSA_KEYRING_DIR/data" XDG_RUNTIME_DIR="$VOSSA_KEYRING_DIR/runtime" \
       gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
+  # Only the bus itself is asked whether the keyring has its name yet: a call sent to
+  # org.freedesktop.secrets before then would have the bus start a second, locked gnome-keyring
+  # from its service file, which takes the name and leaves no login collection for the tests.
   local i
-  for i in $(seq 50); do
-    if dbus-send --session --print-reply --dest=org.freedesktop.secrets /org/freedesktop/secrets \
+  for i in $(seq 300); do
+    if dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+         org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true' &&
+       dbus-send --session --print-reply --dest=org.freedesktop.secrets /org/freedesktop/secrets \
          org.freedesktop.Secret.Service.ReadAlias string:default 2>/dev/null | grep -q '/collection/login'; then
       VOSSA_KEYRING_PID=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
         org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.secrets 2>/dev/null |
