@@ -6,6 +6,10 @@
 // (its window class instance), prints "ready" once they are shown, then reads commands from
 // standard input, one a line:
 //   window WxH title   opens another window
+//   late WxH title     makes another window at once and maps it 2 s later
+//   dialog WxH title   opens a dialog transient for the first window
+//   hide title         unmaps the window titled so
+//   show title         maps it again
 //   fullscreen         shows the first window full screen
 //   minimise           minimises every window
 //   quit               exits
@@ -14,7 +18,9 @@
 // and the program quits when that process ends instead.
 
 #include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -46,15 +52,36 @@ bool parseSize(const std::string& text, WindowRequest& request) {
 
 std::vector<std::unique_ptr<QWidget>> windows;
 
-void openWindow(const WindowRequest& request, bool fullScreen) {
-  auto window = std::make_unique<QWidget>();
+enum class Opening { shown, fullScreen, late, dialog };
+
+void openWindow(const WindowRequest& request, Opening opening) {
+  // A dialog belongs to the first window: Qt marks it transient for that window.
+  QWidget* parent = opening == Opening::dialog && !windows.empty() ? windows.front().get() : nullptr;
+  std::unique_ptr<QWidget> window =
+      opening == Opening::dialog ? std::make_unique<QDialog>(parent) : std::make_unique<QWidget>();
   window->resize(request.width, request.height);
   window->setWindowTitle(QString::fromStdString(request.title));
-  if (fullScreen)
-    window->showFullScreen();
-  else
-    window->show();
+  QWidget* raw = window.get();
   windows.push_back(std::move(window));
+  switch (opening) {
+    case Opening::shown:
+    case Opening::dialog:
+      raw->show();
+      break;
+    case Opening::fullScreen:
+      raw->showFullScreen();
+      break;
+    case Opening::late:
+      raw->winId();  // the X window exists, unmapped
+      QTimer::singleShot(2000, raw, [raw] { raw->show(); });
+      break;
+  }
+}
+
+QWidget* windowTitled(const std::string& title) {
+  for (auto& w : windows)
+    if (w->windowTitle().toStdString() == title) return w.get();
+  return nullptr;
 }
 
 }  // namespace
@@ -99,7 +126,8 @@ int main(int argc, char** argv) {
   ::setenv("RESOURCE_NAME", id.c_str(), 1);
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
-  for (std::size_t i = 0; i < requests.size(); ++i) openWindow(requests[i], fullScreen && i == 0);
+  for (std::size_t i = 0; i < requests.size(); ++i)
+    openWindow(requests[i], fullScreen && i == 0 ? Opening::fullScreen : Opening::shown);
   if (hidden)
     for (auto& w : windows) w->showMinimized();
 
@@ -128,12 +156,18 @@ int main(int argc, char** argv) {
       pending.erase(0, end + 1);
       std::string command;
       line >> command;
-      if (command == "window") {
+      if (command == "window" || command == "late" || command == "dialog") {
         WindowRequest request;
         std::string size;
         line >> size;
         std::getline(line >> std::ws, request.title);
-        if (parseSize(size, request)) openWindow(request, false);
+        const Opening opening =
+            command == "late" ? Opening::late : command == "dialog" ? Opening::dialog : Opening::shown;
+        if (parseSize(size, request)) openWindow(request, opening);
+      } else if (command == "hide" || command == "show") {
+        std::string title;
+        std::getline(line >> std::ws, title);
+        if (QWidget* window = windowTitled(title)) window->setVisible(command == "show");
       } else if (command == "fullscreen") {
         if (!windows.empty()) windows.front()->showFullScreen();
       } else if (command == "minimise") {

@@ -62,7 +62,12 @@ LivePlatform::LivePlatform(MainExecutor& executor, UserDefaults& defaults) : exe
   if (auto connection = platform::X11Connection::open(executor)) {
     x11_ = std::move(*connection);
     windowSystem_ = std::make_shared<platform::X11WindowSystem>(*x11_);
-    workspace_ = std::make_shared<platform::X11Workspace>(*x11_, executor, platform::ApplicationDirectory::current());
+    auto workspace =
+        std::make_shared<platform::X11Workspace>(*x11_, executor, platform::ApplicationDirectory::current());
+    applicationFolders_ = std::make_unique<platform::ApplicationFolderWatcher>(
+        executor, platform::applicationFolders(),
+        [x11Workspace = workspace.get()] { x11Workspace->setDirectory(platform::ApplicationDirectory::current()); });
+    workspace_ = std::move(workspace);
     input_ = std::make_unique<platform::X11Input>(*x11_);
     // From here on the workspace sees no window change: say so, once.
     displayLost_ = x11_->lost.connect([] {

@@ -10,6 +10,9 @@
 // for its question to the user, a browser that would need the question is logged once in category
 // "Browsers" and stays unanswered.
 //
+// The X11 workspace names applications by the installed desktop entries; an entry written or
+// removed while the program runs is read within about half a second (the folders are watched).
+//
 // Without an X display (a Wayland session without XWayland, an offscreen run) there is no window
 // system, and the workspace and the input are the in-process stand-ins: nothing is running,
 // nothing can be veiled, no key is held; this is logged once in category "Desktop".
@@ -23,6 +26,7 @@
 #include <Foundation/MainExecutor.h>
 #include <Foundation/Signal.h>
 #include <Foundation/UserDefaults.h>
+#include <Platform/ApplicationFolderWatcher.h>
 #include <Platform/Input.h>
 #include <Platform/ServiceManager.h>
 #include <Platform/SessionEvents.h>
@@ -89,6 +93,8 @@ class LivePlatform {
   std::shared_ptr<platform::Screens> screens_;
   std::shared_ptr<platform::ScriptHost> scriptHost_;
   std::shared_ptr<platform::Workspace> workspace_;
+  // Reads the installed applications anew for the X11 workspace when their folders change.
+  std::unique_ptr<platform::ApplicationFolderWatcher> applicationFolders_;
   std::unique_ptr<platform::Input> input_;
   std::unique_ptr<platform::SessionEvents> session_;
   // The session's sleep, wake and power off, told by the workspace as a desktop would.

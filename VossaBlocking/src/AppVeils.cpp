@@ -48,6 +48,12 @@ std::vector<WindowInfo> AppVeils::appWindows() const {
   return WindowList::appWindows(app_.pid, WindowList::onScreen(ports_.windows));
 }
 
+std::optional<std::uint32_t> AppVeils::reachWindow() const {
+  for (const auto& [key, entry] : panels_)
+    if (entry.isReach) return entry.windowID;
+  return std::nullopt;
+}
+
 bool AppVeils::isFrontmost() const {
   auto front = ports_.workspace.frontmostApplication();
   return front && front->pid == app_.pid;
@@ -330,6 +336,16 @@ void AppVeils::startObserving() {
   if (!observer_) return;
   for (const auto& [key, entry] : panels_)
     if (entry.element) observer_->watch(*entry.element);
+  // The observation announces windows that come on screen from its start on: one that came
+  // between the placement and the start is placed now.
+  if (!room_) {
+    const auto windows = appWindows();
+    const bool uncovered = std::any_of(windows.begin(), windows.end(), [&](const WindowInfo& window) {
+      return std::none_of(panels_.begin(), panels_.end(),
+                          [&](const auto& entry) { return entry.second.windowID == window.id; });
+    });
+    if (uncovered) place(windows, reachWindow());
+  }
   // A window that moved between its placement and the start of the observation tells nothing
   // more of that move: look at the frames once again.
   followFrames();
@@ -406,17 +422,10 @@ void AppVeils::handle(AXWindowObserver::Event event, const AXWindow& element) {
       if (key) panels_[*key].panel->orderOut();
       break;
     case Event::deminiaturized:
-    case Event::created: {
+    case Event::created:
       if (room_) break;
-      std::optional<std::uint32_t> reachWindow;
-      for (const auto& [k, entry] : panels_)
-        if (entry.isReach) {
-          reachWindow = entry.windowID;
-          break;
-        }
-      place(appWindows(), reachWindow);
+      place(appWindows(), reachWindow());
       break;
-    }
     case Event::focusedWindowChanged:
     case Event::appShown:
       break;

@@ -65,6 +65,7 @@ LiveBlockingService::~LiveBlockingService() {
   alive_.end();
   observers_.clear();
   healthTimer_.cancel();
+  retry_.cancel();
   auto veils = std::exchange(veils_, {});
   for (auto& [pid, set] : veils) set->lift(false);
 }
@@ -103,6 +104,8 @@ void LiveBlockingService::start() {
 void LiveBlockingService::stop() {
   observers_.clear();
   healthTimer_.cancel();
+  retry_.cancel();
+  failedPresentations_.clear();
   browsers_.stop();
   auto veils = std::exchange(veils_, {});
   for (auto& [pid, set] : veils) set->lift(false);
@@ -143,6 +146,7 @@ void LiveBlockingService::refresh() {
 
 void LiveBlockingService::appActivated(const platform::RunningApp& app) {
   if (app.pid == ports_.ownPID) return;
+  failedPresentations_.erase(app.pid);  // the user reached for it again: it gets its retries again
   if (!currentApp_ || currentApp_->pid != app.pid) {
     previousApp_ = std::move(currentApp_);
     currentApp_ = app;
@@ -182,6 +186,7 @@ bool LiveBlockingService::isPresenting(std::int32_t pid, const std::shared_ptr<B
 }
 
 void LiveBlockingService::applicationTerminated(const platform::RunningApp& app) {
+  failedPresentations_.erase(app.pid);
   if (auto found = veils_.find(app.pid); found != veils_.end()) {
     auto veils = std::move(found->second);
     veils_.erase(found);
@@ -257,15 +262,27 @@ void LiveBlockingService::present(const std::shared_ptr<BlockedAppVeils>& veils,
     if (!veils) return;
     if (isPresenting(pid, veils)) presenting_.erase(pid);
     if (!reach) {
-      if (auto found = veils_.find(pid); found != veils_.end() && found->second == veils) veils_.erase(found);
+      if (auto found = veils_.find(pid); found != veils_.end() && found->second == veils) {
+        veils_.erase(found);
+        // The window may come on screen only later (a window manager slow under load): nothing
+        // else would look again while the application stays in front.
+        retryPresentation(pid);
+      }
       return;
     }
+    failedPresentations_.erase(pid);
     if (auto* current = policy()) current->didReach(*reach);
   });
   veils->present(ports_.now(), frames, [presented, interval, signposts](std::optional<Reach> reach) mutable {
     signposts.debug("end Veil %d", interval);
     presented(reach);
   });
+}
+
+void LiveBlockingService::retryPresentation(std::int32_t pid) {
+  if (++failedPresentations_[pid] > presentationRetries) return;
+  if (retry_.isActive()) return;  // one refresh looks at every application
+  retry_ = ports_.executor.oneShot(refreshDelay * failedPresentations_[pid], 0, guarded(alive_, [this] { refresh(); }));
 }
 
 std::optional<platform::RunningApp> LiveBlockingService::runningApp(std::int32_t pid) const {

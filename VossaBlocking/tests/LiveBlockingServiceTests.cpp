@@ -367,6 +367,40 @@ TEST_F(LiveBlockingServiceTest, VeilsThatCoverNothingAreForgotten) {
   EXPECT_TRUE(policy.reached.empty());
 }
 
+TEST_F(LiveBlockingServiceTest, APresentationThatFoundNoWindowIsTriedAgainAFewTimesThenOnTheNextActivation) {
+  holdBack = true;
+  setApp(gamePID, true, false);
+  service->start();
+  // Each try finds no window: a refresh presents again, each a little later, until the retries
+  // are spent.
+  for (int attempt = 0; attempt <= LiveBlockingService::presentationRetries; ++attempt) {
+    auto veils = lastVeilsOf(gamePID);
+    ASSERT_TRUE(veils && veils->pending) << attempt;
+    std::exchange(veils->pending, nullptr)(std::nullopt);
+    EXPECT_FALSE(service->veils().contains(gamePID)) << attempt;
+    executor.advance(LiveBlockingService::refreshDelay * attempt);
+    EXPECT_EQ(veilsOf(gamePID).size(), std::size_t(attempt + 1)) << attempt << ": not before its time";
+    executor.advance(LiveBlockingService::refreshDelay * 1.01);
+  }
+  executor.advance(60);
+  EXPECT_EQ(veilsOf(gamePID).size(), std::size_t(LiveBlockingService::presentationRetries + 1));
+  EXPECT_EQ(lastVeilsOf(gamePID)->calls, (std::vector<std::string>{"present"}));
+
+  // Reached for again: a new reach with its retries again; one that finds a window ends them.
+  workspace.activate(editorPID);
+  workspace.activate(gamePID);
+  std::exchange(lastVeilsOf(gamePID)->pending, nullptr)(std::nullopt);
+  executor.advance(LiveBlockingService::refreshDelay);
+  auto retried = lastVeilsOf(gamePID);
+  ASSERT_TRUE(retried->pending);
+  std::exchange(retried->pending, nullptr)(Reach{UUID(), ReachTarget::app(retried->app), presentation, Date(0)});
+  EXPECT_EQ(policy.reached.size(), 1u);
+  EXPECT_TRUE(service->veils().contains(gamePID));
+  const auto count = veilsOf(gamePID).size();
+  executor.advance(60);
+  EXPECT_EQ(veilsOf(gamePID).size(), count);
+}
+
 TEST_F(LiveBlockingServiceTest, FinishingAStayOffHidesTheApplicationAndRefreshesLater) {
   struct Case {
     const char* name;

@@ -16,7 +16,9 @@
 // Notifications come from X events on the main thread: moves and resizes from ConfigureNotify on
 // the client or its frame (compared with the last frame seen), destruction from DestroyNotify or
 // the window leaving the client list, minimising and restoring from WM_STATE and
-// _NET_WM_STATE_HIDDEN, new windows and focus from the root's client list and active window.
+// _NET_WM_STATE_HIDDEN, focus from the root's active window. A new window is announced once it is
+// on screen: the window manager lists it before it maps it, so the client's and its frame's map
+// notifications count too, and a window mapped again after an unmap is announced again.
 
 #include <Platform/WindowSystem.h>
 #include <Platform/X11Connection.h>

@@ -9,7 +9,8 @@
 // (AppNaming.h) over its first window's properties and the process's executable.
 //
 // Notifications come from property changes on the root and client windows (each change re-reads
-// the whole picture, pipelined, and compares), process exits (a pidfd per process) and RandR.
+// the whole picture, pipelined, and compares), process exits (a pidfd per process) and RandR. An
+// application whose identifier changes (its desktop entry came or went) is reported as launched.
 
 #include <Foundation/MainExecutor.h>
 #include <Platform/ApplicationDirectory.h>
@@ -36,8 +37,10 @@ class X11Workspace final : public Workspace {
   bool open(const std::string& url) override;
   bool launch(const std::string& identifier, bool hidden) override;
 
-  // Re-reads the directory of installed applications (after entries changed).
-  void setDirectory(ApplicationDirectory directory) { directory_ = std::move(directory); }
+  // Takes the directory of installed applications read anew (after entries changed) and names the
+  // running applications by it: one named anew (its entry installed while it runs) is reported
+  // as launched under its new identifier.
+  void setDirectory(ApplicationDirectory directory);
 
   // One application with its windows, bottom to top where the stacking order is known.
   struct Snapshot {

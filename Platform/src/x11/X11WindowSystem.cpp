@@ -273,51 +273,80 @@ class X11WindowSystem::Observation final : public WindowObservation {
   }
 
   // Reads the process's windows again and compares with what was seen before. Gives the
-  // notifications that follow, in order; the first call only takes the picture.
+  // notifications that follow, in order; the first call only takes the picture. A window is
+  // announced as created once it is on screen (mapped and not minimised): a window manager lists
+  // a new window before it maps it, and one mapped late or mapped again is announced then.
   std::vector<std::pair<std::uint32_t, std::string>> refresh() {
     std::vector<std::pair<std::uint32_t, std::string>> out;
     auto windows = owner_.windows(pid_);
-    auto clients = owner_.readClients(windows);
-    std::map<xcb_window_t, Seen> now;
+    // New windows are told to report their changes before they are read, so that a map between
+    // the read and the request cannot go unheard.
     std::vector<xcb_window_t> fresh;
-    for (std::size_t i = 0; i < windows.size(); ++i) {
-      if (!clients[i].exists) continue;
-      Seen seen{clients[i].frame, clients[i].minimized(), XCB_WINDOW_NONE};
-      if (auto old = windows_.find(windows[i]); old != windows_.end())
-        seen.frameWindow = old->second.frameWindow;
-      else
-        fresh.push_back(windows[i]);
-      now.emplace(windows[i], seen);
-    }
-    // New windows: find their frames and hear of their changes.
+    std::map<xcb_window_t, xcb_window_t> freshFrames;
+    for (xcb_window_t w : windows)
+      if (!windows_.count(w)) fresh.push_back(w);
     if (!fresh.empty()) {
       std::vector<xcb_window_t> frames;
       for (xcb_window_t w : fresh) {
-        xcb_window_t frame = topLevelOf(w);
-        now[w].frameWindow = frame;
+        const xcb_window_t frame = topLevelOf(w);
+        freshFrames[w] = frame;
         if (frame != XCB_WINDOW_NONE && frame != w) frames.push_back(frame);
       }
       addEventMask(owner_.x_, fresh, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
       addEventMask(owner_.x_, frames, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
       owner_.x_.flush();
     }
+    auto clients = owner_.readClients(windows);
+    std::map<xcb_window_t, Seen> now;
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+      const Client& client = clients[i];
+      if (!client.exists) continue;
+      Seen seen{client.frame, client.minimized(), client.viewable, false, XCB_WINDOW_NONE};
+      const auto old = windows_.find(windows[i]);
+      seen.frameWindow = old != windows_.end() ? old->second.frameWindow : freshFrames[windows[i]];
+      // The first picture's windows on screen are the caller's to place.
+      if (!started_) seen.announced = seen.viewable && !seen.minimized;
+      now.emplace(windows[i], seen);
+    }
     if (started_) {
       for (const auto& [w, seen] : windows_)
         if (!now.count(w)) out.emplace_back(w, ax::destroyed);
-      for (xcb_window_t w : windows)
-        if (now.count(w) && std::find(fresh.begin(), fresh.end(), w) != fresh.end()) out.emplace_back(w, ax::created);
-      for (const auto& [w, seen] : now) {
+      std::vector<std::pair<std::uint32_t, std::string>> changes;
+      for (xcb_window_t w : windows) {
+        auto found = now.find(w);
+        if (found == now.end()) continue;
+        Seen& seen = found->second;
         auto old = windows_.find(w);
-        if (old == windows_.end()) continue;
-        const auto& before = old->second.frame;
-        const auto& after = seen.frame;
-        if (before && after) {
-          if (before->x != after->x || before->y != after->y) out.emplace_back(w, ax::moved);
-          if (before->width != after->width || before->height != after->height) out.emplace_back(w, ax::resized);
+        if (old == windows_.end()) {
+          seen.announced = seen.viewable && !seen.minimized;
+          if (seen.announced) out.emplace_back(w, ax::created);
+          continue;
         }
-        if (!old->second.minimized && seen.minimized) out.emplace_back(w, ax::miniaturized);
-        if (old->second.minimized && !seen.minimized) out.emplace_back(w, ax::deminiaturized);
+        const Seen& before = old->second;
+        seen.announced = before.announced;
+        if (before.frame && seen.frame) {
+          if (before.frame->x != seen.frame->x || before.frame->y != seen.frame->y) changes.emplace_back(w, ax::moved);
+          if (before.frame->width != seen.frame->width || before.frame->height != seen.frame->height)
+            changes.emplace_back(w, ax::resized);
+        }
+        if (!before.minimized && seen.minimized) changes.emplace_back(w, ax::miniaturized);
+        if (before.minimized && !seen.minimized) {
+          if (seen.viewable) {
+            // Restored and back on screen.
+            changes.emplace_back(w, ax::deminiaturized);
+            seen.announced = true;
+          } else {
+            seen.minimized = true;  // restored but not mapped yet: reported once it is
+          }
+        }
+        if (!seen.announced && seen.viewable && !seen.minimized) {
+          out.emplace_back(w, ax::created);
+          seen.announced = true;
+        }
+        // Unmapped without being minimised: announced again when it comes back on screen.
+        if (before.viewable && !seen.viewable && !seen.minimized) seen.announced = false;
       }
+      out.insert(out.end(), changes.begin(), changes.end());
     }
     const bool hidden = !now.empty() && std::all_of(now.begin(), now.end(), [](const auto& e) {
       return e.second.minimized;
@@ -347,7 +376,9 @@ class X11WindowSystem::Observation final : public WindowObservation {
  private:
   struct Seen {
     std::optional<QuartzRect> frame;
-    bool minimized = false;
+    bool minimized = false;  // as reported: a restored window counts as minimised until it is mapped
+    bool viewable = false;
+    bool announced = false;  // reported as created, or on screen in the first picture
     xcb_window_t frameWindow = XCB_WINDOW_NONE;
   };
 
@@ -407,6 +438,13 @@ void X11WindowSystem::onEvent(const xcb_generic_event_t& event) {
       break;
     case XCB_DESTROY_NOTIFY:
       window = reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window;
+      break;
+    // A client or its frame mapped or unmapped: a window coming on screen, or going.
+    case XCB_MAP_NOTIFY:
+      window = reinterpret_cast<const xcb_map_notify_event_t&>(event).window;
+      break;
+    case XCB_UNMAP_NOTIFY:
+      window = reinterpret_cast<const xcb_unmap_notify_event_t&>(event).window;
       break;
     case XCB_PROPERTY_NOTIFY: {
       const auto& e = reinterpret_cast<const xcb_property_notify_event_t&>(event);

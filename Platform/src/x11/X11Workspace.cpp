@@ -173,6 +173,11 @@ bool X11Workspace::hide(std::int32_t pid) {
   return false;
 }
 
+void X11Workspace::setDirectory(ApplicationDirectory directory) {
+  directory_ = std::move(directory);
+  update();
+}
+
 std::optional<std::string> X11Workspace::installedPath(const std::string& identifier) const {
   if (const auto* app = directory_.installed(identifier)) return app->path;
   return std::nullopt;
@@ -281,6 +286,12 @@ void X11Workspace::update() {
         launchHidden_.erase(hiddenLaunch);
         for (xcb_window_t w : s.windows) iconify(w);
       }
+      didLaunch.emit(app);
+      continue;
+    }
+    if (it->second.bundleIdentifier != app.bundleIdentifier) {
+      // Named anew: to everyone asking about identifiers, an application that was not there.
+      it->second = app;
       didLaunch.emit(app);
       continue;
     }

@@ -112,6 +112,43 @@ TEST_F(X11WindowSystemTest, NamesDialogsAndUtilityWindows) {
   EXPECT_EQ(system_->toolbarFrames(typed).size(), 0u);
 }
 
+TEST_F(X11WindowSystemTest, AnnouncesANewWindowOnceItIsOnScreenAndAgainWhenItIsMappedAgain) {
+  const xcb_window_t first = window();
+  ASSERT_TRUE(runUntil(loop_, [&] { return listed().count(first) > 0; }));
+  // Each window announced, and whether the on-screen list held it at that moment.
+  std::vector<std::pair<std::uint32_t, bool>> created;
+  auto observation = system_->observe(::getpid(), [&](std::uint32_t element, const std::string& name) {
+    if (name == ax::created) created.emplace_back(element, listed().count(element) > 0);
+  });
+  ASSERT_TRUE(observation);
+  observation->add(applicationElement, ax::created);
+
+  // Listed before it is mapped, as a window manager lists a window it is still taking: not yet.
+  xcb_connection_t* c = x_->raw();
+  const xcb_window_t late = xcb_generate_id(c);
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, late, x_->root(), 80, 90, 320, 240, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                    XCB_COPY_FROM_PARENT, 0, nullptr);
+  xcb_change_property(c, XCB_PROP_MODE_APPEND, x_->root(), x_->atoms().netClientList, XCB_ATOM_WINDOW, 32, 1, &late);
+  x_->flush();
+  ASSERT_TRUE(runUntil(loop_, [&] { return system_->windows(::getpid()).size() == 2; }));
+  runUntil(loop_, [] { return false; }, 0.5);
+  EXPECT_TRUE(created.empty());
+
+  // Mapped: announced once, on screen. Unmapped and mapped again: announced again.
+  xcb_map_window(c, late);
+  x_->flush();
+  ASSERT_TRUE(runUntil(loop_, [&] { return created.size() == 1; }));
+  xcb_unmap_window(c, late);
+  x_->flush();
+  ASSERT_TRUE(runUntil(loop_, [&] { return !listed().count(late); }));
+  xcb_map_window(c, late);
+  x_->flush();
+  ASSERT_TRUE(runUntil(loop_, [&] { return created.size() == 2; }));
+  runUntil(loop_, [] { return false; }, 0.5);
+  const std::vector<std::pair<std::uint32_t, bool>> expected{{late, true}, {late, true}};
+  EXPECT_EQ(created, expected);
+}
+
 }  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::platform

@@ -7,6 +7,7 @@
 #include <support/TestAppProcess.h>
 
 #include <Foundation/PollExecutor.h>
+#include <Platform/ApplicationFolderWatcher.h>
 #include <Platform/X11Workspace.h>
 
 #include <gtest/gtest.h>
@@ -188,6 +189,26 @@ TEST_F(X11WorkspaceTest, LaunchesHidden) {
   ::kill(launched, SIGKILL);
 
   EXPECT_FALSE(workspace_->launch("com.example.Missing", false));
+}
+
+TEST_F(X11WorkspaceTest, AnAppWhoseEntryIsInstalledWhileItRunsIsNamedAnewAndReportedLaunched) {
+  // The folders are watched as the program watches them: each change reads the directory anew.
+  const std::vector<std::string> folders{entries_.path("applications")};
+  ApplicationFolderWatcher watcher(loop_, folders,
+                                   [&] { workspace_->setDirectory(ApplicationDirectory(folders, "C")); });
+  TestApp chess({"--id", "com.example.Chess", "--window", "400x300:Board"});
+  ASSERT_TRUE(chess.ready());
+  // Without an entry it goes by its program's name.
+  ASSERT_TRUE(runUntil(loop_, [&] { return count("launch " + std::to_string(chess.pid()) + " vossa-testapp") == 1; }));
+
+  entries_.write("applications/com.example.Chess.desktop", "[Desktop Entry]\nType=Application\nName=Chess\nExec=chess\n");
+  ASSERT_TRUE(
+      runUntil(loop_, [&] { return count("launch " + std::to_string(chess.pid()) + " com.example.Chess") == 1; }));
+  EXPECT_EQ(app(chess.pid())->localizedName, "Chess");
+  // Read once more with nothing changed for it: no further report.
+  entries_.write("applications/notes.txt", "not an entry");
+  runUntil(loop_, [] { return false; }, 1.5);
+  EXPECT_EQ(count("launch " + std::to_string(chess.pid()) + " com.example.Chess"), 1u);
 }
 
 TEST_F(X11WorkspaceTest, TakesTheProcessTheServerVouchesFor) {

@@ -327,11 +327,15 @@ TEST(EndToEnd, TheRealApplicationBlocksAWindowAndAPageAndComesBackAfterAKill) {
   std::ofstream(impostorState) << R"({"windows":[{"url":"http://example.org/"}],"answers":"normal"})";
   Process impostor(session.root, {VOSSA_FAKE_BROWSER, "--host", VOSSA_BROWSER_HOST, "--state", impostorState}, env);
   EXPECT_TRUE(within(30, [&] { return impostor.status().has_value(); })) << "the impostor's host was let in";
-  // The example.com page loads before Vossa's watcher sees it: then the browser comes to the front.
-  EXPECT_TRUE(within(60, [&] { return pageURL().find("example.com") != std::string::npos; })) << pageURL();
+  // The example.com page loads, then the browser comes to the front. Chromium opens its window in
+  // front, so Vossa's watcher may have sent the tab to the pause page already.
+  const std::regex pause("http://127\\.0\\.0\\.1:[0-9]+/[^/]+/pause\\?r=[0-9A-Fa-f-]{36}");
+  EXPECT_TRUE(within(60, [&] {
+    const std::string now = pageURL();
+    return now.find("example.com") != std::string::npos || std::regex_match(now, pause);
+  })) << pageURL();
   const auto fronted = Clock::now();
   xdotool("windowactivate --sync " + std::to_string(*browserWindow));
-  const std::regex pause("http://127\\.0\\.0\\.1:[0-9]+/[^/]+/pause\\?r=[0-9A-Fa-f-]{36}");
   std::string url;
   const bool paused = within(30, [&] { return std::regex_match(url = pageURL(), pause); });
   std::printf("[ e2e ] Chromium's tab reached the pause page in %.2f s\n", secondsSince(fronted));
@@ -398,6 +402,18 @@ TEST(EndToEnd, TheRealApplicationBlocksAWindowAndAPageAndComesBackAfterAKill) {
       << agent.standardError() << "\nwhere the new Vossa's threads stand:\n"
       << threadStacks(second);
   savePicture("e2e-relaunched");
+
+  // A second window of Slack's, opened now: the new Vossa veils it too. (It comes in front with the
+  // focus, so it may be the window of a new reach: it is large enough for a veil, not a room.)
+  slack.send("window 640x480 Second");
+  std::optional<xcb_window_t> secondWindow;
+  ASSERT_TRUE(within(30, [&] {
+    for (xcb_window_t w : x.stacking())
+      if (w != *work && x.pidOf(w) == slack.pid()) secondWindow = w;
+    return secondWindow.has_value();
+  })) << "Slack's second window never came";
+  EXPECT_TRUE(within(30, [&] { return veilOver(x, *secondWindow, second).has_value(); }))
+      << "no veil over Slack's second window; " << stackingAbove(x, *secondWindow);
 
   // The agent first, so that it brings nothing back; then the relaunched Vossa.
   agent.terminate();

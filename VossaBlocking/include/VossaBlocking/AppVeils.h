@@ -111,6 +111,8 @@ class AppVeils {
   };
 
   std::vector<WindowInfo> appWindows() const;
+  // The window the reach panel covers, if one does.
+  std::optional<std::uint32_t> reachWindow() const;
   void waitForWindows(Date at, int attempt, const std::shared_ptr<Completion>& completion);
   std::optional<Reach> raise(const std::vector<WindowInfo>& windows, Date at);
   void place(const std::vector<WindowInfo>& windows, std::optional<std::uint32_t> reachWindow);

@@ -67,6 +67,9 @@ class LiveBlockingService final : public BlockingService, public BrowserWatcherO
  public:
   static constexpr TimeInterval healthInterval = 5.0;
   static constexpr TimeInterval refreshDelay = 0.5;
+  // A presentation that found no window of its application is tried again by a refresh, this
+  // many times in a row, refreshDelay more apart each time; then the next event tries again.
+  static constexpr int presentationRetries = 3;
 
   // The corner radius of a veil whose window's shape cannot be read: 0 where window frames are
   // square (X11: a rounded veil would leave the corners of the covered window showing), else 16.
@@ -128,6 +131,8 @@ class LiveBlockingService final : public BlockingService, public BrowserWatcherO
   void healthTick();
   std::shared_ptr<BlockedAppVeils> makeVeils(const AppIdentity& app, const BlockDecision& decision);
   void present(const std::shared_ptr<BlockedAppVeils>& veils, std::int32_t pid);
+  // Arms the refresh that tries a failed presentation again, unless it failed too often in a row.
+  void retryPresentation(std::int32_t pid);
   std::optional<platform::RunningApp> runningApp(std::int32_t pid) const;
 
   Ports ports_;
@@ -141,6 +146,9 @@ class LiveBlockingService final : public BlockingService, public BrowserWatcherO
   std::optional<platform::RunningApp> currentApp_;
   std::vector<Connection> observers_;
   TimerHandle healthTimer_;
+  // The refresh after presentations that found no window, and how many failed in a row per process.
+  TimerHandle retry_;
+  std::map<std::int32_t, int> failedPresentations_;
   BrowserWatcher browsers_;
   bool started_ = false;
   std::uint64_t nextInterval_ = 0;

@@ -31,6 +31,7 @@ namespace VOSSA_FILE {
 
 using platform::QuartzRect;
 using testing::spinUntil;
+using testing::spinUntilSteady;
 using testing::KeptPanels;
 using testing::xdotool;
 
@@ -110,7 +111,8 @@ class AppVeilsX11Test : public ::testing::Test {
   }
 
   // The app's window titled `title` once the window list has it, with its frame.
-  std::optional<WindowInfo> windowTitled(std::int32_t pid, const std::string& title) {
+  // `milliseconds` bounds the wait (0: one look).
+  std::optional<WindowInfo> windowTitled(std::int32_t pid, const std::string& title, int milliseconds = 20000) {
     std::optional<WindowInfo> found;
     spinUntil([&] {
       const std::string command =
@@ -123,7 +125,7 @@ class AppVeilsX11Test : public ::testing::Test {
       for (const auto& w : WindowList::appWindows(pid, WindowList::onScreen(desktop_->windows.get())))
         if (w.id == id) found = w;
       return found.has_value();
-    });
+    }, milliseconds);
     return found;
   }
   std::optional<QuartzRect> listedFrame(std::int32_t pid, std::uint32_t window) {
@@ -212,6 +214,58 @@ TEST_F(AppVeilsX11Test, RestingVeilsFollowMovedResizedNewMinimisedAndRestoredWin
   }));
   EXPECT_EQ(panels_.made.size(), 2u);
   saveScreenshot("veiled-test-app");
+}
+
+TEST_F(AppVeilsX11Test, EveryWindowOfTheRunningAppIsVeiledWhenItComesOnScreen) {
+  testsupport::TestAppProcess app(VOSSA_TESTAPP, {"--id", "veiled", "--window", "640x480:Work"});
+  ASSERT_TRUE(app.ready());
+  auto work = windowTitled(app.pid(), "Work");
+  ASSERT_TRUE(work);
+  ASSERT_NE(showRestingVeil(app.pid(), *work), nullptr);
+  // Whether the window titled so stands on screen under a panel of its own frame.
+  auto veiled = [&](const std::string& title) {
+    auto window = windowTitled(app.pid(), title);
+    if (!window) return false;
+    return spinUntil([&] {
+      auto frame = listedFrame(app.pid(), window->id);
+      return frame && panelOver(*frame) != nullptr;
+    });
+  };
+
+  // New windows one after another, each mapped by the window manager after it lists it.
+  for (int i = 1; i <= 10; ++i) {
+    const std::string title = "New " + std::to_string(i);
+    app.send("window " + std::to_string(300 + 10 * i) + "x260 " + title);
+    EXPECT_TRUE(veiled(title)) << title;
+  }
+  struct Case {
+    const char* name;
+    std::vector<std::string> commands;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"made unmapped, mapped 2 s later", {"late 420x300 Late"}, "Late"},
+      {"unmapped and mapped again", {"hide New 3", "show New 3"}, "New 3"},
+      {"a dialog transient for the first window", {"dialog 360x220 Question"}, "Question"},
+  };
+  for (const auto& c : cases) {
+    for (const auto& command : c.commands) {
+      app.send(command);
+      if (command.starts_with("hide")) {
+        EXPECT_TRUE(spinUntil([&] { return !windowTitled(app.pid(), c.title, 0); })) << c.name;
+      }
+    }
+    EXPECT_TRUE(veiled(c.title)) << c.name;
+  }
+  // One panel over each window on screen, none left over from the unmapped one.
+  const auto onScreen = WindowList::appWindows(app.pid(), WindowList::onScreen(desktop_->windows.get()));
+  EXPECT_EQ(onScreen.size(), 13u);
+  for (const auto& window : onScreen) EXPECT_NE(panelOver(window.frame), nullptr) << window.id;
+  EXPECT_TRUE(spinUntilSteady([&] {
+    return std::count_if(panels_.made.begin(), panels_.made.end(), [](const auto& p) { return p->isVisible(); }) ==
+           std::ptrdiff_t(onScreen.size());
+  }));
+  saveScreenshot("veiled-new-windows");
 }
 
 TEST_F(AppVeilsX11Test, FullScreenTurnsTheReachIntoARoomOverTheWholeScreen) {
