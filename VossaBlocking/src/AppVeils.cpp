@@ -338,17 +338,30 @@ void AppVeils::startObserving() {
     if (entry.element) observer_->watch(*entry.element);
   // The observation announces windows that come on screen from its start on: one that came
   // between the placement and the start is placed now.
-  if (!room_) {
-    const auto windows = appWindows();
-    const bool uncovered = std::any_of(windows.begin(), windows.end(), [&](const WindowInfo& window) {
-      return std::none_of(panels_.begin(), panels_.end(),
-                          [&](const auto& entry) { return entry.second.windowID == window.id; });
-    });
-    if (uncovered) place(windows, reachWindow());
-  }
+  coverUncovered();
   // A window that moved between its placement and the start of the observation tells nothing
   // more of that move: look at the frames once again.
   followFrames();
+}
+
+void AppVeils::coverUncovered() {
+  if (room_) return;
+  const auto windows = appWindows();
+  const bool uncovered = std::any_of(windows.begin(), windows.end(), [&](const WindowInfo& window) {
+    return std::none_of(panels_.begin(), panels_.end(),
+                        [&](const auto& entry) { return entry.second.windowID == window.id; });
+  });
+  if (uncovered) place(windows, reachWindow());
+}
+
+void AppVeils::coverNewWindows() {
+  if (room_) return;
+  // Starting the observation covers what is uncovered.
+  if (!observer_) {
+    startObserving();
+    if (observer_) return;
+  }
+  coverUncovered();
 }
 
 void AppVeils::followFrames() {

@@ -25,6 +25,7 @@ class RealVeils final : public BlockedAppVeils {
   void orderOutAll() override { veils_->orderOutAll(); }
   void lift(bool animated) override { veils_->lift(animated); }
   bool isShowingReach() const override { return veils_->isShowingReach(); }
+  void coverNewWindows() override { veils_->coverNewWindows(); }
   std::vector<platform::QuartzRect> frames() const override { return veils_->frames(); }
 
  private:
@@ -114,6 +115,10 @@ void LiveBlockingService::stop() {
 
 void LiveBlockingService::healthTick() {
   if (VOSSA_FILE::somethingMissing(health())) recheckHealth();
+  // A window that came on screen while its application's events were lost (a window manager or
+  // this process slow under load) is covered at this look at the latest.
+  for (const auto& [pid, veils] : std::map(veils_))
+    if (!isPresenting(pid, veils)) veils->coverNewWindows();
 }
 
 void LiveBlockingService::refresh() {

@@ -42,6 +42,7 @@ struct VeilsRecord {
   std::vector<QuartzRect> frames;
   AppVeils::Completion pending;
   std::optional<Reach> reach;
+  int covers = 0;  // second looks for new windows, kept apart from the calls
   bool alive = true;
 
   int count(const std::string& call) const { return int(std::count(calls.begin(), calls.end(), call)); }
@@ -74,6 +75,7 @@ class RecordingVeils final : public BlockedAppVeils {
     record_->reach.reset();
   }
   bool isShowingReach() const override { return record_->reach.has_value(); }
+  void coverNewWindows() override { ++record_->covers; }
   std::vector<QuartzRect> frames() const override { return record_->frames; }
 
  private:
@@ -399,6 +401,27 @@ TEST_F(LiveBlockingServiceTest, APresentationThatFoundNoWindowIsTriedAgainAFewTi
   const auto count = veilsOf(gamePID).size();
   executor.advance(60);
   EXPECT_EQ(veilsOf(gamePID).size(), count);
+}
+
+// Events the window system loses under load must not leave a window uncovered for good: every
+// health look covers new windows of each veiled application, except one whose reach is on its way.
+TEST_F(LiveBlockingServiceTest, EachHealthLookCoversNewWindowsOfVeiledApplicationsNotBeingPresented) {
+  holdBack = true;
+  policy.blocked["org.example.Editor"] = "Editor is blocked";
+  service->start();
+  auto game = lastVeilsOf(gamePID);
+  auto editor = lastVeilsOf(editorPID);
+  ASSERT_TRUE(game && editor);
+  workspace.activate(gamePID);
+  ASSERT_TRUE(game->pending);
+
+  executor.advance(LiveBlockingService::healthInterval * 1.01);
+  EXPECT_EQ(editor->covers, 1);
+  EXPECT_EQ(game->covers, 0) << "its presentation is still waiting for its windows";
+  std::exchange(game->pending, nullptr)(Reach{UUID(), ReachTarget::app(game->app), presentation, Date(0)});
+  executor.advance(LiveBlockingService::healthInterval);
+  EXPECT_EQ(editor->covers, 2);
+  EXPECT_EQ(game->covers, 1);
 }
 
 TEST_F(LiveBlockingServiceTest, FinishingAStayOffHidesTheApplicationAndRefreshesLater) {

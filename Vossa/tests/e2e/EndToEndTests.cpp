@@ -413,7 +413,8 @@ TEST(EndToEnd, TheRealApplicationBlocksAWindowAndAPageAndComesBackAfterAKill) {
     return secondWindow.has_value();
   })) << "Slack's second window never came";
   EXPECT_TRUE(within(30, [&] { return veilOver(x, *secondWindow, second).has_value(); }))
-      << "no veil over Slack's second window; " << stackingAbove(x, *secondWindow);
+      << "no veil over Slack's second window; " << stackingAbove(x, *secondWindow)
+      << "\nwhat the agent and the new Vossa said:\n" << agent.standardError();
 
   // The agent first, so that it brings nothing back; then the relaunched Vossa.
   agent.terminate();

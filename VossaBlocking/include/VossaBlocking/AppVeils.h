@@ -73,6 +73,10 @@ class AppVeils {
   void present(Date at, const std::vector<QuartzRect>& frames, Completion completion);  // present(frames:completion:)
   // Resting veils over the application's windows; nothing while a reach is up.
   void show();
+  // A second look for what the window system's events may have missed under load: a panel over
+  // each window of the application on screen that has none, and the observation started if it
+  // could not start before (the application had no window yet). Nothing while a room stands.
+  void coverNewWindows();
   // Floats the veils above everything and makes the reach panel or the room the key window.
   void bringForward();
   // Puts the veils back to the normal level, each directly above its own window. Panels that are
@@ -125,6 +129,8 @@ class AppVeils {
 
   // Accessibility: observation of the application and matching of panels to its windows.
   void startObserving();
+  // Places panels again when a window on screen has none.
+  void coverUncovered();
   void followFrames();
   void handle(AXWindowObserver::Event event, const AXWindow& element);
   void follow(int key, const AXWindow& element);

@@ -51,6 +51,8 @@ class BlockedAppVeils {
   virtual void orderOutAll() = 0;
   virtual void lift(bool animated) = 0;
   virtual bool isShowingReach() const = 0;
+  // Covers windows on screen that have no panel yet (events the window system missed).
+  virtual void coverNewWindows() = 0;
   // The window panels' frames in the window server's space.
   virtual std::vector<platform::QuartzRect> frames() const = 0;
 };

@@ -268,6 +268,36 @@ TEST_F(AppVeilsX11Test, EveryWindowOfTheRunningAppIsVeiledWhenItComesOnScreen) {
   saveScreenshot("veiled-new-windows");
 }
 
+// Veils made while the application had no window yet could not watch it: the second look covers
+// the window it opened since, and from then on its new windows are covered as they come.
+TEST_F(AppVeilsX11Test, VeilsMadeBeforeTheFirstWindowCoverItAtTheNextLookAndWatchFromThen) {
+  // Its only window withdrawn: the application runs with no window the window manager lists.
+  testsupport::TestAppProcess app(VOSSA_TESTAPP, {"--id", "veiled", "--window", "400x300:Gone"});
+  ASSERT_TRUE(app.ready());
+  ASSERT_TRUE(windowTitled(app.pid(), "Gone"));
+  app.send("hide Gone");
+  ASSERT_TRUE(spinUntil([&] { return desktop_->windows->windows(app.pid()).empty(); }));
+  makeVeils(app.pid());
+  veils_->show();
+  app.send("window 500x400 First");
+  auto first = windowTitled(app.pid(), "First");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(panels_.made.size(), 0u) << "nothing watched the application yet";
+
+  veils_->coverNewWindows();
+  EXPECT_TRUE(spinUntil([&] {
+    auto frame = listedFrame(app.pid(), first->id);
+    return frame && panelOver(*frame) != nullptr;
+  }));
+  app.send("window 520x420 Second");
+  auto second = windowTitled(app.pid(), "Second");
+  ASSERT_TRUE(second);
+  EXPECT_TRUE(spinUntil([&] {
+    auto frame = listedFrame(app.pid(), second->id);
+    return frame && panelOver(*frame) != nullptr;
+  })) << "the observation started at the second look";
+}
+
 TEST_F(AppVeilsX11Test, FullScreenTurnsTheReachIntoARoomOverTheWholeScreen) {
   testsupport::TestAppProcess app(VOSSA_TESTAPP, {"--id", "veiled", "--window", "800x600:Work"});
   ASSERT_TRUE(app.ready());
