@@ -12,6 +12,11 @@
 //   show title         maps it again
 //   fullscreen         shows the first window full screen
 //   minimise           minimises every window
+//   drag PATH          drags the file URL of PATH out of the first window for copying (as a file
+//                      manager does): prints "dragging" as the drag starts and "dropped N" (the
+//                      Qt::DropAction taken, 0 when refused) when it ends. Press a mouse button
+//                      over the window first: the drag follows the pointer while it stays pressed
+//                      and drops where it is released.
 //   quit               exits
 // End of input also quits, so the program never outlives a test that lost it. Started by a desktop
 // launcher, its input is /dev/null and ends at once: such a test names itself with --exit-with,
@@ -19,8 +24,12 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDrag>
+#include <QMimeData>
 #include <QSocketNotifier>
+#include <QString>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 
 #include <cstdio>
@@ -82,6 +91,22 @@ QWidget* windowTitled(const std::string& title) {
   for (auto& w : windows)
     if (w->windowTitle().toStdString() == title) return w.get();
   return nullptr;
+}
+
+// Runs the drag from the event loop, outside the input handler: QDrag::exec spins a loop of its own.
+void dragFile(const std::string& path) {
+  if (windows.empty() || path.empty()) return;
+  QTimer::singleShot(0, [path] {
+    auto* drag = new QDrag(windows.front().get());
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    drag->setMimeData(data);
+    std::printf("dragging\n");
+    std::fflush(stdout);
+    const Qt::DropAction action = drag->exec(Qt::CopyAction);
+    std::printf("dropped %d\n", static_cast<int>(action));
+    std::fflush(stdout);
+  });
 }
 
 }  // namespace
@@ -172,6 +197,10 @@ int main(int argc, char** argv) {
         if (!windows.empty()) windows.front()->showFullScreen();
       } else if (command == "minimise") {
         for (auto& w : windows) w->showMinimized();
+      } else if (command == "drag") {
+        std::string path;
+        std::getline(line >> std::ws, path);
+        dragFile(path);
       } else if (command == "quit") {
         app.quit();
       }

@@ -56,11 +56,13 @@ class TestAppProcess {
 
   std::int32_t pid() const { return pid_; }
   // Waits for the "ready" line (its windows are shown).
-  bool ready() {
+  bool ready() { return readLine() == "ready"; }
+  // The next line the program prints, without its end; waits for it (empty at end of output).
+  std::string readLine() {
     std::string line;
     char c;
     while (output_ >= 0 && ::read(output_, &c, 1) == 1 && c != '\n') line += c;
-    return line == "ready";
+    return line;
   }
   void send(const std::string& command) {
     std::string line = command + "\n";
