@@ -61,13 +61,10 @@ class MainWindowEndToEnd : public ::testing::Test {
     return apptest::lines(run.standardOutput());
   }
   std::vector<std::string> xdotool(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "/usr/bin/xdotool");
-    return output(std::move(arguments));
+    return demotest::xdotoolLines(session, env, std::move(arguments));
   }
-  bool key(const std::string& keys) {
-    Process run(session.root, {"/usr/bin/xdotool", "key", keys}, env);
-    return run.wait() == 0;
-  }
+  bool activate(const std::string& window) { return demotest::activate(session, env, window); }
+  bool key(const std::string& keys) { return demotest::xdotool(session, env, {"key", keys}); }
 
   // The visible windows titled exactly `title`.
   std::vector<std::string> titled(const std::string& title) {
@@ -90,36 +87,18 @@ class MainWindowEndToEnd : public ::testing::Test {
     }
     return out;
   }
-  // Makes `window` the active window, again until it stays so (a window coming up meanwhile, as
-  // the first-run window of a fresh start, may take the focus).
-  bool activate(const std::string& window) {
-    return eventually([&] {
-      xdotool({"windowactivate", "--sync", window});
-      return xdotool({"getactivewindow"}) == std::vector<std::string>{window};
-    });
-  }
   // The picture of a window's top right corner, where the toolbar holds the section's controls.
   static QImage toolbar(const std::string& window) {
     const QImage whole = QApplication::primaryScreen()->grabWindow(std::stoul(window)).toImage();
     return whole.copy(QRect(whole.width() - 360, 0, 360, 80));
   }
-  // Whether Vossa answers on the bus, asked again until it does or ends.
-  bool answersIntents() {
-    return eventually([&] {
-      if (vossa->status()) return true;
-      if (!output({VOSSA_INTENT_CLIENT, "lists"}).empty()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(250));
-      return false;
-    }) && !vossa->status();
-  }
-
   Session session;
   std::vector<std::string> env;
   std::unique_ptr<Process> vossa;
 };
 
 TEST_F(MainWindowEndToEnd, OpenedOnBlocksRetitledByKeysASheetOfItsOwnAndBackWithItsState) {
-  ASSERT_TRUE(answersIntents()) << vossa->standardError();
+  ASSERT_TRUE(demotest::answersIntents(session, env, *vossa, VOSSA_INTENT_CLIENT)) << vossa->standardError();
 
   // Opened on Blocks through the intent, titled by the section.
   Process open(session.root, {VOSSA_INTENT_CLIENT, "open", "--view", "blocks"}, env);
