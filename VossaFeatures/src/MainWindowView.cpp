@@ -225,30 +225,43 @@ MainWindowView::MainWindowView(appcore::AppModel& model, appcore::Router& router
   design::setEnvironmentEntry(this, mainWindowState, &state_);
   measure();
 
-  // The toolbar row, the section's controls at its trailing end.
-  auto* toolbarRow = new design::VossaBackground(design::Palette::bg, this);
-  toolbarRow_ = toolbarRow;
-  toolbarRow_->setObjectName(QStringLiteral("main.toolbar"));
-  toolbar_ = new SectionToolbar(model_, router_, state_, toolbarRow_);
-  auto* row = new QHBoxLayout(toolbarRow_);
-  row->setContentsMargins(12, 8, 12, 8);
-  row->addStretch(1);
-  row->addWidget(toolbar_);
-
   sidebar_ = new SidebarView(model_, router_);
   sidebar_->setMinimumWidth(sidebarMinimum);
   sidebar_->setMaximumWidth(sidebarMaximum);
 
-  // The detail column: the section on the window's background, the toast layer over its top.
-  auto* detail = new design::VossaBackground(design::Palette::bg);
+  // The detail column, on one ground from the window's top down: the toolbar row with the
+  // section's controls at its trailing end, then the section with the toast layer over its top.
+  // The sidebar column beside it runs the window's full height on its own ground. The ground is a
+  // layer under the column (it lets the pointer through, so it holds nothing itself).
+  auto* detail = new QWidget;
   detail->setObjectName(QStringLiteral("main.detail"));
+  auto* ground = new design::VossaBackground(design::Palette::bg);
+  auto* detailColumn = new QWidget;
+  toolbarRow_ = new QWidget;
+  toolbarRow_->setObjectName(QStringLiteral("main.toolbar"));
+  toolbar_ = new SectionToolbar(model_, router_, state_, toolbarRow_);
+  auto* row = new QHBoxLayout(toolbarRow_);
+  row->setContentsMargins(12, 8, 16, 8);
+  row->addStretch(1);
+  row->addWidget(toolbar_);
+
   content_ = new SectionContent(model_, router_, state_, std::move(sections));
   toasts_ = new ToastOverlay(model_);
-  auto* stack = new QGridLayout(detail);
+  auto* stack = new QGridLayout;
   stack->setContentsMargins(0, 0, 0, 0);
   stack->addWidget(content_, 0, 0);
   stack->addWidget(toasts_, 0, 0);
+  auto* column = new QVBoxLayout(detailColumn);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(toolbarRow_);
+  column->addLayout(stack, 1);
   toasts_->raise();
+  auto* layers = new QGridLayout(detail);
+  layers->setContentsMargins(0, 0, 0, 0);
+  layers->addWidget(ground, 0, 0);
+  layers->addWidget(detailColumn, 0, 0);
+  detailColumn->raise();
 
   splitter_ = new VOSSA_FILE::HairlineSplitter(Qt::Horizontal);
   splitter_->setHandleWidth(1);
@@ -260,11 +273,10 @@ MainWindowView::MainWindowView(appcore::AppModel& model, appcore::Router& router
   splitter_->setStretchFactor(1, 1);
   splitter_->setSizes({sidebarIdeal, std::max(1, minimumWidth - sidebarIdeal)});
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->addWidget(toolbarRow_);
-  column->addWidget(splitter_, 1);
+  auto* whole = new QVBoxLayout(this);
+  whole->setContentsMargins(0, 0, 0, 0);
+  whole->setSpacing(0);
+  whole->addWidget(splitter_, 1);
 
   // The title first, so the window reads the new section's name in the same call as the content.
   connections_.push_back(router_.section.changed.connect([this](appcore::Router::Section) { retitle(); }));

@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPoint>
 #include <QPushButton>
 #include <QSplitter>
 #include <QSplitterHandle>
@@ -118,6 +119,9 @@ class MainWindowViewTest : public ts::DesignTest {
 TEST_F(MainWindowViewTest, TheSidebarStartsAtItsIdealWidthKeepsItAndItsDragStopsAtItsBounds) {
   MainWindowView* view = makeView();
   EXPECT_EQ(view->sidebar()->width(), MainWindowView::sidebarIdeal);
+  // The sidebar runs from the window's top; the toolbar row stands over the detail column only.
+  EXPECT_EQ(view->sidebar()->mapTo(view, QPoint(0, 0)).y(), 0);
+  EXPECT_EQ(view->toolbarRow()->mapTo(view, QPoint(0, 0)), QPoint(MainWindowView::sidebarIdeal + 1, 0));
   window->resize(1300, 800);
   QApplication::processEvents();
   EXPECT_EQ(view->sidebar()->width(), MainWindowView::sidebarIdeal) << "a resize goes to the detail column";

@@ -50,6 +50,22 @@ void OtherXClient::forceScreenSaver(bool on) {
   sync();
 }
 
+void OtherXClient::closeThroughWindowManager(std::uint32_t window) {
+  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+      connection_, xcb_intern_atom(connection_, 0, sizeof("_NET_CLOSE_WINDOW") - 1, "_NET_CLOSE_WINDOW"), nullptr);
+  if (!atom) return;
+  xcb_client_message_event_t close{};
+  close.response_type = XCB_CLIENT_MESSAGE;
+  close.format = 32;
+  close.window = window;
+  close.type = atom->atom;
+  close.data.data32[1] = 2;  // from a pager, as a person's request
+  std::free(atom);
+  xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&close));
+  sync();
+}
+
 bool runProgram(std::vector<std::string> words) {
   if (words.empty()) return false;
   std::vector<char*> argv;

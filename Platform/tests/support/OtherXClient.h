@@ -30,6 +30,8 @@ class OtherXClient {
   void ungrabAll();
   // Turns the screen saver on (true) or resets it (false).
   void forceScreenSaver(bool on);
+  // Asks the window manager to close a window, as its close button does (_NET_CLOSE_WINDOW).
+  void closeThroughWindowManager(std::uint32_t window);
 
  private:
   void sync();

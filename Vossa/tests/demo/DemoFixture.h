@@ -2,7 +2,8 @@
 // Helpers of the demonstration run's tests and of the real programs' on a display: a build folder
 // of their own that holds the bundle under test (so scripts/run writes its pictures there, never
 // into the build's own folder), the environment of programs on the display, runs of scripts/run
-// that may take minutes, the pictures a run left, and a snapshot of every file below a folder.
+// that may take minutes, the pictures a run left, a snapshot of every file below a folder, xdotool
+// on the display, and a wait for the application to answer intents.
 
 #include "AppProcesses.h"
 
@@ -88,6 +89,48 @@ inline std::map<std::string, std::string> snapshot(const std::string& folder) {
     }
   }
   return out;
+}
+
+// xdotool run on the display with these arguments; whether it ended with 0.
+inline bool xdotool(const Session& session, const std::vector<std::string>& environment,
+                    std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "/usr/bin/xdotool");
+  Process run(session.root, arguments, environment);
+  return run.wait() == 0;
+}
+
+// What xdotool prints, line by line; nothing when it fails.
+inline std::vector<std::string> xdotoolLines(const Session& session, const std::vector<std::string>& environment,
+                                             std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "/usr/bin/xdotool");
+  Process run(session.root, arguments, environment);
+  if (run.wait() != 0) return {};
+  return apptest::lines(run.standardOutput());
+}
+
+// Makes `window` the active window, again until it stays so, as a person would click it (a window
+// coming up meanwhile, as the first-run window of a fresh start, may take the focus).
+inline bool activate(const Session& session, const std::vector<std::string>& environment, const std::string& window) {
+  return apptest::eventually([&] {
+    xdotool(session, environment, {"windowactivate", "--sync", window});
+    return xdotoolLines(session, environment, {"getactivewindow"}) == std::vector<std::string>{window};
+  });
+}
+
+// Whether the application answers intents on the bus (the intent client `client` lists its
+// lists), asked again until it does or ends.
+inline bool answersIntents(const Session& session, const std::vector<std::string>& environment, Process& vossa,
+                           const std::string& client) {
+  bool answered = false;
+  for (int round = 0; round < 3 && !answered && !vossa.status(); ++round)
+    answered = apptest::eventually([&] {
+      if (vossa.status()) return true;
+      Process lists(session.root, {client, "lists"}, environment);
+      if (lists.wait() == 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      return false;
+    }) && !vossa.status();
+  return answered;
 }
 
 // A file's contents and modification time; "<absent>" when there is none.

@@ -29,8 +29,11 @@ namespace {
 namespace VOSSA_FILE {
 
 using apptest::eventually;
+using demotest::activate;
 using demotest::Process;
 using demotest::Session;
+using demotest::xdotool;
+using demotest::xdotoolLines;
 namespace Copy = vossa::copy::Copy;
 
 // The id of a visible window whose title is exactly `title`; "" while there is none.
@@ -41,30 +44,6 @@ std::string windowTitled(const Session& session, const std::vector<std::string>&
   if (search.wait() != 0) return "";
   const auto found = apptest::lines(search.standardOutput());
   return found.empty() ? "" : found.back();
-}
-
-bool xdotool(const Session& session, const std::vector<std::string>& environment, std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), "/usr/bin/xdotool");
-  Process run(session.root, arguments, environment);
-  return run.wait() == 0;
-}
-
-// What xdotool prints, line by line; nothing when it fails.
-std::vector<std::string> xdotoolLines(const Session& session, const std::vector<std::string>& environment,
-                                      std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), "/usr/bin/xdotool");
-  Process run(session.root, arguments, environment);
-  if (run.wait() != 0) return {};
-  return apptest::lines(run.standardOutput());
-}
-
-// Makes `window` the active window, again until it stays so, as a person would click it (a window
-// coming up meanwhile may take the focus).
-bool activate(const Session& session, const std::vector<std::string>& environment, const std::string& window) {
-  return eventually([&] {
-    xdotool(session, environment, {"windowactivate", "--sync", window});
-    return xdotoolLines(session, environment, {"getactivewindow"}) == std::vector<std::string>{window};
-  });
 }
 
 // The main window of a Vossa started on it (titled by its section, "Today"), made the active window (the first-run window of a

@@ -11,11 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -35,18 +33,6 @@ std::unique_ptr<Process> intent(const Session& session, const std::vector<std::s
   return client;
 }
 
-// Whether the application answers intents, asked again until it does or ends.
-bool answersIntents(const Session& session, const std::vector<std::string>& environment, Process& vossa) {
-  bool answered = false;
-  for (int round = 0; round < 3 && !answered && !vossa.status(); ++round)
-    answered = eventually([&] {
-      if (vossa.status() || intent(session, environment, {"lists"})->status() == 0) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(250));
-      return false;
-    }) && !vossa.status();
-  return answered;
-}
-
 TEST(FocusControlWordsEndToEnd, AFirmFocusRefusesTheControlInTheDesktopsWords) {
   Session session;
   std::filesystem::create_directories(session.root / "home");
@@ -57,7 +43,7 @@ TEST(FocusControlWordsEndToEnd, AFirmFocusRefusesTheControlInTheDesktopsWords) {
   std::string english;
   {
     Process vossa(session.root, {VOSSA_APP_PROGRAM}, env);
-    ASSERT_TRUE(answersIntents(session, env, vossa)) << vossa.standardError();
+    ASSERT_TRUE(demotest::answersIntents(session, env, vossa, VOSSA_INTENT_CLIENT)) << vossa.standardError();
     // The Focus takes the fixture's List, the one its Block holds.
     const auto started = intent(session, env, {"start-focus", "--mode", "firm"});
     ASSERT_EQ(started->status(), 0) << started->standardError();
@@ -80,7 +66,7 @@ TEST(FocusControlWordsEndToEnd, AFirmFocusRefusesTheControlInTheDesktopsWords) {
   // The same Focus, in German.
   const auto german = demotest::onDisplay(session, {"VOSSA_LANGUAGE=de"});
   Process vossa(session.root, {VOSSA_APP_PROGRAM}, german);
-  ASSERT_TRUE(answersIntents(session, german, vossa)) << vossa.standardError();
+  ASSERT_TRUE(demotest::answersIntents(session, german, vossa, VOSSA_INTENT_CLIENT)) << vossa.standardError();
   const auto off = intent(session, german, {"control", "focus", "off"});
   EXPECT_EQ(off->status(), 1);
   const std::string message = off->standardError();

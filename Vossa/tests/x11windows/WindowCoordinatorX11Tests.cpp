@@ -6,6 +6,8 @@
 
 #include <VossaFeatures/Breathe/BreatheWindowModel.h>
 
+#include <support/OtherXClient.h>
+
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
@@ -47,18 +49,6 @@ class Observer {
   bool managed(xcb_window_t window) const {
     auto state = cardinals(window, "WM_STATE", atom("WM_STATE"));
     return !state.empty() && state.front() == 1;
-  }
-  // Asks the window manager to close the window, as its close button does.
-  void closeThroughWindowManager(xcb_window_t window) const {
-    xcb_client_message_event_t close{};
-    close.response_type = XCB_CLIENT_MESSAGE;
-    close.format = 32;
-    close.window = window;
-    close.type = atom("_NET_CLOSE_WINDOW");
-    close.data.data32[1] = 2;  // from a pager
-    xcb_send_event(c_, 0, root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&close));
-    xcb_flush(c_);
   }
   xcb_window_t activeWindow() const {
     auto v = cardinals(root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
@@ -135,7 +125,7 @@ TEST_F(WindowCoordinatorX11Test, theProgramsBreatheWindowRunsItsBreathUntilTheWi
 
   const auto windowId = static_cast<xcb_window_t>(coordinator->breatheWindow()->winId());
   ASSERT_TRUE(eventually([&] { return x.managed(windowId); }));
-  x.closeThroughWindowManager(windowId);
+  testsupport::OtherXClient().closeThroughWindowManager(windowId);
   ASSERT_TRUE(eventually([&] { return coordinator->breatheModel() == nullptr; }));
   EXPECT_EQ(coordinator->breatheWindow(), nullptr);
 

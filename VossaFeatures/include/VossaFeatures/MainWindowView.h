@@ -264,10 +264,10 @@ SheetFactory placeholderSheets();
 // inside its sheets) the `mainWindowState` entry and `mainWindowMetrics`: its own size, updated on
 // every resize (readers hear only of a real change, a height alone included).
 //
-// Layout, top to bottom: the toolbar row, with the SectionToolbar at its trailing end; then a
-// splitter with the SidebarView (180 to 280 pt wide, 220 at first; a resize of the window goes to
-// the detail column) and the detail column: the SectionContent on the `Palette.bg` background,
-// with the ToastOverlay laid over it.
+// Layout: a splitter with the SidebarView (the window's full height, 180 to 280 pt wide, 220 at
+// first; a resize of the window goes to the detail column) and the detail column, on one
+// `Palette.bg` background from its top down: the toolbar row, with the SectionToolbar at its
+// trailing end, then the SectionContent with the ToastOverlay laid over it.
 //
 // The window the view is in is titled with sectionTitle(router.section), changed in the same call
 // as the section (the toolbar follows it in that call too).

@@ -1,0 +1,178 @@
+// The real application's main window on a private X server with openbox and a private session
+// bus, on a session's own folders with vossa-fixture's List and Block, read and driven through X
+// with xdotool: vossa-intent opens it on Blocks, the View menu's keys retitle it, Ctrl+N opens one
+// sheet transient for it that Escape closes, and after the window manager closed it, vossa://main
+// brings it back on the same section and range (labels "x11", "dbus"). Its picture is kept in
+// review/.
+
+#include "DemoFixture.h"
+
+#include <VossaCopy/Copy.h>
+#include <support/OtherXClient.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <QRect>
+#include <QScreen>
+#include <QSize>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+namespace VOSSA_FILE {
+
+using apptest::eventually;
+using demotest::Process;
+using demotest::Session;
+namespace Copy = vossa::copy::Copy;
+
+// A session with vossa-fixture's data and Vossa started on it, and the ways to drive both.
+class MainWindowEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(session.root / "home");
+    env = demotest::onDisplay(session);
+    Process fixture(session.root, {VOSSA_FIXTURE_PROGRAM, "--website", "example.com"}, env);
+    ASSERT_EQ(fixture.wait(), 0) << fixture.standardError();
+    vossa = std::make_unique<Process>(session.root, std::vector<std::string>{VOSSA_APP_PROGRAM}, env);
+  }
+  void TearDown() override {
+    if (vossa) {
+      EXPECT_FALSE(vossa->status()) << "Vossa ended\n" << vossa->standardError();
+      vossa->terminate();
+    }
+  }
+
+  // What a program prints, line by line, when it ends with 0; nothing otherwise.
+  std::vector<std::string> output(std::vector<std::string> argv) {
+    Process run(session.root, argv, env);
+    if (run.wait() != 0) return {};
+    return apptest::lines(run.standardOutput());
+  }
+  std::vector<std::string> xdotool(std::vector<std::string> arguments) {
+    return demotest::xdotoolLines(session, env, std::move(arguments));
+  }
+  bool activate(const std::string& window) { return demotest::activate(session, env, window); }
+  bool key(const std::string& keys) { return demotest::xdotool(session, env, {"key", keys}); }
+
+  // The visible windows titled exactly `title`.
+  std::vector<std::string> titled(const std::string& title) {
+    return xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"});
+  }
+  // The title of a window; "" when it has none or is gone.
+  std::string titleOf(const std::string& window) {
+    const auto name = xdotool({"getwindowname", window});
+    return name.empty() ? "" : name.front();
+  }
+  // The visible windows of Vossa that are transient for `window`.
+  std::vector<std::string> transientFor(const std::string& window) {
+    std::vector<std::string> out;
+    for (const std::string& id : xdotool({"search", "--onlyvisible", "--pid", std::to_string(vossa->pid())})) {
+      const auto property = output({"/usr/bin/xprop", "-id", id, "WM_TRANSIENT_FOR"});
+      const std::string prefix = "WM_TRANSIENT_FOR(WINDOW): window id # ";
+      if (!property.empty() && property.front().starts_with(prefix) &&
+          std::stoul(property.front().substr(prefix.size()), nullptr, 16) == std::stoul(window))
+        out.push_back(id);
+    }
+    return out;
+  }
+  // The picture of a window's top right corner, where the toolbar holds the section's controls.
+  static QImage toolbar(const std::string& window) {
+    const QImage whole = QApplication::primaryScreen()->grabWindow(std::stoul(window)).toImage();
+    return whole.copy(QRect(whole.width() - 360, 0, 360, 80));
+  }
+  Session session;
+  std::vector<std::string> env;
+  std::unique_ptr<Process> vossa;
+};
+
+TEST_F(MainWindowEndToEnd, OpenedOnBlocksRetitledByKeysASheetOfItsOwnAndBackWithItsState) {
+  ASSERT_TRUE(demotest::answersIntents(session, env, *vossa, VOSSA_INTENT_CLIENT)) << vossa->standardError();
+
+  // Opened on Blocks through the intent, titled by the section.
+  Process open(session.root, {VOSSA_INTENT_CLIENT, "open", "--view", "blocks"}, env);
+  ASSERT_EQ(open.wait(), 0) << open.standardError();
+  std::vector<std::string> found;
+  ASSERT_TRUE(eventually([&] { return !(found = titled(Copy::Window::blocks())).empty(); }))
+      << vossa->standardError();
+  ASSERT_EQ(found.size(), 1u);
+  const std::string main = found.front();
+  ASSERT_TRUE(activate(main));
+
+  // The View menu's key selects Today; the same window takes its title.
+  ASSERT_TRUE(key("ctrl+1"));
+  EXPECT_TRUE(eventually([&] { return titleOf(main) == Copy::Window::today(); })) << titleOf(main);
+
+  // New Block: one sheet, a window of its own transient for the main window; Escape closes it.
+  ASSERT_TRUE(transientFor(main).empty());
+  ASSERT_TRUE(key("ctrl+n"));
+  std::vector<std::string> sheets;
+  EXPECT_TRUE(eventually([&] { return !(sheets = transientFor(main)).empty(); })) << "no sheet after Ctrl+N";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(transientFor(main).size(), 1u);
+  ASSERT_EQ(sheets.size(), 1u);
+  ASSERT_TRUE(activate(sheets.front()));
+  ASSERT_TRUE(key("Escape"));
+  EXPECT_TRUE(eventually([&] { return transientFor(main).empty(); })) << "the sheet stayed after Escape";
+
+  // Insights over 30 days, then the window closed by the window manager: Vossa keeps running.
+  ASSERT_TRUE(activate(main));
+  ASSERT_TRUE(key("ctrl+5"));
+  ASSERT_TRUE(eventually([&] { return titleOf(main) == Copy::Window::insights(); })) << titleOf(main);
+  // The toolbar's range picker holds the last control of the window: Shift+Tab from the sidebar's
+  // list reaches its last segment, 30 days, Space chooses it, and Tab takes the focus back round to
+  // the list, so the picker shows no focus ring.
+  const QImage week = toolbar(main);
+  for (const std::string keys : {"shift+Tab", "space", "Tab"}) ASSERT_TRUE(key(keys));
+  QImage thirtyDays;
+  EXPECT_TRUE(eventually([&] { return (thirtyDays = toolbar(main)) != week; })) << "the range did not change";
+  QDir().mkpath("review");
+  EXPECT_TRUE(QApplication::primaryScreen()->grabWindow(std::stoul(main)).save("review/main-window-real.png"));
+
+  vossa::testsupport::OtherXClient x;
+  x.closeThroughWindowManager(static_cast<std::uint32_t>(std::stoul(main)));
+  ASSERT_TRUE(eventually([&] { return titled(Copy::Window::insights()).empty(); })) << "the window stayed";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_FALSE(vossa->status()) << vossa->standardError();
+
+  // The link brings the window back, on the same section and range.
+  Process link(session.root, {VOSSA_APP_PROGRAM, "vossa://main"}, env);
+  EXPECT_EQ(link.wait(), 0) << link.standardError();
+  std::vector<std::string> back;
+  ASSERT_TRUE(eventually([&] { return (back = titled(Copy::Window::insights())).size() == 1; }))
+      << "no window \"" << Copy::Window::insights() << "\" after vossa://main";
+  EXPECT_TRUE(eventually([&] { return toolbar(back.front()) == thirtyDays; })) << "the range is not the one left";
+  EXPECT_TRUE(toolbar(back.front()).save("review/main-window-real-toolbar.png"));
+}
+
+// The demonstration run pictures the main window with its root at the window's first size; the
+// error seed's picture shows the sidebar's setup-problem footer. Both are kept for review.
+TEST(MainWindowDemoPictures, TheRunningAndErrorSeedsPictureTheMainWindowAtItsFirstSize) {
+  for (const std::string seed : {"running", "error"}) {
+    SCOPED_TRACE(seed);
+    Session session;
+    std::filesystem::create_directories(session.root / "home");
+    const std::string pictures = session.root / "pictures";
+    Process demo(session.root, {VOSSA_DEMO_PROGRAM, "--seed", seed, "--screenshots", pictures},
+                 demotest::onDisplay(session));
+    ASSERT_EQ(demotest::waitLong(demo), 0) << demo.standardError();
+    const QImage main(QString::fromStdString(pictures + "/" + seed + "-01-main.png"));
+    EXPECT_EQ(main.size(), QSize(1100, 740));
+    QDir().mkpath("review");
+    EXPECT_TRUE(main.save(QString::fromStdString("review/main-window-" + seed + ".png")));
+  }
+}
+
+}  // namespace VOSSA_FILE
+}  // namespace
