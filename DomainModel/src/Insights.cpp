@@ -81,7 +81,9 @@ InsightsSummary Insights::summary(std::span<const ActivityEvent> events, Insight
   if (window.start() < window.end()) {
     Date day = window.start();
     for (;;) {
-      const auto found = breathsByDay.find(day);
+      // Stepping by a day may land past midnight (after a day that began at 01:00); the day's own
+      // start is the key.
+      const auto found = breathsByDay.find(calendar.startOfDay(day).value_or(day));
       const std::int64_t breaths = found == breathsByDay.end() ? 0 : found->second;
       s.days.push_back(InsightsSummary::Day{day, breaths, day > today});
       auto next = calendar.date(Calendar::Component::day, 1, day);
