@@ -26,7 +26,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -241,6 +240,15 @@ class ShareBar final : public QWidget {
 // A share held to 0 ... 1; no number is none of it.
 double heldShare(double share) { return std::isfinite(share) ? std::clamp(share, 0.0, 1.0) : 0.0; }
 
+// The widgets of the items that are not hidden, in order.
+template <class Items, class WidgetOf>
+std::vector<QWidget*> shown(const Items& items, WidgetOf widgetOf) {
+  std::vector<QWidget*> widgets;
+  for (const auto& item : items)
+    if (QWidget* widget = widgetOf(item); !widget->isHidden()) widgets.push_back(widget);
+  return widgets;
+}
+
 }  // namespace VOSSA_FILE
 }  // namespace
 
@@ -321,9 +329,7 @@ void DaysBreathedCard::set(Value value) {
 }
 
 std::vector<QWidget*> DaysBreathedCard::dots() const {
-  std::vector<QWidget*> shown;
-  std::copy_if(dots_.begin(), dots_.end(), std::back_inserter(shown), [](QWidget* dot) { return !dot->isHidden(); });
-  return shown;
+  return VOSSA_FILE::shown(dots_, [](QWidget* dot) { return dot; });
 }
 
 void DaysBreathedCard::apply() {
@@ -418,16 +424,11 @@ void MostReachedCard::set(Value value) {
 }
 
 std::vector<QWidget*> MostReachedCard::rows() const {
-  std::vector<QWidget*> shown;
-  for (const auto& parts : rows_)
-    if (!parts->row->isHidden()) shown.push_back(parts->row);
-  return shown;
+  return VOSSA_FILE::shown(rows_, [](const auto& parts) { return parts->row; });
 }
 
 std::vector<QWidget*> MostReachedCard::dividers() const {
-  std::vector<QWidget*> shown;
-  std::copy_if(dividers_.begin(), dividers_.end(), std::back_inserter(shown), [](QWidget* d) { return !d->isHidden(); });
-  return shown;
+  return VOSSA_FILE::shown(dividers_, [](QWidget* divider) { return divider; });
 }
 
 void MostReachedCard::apply() {
@@ -571,10 +572,7 @@ QSize AlsoCard::minimumSizeHint() const { return isEmpty() ? QSize(0, 0) : Insig
 int AlsoCard::heightForWidth(int width) const { return isEmpty() ? 0 : InsightsCard::heightForWidth(width); }
 
 std::vector<QWidget*> AlsoCard::rows() const {
-  std::vector<QWidget*> shown;
-  for (const auto& parts : rows_)
-    if (!parts->row->isHidden()) shown.push_back(parts->row);
-  return shown;
+  return VOSSA_FILE::shown(rows_, [](const auto& parts) { return parts->row; });
 }
 
 void AlsoCard::apply() {
