@@ -3,8 +3,8 @@
 // summary of the chosen range:
 //
 // - StayedOffCard: how many reach-fors ended with staying off (never more than the reach-fors).
-// - DaysBreathedCard: on how many days the user breathed, with one dot per day of the range (28
-//   points apart by 12 for a week, 18 by 8 for 30 days) that wrap onto rows 8 apart.
+// - DaysBreathedCard: on how many days the user breathed, with one dot per day of the range (dots
+//   of 28 points, 12 apart, for a week; of 18, 8 apart, for 30 days) that wrap onto rows 8 apart.
 // - MostReachedCard: the (at most four) apps and websites reached for most, with dividers.
 // - MoodsCard: how the user felt after a breath, three shares each rounded by itself.
 // - AlsoCard: Blocks ended early, emergency exits used and Ultra Hard mode switched off from
