@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <span>
 
 namespace vossa::domain {
 
@@ -54,22 +58,33 @@ InsightsSummary Insights::summary(std::span<const ActivityEvent> events, Insight
   using namespace VOSSA_FILE;
   const DateInterval window = interval(range, now, calendar);
 
-  std::vector<ActivityEvent> kept;
-  for (const auto& event : events)
-    if (window.contains(event.date())) kept.push_back(event);
+  // Callers mostly hand over only events of the window already; those are read where they stand.
+  const auto inWindow = [&window](const ActivityEvent& event) { return window.contains(event.date()); };
+  std::vector<ActivityEvent> copied;
+  std::span<const ActivityEvent> kept = events;
+  if (!std::ranges::all_of(events, inWindow)) {
+    copied.reserve(events.size());
+    std::ranges::copy_if(events, std::back_inserter(copied), inWindow);
+    kept = copied;
+  }
 
   const Date today = startOfToday(now, calendar);
   InsightsSummary s;
 
-  // Days, each with the completed breaths that began on it.
+  // Days, each with the completed breaths that began on it: each breath's day is worked out once.
+  std::map<Date, std::int64_t> breathsByDay;
+  for (const auto& event : kept) {
+    const auto* b = event.as<ActivityEvent::Breath>();
+    if (!b || !b->record.completed) continue;
+    if (const std::optional<Date> start = calendar.startOfDay(b->record.startedAt)) ++breathsByDay[*start];
+  }
   if (window.start() < window.end()) {
     Date day = window.start();
     for (;;) {
-      std::int64_t breaths = 0;
-      for (const auto& event : kept) {
-        const auto* b = event.as<ActivityEvent::Breath>();
-        if (b && b->record.completed && calendar.isDate(b->record.startedAt, day)) ++breaths;
-      }
+      // Stepping by a day may land past midnight (after a day that began at 01:00); the day's own
+      // start is the key.
+      const auto found = breathsByDay.find(calendar.startOfDay(day).value_or(day));
+      const std::int64_t breaths = found == breathsByDay.end() ? 0 : found->second;
       s.days.push_back(InsightsSummary::Day{day, breaths, day > today});
       auto next = calendar.date(Calendar::Component::day, 1, day);
       if (!next || !(*next < window.end()) || !(*next > day)) break;

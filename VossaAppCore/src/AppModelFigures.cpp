@@ -48,6 +48,7 @@ DateInterval AppModel::rollingInterval(domain::InsightsRange range) const {
 domain::InsightsSummary AppModel::rollingInsights(domain::InsightsRange range) const {
   const DateInterval interval = rollingInterval(range);
   std::vector<domain::ActivityEvent> inRange;
+  inRange.reserve(events->size());
   for (const domain::ActivityEvent& event : *events) {
     if (interval.contains(event.date())) inRange.push_back(event);
   }

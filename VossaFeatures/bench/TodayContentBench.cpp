@@ -7,10 +7,10 @@
 
 #include <VossaAppCoreTestKit/AppModelKit.h>
 
+#include "ScreenTimeSample.h"
+
 #include <DomainModel/ActivityEvent.h>
 #include <DomainModel/Block.h>
-#include <DomainModel/LocalDay.h>
-#include <DomainModel/ScreenTime.h>
 #include <DomainModel/UnlockGrant.h>
 #include <VossaData/StoredKey.h>
 
@@ -73,13 +73,8 @@ void BM_TodayContent(benchmark::State& state) {
                         std::nullopt, noon - 60.0 * i, domain::UnlockWindow::fifteen);
   appcore::AppModelTestAccess::assign(model->grants, std::move(grants));
 
-  const Calendar calendar = kit.environment().calendar();
-  domain::ScreenTime record;
-  for (int d = 0; d < 35; ++d) {
-    auto& day = record.days[domain::LocalDay(noon - d * 86'400.0, calendar)];
-    for (int a = 0; a < 12; ++a) day[domain::AppID("com.example.app" + std::to_string(a))] = 60.0 * (a + 1) + d;
-  }
-  appcore::AppModelTestAccess::assign(model->screenTime, record);
+  appcore::AppModelTestAccess::assign(model->screenTime,
+                                      features::benchsample::thirtyFiveMeasuredDays(noon, kit.environment().calendar()));
 
   for (auto _ : state) {
     features::TodayContent content(*model);
