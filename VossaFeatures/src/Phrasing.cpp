@@ -47,6 +47,15 @@ std::string clockTime(const domain::TimeOfDay& time, Date day, const Calendar& c
   return copy::Format::time(placed, locale, utc.timeZone());
 }
 
+// The short names of the days, in the order given, in the interface locale, joined.
+std::string dayNames(const std::vector<Weekday>& days, const Locale& interface) {
+  const auto symbols = weekdaySymbols(interface, WeekdayWidth::abbreviated);
+  std::vector<std::string> names;
+  names.reserve(days.size());
+  for (const Weekday day : days) names.push_back(symbols[symbolIndex(day)]);
+  return separated(names);
+}
+
 }  // namespace VOSSA_FILE
 }  // namespace
 
@@ -59,24 +68,24 @@ Locale Phrasing::locale() const { return copy::Copy::interfaceLocale(model().env
 
 std::string Phrasing::joinedNames(const std::vector<std::string>& names) const { return joinedList(names, locale()); }
 
-std::string Phrasing::days(const domain::WeekdaySet& days) const {
+std::string Phrasing::days(const domain::WeekdaySet& days) const { return Phrasing::days(days, model().env().locale()); }
+
+std::string Phrasing::days(const domain::WeekdaySet& days, const Locale& locale) {
   namespace Blocks = VOSSA_FILE::Copy::Blocks;
   using Description = domain::DaySetDescription;
+  const Locale interface = copy::Copy::interfaceLocale(locale);
   const Description description(days);
   if (description.is<Description::EveryDay>()) return Blocks::everyDay();
   if (description.is<Description::Weekdays>()) return Blocks::weekdays();
   if (description.is<Description::None>()) return Blocks::noDays();
-  if (description.is<Description::Weekends>()) return dayNames({domain::Weekday::saturday, domain::Weekday::sunday});
-  if (const auto* single = description.get<Description::Single>()) return dayNames({single->day});
-  return dayNames(description.get<Description::List>()->days);
+  if (description.is<Description::Weekends>())
+    return VOSSA_FILE::dayNames({domain::Weekday::saturday, domain::Weekday::sunday}, interface);
+  if (const auto* single = description.get<Description::Single>()) return VOSSA_FILE::dayNames({single->day}, interface);
+  return VOSSA_FILE::dayNames(description.get<Description::List>()->days, interface);
 }
 
 std::string Phrasing::dayNames(const std::vector<domain::Weekday>& days) const {
-  const auto symbols = weekdaySymbols(locale(), WeekdayWidth::abbreviated);
-  std::vector<std::string> names;
-  names.reserve(days.size());
-  for (const domain::Weekday day : days) names.push_back(symbols[VOSSA_FILE::symbolIndex(day)]);
-  return VOSSA_FILE::separated(names);
+  return VOSSA_FILE::dayNames(days, locale());
 }
 
 std::array<Phrasing::DayLabel, 7> Phrasing::weekdays() const {

@@ -59,6 +59,8 @@ class Phrasing {
   // "Every day", "Weekdays", "No days", else the days' short names in display order, Monday first
   // and Sunday last ("Sat, Sun" for the weekend: it has no word of its own).
   std::string days(const domain::WeekdaySet& days) const;
+  // The same without a model: in the interface's locale for `locale`, the environment's locale.
+  static std::string days(const domain::WeekdaySet& days, const Locale& locale);
   // The short names of the days, in the order given, joined by the catalogue's list separator.
   std::string dayNames(const std::vector<domain::Weekday>& days) const;
   // The seven day toggles, Monday first.
