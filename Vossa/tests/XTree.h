@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace apptest {
@@ -132,6 +133,22 @@ class XTree {
       rect.height += static_cast<int>(extents[2] + extents[3]);
     }
     return rect;
+  }
+
+  // The first window of `owner` with the same frame above `window`, with nothing of another
+  // application in between (docks such as the tray's panel aside): its veil. The owner's own other
+  // windows may stand between: a veil over the front application stays above them.
+  std::optional<xcb_window_t> veilOver(xcb_window_t window, pid_t owner) {
+    const auto stack = stacking();
+    auto it = std::find(stack.begin(), stack.end(), window);
+    if (it == stack.end()) return std::nullopt;
+    const auto around = frame(window);
+    for (++it; it != stack.end(); ++it) {
+      if (has(*it, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK")) continue;
+      if (pidOf(*it) != owner) return std::nullopt;  // another application's window in between
+      if (geometry(*it) == around) return *it;
+    }
+    return std::nullopt;
   }
 
  private:

@@ -96,23 +96,6 @@ std::optional<xcb_window_t> windowOf(XTree& x, pid_t pid) {
   return found;
 }
 
-// The first window of `owner` with the same frame above `window`, with nothing of another
-// application in between (docks such as the tray's panel aside): its veil. Vossa's own other
-// windows may stand between: a veil over the front application stays above them.
-std::optional<xcb_window_t> veilOver(XTree& x, xcb_window_t window, pid_t owner) {
-  const auto stack = x.stacking();
-  auto it = std::find(stack.begin(), stack.end(), window);
-  if (it == stack.end()) return std::nullopt;
-  const auto frame = x.frame(window);
-  for (++it; it != stack.end(); ++it) {
-    if (x.has(*it, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK")) continue;
-    if (x.pidOf(*it) != owner) return std::nullopt;  // another application's window in between
-    if (x.geometry(*it) == frame) return *it;
-    // Another window of Vossa's own (its first-run window): the veil may stand above it.
-  }
-  return std::nullopt;
-}
-
 // What stands above `window` in the stacking order, bottom to top, for a failure's message: each
 // window's owner and frame, and `window`'s own frame.
 std::string stackingAbove(XTree& x, xcb_window_t window) {
@@ -272,7 +255,7 @@ TEST(EndToEnd, TheRealApplicationBlocksAWindowAndAPageAndComesBackAfterAKill) {
   ASSERT_TRUE(slack.ready());
   const auto work = windowOf(x, slack.pid());
   ASSERT_TRUE(work);
-  EXPECT_TRUE(within(30, [&] { return veilOver(x, *work, first).has_value(); }))
+  EXPECT_TRUE(within(30, [&] { return x.veilOver(*work, first).has_value(); }))
       << "no veil over Slack's window; " << stackingAbove(x, *work) << "; what Vossa " << first << " said:\n"
       << vossa->standardError() << "\nwhere its threads stand:\n"
       << threadStacks(first);
@@ -280,7 +263,7 @@ TEST(EndToEnd, TheRealApplicationBlocksAWindowAndAPageAndComesBackAfterAKill) {
   // Brought to the front, its window gets the panel that stays above.
   xdotool("windowactivate --sync " + std::to_string(*work));
   EXPECT_TRUE(within(30, [&] {
-    auto veil = veilOver(x, *work, first);
+    auto veil = x.veilOver(*work, first);
     return veil && x.has(*veil, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE");
   })) << "no panel above Slack's front window";
   savePicture("e2e-slack-veiled");
@@ -395,7 +378,7 @@ TEST(EndToEnd, TheRealApplicationBlocksAWindowAndAPageAndComesBackAfterAKill) {
                        // What stood where while waiting, each change once, for a failure's message.
                        if (std::string now = describe(); now != last)
                          changes += "\n  after " + std::to_string(secondsSince(waiting)) + " s: " + (last = now);
-                       return veilOver(x, *work, second).has_value();
+                       return x.veilOver(*work, second).has_value();
                      }))
       << "the new Vossa veiled nothing; what stood where:" << changes << "\nthe new Vossa " << second
       << (::kill(second, 0) == 0 ? " runs" : " has ended") << "; what the agent and the new Vossa said:\n"
@@ -412,7 +395,7 @@ TEST(EndToEnd, TheRealApplicationBlocksAWindowAndAPageAndComesBackAfterAKill) {
       if (w != *work && x.pidOf(w) == slack.pid()) secondWindow = w;
     return secondWindow.has_value();
   })) << "Slack's second window never came";
-  EXPECT_TRUE(within(30, [&] { return veilOver(x, *secondWindow, second).has_value(); }))
+  EXPECT_TRUE(within(30, [&] { return x.veilOver(*secondWindow, second).has_value(); }))
       << "no veil over Slack's second window; " << stackingAbove(x, *secondWindow)
       << "\nwhat the agent and the new Vossa said:\n" << agent.standardError();
 
@@ -437,7 +420,7 @@ TEST(EndToEnd, AStoppedVossaIsResumedByTheAgentAndVeilsAWindowOpenedMeanwhile) {
   ASSERT_TRUE(slack.ready());
   const auto work = windowOf(x, slack.pid());
   ASSERT_TRUE(work);
-  ASSERT_TRUE(within(60, [&] { return veilOver(x, *work, vossa.pid()).has_value(); })) << vossa.standardError();
+  ASSERT_TRUE(within(60, [&] { return x.veilOver(*work, vossa.pid()).has_value(); })) << vossa.standardError();
   ASSERT_TRUE(within(30, [&] {
     auto record = keepAliveRecord(session);
     return record && record->pid == vossa.pid() && record->commitmentUntil;
@@ -469,7 +452,7 @@ TEST(EndToEnd, AStoppedVossaIsResumedByTheAgentAndVeilsAWindowOpenedMeanwhile) {
     ASSERT_TRUE(later.ready()) << round.name;
     const auto window = windowOf(x, later.pid());
     ASSERT_TRUE(window) << round.name;
-    const bool veiled = within(60, [&] { return veilOver(x, *window, current()).has_value(); });
+    const bool veiled = within(60, [&] { return x.veilOver(*window, current()).has_value(); });
     std::printf("[ e2e ] %s: the new window was veiled %.2f s after the first stop (Vossa %d, then %d)\n", round.name,
                 secondsSince(start), static_cast<int>(stopped), static_cast<int>(current()));
     stopping = false;
@@ -506,7 +489,7 @@ TEST(EndToEnd, WithoutTheFixtureScriptsRunStartsVossaWithATrayItemAndNoVeil) {
   // Nothing of Vossa's stands above the test app.
   xdotool("windowactivate --sync " + std::to_string(*work));
   std::this_thread::sleep_for(std::chrono::seconds(2));
-  EXPECT_FALSE(veilOver(x, *work, run.pid()));
+  EXPECT_FALSE(x.veilOver(*work, run.pid()));
   for (xcb_window_t w : x.stacking())
     EXPECT_FALSE(x.pidOf(w) == run.pid() && x.has(w, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE")) << "a veil: " << w;
 
