@@ -363,6 +363,9 @@ TEST_F(SheetScaffoldTest, TheBodyKeepsItsPaddingAndGapsWithOrWithoutASubtitle) {
     EXPECT_EQ(confirm.right(), 520 - 24 - 1);
     EXPECT_EQ(confirm.left(), cancel.right() + 1 + 10);
     EXPECT_EQ(cancel.center().y(), footer.center().y());
+    // Both buttons at the large control size.
+    EXPECT_EQ(cancel.height(), 32);
+    EXPECT_EQ(confirm.height(), 32);
   }
 }
 
