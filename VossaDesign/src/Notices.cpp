@@ -172,9 +172,9 @@ double BorderedButton::labelBaseline() const {
 QSize BorderedButton::sizeHint() const {
   const TypeMetrics m = metrics(role_, this);
   const double growth = m.size - typeSpec(role_).size;  // points the text size added
-  const bool regular = size_ == ControlSize::regular;
-  const double height = (regular ? 24 : 20) + std::max(0.0, growth);
-  const double padding = regular ? 12 : 9;
+  const double base = size_ == ControlSize::large ? 32 : size_ == ControlSize::regular ? 24 : 20;
+  const double height = base + std::max(0.0, growth);
+  const double padding = size_ == ControlSize::large ? 16 : size_ == ControlSize::regular ? 12 : 9;
   const QFontMetricsF fm(font());
   return QSize(VOSSA_FILE::ceilInt(fm.horizontalAdvance(label_) + 2 * padding),
                VOSSA_FILE::ceilInt(std::max(height, fm.height() + 4)));

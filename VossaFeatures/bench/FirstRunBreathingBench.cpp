@@ -30,20 +30,10 @@ namespace VOSSA_FILE {
 
 using namespace vossa;
 
-breathing::SessionScript hourOfBreaths(const domain::SessionKey& key) {
-  using breathing::BreathPhase;
-  constexpr BreathPhase cycle[] = {BreathPhase::inhale, BreathPhase::holdIn, BreathPhase::exhale};
-  std::vector<breathing::PhaseMarker> markers;
-  for (int i = 0; i < 900; ++i) markers.push_back({i * 4.0, cycle[i % 3]});
-  return breathing::SessionScript(
-      key, 3600, std::move(markers),
-      {breathing::CaptionMarker{0, 3600, "Let the shoulders drop. Nothing needs you for a minute."}});
-}
-
 void BM_FirstRunBreathingFrame(benchmark::State& state) {
   design::bench::ensureApplication();
   features::breathtest::BreathKit k;
-  k.breathing->scriptFor = hourOfBreaths;
+  k.breathing->scriptFor = features::breathtest::hourOfBreaths;
   k.start();
   features::FirstRunModel firstRun(*k.model);
   firstRun.begin();

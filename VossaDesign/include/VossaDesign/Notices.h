@@ -59,12 +59,12 @@ Placement placement(NoticeStyle style);
 }  // namespace NoticeStyles
 
 // The platform's bordered push button at a control size: the label as it stands (an "&" is a
-// character, never a mnemonic) in a type role and weight, a height of at least 24 pt (regular) or
-// 20 pt (small) that grows with the text size, and 12 or 9 pt beside the label. Its colours follow
-// the design environment's appearance.
+// character, never a mnemonic) in a type role and weight, a height of at least 24 pt (regular),
+// 20 pt (small) or 32 pt (large) that grows with the text size, and 12, 9 or 16 pt beside the
+// label. Its colours follow the design environment's appearance.
 class BorderedButton : public QPushButton {
  public:
-  enum class ControlSize { regular, small };
+  enum class ControlSize { regular, small, large };
 
   BorderedButton(ControlSize size, MacTypeRole role, FontWeight weight, QWidget* parent = nullptr);
 

@@ -69,6 +69,18 @@ class RecordingBreathingFactory final : public breathing::BreathingFactory {
   std::function<Date()> now_;
 };
 
+// An hour of breaths for the frame benchmarks: in, hold and out every 4 s, cycling, under one
+// caption, so every frame shows a cue and a caption.
+inline breathing::SessionScript hourOfBreaths(const domain::SessionKey& key) {
+  using breathing::BreathPhase;
+  constexpr BreathPhase cycle[] = {BreathPhase::inhale, BreathPhase::holdIn, BreathPhase::exhale};
+  std::vector<breathing::PhaseMarker> markers;
+  for (int i = 0; i < 900; ++i) markers.push_back({i * 4.0, cycle[i % 3]});
+  return breathing::SessionScript(
+      key, 3600, std::move(markers),
+      {breathing::CaptionMarker{0, 3600, "Let the shoulders drop. Nothing needs you for a minute."}});
+}
+
 inline const domain::AppRef mailbox{domain::AppID("com.example.mailbox"), "Mailbox"};
 
 // A reach for Mailbox over its window.

@@ -80,6 +80,9 @@ class BreathPlayerModel : public std::enable_shared_from_this<BreathPlayerModel>
   bool completed() const { return record_->has_value() && (*record_)->completed; }
   // Whether the driver is armed (started and not finished).
   bool isDriven() const { return driver_.isActive(); }
+  // The app model's executor, which drives the player: views that redraw a breath time their
+  // frames on it too.
+  MainExecutor& executor() const { return executor_; }
 
   // Set by the owner after creation; called once with the finished breath.
   std::function<void(const domain::BreathRecord&)> onFinish;
