@@ -1,5 +1,7 @@
 #include <VossaFeatures/Pause/PauseScreen.h>
 
+#include "PartOpacity.h"
+
 #include <VossaAppCore/AppModel.h>
 #include <VossaCopy/Copy.h>
 #include <VossaDesign/AccessibleElement.h>
@@ -10,7 +12,6 @@
 #include <Foundation/Fatal.h>
 
 #include <QCoreApplication>
-#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QThread>
 #include <QVBoxLayout>
@@ -28,27 +29,6 @@ using Step = PauseModel::Step;
 constexpr int roomLineWidth = 520;
 constexpr int roomLineSide = 24;
 constexpr int roomLineBottom = 120;
-
-double opacityOf(const QWidget* widget) {
-  const auto* effect = qobject_cast<const QGraphicsOpacityEffect*>(widget->graphicsEffect());
-  return effect ? effect->opacity() : 1.0;
-}
-
-// A part's opacity. A part at full opacity carries no effect: Qt draws a widget with an effect in
-// the wrong place when a window is rendered into an image, and a step at rest is what pictures
-// catch.
-void setOpacity(QWidget* widget, double opacity) {
-  auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
-  if (opacity >= 1) {
-    if (effect) widget->setGraphicsEffect(nullptr);
-    return;
-  }
-  if (!effect) {
-    effect = new QGraphicsOpacityEffect(widget);
-    widget->setGraphicsEffect(effect);
-  }
-  effect->setOpacity(opacity);
-}
 
 }  // namespace VOSSA_FILE
 }  // namespace
@@ -184,12 +164,12 @@ void PauseScreen::changeStep() {
       // Its keys and buttons answer no more while it fades.
       outgoing->setEnabled(false);
       outgoing->setAttribute(Qt::WA_TransparentForMouseEvents);
-      fade(outgoing, VOSSA_FILE::opacityOf(outgoing), 0, true, true);
+      fade(outgoing, partOpacity(*outgoing), 0, true, true);
     }
     current_ = makeStep();
     setFocusProxy(current_);
     if (!current_) return;
-    VOSSA_FILE::setOpacity(current_, 0);
+    setPartOpacity(*current_, 0);
     place(current_, Qt::AlignVCenter);
     current_->show();
     if (takeFocus) current_->setFocus(Qt::OtherFocusReason);
@@ -214,7 +194,7 @@ void PauseScreen::fade(QWidget* widget, double from, double to, bool dropAtEnd, 
   fade->tween.run(from, to, animation, [fade, dropAtEnd, to](double value) {
     QWidget* w = fade->widget;
     if (!w) return;
-    VOSSA_FILE::setOpacity(w, value);
+    setPartOpacity(*w, value);
     if (value != to) return;
     fade->running = false;
     if (dropAtEnd) {
@@ -242,7 +222,7 @@ void PauseScreen::followRoomLine(bool animated) {
     grid_->addWidget(roomHolder_, 0, 0, Qt::AlignBottom);
     roomHolder_->raise();
     if (animated) {
-      VOSSA_FILE::setOpacity(roomHolder_, 0);
+      setPartOpacity(*roomHolder_, 0);
       fade(roomHolder_, 0, 1, false, false);
     }
     roomHolder_->show();
@@ -251,7 +231,7 @@ void PauseScreen::followRoomLine(bool animated) {
     QWidget* going = std::exchange(roomHolder_, nullptr);
     roomText_ = nullptr;
     if (animated) {
-      fade(going, VOSSA_FILE::opacityOf(going), 0, true, false);
+      fade(going, partOpacity(*going), 0, true, false);
     } else {
       going->hide();
       going->deleteLater();
