@@ -604,7 +604,9 @@ TEST(EndToEnd, APausedWindowTakesAFiveMinuteBreathEndedEarlyAndAStayOffFromTheCh
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   savePicture("pause-veil-check-in");
   xdotool("key Return");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  savePicture("pause-veil-stayed-off-fading");
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
   savePicture("pause-veil-stayed-off");
 
   // The store holds the breath (from the pause, calm for five minutes, not completed) and a

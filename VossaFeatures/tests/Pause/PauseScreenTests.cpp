@@ -477,6 +477,10 @@ TEST_F(PauseScreenTest, PicturesOfThePauseAndTheRestingVeil) {
       s.press(Qt::Key_Escape);
       s.settle();
       pages.push_back(onVeil(*s.view));
+      s.press(Qt::Key_Return, "\r");
+      s.k.kit.exec.advance(0.7);
+      QApplication::processEvents();
+      pages.push_back(onVeil(*s.view));
     }
     auto window = design::testing_support::host(dark);
     auto* view = new RestingVeilView(BlockDecision{"Mailbox is resting until 20:25.", "Study is on.", std::nullopt,
