@@ -18,6 +18,7 @@
 #include <VossaDesign/Palette.h>
 #include <VossaDesign/PlainText.h>
 #include <VossaDesign/RoleText.h>
+#include <VossaDesign/Surfaces.h>
 #include <VossaDesign/VeilScale.h>
 
 #include <Foundation/Fatal.h>
@@ -27,6 +28,7 @@
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QPointer>
 #include <QShowEvent>
 #include <QThread>
@@ -386,7 +388,8 @@ void BreathePlayerStep::build() {
   }
   auto* statusRow = new QWidget;
   auto* row = new QHBoxLayout(statusRow);
-  row->setContentsMargins(0, static_cast<int>(m.statusTop), 0, 0);
+  // Room below for the pause button's focus ring, which lies outside the circle.
+  row->setContentsMargins(0, static_cast<int>(m.statusTop), 0, static_cast<int>(BreathePlayerLook::focusRingRoom));
   row->setSpacing(static_cast<int>(BreathePlayerLook::rowSpacing));
   pauseButton_ = new design::ChromeCircleButton(
       {"pause.fill", BreathePlayerLook::buttonSize, text(BW::pause()),
@@ -603,6 +606,19 @@ void BreatheStepStack::showStep() {
   // window gives it back to the step when it becomes active), so no control of the step shows a
   // focus ring before the keyboard moves to it.
   current_->setFocus(Qt::OtherFocusReason);
+}
+
+void BreatheStepStack::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The window the stack was put into gives the focus back to the step when it becomes active,
+  // rather than to the first control of the step.
+  const QWidget* focus = window()->focusWidget();
+  if (current_ && (!focus || !current_->isAncestorOf(focus))) current_->setFocus(Qt::OtherFocusReason);
+}
+
+void BreatheStepStack::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  design::VossaBackground::paint(painter, QRectF(rect()), design::Palette::bg, design::environment(this));
 }
 
 }  // namespace vossa::features

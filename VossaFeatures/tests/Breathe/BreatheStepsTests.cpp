@@ -403,6 +403,24 @@ TEST_F(BreatheSteps, WithoutAPlayerThePlayerStepIsEmptyAndTakesNoKeys) {
   EXPECT_TRUE(step.findChildren<QObject*>().isEmpty());
 }
 
+TEST_F(BreatheSteps, TheStepHoldsTheFocusSoItsKeysAnswerAndNoControlShowsARing) {
+  // As the window coordinator does: the stack is made without a parent and put into a window.
+  Scene s(groundOne);
+  auto* stack = new BreatheStepStack(*s.breathe, s.router, s.announcer);
+  auto window = design::testing_support::host();
+  stack->setParent(window.get());
+  stack->show();
+  s.window->hide();
+  QApplication::setActiveWindow(window.get());
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), stack->current());
+  auto* player = dynamic_cast<BreathePlayerStep*>(stack->current());
+  ASSERT_TRUE(player);
+  EXPECT_FALSE(player->pauseButton()->face().focusRing);
+  design::testing_support::pressKey(*window, Qt::Key_Space, " ");
+  EXPECT_TRUE(s.session().state().isPaused());
+}
+
 // The step's parts from top to bottom, by their tops in the stack.
 std::vector<int> tops(const QWidget& root, const std::vector<const QWidget*>& parts) {
   std::vector<int> found;

@@ -98,6 +98,7 @@ struct BreathePlayerLook {
   static constexpr double cueTop = 6;
   static constexpr double buttonSize = 32;
   static constexpr double rowSpacing = 12;  // between the pause button and the status line
+  static constexpr double focusRingRoom = 6;  // below the pause button, for its focus ring
 
   // The layout's measures.
   struct Metrics {
@@ -310,7 +311,8 @@ class BreatheStatusLine : public QAbstractButton {
 
 // The step the window model is on, each made when its step comes and dropped (later, never inside
 // the call that changed the step) when it goes: the picker breathing at rest, the player in its
-// small layout, the done step.
+// small layout, the done step, on the window's background. The step holds the keyboard focus, so
+// its keys answer at once and no control shows a focus ring before the keyboard moves to it.
 class BreatheStepStack : public QWidget {
  public:
   BreatheStepStack(BreatheWindowModel& breathe, appcore::Router& router, std::shared_ptr<PauseAnnouncer> announcer,
@@ -319,6 +321,11 @@ class BreatheStepStack : public QWidget {
   BreatheWindowModel& model() const { return breathe_; }
   // The step shown now.
   QWidget* current() const { return current_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  // The window's background (the palette's `bg`) behind every step.
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void showStep();
