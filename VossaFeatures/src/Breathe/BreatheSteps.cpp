@@ -29,6 +29,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QPointer>
 #include <QShowEvent>
 #include <QThread>
@@ -276,6 +277,8 @@ BreathePickerStep::BreathePickerStep(BreatheWindowModel& breathe, appcore::Route
   items->addStretch(1);
 
   holdInScroll(*this, column_);
+  // The parts were made before they had a parent: they read the window's environment now.
+  design::notifyEnvironmentChanged(column_);
 
   const auto none = ModifierFlags::none;
   InvisibleShortcuts::attach(*this, {{NamedKey::return_, none, press(begin_)},
@@ -336,6 +339,7 @@ BreathePlayerStep::BreathePlayerStep(BreatheWindowModel& breathe, bool isLarge,
   VOSSA_FILE::assertMainThread("BreathePlayerStep");
   if (!player_) return;  // nothing to breathe: an empty step, and no keys
   build();
+  design::notifyEnvironmentChanged(this);
   const auto none = VOSSA_FILE::ModifierFlags::none;
   InvisibleShortcuts::attach(
       *this, {{NamedKey::space, none, VOSSA_FILE::act(breathe_, alive_, &BreatheWindowModel::togglePause)},
@@ -470,8 +474,7 @@ void BreathePlayerStep::hideEvent(QHideEvent* event) {
 // ---- The status line
 
 BreatheStatusLine::BreatheStatusLine(QWidget* parent) : QAbstractButton(parent) {
-  text_ = new design::RoleText(design::MacTypeRole::callout, std::nullopt, design::Palette::textSecondary,
-                               design::RoleText::Wrap::single, this);
+  text_ = new CentredText(design::MacTypeRole::callout, design::Palette::textSecondary);
   design::setAccessibilityHidden(text_);
   text_->setAttribute(Qt::WA_TransparentForMouseEvents);
   auto* layout = new QVBoxLayout(this);
@@ -492,7 +495,16 @@ QString BreatheStatusLine::status() const { return text_->text(); }
 
 QSize BreatheStatusLine::sizeHint() const { return text_->sizeHint(); }
 
+QSize BreatheStatusLine::minimumSizeHint() const { return text_->minimumSizeHint(); }
+
 void BreatheStatusLine::paintEvent(QPaintEvent*) {}
+
+void BreatheStatusLine::resizeEvent(QResizeEvent* event) {
+  QAbstractButton::resizeEvent(event);
+  // As tall as its lines at the width the row gave it, so a wrapped status is never cut.
+  const int height = text_->heightForWidth(width());
+  if (height > 0 && height != minimumHeight()) setMinimumHeight(height);
+}
 
 // ---- Done
 
@@ -545,6 +557,7 @@ BreatheDoneStep::BreatheDoneStep(BreatheWindowModel& breathe, appcore::Router& r
   items->addStretch(1);
 
   holdInScroll(*this, column_);
+  design::notifyEnvironmentChanged(column_);
 
   const auto none = ModifierFlags::none;
   InvisibleShortcuts::attach(*this, {{NamedKey::return_, none, press(done_)},

@@ -5,6 +5,7 @@
 #include <VossaFeatures/Breathe/BreatheSteps.h>
 
 #include <support/BreathKit.h>
+#include <support/InterfaceLanguage.h>
 
 #include <ComponentTesting.h>
 
@@ -13,6 +14,7 @@
 #include <VossaAppCore/AppModel.h>
 #include <VossaAppCore/Router.h>
 #include <VossaBreathing/BreathSession.h>
+#include <VossaCopy/Copy.h>
 #include <VossaDesign/AccessibleElement.h>
 #include <VossaDesign/Buttons.h>
 #include <VossaDesign/ChromeCircleButton.h>
@@ -81,7 +83,7 @@ struct Scene {
   BreatheStepStack* stack = nullptr;
 
   explicit Scene(std::optional<SessionKey> start = std::nullopt, bool dark = false, double length = 60,
-                 std::function<void(Scene&)> before = nullptr) {
+                 std::function<void(Scene&)> before = nullptr, double textScale = 1.0) {
     k.breathing->length = length;
     k.sound(std::nullopt, domain::Ambience::none, appcore::CaptionsSetting::always);
     appcore::AppModel& model = k.start();
@@ -90,6 +92,7 @@ struct Scene {
     if (before) before(*this);
     breathe = std::make_unique<BreatheWindowModel>(model, start, PauseTiming::standard);
     window = design::testing_support::host(dark);
+    design::setVossaSystemTextScale(window.get(), textScale);
     window->resize(520, 560);
     stack = new BreatheStepStack(*breathe, router, announcer, window.get());
     stack->resize(520, 560);
@@ -428,41 +431,61 @@ std::vector<int> tops(const QWidget& root, const std::vector<const QWidget*>& pa
   return found;
 }
 
+// The three steps side by side at the window's first size, each checked to fit its width.
+QImage stepsRow(bool dark, double textScale) {
+  std::vector<QImage> pictures;
+  for (Step at : {Step::picker, Step::player, Step::done}) {
+    Scene s(
+        at == Step::picker ? std::nullopt : std::optional<SessionKey>(groundOne), dark, 60,
+        [](Scene& s) { s.k.breathing->captions = {{0, 30, "Let the shoulders drop. Nothing needs you for a minute."}}; },
+        textScale);
+    if (at == Step::player) s.k.kit.exec.advance(4);
+    if (at == Step::done) {
+      s.k.kit.exec.advance(61);
+      s.press(Qt::Key_Right);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(s.breathe->step(), at);
+    QImage picture(QSize(520, 560) * 2, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(2);
+    s.stack->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    pictures.push_back(picture);
+    // Everything lies within the window's width; the picker's parts go down the column in order.
+    for (const QWidget* part : s.stack->findChildren<QWidget*>()) {
+      if (!part->isVisible()) continue;
+      EXPECT_LE(part->mapTo(s.stack, QPoint(part->width(), 0)).x(), 520);
+    }
+    if (at == Step::picker) {
+      auto& p = s.step<BreathePickerStep>();
+      const std::vector<int> y = tops(*s.stack, {p.orb(), p.stylePicker(), p.tiles(), p.beginButton(), p.settingsLine()});
+      EXPECT_TRUE(std::is_sorted(y.begin(), y.end()));
+    }
+  }
+  QImage row(520 * 2 * 3, 560 * 2, QImage::Format_ARGB32_Premultiplied);
+  row.setDevicePixelRatio(2);
+  QPainter painter(&row);
+  for (int i = 0; i < 3; ++i) painter.drawImage(QPointF(520 * i, 0), pictures[i]);
+  painter.end();
+  return row;
+}
+
 TEST_F(BreatheSteps, EveryStepInBothAppearancesForReview) {
   for (bool dark : {false, true}) {
-    std::vector<QImage> pictures;
-    for (Step at : {Step::picker, Step::player, Step::done}) {
-      Scene s(at == Step::picker ? std::nullopt : std::optional<SessionKey>(groundOne), dark, 60, [](Scene& s) {
-        s.k.breathing->captions = {{0, 30, "Let the shoulders drop. Nothing needs you for a minute."}};
-      });
-      if (at == Step::player) s.k.kit.exec.advance(4);
-      if (at == Step::done) {
-        s.k.kit.exec.advance(61);
-        s.press(Qt::Key_Right);
-      }
-      ASSERT_EQ(s.breathe->step(), at);
-      QImage picture(QSize(520, 560) * 2, QImage::Format_ARGB32_Premultiplied);
-      picture.setDevicePixelRatio(2);
-      picture.fill(design::Palette::bg.color(dark, false, false));
-      s.stack->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
-      pictures.push_back(picture);
-      // Everything fits the window's width, in order down the column.
-      if (at == Step::picker) {
-        auto& p = s.step<BreathePickerStep>();
-        const std::vector<int> y = tops(*s.stack, {p.orb(), p.stylePicker(), p.tiles(), p.beginButton(), p.settingsLine()});
-        EXPECT_TRUE(std::is_sorted(y.begin(), y.end()));
-        for (const QWidget* part : std::vector<const QWidget*>{p.stylePicker(), p.tiles(), p.settingsLine()})
-          EXPECT_LE(part->mapTo(s.stack, QPoint(part->width(), 0)).x(), 520);
-      }
-    }
-    QImage row(520 * 2 * 3, 560 * 2, QImage::Format_ARGB32_Premultiplied);
-    row.setDevicePixelRatio(2);
-    QPainter painter(&row);
-    for (int i = 0; i < 3; ++i) painter.drawImage(QPointF(520 * i, 0), pictures[i]);
-    painter.end();
     EXPECT_TRUE(design::testing_support::saveReview(
-        std::vector<QImage>{row}, dark ? QStringLiteral("breathe-steps-dark.png") : QStringLiteral("breathe-steps-light.png")));
+        std::vector<QImage>{stepsRow(dark, 1.0)},
+        dark ? QStringLiteral("breathe-steps-dark.png") : QStringLiteral("breathe-steps-light.png")));
   }
+}
+
+// Run under VOSSA_LANGUAGE=de (below): the longest texts, at a large system text size.
+TEST_F(BreatheSteps, DISABLED_InGermanAtLargeTextForReview) {
+  ASSERT_EQ(copy::Copy::BreatheWindow::pickerTitle(), "Nimm dir eine Atempause");
+  EXPECT_TRUE(design::testing_support::saveReview(std::vector<QImage>{stepsRow(false, 1.4)},
+                                                  QStringLiteral("breathe-steps-german-large.png")));
+}
+
+TEST_F(BreatheSteps, GermanTextsAtALargeSizeFitTheWindow) {
+  EXPECT_TRUE(testsupport::passInLanguage("de", "BreatheSteps.DISABLED_InGermanAtLargeTextForReview"));
 }
 
 }  // namespace VOSSA_FILE

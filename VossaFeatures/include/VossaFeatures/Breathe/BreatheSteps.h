@@ -289,8 +289,8 @@ class BreatheDoneStep : public QWidget {
   Connection modelChanged_;
 };
 
-// The small layout's status line: the status in `callout`, secondary, as one line that keeps its
-// height; a click on it (or its accessible press) flips the running breath's captions. For
+// The small layout's status line: the status in `callout`, secondary, wrapping onto a second line
+// when the row has no room for it (long translations, large text); a click on it (or its accessible press) flips the running breath's captions. For
 // assistive technologies it is a button named by the status with the hint "Captions".
 class BreatheStatusLine : public QAbstractButton {
  public:
@@ -300,10 +300,11 @@ class BreatheStatusLine : public QAbstractButton {
   design::RoleText* text() const { return text_; }
 
   QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return sizeHint(); }
+  QSize minimumSizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   design::RoleText* text_;
