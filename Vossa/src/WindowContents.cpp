@@ -4,12 +4,14 @@
 
 #include <DomainModel/RawValue.h>
 #include <VossaCopy/Copy.h>
+#include <VossaFeatures/Breathe/BreatheSteps.h>
 #include <VossaFeatures/Breathe/BreatheWindowModel.h>
 #include <VossaFeatures/KeyboardMapView.h>
 #include <VossaFeatures/MainWindowView.h>
 #include <VossaFeatures/Settings/SettingsPaneView.h>
 
 #include <QLabel>
+#include <VossaBreathing/VoiceOverAnnouncer.h>
 
 namespace vossa::app {
 namespace {
@@ -34,6 +36,21 @@ class PlaceholderFirstRunModel final : public FirstRunControl {
 
  private:
   appcore::AppModel& model_;
+};
+
+// The breathe window's announcements, spoken through the screen reader.
+class ScreenReaderStepAnnouncer final : public features::PauseAnnouncer {
+ public:
+  explicit ScreenReaderStepAnnouncer(MainExecutor& executor) : speaker_(executor) {}
+  void announce(const QString& text, features::AnnouncementPriority priority, bool whileScreenReaderRuns) override {
+    speaker_.say(text,
+                 priority == features::AnnouncementPriority::low ? breathing::AnnouncementPriority::low
+                                                                 : breathing::AnnouncementPriority::medium,
+                 whileScreenReaderRuns);
+  }
+
+ private:
+  breathing::ScreenReaderAnnouncer speaker_;
 };
 
 }  // namespace VOSSA_FILE
@@ -75,6 +92,15 @@ WindowContents WindowContents::application() {
   c.settingsPane = [](appcore::Router::SettingsPane pane, appcore::AppModel& model, appcore::Router& router,
                       UpdatesControl* updates) -> QWidget* {
     return new features::SettingsPaneView(pane, model, router, updates);
+  };
+  // The breathe window's steps, shown as the model's step changes (a model of another kind, which
+  // only tests give, keeps the placeholder).
+  c.breatheView = [placeholder = c.breatheView](BreatheWindowControl& control, appcore::AppModel& model,
+                                                appcore::Router& router) -> QWidget* {
+    auto* breathe = dynamic_cast<features::BreatheWindowModel*>(&control);
+    if (!breathe) return placeholder(control, model, router);
+    return new features::BreatheStepStack(*breathe, router,
+                                          std::make_shared<VOSSA_FILE::ScreenReaderStepAnnouncer>(model.executor()));
   };
   return c;
 }

@@ -2,6 +2,8 @@
 
 #include <VossaFeatures/InvisibleShortcut.h>
 
+#include "CentredText.h"
+
 #include <VossaAppCore/AppModel.h>
 #include <VossaAppCore/MacSettings.h>
 #include <VossaBreathing/BreathSession.h>
@@ -28,36 +30,6 @@ namespace Palette = design::Palette;
 using design::MacTypeRole;
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
-
-// The caller's text with each line centred, at an opacity; a text narrower than the column it
-// stands in is measured at the width it will get, not at the column's.
-class CentredText final : public design::RoleText {
- public:
-  CentredText(MacTypeRole role, const design::VossaColor& color, Wrap wrap = Wrap::lines)
-      : RoleText(role, std::nullopt, color, wrap) {}
-
-  void setOpacity(double opacity) {
-    const double o = std::isfinite(opacity) ? std::clamp(opacity, 0.0, 1.0) : 0.0;
-    if (o == opacity_) return;
-    opacity_ = o;
-    update();
-  }
-  int heightForWidth(int width) const override { return RoleText::heightForWidth(std::min(width, maximumWidth())); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::TextAntialiasing, true);
-    p.setOpacity(opacity_);
-    p.setPen(color().resolve(this));
-    const double layoutWidth = std::max<double>(width(), hasHeightForWidth() ? 0 : std::ceil(naturalWidth()));
-    const double left = (width() - layoutWidth) / 2;
-    design::drawText(p, QRectF(left, 0, layoutWidth, height()), text(), roleFont(), lineHeight(), Qt::AlignHCenter);
-  }
-
- private:
-  double opacity_ = 1;
-};
 
 QVBoxLayout* column(QWidget* owner, double spacing) {
   auto* stack = new QVBoxLayout(owner);
@@ -253,7 +225,7 @@ void FirstRunBreathingStep::refresh() {
 void FirstRunBreathingStep::apply(const Look& look) {
   ring_->setProgress(look.ringProgress);
   orb_->setPose(look.pose);
-  auto* cue = static_cast<VOSSA_FILE::CentredText*>(cueLine_->layout()->itemAt(0)->widget());
+  auto* cue = static_cast<CentredText*>(cueLine_->layout()->itemAt(0)->widget());
   cue->setText(look.cue.value_or(QStringLiteral(" ")));
   cue->setOpacity(look.cue ? look.cueOpacity : 0);
   caption_->setText(look.caption);

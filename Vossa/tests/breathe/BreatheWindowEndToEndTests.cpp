@@ -1,0 +1,177 @@
+// The real application's breathe window on a private X server with openbox and a private session
+// bus, on a session's own folders, driven through X with xdotool as a person would: a breathe link
+// opens it on the player, Space pauses the breath (the picture stands still), Escape ends it and
+// shows the done step, Return closes the window, and the store holds the breath as not completed
+// with the entry "breathe". A link's style or length that is no choice is taken from the settings
+// (labels "x11", "dbus"). Pictures are kept in review/.
+
+#include "DemoFixture.h"
+
+#include <VossaCopy/Copy.h>
+#include <VossaData/DatabaseStore.h>
+
+#include <DomainModel/ActivityEvent.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+namespace VOSSA_FILE {
+
+using apptest::eventually;
+using demotest::Process;
+using demotest::Session;
+namespace Copy = vossa::copy::Copy;
+using namespace vossa;
+
+class BreatheWindowEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(session.root / "home");
+    env = demotest::onDisplay(session);
+    vossa = std::make_unique<Process>(session.root, std::vector<std::string>{VOSSA_APP_PROGRAM}, env);
+  }
+  void TearDown() override {
+    if (vossa) {
+      EXPECT_FALSE(vossa->status()) << "Vossa ended\n" << vossa->standardError();
+      vossa->terminate();
+    }
+  }
+
+  std::vector<std::string> xdotool(std::vector<std::string> arguments) {
+    return demotest::xdotoolLines(session, env, std::move(arguments));
+  }
+  bool key(const std::string& keys) { return demotest::xdotool(session, env, {"key", keys}); }
+
+  // Opens a link in the running application, as a click on it in another program would.
+  void open(const std::string& link) {
+    Process opener(session.root, {VOSSA_APP_PROGRAM, link}, env);
+    ASSERT_EQ(opener.wait(), 0) << opener.standardError();
+  }
+  // The one visible breathe window, once it shows; "" when none comes.
+  std::string breatheWindow() {
+    std::vector<std::string> found;
+    eventually([&] {
+      found = xdotool({"search", "--onlyvisible", "--name", "^" + Copy::BreatheWindow::windowTitle() + "$"});
+      return found.size() == 1;
+    });
+    return found.size() == 1 ? found.front() : std::string();
+  }
+  bool gone(const std::string& window) {
+    return eventually([&] {
+      return xdotool({"search", "--onlyvisible", "--name", "^" + Copy::BreatheWindow::windowTitle() + "$"}).empty();
+    });
+  }
+  // The window's size as "520x560".
+  std::string size(const std::string& window) {
+    for (const std::string& line : xdotool({"getwindowgeometry", window}))
+      if (const auto at = line.find("Geometry: "); at != std::string::npos) return line.substr(at + 10);
+    return "";
+  }
+  static QImage picture(const std::string& window) {
+    return QApplication::primaryScreen()->grabWindow(std::stoul(window)).toImage();
+  }
+  // Whether the window's picture stays the same over half a second (nothing moves).
+  static bool standsStill(const std::string& window) {
+    const QImage before = picture(window);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return picture(window) == before;
+  }
+  // The breaths in the session's store.
+  std::vector<domain::BreathRecord> breaths() {
+    std::vector<domain::BreathRecord> out;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(session.data)) {
+      if (entry.path().filename() != "Vossa.store") continue;
+      auto store = data::DatabaseStore::open(entry.path().string());
+      if (!store) return out;
+      for (const domain::ActivityEvent& event : (*store)->events(Date(0)))
+        if (const auto* breath = event.as<domain::ActivityEvent::Breath>()) out.push_back(breath->record);
+    }
+    return out;
+  }
+  // Focuses the window the way a click on it would.
+  bool activate(const std::string& window) { return demotest::activate(session, env, window); }
+
+  Session session;
+  std::vector<std::string> env;
+  std::unique_ptr<Process> vossa;
+};
+
+TEST_F(BreatheWindowEndToEnd, ALinkOpensThePlayerSpacePausesEscapeEndsReturnCloses) {
+  ASSERT_TRUE(demotest::answersIntents(session, env, *vossa, VOSSA_INTENT_CLIENT)) << vossa->standardError();
+  open("vossa://breathe?style=ground&minutes=1");
+  const std::string window = breatheWindow();
+  ASSERT_FALSE(window.empty()) << vossa->standardError();
+  EXPECT_EQ(size(window), "520x560");
+  ASSERT_TRUE(activate(window));
+  // The breath runs: the ring and the orb move.
+  EXPECT_TRUE(eventually([&] { return !standsStill(window); })) << "the breath does not move";
+  QDir().mkpath("review");
+  EXPECT_TRUE(picture(window).save("review/breathe-window-real-player.png"));
+
+  // Space pauses: the breath stands still under "Space resumes".
+  ASSERT_TRUE(key("space"));
+  EXPECT_TRUE(eventually([&] { return standsStill(window); })) << "Space did not pause the breath";
+  EXPECT_TRUE(picture(window).save("review/breathe-window-real-paused.png"));
+
+  // Escape ends the breath early: it is logged at once as not completed, and the done step shows.
+  const QImage paused = picture(window);
+  ASSERT_TRUE(key("Escape"));
+  std::vector<domain::BreathRecord> logged;
+  ASSERT_TRUE(eventually([&] { return (logged = breaths()).size() == 1; })) << vossa->standardError();
+  EXPECT_FALSE(logged[0].completed);
+  EXPECT_EQ(logged[0].session, (domain::SessionKey{domain::BreathStyle::ground, domain::BreathLength::one}));
+  EXPECT_EQ(logged[0].entry, domain::BreathEntry::breathe);
+  EXPECT_TRUE(eventually([&] { return picture(window) != paused && standsStill(window); }));
+  EXPECT_TRUE(picture(window).save("review/breathe-window-real-done.png"));
+
+  // Return presses Done: the window closes, the application keeps running.
+  ASSERT_TRUE(key("Return"));
+  EXPECT_TRUE(gone(window)) << "Return did not close the window";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(vossa->status()) << vossa->standardError();
+}
+
+TEST_F(BreatheWindowEndToEnd, LinksWithBadChoicesBreatheTheRememberedBreath) {
+  ASSERT_TRUE(demotest::answersIntents(session, env, *vossa, VOSSA_INTENT_CLIENT)) << vossa->standardError();
+  QDir().mkpath("review");
+  int shown = 0;
+  for (const std::string& link : std::vector<std::string>{"vossa://breathe?style=loud&minutes=7",
+                                                          "vossa://breathe?style=ground&minutes=" + std::string(30, '9')}) {
+    SCOPED_TRACE(link);
+    open(link);
+    const std::string window = breatheWindow();
+    ASSERT_FALSE(window.empty()) << vossa->standardError();
+    ASSERT_TRUE(activate(window));
+    // What the link cannot name comes from the settings: a calm minute, as nothing else was chosen
+    // (the second link's style is good, its length is not).
+    EXPECT_TRUE(eventually([&] { return !standsStill(window); })) << "no breath runs";
+    EXPECT_TRUE(picture(window).save(QString("review/breathe-window-real-link-%1.png").arg(++shown)));
+    const std::size_t before = breaths().size();
+    ASSERT_TRUE(key("Escape"));
+    std::vector<domain::BreathRecord> logged;
+    ASSERT_TRUE(eventually([&] { return (logged = breaths()).size() == before + 1; })) << vossa->standardError();
+    const domain::BreathStyle style = shown == 1 ? domain::BreathStyle::calm : domain::BreathStyle::ground;
+    EXPECT_EQ(logged.back().session, (domain::SessionKey{style, domain::BreathLength::one}));
+    EXPECT_FALSE(logged.back().completed);
+    ASSERT_TRUE(key("Return"));
+    EXPECT_TRUE(gone(window));
+  }
+}
+
+}  // namespace VOSSA_FILE
+}  // namespace
