@@ -1,5 +1,7 @@
 #include <VossaFeatures/Settings/SettingsPaneView.h>
 
+#include <VossaFeatures/Settings/SettingsGeneralPane.h>
+
 #include <VossaCopy/Copy.h>
 #include <VossaDesign/BiggerText.h>
 #include <VossaDesign/Environment.h>
@@ -47,7 +49,8 @@ QWidget* placeholder(Pane pane) {
 }
 
 // The pane's own view, with its initial local state.
-QWidget* paneView(Pane pane, appcore::AppModel&, appcore::Router&, UpdatesControl*, const AppVersion&) {
+QWidget* paneView(Pane pane, appcore::AppModel& model, appcore::Router& router, UpdatesControl*, const AppVersion&) {
+  if (pane == Pane::general) return new SettingsGeneralPane(model, router);
   return placeholder(pane);
 }
 
