@@ -118,8 +118,12 @@ TEST(SettingsGeneralPane, ARegistrationTheSystemRefusedShowsUnderItsRowAndMarksT
 TEST(SettingsGeneralPane, RecordingSuspendsTheHotKeysAndAHiddenTabResumesThemOnce) {
   GeneralPaneWindow w;
 
-  // A key typed into the breathe field: suspended from the start to the stop, the key stored.
-  ShortcutCapture* capture = w.startRecording(Shortcut::breathe);
+  // A click on the breathe field starts recording; a key typed into it is stored, and the hot keys
+  // are suspended from the start to the stop.
+  ShortcutRecorder* breathe = w.pane->recorder(Shortcut::breathe);
+  design::testing_support::clickInWindow(*w.window, breathe->mapTo(w.window.get(), breathe->rect().center()));
+  w.kit.kit.exec.runUntilIdle();
+  ShortcutCapture* capture = breathe->capture();
   ASSERT_NE(capture, nullptr);
   EXPECT_EQ(w.pane->recording(), Shortcut::breathe);
   EXPECT_EQ(w.suspensions, std::vector<bool>{true});
@@ -178,12 +182,22 @@ TEST(SettingsGeneralPane, LoginItemApprovalAndThePanelSwitchLine) {
   EXPECT_EQ(w.subtitle(w.pane->menuBarRow()), std::nullopt);
 }
 
-TEST(SettingsGeneralPane, TheGeneralTabShowsThePane) {
+TEST(SettingsGeneralPane, TheGeneralTabShowsThePaneAndClicksReachIt) {
   SettingsKit kit;
   appcore::modeltest::RecordingRouter router;
   SettingsPaneView view(appcore::Router::SettingsPane::general, *kit.model, router);
-  EXPECT_NE(dynamic_cast<SettingsGeneralPane*>(view.content()->paneView()), nullptr);
-  EXPECT_EQ(view.content()->paneView()->objectName(), QStringLiteral("settings.general"));
+  auto* pane = dynamic_cast<SettingsGeneralPane*>(view.content()->paneView());
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(pane->objectName(), QStringLiteral("settings.general"));
+
+  // The window's background takes no clicks, and neither did the controls it held.
+  view.show();
+  view.activateWindow();
+  QApplication::setActiveWindow(&view);
+  QApplication::processEvents();
+  ShortcutRecorder* breathe = pane->recorder(Shortcut::breathe);
+  design::testing_support::clickInWindow(view, breathe->mapTo(&view, breathe->rect().center()));
+  EXPECT_EQ(pane->recording(), Shortcut::breathe);
 }
 
 // The pane with the login item waiting for approval and the focus key taken by the desktop.
