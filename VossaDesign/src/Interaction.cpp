@@ -46,6 +46,22 @@ void vossaFocusRing(QWidget* view, const CardShape& shape, bool isFocused) {
   });
 }
 
+void vossaAttentionRing(QWidget* view, const CardShape& shape, const std::optional<VossaColor>& color) {
+  using companion_detail::Companion;
+  if (!view) return;
+  Companion* c = Companion::find(view, "vossaAttentionRing");
+  if (!color) {
+    if (c) c->hide(), c->deleteLater();
+    return;
+  }
+  if (!c) c = new Companion(view, Companion::Stacking::above, "vossaAttentionRing");
+  const int m = static_cast<int>(FocusRing::width + FocusRing::outset);
+  c->setMargins(QMargins(m, m, m, m));
+  c->setPainter([shape, fill = *color](QPainter& p, const QRectF& r, const EnvironmentValues& e) {
+    paintFocusRing(p, r, shape, fill.resolve(e));
+  });
+}
+
 // ---- Row highlight
 
 bool RowHighlightState::hoverLook() const {

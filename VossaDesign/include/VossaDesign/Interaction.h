@@ -45,6 +45,10 @@ CardShape focusRingShape(const CardShape& shape);
 // Shows the focus ring over a widget (drawn by a companion widget, so it reaches outside the
 // widget and takes no pointer input) while `isFocused` is true. Calling it again updates it.
 void vossaFocusRing(QWidget* view, const CardShape& shape, bool isFocused);
+// A ring in the focus ring's band (3 points wide, 2 to 5 points outside the outline) in a palette
+// colour, shown while `color` is given: how a control marks itself for the user's attention (a
+// shortcut that is taken). Calling it again updates or removes it.
+void vossaAttentionRing(QWidget* view, const CardShape& shape, const std::optional<VossaColor>& color);
 
 // The fill behind a row, first that applies: selected, pressed, hovered.
 enum class RowLook { none, hover, pressed, selected };

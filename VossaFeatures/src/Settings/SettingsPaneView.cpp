@@ -1,5 +1,7 @@
 #include <VossaFeatures/Settings/SettingsPaneView.h>
 
+#include <VossaFeatures/Settings/SettingsGeneralPane.h>
+
 #include <VossaCopy/Copy.h>
 #include <VossaDesign/BiggerText.h>
 #include <VossaDesign/Environment.h>
@@ -10,6 +12,7 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -47,7 +50,8 @@ QWidget* placeholder(Pane pane) {
 }
 
 // The pane's own view, with its initial local state.
-QWidget* paneView(Pane pane, appcore::AppModel&, appcore::Router&, UpdatesControl*, const AppVersion&) {
+QWidget* paneView(Pane pane, appcore::AppModel& model, appcore::Router& router, UpdatesControl*, const AppVersion&) {
+  if (pane == Pane::general) return new SettingsGeneralPane(model, router);
   return placeholder(pane);
 }
 
@@ -63,7 +67,9 @@ AppVersion::AppVersion(const InfoDictionary& info)
 SettingsPaneContent::SettingsPaneContent(appcore::Router::SettingsPane pane, appcore::AppModel& model,
                                          appcore::Router& router, UpdatesControl* updates, AppVersion version,
                                          QWidget* parent)
-    : design::VossaBackground(design::Palette::bg, parent), pane_(pane), version_(std::move(version)) {
+    : QWidget(parent), pane_(pane), version_(std::move(version)) {
+  background_ = new design::VossaBackground(design::Palette::bg, this);
+  background_->lower();
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(sidePadding, topPadding, sidePadding, bottomPadding);
   column->setSpacing(spacing);
@@ -71,6 +77,11 @@ SettingsPaneContent::SettingsPaneContent(appcore::Router::SettingsPane pane, app
   column->addWidget(paneView_, 0, Qt::AlignTop);
   setFixedWidth(width);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void SettingsPaneContent::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  background_->setGeometry(rect());
 }
 
 QSize SettingsPaneContent::sizeHint() const {

@@ -65,7 +65,9 @@ struct AppVersion {
   friend bool operator==(const AppVersion&, const AppVersion&) = default;
 };
 
-class SettingsPaneContent : public design::VossaBackground {
+// The background is a child behind the column: a VossaBackground itself takes no clicks and is
+// hidden from assistive technologies, which its children would inherit.
+class SettingsPaneContent : public QWidget {
  public:
   static constexpr int width = 600;
   static constexpr int spacing = 14;
@@ -85,9 +87,13 @@ class SettingsPaneContent : public design::VossaBackground {
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   appcore::Router::SettingsPane pane_;
   AppVersion version_;
+  design::VossaBackground* background_ = nullptr;
   QWidget* paneView_ = nullptr;
 };
 

@@ -1,0 +1,127 @@
+// The real application's settings window on a private X server with openbox and a private session
+// bus, on a session of vossa-fixture's data (labels "x11", "dbus"): vossa://settings opens it on
+// the General tab, a click on the breathe field and Ctrl+Alt+Super+K typed through X store the new
+// key, and the desktop-wide hot keys follow: the old key no longer opens the breathe window, the
+// new one does. The tab's picture is kept in review/.
+
+#include "DemoFixture.h"
+
+#include <VossaCopy/Copy.h>
+#include <VossaDesign/Palette.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+namespace VOSSA_FILE {
+
+using apptest::eventually;
+using demotest::Process;
+using demotest::Session;
+namespace Copy = vossa::copy::Copy;
+
+class SettingsGeneralEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(session.root / "home");
+    env = demotest::onDisplay(session);
+    Process fixture(session.root, {VOSSA_FIXTURE_PROGRAM, "--website", "example.com"}, env);
+    ASSERT_EQ(fixture.wait(), 0) << fixture.standardError();
+    vossa = std::make_unique<Process>(session.root, std::vector<std::string>{VOSSA_APP_PROGRAM}, env);
+  }
+  void TearDown() override {
+    if (vossa) {
+      EXPECT_FALSE(vossa->status()) << "Vossa ended\n" << vossa->standardError();
+      vossa->terminate();
+    }
+  }
+
+  std::vector<std::string> xdotool(std::vector<std::string> arguments) {
+    return demotest::xdotoolLines(session, env, std::move(arguments));
+  }
+  bool key(const std::string& keys) { return demotest::xdotool(session, env, {"key", keys}); }
+  std::vector<std::string> titled(const std::string& title) {
+    return xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"});
+  }
+  static QImage picture(const std::string& window) {
+    return QApplication::primaryScreen()->grabWindow(std::stoul(window)).toImage();
+  }
+
+  Session session;
+  std::vector<std::string> env;
+  std::unique_ptr<Process> vossa;
+};
+
+// The first field of the surface-2 fill down a column of the window's picture, as a vertical
+// range: the breathe field is the first such field under the General tab's trailing edge.
+std::optional<std::pair<int, int>> firstField(const QImage& image, int x, QRgb fill) {
+  for (int y = 0; y < image.height(); ++y) {
+    if (image.pixel(x, y) != fill) continue;
+    int end = y;
+    while (end + 1 < image.height() && image.pixel(x, end + 1) == fill) ++end;
+    if (end - y >= 10) return std::pair(y, end);
+    y = end;
+  }
+  return std::nullopt;
+}
+
+TEST_F(SettingsGeneralEndToEnd, AKeyTypedIntoTheBreatheFieldIsStoredAndTheDesktopsHotKeysFollow) {
+  ASSERT_TRUE(demotest::answersIntents(session, env, *vossa, VOSSA_INTENT_CLIENT)) << vossa->standardError();
+
+  Process link(session.root, {VOSSA_APP_PROGRAM, "vossa://settings"}, env);
+  ASSERT_EQ(link.wait(), 0) << link.standardError();
+  std::vector<std::string> found;
+  ASSERT_TRUE(eventually([&] { return (found = titled(Copy::Settings::general())).size() == 1; }))
+      << "no settings window on General\n" << vossa->standardError();
+  const std::string settings = found.front();
+  ASSERT_TRUE(demotest::activate(session, env, settings));
+
+  // The field sits at the trailing side of its row: 24 pt of the pane's padding, 14 of the card's
+  // inset and 5 of room for its rings from the window's edge; 60 pt further in is its label.
+  QImage before;
+  std::optional<std::pair<int, int>> field;
+  const QRgb fill = vossa::design::Palette::surface2.color(false, false, false).rgb();
+  ASSERT_TRUE(eventually([&] {
+    before = picture(settings);
+    return (field = firstField(before, before.width() - 43 - 60, fill)).has_value();
+  })) << "no field in the picture";
+  const int x = before.width() - 43 - 60;
+  const int y = (field->first + field->second) / 2;
+  ASSERT_TRUE(demotest::activate(session, env, settings));
+  ASSERT_TRUE(demotest::xdotool(
+      session, env, {"mousemove", "--sync", "--window", settings, std::to_string(x), std::to_string(y)}));
+  ASSERT_TRUE(demotest::xdotool(session, env, {"click", "1"}));
+  // The field says "Type a shortcut" now; the key typed then shows in its place.
+  QImage recording;
+  ASSERT_TRUE(eventually([&] { return (recording = picture(settings)) != before; }))
+      << "the click at " << x << "," << y << " changed nothing";
+  ASSERT_TRUE(key("ctrl+alt+super+k"));
+  QImage stored;
+  ASSERT_TRUE(eventually([&] { return (stored = picture(settings)) != recording; })) << "the key changed nothing";
+  QDir().mkpath("review");
+  EXPECT_TRUE(stored.save("review/settings-general-real.png"));
+
+  // The old key no longer opens the breathe window; the new one does.
+  ASSERT_TRUE(key("ctrl+alt+super+b"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  EXPECT_TRUE(titled(Copy::BreatheWindow::windowTitle()).empty()) << "the old key still breathes";
+  ASSERT_TRUE(key("ctrl+alt+super+k"));
+  EXPECT_TRUE(eventually([&] { return titled(Copy::BreatheWindow::windowTitle()).size() == 1; }))
+      << "the new key opened no breathe window\n" << vossa->standardError();
+}
+
+}  // namespace VOSSA_FILE
+}  // namespace
