@@ -92,6 +92,23 @@ void DemoScreenshots::start() {
   // The View and Breathe menus, opened from the main window's menu bar.
   addMenuSteps("menu-view", copy::Copy::Menus::view());
   addMenuSteps("menu-breathe", copy::Copy::Menus::breathe());
+  // The status item's popover, shown at the screen's top right as under a tray item.
+  steps_.push_back({[&d] {
+                      if (!d.statusItem) return;
+                      QWidget& popover = d.statusItem->popover();
+                      popover.adjustSize();
+                      const QScreen* screen = QGuiApplication::primaryScreen();
+                      const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+                      popover.move(area.right() + 1 - popover.width() - 8, area.top() + 8);
+                      popover.show();
+                    },
+                    VOSSA_FILE::windowMs});
+  steps_.push_back({[this, &d] {
+                      const bool shown = d.statusItem && d.statusItem->isPopoverShown();
+                      save("popover", shown ? d.statusItem->popover().grab().toImage() : QImage());
+                      if (d.statusItem) d.statusItem->closePopover();
+                    },
+                    VOSSA_FILE::closedMs});
   steps_.push_back({[this] { finish(); }, 0});
   waitUntilLaunched();
 }

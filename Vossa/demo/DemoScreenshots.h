@@ -7,8 +7,9 @@
 // window's own picture and closing it again; for a run whose start-up showed the first-run window
 // (the "fresh" seed) that window follows, and stays. Then it saves the whole screen, with the
 // pretend applications' windows and their veils, and the 24 frames of the menu-bar orb's
-// breathing as one strip, and last the View and Breathe menus, each opened from the main window's
-// menu bar. The files are "<seed>-NN-<what>.png", numbered from 01 in that order.
+// breathing as one strip, the View and Breathe menus, each opened from the main window's menu bar,
+// and last the status item's popover. The files are "<seed>-NN-<what>.png", numbered from 01 in
+// that order.
 //
 // When everything is saved the event loop ends with 0; with 1 when a picture could not be taken
 // or written (each such file is named on standard error). Main thread only.

@@ -14,6 +14,7 @@
 #include <VossaCopy/Copy.h>
 #include <VossaDesign/LanguageType.h>
 #include <VossaFeatures/Pause/PauseView.h>
+#include <VossaFeatures/PopoverView.h>
 
 #include <VossaIdentity.h>
 
@@ -51,6 +52,16 @@ class ScreenReaderPauseAnnouncer final : public features::PauseAnnouncer {
  private:
   breathing::ScreenReaderAnnouncer announcer_;
 };
+
+// The status item's popover: the popover view, told by the accessibility bus whether a screen
+// reader runs each time it appears.
+StatusItemController::PopoverContent popoverContent(MainExecutor& executor) {
+  auto announcer = std::make_shared<breathing::ScreenReaderAnnouncer>(executor);
+  return [announcer](appcore::AppModel& model, appcore::Router& router) -> std::unique_ptr<QWidget> {
+    return std::make_unique<features::PopoverView>(
+        model, router, [announcer](std::function<void(bool)> answer) { announcer->ask(std::move(answer)); });
+  };
+}
 
 }  // namespace VOSSA_FILE
 }  // namespace
@@ -174,7 +185,8 @@ void AppDelegate::makeShell() {
   // 10. The status item, on the desktop's status bar; it shows nothing until the first refresh.
   if (desktop.statusBar != nullptr) {
     statusItem = std::make_unique<StatusItemController>(*model, router, executor_, *desktop.statusBar,
-                                                        desktop.workspace, desktop.power);
+                                                        desktop.workspace, desktop.power,
+                                                        VOSSA_FILE::popoverContent(executor_));
   }
   step(10, statusItem ? "status item" : "status item skipped (no status bar)");
   // 11. The main menu: built once, shown on the main window and its keys on every window.

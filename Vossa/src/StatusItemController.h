@@ -68,8 +68,8 @@ class StatusItemController {
   // The glyph's image for a state (the menu-bar orb glyph unless a test counts the renders).
   using GlyphImage = std::function<design::TemplateImage(const design::MenuBarOrbState&)>;
 
-  // Content until the popover's own view exists: the item's label and a button that opens the
-  // main window.
+  // A small stand-in content for tests of the item alone (the program gives the popover view): the
+  // item's label and a button that opens the main window.
   static PopoverContent placeholderContent();
 
   // The model, the router, the host, and the workspace and power state when given, must outlive

@@ -4,18 +4,11 @@
 
 #include <VossaFeatures/PopoverState.h>
 
-#include <VossaAppCoreTestKit/AppModelKit.h>
-
-#include <DomainModel/ActivityEvent.h>
-#include <DomainModel/UnlockGrant.h>
 #include <VossaFeatures/KeyText.h>
 
-#include "../../VossaAppCore/bench/support/MaximalModel.h"
+#include "PopoverBenchModel.h"
 
 #include <benchmark/benchmark.h>
-
-#include <utility>
-#include <vector>
 
 namespace {
 namespace VOSSA_FILE {
@@ -24,17 +17,8 @@ using namespace vossa;
 
 void BM_PopoverState(benchmark::State& state) {
   appcore::modeltest::AppModelKit kit;
-  appcore::benchmodel::storeMaximalInput(kit);
-  auto model = kit.makeModel();
-  model->start(false);
-  kit.exec.advance(appcore::benchmodel::untilTen);
+  auto model = features::bench::popoverModel(kit);
   const Date ten = model->now->wall;
-
-  std::vector<domain::ActivityEvent> events;
-  events.reserve(2'000);
-  for (int i = 0; i < 2'000; ++i)
-    events.push_back(domain::ActivityEvent::reachedFor(domain::UnlockTarget::website("news.example"), ten - 40.0 * i));
-  appcore::AppModelTestAccess::assign(model->events, std::move(events));
 
   for (auto _ : state) {
     features::PopoverState popover(*model, ten, features::KeyText::Style::names);

@@ -1,5 +1,7 @@
 #include <VossaFeatures/PhonePromo.h>
 
+#include "LineSymbol.h"
+
 #include <Foundation/Logger.h>
 #include <VossaAppCore/AppModel.h>
 #include <VossaCopy/Copy.h>
@@ -48,40 +50,6 @@ const Logger& logger() {
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 int ceilInt(double v) { return static_cast<int>(std::ceil(std::clamp(v, 0.0, 1e6))); }
-
-// A symbol in a type role's line: as wide as the symbol drawn beside text of the role's font, as
-// tall as one line, the symbol centred in it. Hidden from assistive technologies.
-class LineSymbol : public QWidget {
- public:
-  LineSymbol(const char* name, MacTypeRole role, FontWeight weight, const design::VossaColor& color, QWidget* parent)
-      : QWidget(parent), name_(name), role_(role), weight_(weight), color_(color) {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    design::setAccessibilityHidden(this);
-  }
-
-  QSize sizeHint() const override {
-    const design::TypeMetrics m = design::metrics(role_, this);
-    return QSize(ceilInt(design::Symbols::side(m.font(weight_))), ceilInt(m.leading()));
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    const double side = design::Symbols::side(design::metrics(role_, this).font(weight_));
-    design::Symbols::paint(painter, QRectF(0, (height() - side) / 2, side, side), name_, color_.resolve(this), weight_);
-  }
-  bool event(QEvent* e) override {
-    if (e->type() == design::EnvironmentChangeEvent::eventType()) updateGeometry();
-    return QWidget::event(e);
-  }
-
- private:
-  const char* name_;
-  MacTypeRole role_;
-  FontWeight weight_;
-  design::VossaColor color_;
-};
 
 // A text that wraps by words and ends in a no-break space and a symbol set inline: the symbol
 // stands in the layout as one hidden character whose advance is the symbol's side, so it wraps
@@ -225,8 +193,8 @@ PhonePromo::PhonePromo(appcore::AppModel& model, QWidget* parent) : QAbstractBut
 }
 
 const std::string& PhonePromo::address() {
-  if (!address_) address_ = copy::Copy::website("");
-  return *address_;
+  static const std::string phonePage = copy::Copy::website("");
+  return phonePage;
 }
 
 bool PhonePromo::open(appcore::AppModel& model, const std::string& address) {

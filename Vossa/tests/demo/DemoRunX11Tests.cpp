@@ -201,7 +201,9 @@ TEST_F(DemoRun, APictureThatCannotBeWrittenEndsTheRunWith1AndTheOthersAreSaved) 
       << testing::PrintToString(names);
   EXPECT_TRUE(std::find(names.begin(), names.end(), "fresh-12-menu-bar-glyph.png") != names.end())
       << testing::PrintToString(names);
-  EXPECT_EQ(names.back(), "fresh-14-menu-breathe.png");
+  EXPECT_TRUE(std::find(names.begin(), names.end(), "fresh-14-menu-breathe.png") != names.end())
+      << testing::PrintToString(names);
+  EXPECT_EQ(names.back(), "fresh-15-popover.png");
 }
 
 TEST_F(DemoRun, DemoBesideARealVossaLeavesTheRealOnesFilesAsTheyWere) {

@@ -68,6 +68,9 @@ class ScreenReaderAnnouncer final {
   // Posts `text` at `priority`; with `whileScreenReaderRuns`, only if a screen reader runs. Empty
   // text posts nothing.
   void say(const QString& text, AnnouncementPriority priority, bool whileScreenReaderRuns);
+  // Asks whether a screen reader runs and calls `answer` once with the result, later on the main
+  // loop, or at once with false when the bus cannot be asked. Dropped with the announcer.
+  void ask(std::function<void(bool runs)> answer);
 
  private:
   struct Question;

@@ -26,11 +26,10 @@ bool screenReaderRuns(sd_bus_message* reply) {
 }  // namespace VOSSA_FILE
 }  // namespace
 
-// One question on its way: the words to say when the answer is yes.
+// One question on its way, and what to do with its answer.
 struct ScreenReaderAnnouncer::Question {
   ScreenReaderAnnouncer* announcer = nullptr;
-  QString text;
-  AnnouncementPriority priority = AnnouncementPriority::medium;
+  std::function<void(bool)> answer;
   sd_bus_slot* slot = nullptr;
 };
 
@@ -58,34 +57,48 @@ void ScreenReaderAnnouncer::say(const QString& text, AnnouncementPriority priori
     VOSSA_FILE::post(text, priority);
     return;
   }
+  ask([text, priority](bool runs) {
+    if (runs) VOSSA_FILE::post(text, priority);
+  });
+}
+
+void ScreenReaderAnnouncer::ask(std::function<void(bool runs)> answer) {
+  if (!answer) return;
   if (!bus_ || !bus_->isOpen()) {
     auto shared = platform::BusConnection::shared(platform::BusConnection::Bus::session, executor_);
-    if (!shared) return;
+    if (!shared) {
+      answer(false);
+      return;
+    }
     bus_ = *shared;
   }
-  sd_bus_message* ask = nullptr;
-  if (sd_bus_message_new_method_call(bus_->bus(), &ask, VOSSA_FILE::kA11yService, VOSSA_FILE::kA11yPath,
-                                     "org.freedesktop.DBus.Properties", "Get") < 0)
+  sd_bus_message* message = nullptr;
+  if (sd_bus_message_new_method_call(bus_->bus(), &message, VOSSA_FILE::kA11yService, VOSSA_FILE::kA11yPath,
+                                     "org.freedesktop.DBus.Properties", "Get") < 0) {
+    answer(false);
     return;
+  }
   // Asking must not start the launcher: no launcher running means no screen reader.
-  sd_bus_message_set_auto_start(ask, 0);
+  sd_bus_message_set_auto_start(message, 0);
   auto answered = [](sd_bus_message* reply, void* data, sd_bus_error*) -> int {
     auto* question = static_cast<Question*>(data);
-    const QString words = question->text;
-    const AnnouncementPriority priority = question->priority;
+    const std::function<void(bool)> give = std::move(question->answer);
     const bool runs = VOSSA_FILE::screenReaderRuns(reply);
     sd_bus_slot_unref(question->slot);  // sd-bus holds it until this returns
     question->announcer->questions_.remove_if([question](const Question& q) { return &q == question; });
-    if (runs) VOSSA_FILE::post(words, priority);
+    give(runs);
     return 0;
   };
-  auto& question = questions_.emplace_back(Question{this, text, priority, nullptr});
-  int r = sd_bus_message_append(ask, "ss", VOSSA_FILE::kStatusInterface, "ScreenReaderEnabled");
+  auto& question = questions_.emplace_back(Question{this, std::move(answer), nullptr});
+  int r = sd_bus_message_append(message, "ss", VOSSA_FILE::kStatusInterface, "ScreenReaderEnabled");
   if (r >= 0)
-    r = sd_bus_call_async(bus_->bus(), &question.slot, ask, answered, &question, std::uint64_t{statusTimeoutMs} * 1000);
-  sd_bus_message_unref(ask);
+    r = sd_bus_call_async(bus_->bus(), &question.slot, message, answered, &question,
+                          std::uint64_t{statusTimeoutMs} * 1000);
+  sd_bus_message_unref(message);
   if (r < 0) {
+    const std::function<void(bool)> give = std::move(question.answer);
     questions_.pop_back();
+    give(false);
     return;
   }
   bus_->flushSoon();

@@ -11,9 +11,9 @@
 // text wraps rather than being cut.
 //
 // The whole card is one button: a click anywhere on it, padding included, opens the product's web
-// site in the interface language's folder (Copy::website with an empty path, made on the first
-// click and kept) through AppModel::openLink. Only an https address is opened; anything else opens
-// nothing and logs one line. The tool tip is the catalogue's phone hint.
+// site in the interface language's folder (Copy::website with an empty path, made once per run and
+// shared with the popup's phone row) through AppModel::openLink. Only an https address is
+// opened; anything else opens nothing and logs one line. The tool tip is the catalogue's phone hint.
 //
 // For assistive technologies the card is one link element that ignores its children, named by the
 // phone card's spoken text (title ". " line), described by the hint, with the identifier
@@ -47,8 +47,8 @@ class PhonePromo : public QAbstractButton {
 
   explicit PhonePromo(appcore::AppModel& model, QWidget* parent = nullptr);
 
-  // The address a click opens, made on the first call and kept for the life of the card.
-  const std::string& address();
+  // The address a click opens: the phone page, made on the first call and kept for the run.
+  static const std::string& address();
   // Hands an https address to the model to open, and says so; any other address opens nothing
   // and logs one line.
   static bool open(appcore::AppModel& model, const std::string& address);
@@ -74,7 +74,6 @@ class PhonePromo : public QAbstractButton {
 
   appcore::AppModel& model_;
   bool hovering_ = false;
-  std::optional<std::string> address_;
 };
 
 }  // namespace vossa::features
