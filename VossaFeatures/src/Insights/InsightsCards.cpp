@@ -1,6 +1,6 @@
 #include <VossaFeatures/Insights/InsightsCards.h>
 
-#include "BaselineRow.h"
+#include "InsightsParts.h"
 
 #include <VossaFeatures/AppIcons.h>
 #include <VossaFeatures/EditorControls/FlowLayout.h>
@@ -41,14 +41,9 @@ using design::MacTypeRole;
 namespace Palette = design::Palette;
 using design::RoleText;
 using insights::BaselineRow;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
-
-int points(double value) { return static_cast<int>(std::ceil(value)); }
-
-RoleText* text(MacTypeRole role, const design::VossaColor& color, RoleText::Wrap wrap, QWidget* parent) {
-  return new RoleText(role, std::nullopt, color, wrap, parent);
-}
+using insights::points;
+using insights::qt;
+using insights::text;
 
 RoleText* headline(const std::string& title, QWidget* parent) {
   RoleText* label = text(MacTypeRole::headline, Palette::textPrimary, RoleText::Wrap::lines, parent);
@@ -324,10 +319,7 @@ MostReachedCard::MostReachedCard(const appcore::AppModel& model, Value value, QW
     : InsightsCard(0, parent), model_(&model), value_(std::move(value)) {
   using namespace VOSSA_FILE;
   RoleText* title = headline(Insights::mostReachedFor(), this);
-  design::AccessibleElement heading;
-  heading.label = title->text();
-  heading.traits.isHeader = true;
-  design::setAccessibleElement(title, heading);
+  insights::markHeading(title);
   column()->addWidget(title);
   column()->addSpacing(4);
   for (std::size_t i = 0; i < maximumRows; ++i) {

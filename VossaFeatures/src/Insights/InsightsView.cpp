@@ -1,6 +1,6 @@
 #include <VossaFeatures/Insights/InsightsView.h>
 
-#include "BaselineRow.h"
+#include "InsightsParts.h"
 
 #include <VossaFeatures/Columns.h>
 #include <VossaFeatures/Insights/InsightsCards.h>
@@ -57,9 +57,9 @@ constexpr double legendSpacing = 8;
 constexpr double headerSpacing = 2;
 constexpr double chartSpacing = 12;
 
-QString qt(const std::string& text) { return QString::fromStdString(text); }
-
-int points(double value) { return static_cast<int>(std::ceil(value)); }
+using insights::points;
+using insights::qt;
+using insights::text;
 
 // A length read from outside the chart: no number, infinite or negative is 0.
 double length(double value) { return std::isfinite(value) ? std::max(0.0, value) : 0.0; }
@@ -68,10 +68,6 @@ double length(double value) { return std::isfinite(value) ? std::max(0.0, value)
 std::optional<double> measured(const std::optional<double>& seconds) {
   if (!seconds || !std::isfinite(*seconds) || *seconds < 0) return std::nullopt;
   return seconds;
-}
-
-RoleText* text(MacTypeRole role, const design::VossaColor& color, RoleText::Wrap wrap, QWidget* parent) {
-  return new RoleText(role, std::nullopt, color, wrap, parent);
 }
 
 QColor withOpacity(QColor color, double opacity) {
@@ -427,16 +423,17 @@ InsightsView::InsightsView(appcore::AppModel& model, domain::InsightsRange range
 
   modelChanged_ = model.changed.connect([this] { scheduleRebuild(); });
   rebuilds_ = 1;
-  heading_->setText(qt(content.heading));
-  summaryLine_->setText(qt(content.summaryLine));
-  design::AccessibleElement heading;
-  heading.label = heading_->text();
-  heading.traits.isHeader = true;
-  design::setAccessibleElement(heading_, heading);
+  showHeader(content);
   placeCards();
 }
 
 InsightsView::~InsightsView() { alive_.end(); }
+
+void InsightsView::showHeader(const InsightsContent& content) {
+  heading_->setText(VOSSA_FILE::qt(content.heading));
+  summaryLine_->setText(VOSSA_FILE::qt(content.summaryLine));
+  insights::markHeading(heading_);
+}
 
 void InsightsView::setRange(domain::InsightsRange range) {
   if (range == range_) return;
@@ -475,12 +472,7 @@ void InsightsView::rebuild() {
   InsightsContent content(model_, range_);
   const Layout next = sectionLayout(content, design::environmentEntry(this, mainWindowMetrics).size.width,
                              design::environment(this).vossaBiggerText);
-  heading_->setText(qt(content.heading));
-  summaryLine_->setText(qt(content.summaryLine));
-  design::AccessibleElement heading;
-  heading.label = heading_->text();
-  heading.traits.isHeader = true;
-  design::setAccessibleElement(heading_, heading);
+  showHeader(content);
   chart_->set(std::move(content), next.chartHeight);
   const bool sameCards = next.cardColumns == layout_.cardColumns && next.leading == layout_.leading &&
                          next.trailing == layout_.trailing;

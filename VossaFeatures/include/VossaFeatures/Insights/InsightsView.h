@@ -189,6 +189,7 @@ class InsightsView final : public QWidget {
  private:
   void scheduleRebuild();
   void rebuild();
+  void showHeader(const InsightsContent& content);
   void placeCards();
 
   const appcore::AppModel& model_;

@@ -1,9 +1,16 @@
 #pragma once
-// A row of the insights cards and of the screen-time chart's title: two one-line texts with their
-// first baselines level. Internal to the Insights views. Main thread only.
+// The small parts the Insights section's views share: catalogue texts as Qt strings, whole points,
+// role texts, a heading for assistive technologies, and a row of two one-line texts with their
+// first baselines level (the cards' headers, the chart's title row). Internal to the Insights
+// views. Main thread only.
 
+#include <VossaDesign/AccessibleElement.h>
 #include <VossaDesign/Environment.h>
+#include <VossaDesign/Palette.h>
 #include <VossaDesign/RoleText.h>
+#include <VossaDesign/Typography.h>
+
+#include <QString>
 
 #include <QEvent>
 #include <QSizePolicy>
@@ -11,11 +18,32 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace vossa::features::insights {
 
 using design::RoleText;
+
+inline QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+// A length in whole points, rounded up so nothing is cut.
+inline int points(double value) { return static_cast<int>(std::ceil(value)); }
+
+// A text in a role and colour, in the role's regular weight.
+inline RoleText* text(design::MacTypeRole role, const design::VossaColor& color, RoleText::Wrap wrap,
+                      QWidget* parent) {
+  return new RoleText(role, std::nullopt, color, wrap, parent);
+}
+
+// Makes the text the heading of its section for assistive technologies, named by its text.
+inline void markHeading(RoleText* title) {
+  design::AccessibleElement heading;
+  heading.label = title->text();
+  heading.traits.isHeader = true;
+  design::setAccessibleElement(title, heading);
+}
 
 // Two one-line texts on one row, their first baselines level: the leading one at the leading edge,
 // the trailing one at the trailing edge, at least `gap` apart. Where both do not fit side by side,
@@ -35,7 +63,7 @@ class BaselineRow final : public QWidget {
   QSize sizeHint() const override {
     const QSize a = leading_->sizeHint();
     const QSize b = trailingSize();
-    return QSize(a.width() + ceilPoints(gap) + b.width(), heightForWidth(a.width() + ceilPoints(gap) + b.width()));
+    return QSize(a.width() + points(gap) + b.width(), heightForWidth(a.width() + points(gap) + b.width()));
   }
   QSize minimumSizeHint() const override {
     return QSize(std::max(leading_->sizeHint().width(), trailingSize().width()), 0);
@@ -60,16 +88,15 @@ class BaselineRow final : public QWidget {
   }
 
  private:
-  static int ceilPoints(double value) { return static_cast<int>(std::ceil(value)); }
   // A hidden trailing text takes no room.
   QSize trailingSize() const { return trailing_->isHidden() ? QSize(0, 0) : trailing_->sizeHint(); }
   bool fits(int width) const {
-    return leading_->sizeHint().width() + ceilPoints(gap) + trailingSize().width() <= width;
+    return leading_->sizeHint().width() + points(gap) + trailingSize().width() <= width;
   }
   std::pair<int, int> tops() const {
     if (trailing_->isHidden()) return {0, 0};
     const double difference = leading_->firstBaseline() - trailing_->firstBaseline();
-    return {ceilPoints(std::max(0.0, -difference)), ceilPoints(std::max(0.0, difference))};
+    return {points(std::max(0.0, -difference)), points(std::max(0.0, difference))};
   }
   void place() {
     const QSize a = leading_->sizeHint();
