@@ -2,6 +2,7 @@
 // chart card (card surface, title row, 30 bars with their dots, legend) offscreen at 2 device
 // pixels per point, as wide as the reading column of a 1280-point window (976 points), 200 points
 // tall, with 35 measured days of screen time and breaths on most days. Goal: under 5 ms (median).
+// A second run (argument 1) paints the card's contents alone, without its surface and shadows.
 // Measured: build-release/bench/VossaFeaturesBench --benchmark_filter=InsightsChart
 
 #include <BenchApplication.h>
@@ -63,12 +64,14 @@ void BM_InsightsChartPaintThirtyDays1280(benchmark::State& state) {
   image.setDevicePixelRatio(2);
   for (auto _ : state) {
     image.fill(Qt::transparent);
-    window->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    // Argument 1 leaves out the card's surface and shadows (drawn by its companion in the window).
+    QWidget& painted = state.range(0) ? static_cast<QWidget&>(*chart) : *window;
+    painted.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     benchmark::DoNotOptimize(image.constBits());
   }
-  state.SetLabel("goal: under 5 ms (median)");
+  state.SetLabel(state.range(0) ? "the chart without the card surface" : "goal: under 5 ms (median)");
 }
-BENCHMARK(BM_InsightsChartPaintThirtyDays1280)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_InsightsChartPaintThirtyDays1280)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace VOSSA_FILE
 }  // namespace
