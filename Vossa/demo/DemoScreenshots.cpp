@@ -3,6 +3,7 @@
 #include <DomainModel/RawValue.h>
 #include <VossaCopy/Copy.h>
 #include <VossaDesign/MenuBarOrbGlyph.h>
+#include <VossaFeatures/MainWindowView.h>
 
 #include <QAction>
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <utility>
 
 namespace vossa::demo {
 
@@ -37,6 +39,15 @@ constexpr int launchPollMs = 50;
 
 constexpr int glyphFrames = 24;
 constexpr int glyphScale = 2;
+
+// The main window's root view; null while there is no main window.
+features::MainWindowView* mainView(app::WindowCoordinator* windows) {
+  QWidget* main = windows ? windows->mainWindow() : nullptr;
+  if (!main) return nullptr;
+  for (QWidget* child : main->findChildren<QWidget*>())
+    if (auto* view = dynamic_cast<features::MainWindowView*>(child)) return view;
+  return nullptr;
+}
 
 std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
@@ -60,6 +71,24 @@ void DemoScreenshots::start() {
   addWindowSteps(
       "main", [&d] { d.router.show(Router::Window::main()); },
       [windows] { return windows() ? windows()->mainWindow() : nullptr; }, windowMs);
+  // The main window on the Insights section, over each range; then back to Today and the week.
+  for (const auto& shown : {std::pair{domain::InsightsRange::week, "main-insights-week"},
+                            std::pair{domain::InsightsRange::thirtyDays, "main-insights-month"}}) {
+    const domain::InsightsRange range = shown.first;
+    addWindowSteps(
+        shown.second,
+        [&d, windows, range] {
+          d.router.show(Router::Section::insights);
+          if (features::MainWindowView* view = mainView(windows())) view->state().insightsRange.set(range);
+        },
+        [windows] { return windows() ? windows()->mainWindow() : nullptr; }, windowMs);
+  }
+  steps_.push_back({[&d, windows] {
+                      if (features::MainWindowView* view = mainView(windows()))
+                        view->state().insightsRange.set(domain::InsightsRange::week);
+                      d.router.section.set(Router::Section::today);
+                    },
+                    0});
   for (Router::SettingsPane pane : domain::allCases<Router::SettingsPane>()) {
     addWindowSteps(
         "settings-" + std::string(domain::rawValue(pane)),

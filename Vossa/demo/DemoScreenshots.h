@@ -2,7 +2,8 @@
 // The pictures of a demonstration run (vossa-demo --screenshots DIR).
 //
 // Once launching finished and the start-up settled, it opens, one at a time through the router,
-// the main window, the settings window on each of its panes, the breathe window (on the settings
+// the main window, the main window on the Insights section over the week and over 30 days, the
+// settings window on each of its panes, the breathe window (on the settings
 // record's session, left to breathe a while) and the keyboard-shortcuts window, saving each
 // window's own picture and closing it again; for a run whose start-up showed the first-run window
 // (the "fresh" seed) that window follows, and stays. Then it saves the whole screen, with the

@@ -29,11 +29,8 @@ using namespace vossa;
 
 void BM_InsightsContentThirtyDays(benchmark::State& state) {
   appcore::modeltest::AppModelKit kit;
-  const Date noon = kit.origin + 3 * 3600 + 30;  // 12:00
-  kit.clocks = std::make_shared<appcore::PinnedClocks>(noon, 1.0, [&kit] { return kit.exec.now(); });
-  kit.store->set(data::StoredKey<Date>("firstUse"), noon - 40 * 86'400.0);
-  auto model = kit.makeModel();
-  model->start(false);
+  auto model = features::benchsample::startedFortyDaysIn(kit);
+  const Date noon = kit.wall();  // 12:00
 
   std::vector<domain::ActivityEvent> events;
   events.reserve(20'000);

@@ -2,6 +2,7 @@
 
 #include "ForwardChanges.h"
 
+#include <VossaFeatures/Insights/InsightsView.h>
 #include <VossaFeatures/SheetPresentation.h>
 #include <VossaFeatures/SidebarView.h>
 
@@ -161,8 +162,8 @@ SectionViews SectionViews::standard() {
   views.blocks = placeholderFor(Section::blocks);
   views.lists = placeholderFor(Section::lists);
   views.breathe = placeholderFor(Section::breathe);
-  views.insights = [](appcore::AppModel&, domain::InsightsRange) {
-    return VOSSA_FILE::placeholder(Section::insights);
+  views.insights = [](appcore::AppModel& model, domain::InsightsRange range) {
+    return new InsightsView(model, range);
   };
   return views;
 }

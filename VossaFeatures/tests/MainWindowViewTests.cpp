@@ -140,7 +140,7 @@ TEST_F(MainWindowViewTest, TheSectionTitleAndToolbarChangeInTheSameCall) {
   router.section.set(Section::insights);
   // No event loop turn in between.
   EXPECT_EQ(view->content()->section(), Section::insights);
-  EXPECT_EQ(view->content()->view()->objectName(), QStringLiteral("section.insights.placeholder"));
+  EXPECT_EQ(view->content()->view()->objectName(), QStringLiteral("section.insights"));
   EXPECT_EQ(window->windowTitle().toStdString(), copy::Copy::Window::insights());
   EXPECT_TRUE(view->toolbar()->rangePicker()->isVisibleTo(view));
   EXPECT_FALSE(view->toolbar()->focusButton()->isVisibleTo(view));

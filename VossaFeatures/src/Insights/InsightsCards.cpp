@@ -1,5 +1,7 @@
 #include <VossaFeatures/Insights/InsightsCards.h>
 
+#include "InsightsParts.h"
+
 #include <VossaFeatures/AppIcons.h>
 #include <VossaFeatures/EditorControls/FlowLayout.h>
 
@@ -38,14 +40,10 @@ namespace Insights = copy::Copy::Insights;
 using design::MacTypeRole;
 namespace Palette = design::Palette;
 using design::RoleText;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
-
-int points(double value) { return static_cast<int>(std::ceil(value)); }
-
-RoleText* text(MacTypeRole role, const design::VossaColor& color, RoleText::Wrap wrap, QWidget* parent) {
-  return new RoleText(role, std::nullopt, color, wrap, parent);
-}
+using insights::BaselineRow;
+using insights::points;
+using insights::qt;
+using insights::text;
 
 RoleText* headline(const std::string& title, QWidget* parent) {
   RoleText* label = text(MacTypeRole::headline, Palette::textPrimary, RoleText::Wrap::lines, parent);
@@ -66,73 +64,6 @@ QWidget* combinedRow(QWidget* parent) {
   design::setAccessibleElement(widget, design::AccessibleElement::combining());
   return widget;
 }
-
-// Two one-line texts on one row, their first baselines level: the leading one at the leading edge,
-// the trailing one at the trailing edge, at least `gap` apart. Where both do not fit side by side,
-// the trailing one goes under the leading one, so neither is cut off.
-class BaselineRow final : public QWidget {
- public:
-  static constexpr double gap = 8;
-
-  BaselineRow(RoleText* leading, RoleText* trailing, QWidget* parent) : QWidget(parent), leading_(leading), trailing_(trailing) {
-    leading_->setParent(this);
-    trailing_->setParent(this);
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-  }
-
-  QSize sizeHint() const override {
-    const QSize a = leading_->sizeHint();
-    const QSize b = trailing_->sizeHint();
-    return QSize(a.width() + points(gap) + b.width(), heightForWidth(a.width() + points(gap) + b.width()));
-  }
-  QSize minimumSizeHint() const override {
-    return QSize(std::max(leading_->sizeHint().width(), trailing_->sizeHint().width()), 0);
-  }
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override {
-    const QSize a = leading_->sizeHint();
-    const QSize b = trailing_->sizeHint();
-    if (!fits(width)) return a.height() + b.height();
-    const auto [leadingTop, trailingTop] = tops();
-    return std::max(leadingTop + a.height(), trailingTop + b.height());
-  }
-
- protected:
-  void resizeEvent(QResizeEvent*) override { place(); }
-  bool event(QEvent* event) override {
-    if (event->type() == QEvent::LayoutRequest || event->type() == design::EnvironmentChangeEvent::eventType()) {
-      updateGeometry();
-      place();
-    }
-    return QWidget::event(event);
-  }
-
- private:
-  bool fits(int width) const {
-    return leading_->sizeHint().width() + points(gap) + trailing_->sizeHint().width() <= width;
-  }
-  std::pair<int, int> tops() const {
-    const double difference = leading_->firstBaseline() - trailing_->firstBaseline();
-    return {points(std::max(0.0, -difference)), points(std::max(0.0, difference))};
-  }
-  void place() {
-    const QSize a = leading_->sizeHint();
-    const QSize b = trailing_->sizeHint();
-    if (!fits(width())) {
-      leading_->setGeometry(0, 0, std::min(a.width(), width()), a.height());
-      trailing_->setGeometry(0, a.height(), std::min(b.width(), width()), b.height());
-      return;
-    }
-    const auto [leadingTop, trailingTop] = tops();
-    leading_->setGeometry(0, leadingTop, a.width(), a.height());
-    trailing_->setGeometry(width() - b.width(), trailingTop, b.width(), b.height());
-  }
-
-  RoleText* leading_;
-  RoleText* trailing_;
-};
 
 // One day of the days-breathed card: a small orb for a day with a breath, else a thin ring.
 class BreathDot final : public QWidget {
@@ -388,10 +319,7 @@ MostReachedCard::MostReachedCard(const appcore::AppModel& model, Value value, QW
     : InsightsCard(0, parent), model_(&model), value_(std::move(value)) {
   using namespace VOSSA_FILE;
   RoleText* title = headline(Insights::mostReachedFor(), this);
-  design::AccessibleElement heading;
-  heading.label = title->text();
-  heading.traits.isHeader = true;
-  design::setAccessibleElement(title, heading);
+  insights::markHeading(title);
   column()->addWidget(title);
   column()->addSpacing(4);
   for (std::size_t i = 0; i < maximumRows; ++i) {
