@@ -1,4 +1,5 @@
 #include <VossaFeatures/MainWindowView.h>
+#include <VossaFeatures/Blocks/BlocksView.h>
 
 #include <ComponentTesting.h>
 #include <support/InterfaceLanguage.h>
@@ -163,11 +164,16 @@ TEST_F(SectionContentTest, AViewThatSelectsAnotherSectionFromItsOwnButtonIsNotDe
   EXPECT_EQ(content->view()->objectName(), QStringLiteral("breathe"));
 }
 
-// The standard views are placeholders so far: each shows its section's title.
+// The standard views are placeholders so far, Blocks aside: each shows its section's title.
 std::vector<QString> placeholderTitles(SectionContent& content, appcore::Router& router) {
   std::vector<QString> titles;
   for (const Section section : allSections) {
     router.section.set(section);
+    if (section == Section::blocks) {
+      EXPECT_NE(dynamic_cast<BlocksView*>(content.view()), nullptr);
+      titles.push_back(QString::fromStdString(sectionTitle(section)));
+      continue;
+    }
     const QString name = QStringLiteral("section.%1.placeholder").arg(QString::fromUtf8(domain::rawValue(section)));
     auto* title = ts::descendant<design::RoleText>(*content.view());
     EXPECT_EQ(content.view()->objectName(), name);

@@ -152,7 +152,7 @@ struct SectionViews {
 
   // What the main window shows: each section's own view, and until a section's view exists a
   // placeholder that shows the section's title, named "section.<section>.placeholder" (today,
-  // blocks, lists, breathe, insights).
+  // lists, breathe, insights). Blocks shows BlocksView.
   static SectionViews standard();
 };
 
