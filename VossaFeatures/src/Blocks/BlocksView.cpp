@@ -216,8 +216,14 @@ BlocksEmptyView::BlocksEmptyView(appcore::Router& router, QWidget* parent) : QWi
   detail->setCentred(true);
   detail->setText(qs(Blocks::emptyDetail()));
   detail->setMaximumWidth(420);
-  texts->addWidget(title, 0, Qt::AlignHCenter);
-  texts->addWidget(detail, 0, Qt::AlignHCenter);
+  // The texts take the width offered (the detail at most 420 pt, between two equal spaces) and the
+  // height their lines need at it.
+  texts->addWidget(title);
+  auto* centred = new QHBoxLayout;
+  centred->addStretch(1);
+  centred->addWidget(detail);
+  centred->addStretch(1);
+  texts->addLayout(centred);
   column->addLayout(texts);
 
   auto* templates = new QWidget(this);
