@@ -39,13 +39,8 @@ domain::Block running(std::string name, Mode mode, bool ultraHard = false, bool 
                     .schedule = domain::domaintest::daily(domain::TimeOfDay(14, 0), domain::TimeOfDay(18, 30)),
                     .mode = mode, .ultraHard = ultraHard, .enabled = enabled});
 }
-// A Block that runs on no day of this week's remaining hours: Saturday mornings.
-domain::Block idle(std::string name, bool enabled = true) {
-  return testBlock({.id = UUID(), .name = std::move(name), .websites = {"b.example"},
-                    .schedule = domain::Schedule::range({domain::Weekday::saturday}, domain::TimeOfDay(9, 0),
-                                                        domain::TimeOfDay(10, 0)),
-                    .mode = Mode::gentle, .enabled = enabled});
-}
+// A Block that does not run on the kit's Monday.
+domain::Block idle(std::string name, bool enabled = true) { return BlockKit::saturday(std::move(name), {}, enabled); }
 
 struct BlocksModelTest : ::testing::Test {
   BlockKit kit;
@@ -193,11 +188,7 @@ TEST_F(BlocksModelTest, DropsAddOnlyExactListPayloadsInOrderAndAlwaysEndTheDrag)
   const domain::AppList chat = testList({.id = UUID(), .name = "Chat", .websites = {"chat.example"}});
   const domain::AppList news = testList({.id = UUID(), .name = "News", .websites = {"news.example"}});
   const domain::AppList games = testList({.id = UUID(), .name = "Games", .websites = {"games.example"}});
-  const domain::Block target = testBlock({.id = UUID(), .name = "Target", .lists = {chat.id},
-                                          .schedule = domain::Schedule::range({domain::Weekday::saturday},
-                                                                              domain::TimeOfDay(9, 0),
-                                                                              domain::TimeOfDay(10, 0)),
-                                          .mode = Mode::gentle});
+  const domain::Block target = BlockKit::saturday("Target", {chat.id});
   const std::string gone = listDragPayload(UUID());
   const struct {
     const char* what;

@@ -53,12 +53,7 @@ using domain::domaintest::testList;
 namespace ts = vossa::design::testing_support;
 using Sheet = appcore::Router::Sheet;
 
-domain::Block saturday(std::string name, std::vector<UUID> lists = {}) {
-  return testBlock({.id = UUID(), .name = std::move(name), .lists = std::move(lists), .websites = {"b.example"},
-                    .schedule = domain::Schedule::range({domain::Weekday::saturday}, domain::TimeOfDay(9, 0),
-                                                        domain::TimeOfDay(10, 0)),
-                    .mode = Mode::gentle});
-}
+domain::Block saturday(std::string name) { return BlockKit::saturday(std::move(name)); }
 
 // Takes the keys the table leaves alone.
 class KeyRecorder : public QWidget {

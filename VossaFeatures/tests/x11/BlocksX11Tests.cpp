@@ -45,12 +45,8 @@ bool pointAt(QPoint global) {
 TEST(BlocksX11, AListRowOfTheDetailDraggedOntoAnotherBlocksRowAddsTheList) {
   BlockKit kit;
   const domain::AppList chat = dt::testList({.id = UUID(), .name = "Chat", .websites = {"chat.example"}});
-  const auto saturday = domain::Schedule::range({domain::Weekday::saturday}, domain::TimeOfDay(9, 0),
-                                                domain::TimeOfDay(10, 0));
-  const domain::Block first = dt::testBlock({.id = UUID(), .name = "First", .lists = {chat.id}, .schedule = saturday,
-                                             .mode = domain::Mode::gentle});
-  const domain::Block second = dt::testBlock({.id = UUID(), .name = "Second", .websites = {"b.example"},
-                                              .schedule = saturday, .mode = domain::Mode::gentle});
+  const domain::Block first = BlockKit::saturday("First", {chat.id});
+  const domain::Block second = BlockKit::saturday("Second");
   kit.use({first, second}, {chat});
 
   QWidget window;
