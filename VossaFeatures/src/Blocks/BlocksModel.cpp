@@ -23,13 +23,13 @@ bool BlocksModel::isWide(double windowWidth) { return windowWidth >= ReadingColu
 
 double BlocksModel::margin(double windowWidth) { return ReadingColumn::sideMargin(windowWidth); }
 
-std::vector<domain::Block> BlocksModel::rows() const { return model_.sortedBlocks(); }
+std::vector<domain::Block> BlocksModel::rows(const std::map<UUID, domain::BlockStatus>& statuses) const {
+  return domain::StatusResolver::sorted(*model_.blocks, statuses);  // AppModel::sortedBlocks, statuses given
+}
 
-std::optional<UUID> BlocksModel::effectiveSelection(bool wide) const {
+std::optional<UUID> BlocksModel::effectiveSelection(bool wide, const std::vector<domain::Block>& blocks) const {
   if (const std::optional<UUID>& selected = *router_.selectedBlock; selected && model_.block(*selected)) return selected;
-  if (!wide) return std::nullopt;
-  const std::vector<domain::Block> blocks = rows();
-  if (blocks.empty()) return std::nullopt;
+  if (!wide || blocks.empty()) return std::nullopt;
   return blocks.front().id;
 }
 
@@ -65,8 +65,9 @@ void BlocksModel::setEnabled(const UUID& block, bool on) const {
   (void)model_.save(*current);  // a refusal is the model's to tell
 }
 
-std::optional<std::string> BlocksModel::statusLine(const domain::Block& block) const {
-  const auto statuses = model_.blockStatuses();
+BlocksModel::Statuses BlocksModel::statuses() const { return model_.blockStatuses(); }
+
+std::optional<std::string> BlocksModel::statusLine(const domain::Block& block, const Statuses& statuses) const {
   const auto status = statuses.find(block.id);
   if (status == statuses.end()) return std::nullopt;
   const auto* active = std::get_if<domain::BlockStatus::Active>(&status->second.value());
@@ -90,13 +91,13 @@ std::string BlocksModel::sentence(const domain::Block& block) const {
                              phrasing.blockSummary(block), block.isEnabled);
 }
 
-BlockRowContent BlocksModel::row(const domain::Block& block, bool isSelected) const {
+BlockRowContent BlocksModel::row(const domain::Block& block, bool isSelected, const Statuses& statuses) const {
   const domain::Strictness strictness = block.strictness(*model_.now);
   return BlockRowContent{std::string(domain::rawValue(block.look.symbol)),
                          design::tone(block.look.color),
                          block.name,
                          Phrasing(model_).blockSummary(block),
-                         statusLine(block),
+                         statusLine(block, statuses),
                          BlockActions::modeName(strictness),
                          block.isEnabled,
                          model_.isGuarded(block),

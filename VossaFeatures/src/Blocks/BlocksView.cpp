@@ -87,9 +87,11 @@ design::BlockRow::Value BlockTableRow::rowValue() const {
       qs(c.sentence)};
 }
 
-void BlockTableRow::showBlock(domain::Block block, bool isSelected) {
+void BlockTableRow::showBlock(domain::Block block, bool isSelected) { showBlock(std::move(block), isSelected, blocks_.statuses()); }
+
+void BlockTableRow::showBlock(domain::Block block, bool isSelected, const BlocksModel::Statuses& statuses) {
   block_ = std::move(block);
-  BlockRowContent content = blocks_.row(block_, isSelected);
+  BlockRowContent content = blocks_.row(block_, isSelected, statuses);
   if (shown_ && content == content_) return;  // nothing to draw again: a clock tick mostly
   shown_ = true;
   content_ = std::move(content);
@@ -285,9 +287,8 @@ BlocksView::BlocksView(appcore::AppModel& model, appcore::Router& router, MainWi
   const auto redrawOn = [this](auto& signal) {
     connections_.push_back(signal.connect([this](const auto&...) { redraw(); }));
   };
-  redrawOn(model_.blocks.changed());
-  redrawOn(model_.plan.changed());
-  redrawOn(model_.now.changed());
+  // The model's Blocks, plan and clock change only in its actions and passes, each followed by
+  // `changed`: one redraw after all of them.
   redrawOn(model_.changed);
   redrawOn(router_.selectedBlock.changed);
   redrawOn(state_.draggedList.changed);
@@ -311,14 +312,15 @@ std::vector<BlockTableRow*> BlocksView::rows() const {
 BlockDetailView* BlocksView::detail() const { return detail_ && !detail_->isHidden() ? detail_.data() : nullptr; }
 
 void BlocksView::redraw() {
-  const std::vector<domain::Block> blocks = blocks_.rows();
+  const BlocksModel::Statuses statuses = blocks_.statuses();
+  const std::vector<domain::Block> blocks = blocks_.rows(statuses);
   const bool none = model_.blocks->empty();
   empty_->setVisible(none);
   scroll_->setVisible(!none);
 
   const double width = design::environmentEntry(this, mainWindowMetrics).size.width;
   const bool isWide = BlocksModel::isWide(width);
-  const std::optional<UUID> selection = blocks_.effectiveSelection(isWide);
+  const std::optional<UUID> selection = blocks_.effectiveSelection(isWide, blocks);
 
   // The rows, kept by Block id.
   std::map<UUID, BlockTableRow*> kept;
@@ -332,7 +334,7 @@ void BlocksView::redraw() {
       row = new BlockTableRow(blocks_, model_, router_, state_, block, table_);
       ++rowsMade_;
     }
-    row->showBlock(block, selection == block.id);
+    row->showBlock(block, selection == block.id, statuses);
     kept.emplace(block.id, row);
     ordered.push_back(row);
   }

@@ -32,6 +32,7 @@
 #include <VossaFeatures/MainWindowView.h>
 
 #include <DomainModel/Block.h>
+#include <DomainModel/StatusResolver.h>
 #include <DomainModel/Strictness.h>
 #include <Foundation/UUID.h>
 #include <VossaAppCore/AppModel.h>
@@ -39,6 +40,7 @@
 #include <VossaDesign/Palette.h>
 #include <VossaDesign/Rows.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,8 +82,11 @@ class BlocksModel {
   static double margin(double windowWidth);
 
   // The Blocks of the table, in its order.
-  std::vector<domain::Block> rows() const;
-  std::optional<UUID> effectiveSelection(bool wide) const;
+  std::vector<domain::Block> rows() const { return rows(statuses()); }
+  std::vector<domain::Block> rows(const std::map<UUID, domain::BlockStatus>& statuses) const;
+  std::optional<UUID> effectiveSelection(bool wide) const { return effectiveSelection(wide, rows()); }
+  // The same over the table's Blocks worked out already.
+  std::optional<UUID> effectiveSelection(bool wide, const std::vector<domain::Block>& rows) const;
 
   // Up (-1) or Down (+1); whether the key was handled.
   bool moveSelection(int offset, bool wide) const;
@@ -95,9 +100,13 @@ class BlocksModel {
   // the model no longer has.
   void setEnabled(const UUID& block, bool on) const;
 
-  // The row of `block`, selected or not.
-  BlockRowContent row(const domain::Block& block, bool isSelected) const;
-  std::optional<std::string> statusLine(const domain::Block& block) const;
+  // Every Block's status now (AppModel::blockStatuses): worked out once for a whole table.
+  using Statuses = std::map<UUID, domain::BlockStatus>;
+  Statuses statuses() const;
+  // The row of `block`, selected or not, with the statuses of now.
+  BlockRowContent row(const domain::Block& block, bool isSelected) const { return row(block, isSelected, statuses()); }
+  BlockRowContent row(const domain::Block& block, bool isSelected, const Statuses& statuses) const;
+  std::optional<std::string> statusLine(const domain::Block& block, const Statuses& statuses) const;
   std::string dropLine() const;
   std::string sentence(const domain::Block& block) const;
 

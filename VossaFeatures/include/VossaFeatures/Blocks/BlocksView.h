@@ -80,6 +80,8 @@ class BlockTableRow : public design::BlockRow {
   const domain::Block& block() const { return block_; }
   // Shows the Block (a new copy of it) as the model says now.
   void showBlock(domain::Block block, bool isSelected);
+  // The same with the statuses of every Block now, worked out once for the table.
+  void showBlock(domain::Block block, bool isSelected, const BlocksModel::Statuses& statuses);
   const BlockRowContent& content() const { return content_; }
 
  protected:
