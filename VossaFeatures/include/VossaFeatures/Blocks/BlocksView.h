@@ -6,9 +6,9 @@
 // held at its end) holds a row, aligned to the top, inset by BlocksModel::margin of the window's
 // width at the sides and the bottom and 8 pt at the top: the table (exactly 460 pt wide on a wide
 // window, else the whole width) and, on a wide window only, 24 pt after it, the BlockDetailView of
-// the selection in effect, at most 640 pt wide. It redraws on every change of the model's Blocks,
-// plan and clock (and after every pass), of the selection, of the dragged list and drop target,
-// and of the window's width (`mainWindowMetrics`). The table's rows are kept by Block id: a redraw
+// the selection in effect, at most 640 pt wide. It redraws once after every action and pass of the
+// model (where its Blocks, plan and clock change), on every change of the selection, of the
+// dragged list and drop target, and of the window's width (`mainWindowMetrics`), and when shown. The table's rows are kept by Block id: a redraw
 // updates them in place and only moves them when the order changes, makes a row only for a new
 // Block and drops the row of a Block that is gone. The page keeps no data of its own: the
 // selection is the router's, the drag state and the Block waiting for deletion the window state's.
