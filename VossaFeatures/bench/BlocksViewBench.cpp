@@ -2,7 +2,7 @@
 // on a 1280 pt window with the first Block's page beside the table, offscreen; each iteration is
 // one model clock tick (the heartbeat's pass, 60 s on) and the page painted again. No row widget
 // may be made by a tick (counted: the run fails when one is).
-// Goal: under 10 ms (median).
+// Goal: under 10 ms (median). BM_BlocksViewClockTickModelAlone times the model's pass alone.
 // Measured: build-release/bench/VossaFeaturesBench --benchmark_filter=BlocksView
 
 #include <BenchApplication.h>
@@ -37,9 +37,8 @@ using domain::Schedule;
 using domain::TimeOfDay;
 namespace dt = domain::domaintest;
 
-void BM_BlocksViewClockTick(benchmark::State& state) {
-  design::bench::ensureApplication();
-  features::featuretest::BlockKit kit;
+// The eight Blocks of both benchmarks, over one list.
+void useEightBlocks(features::featuretest::BlockKit& kit) {
   const domain::AppList chat = dt::testList({.id = UUID(), .name = "Chat", .websites = {"chat.example"}});
   const auto every = domain::Weekdays::everyDay();
   std::vector<domain::Block> blocks;
@@ -56,6 +55,12 @@ void BM_BlocksViewClockTick(benchmark::State& state) {
   add("Weekend", Schedule::allDay({domain::Weekday::saturday, domain::Weekday::sunday}), domain::Mode::gentle);
   add("Reading", Schedule::range({domain::Weekday::sunday}, TimeOfDay(9, 0), TimeOfDay(10, 0)), domain::Mode::gentle);
   kit.use(blocks, {chat});
+}
+
+void BM_BlocksViewClockTick(benchmark::State& state) {
+  design::bench::ensureApplication();
+  features::featuretest::BlockKit kit;
+  useEightBlocks(kit);
 
   auto window = design::bench::hiddenWindow({1060, 760});
   design::setEnvironmentEntry(window.get(), features::mainWindowMetrics, features::MainWindowMetrics{{1280, 800}});
@@ -83,6 +88,15 @@ void BM_BlocksViewClockTick(benchmark::State& state) {
   state.SetLabel("goal: under 10 ms (median)");
 }
 BENCHMARK(BM_BlocksViewClockTick)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// For comparison: the same tick with no view, the model's pass alone.
+void BM_BlocksViewClockTickModelAlone(benchmark::State& state) {
+  features::featuretest::BlockKit kit;
+  useEightBlocks(kit);
+  for (auto _ : state) kit.seeded.exec.advance(60);
+  state.SetLabel("the model's share of the tick above");
+}
+BENCHMARK(BM_BlocksViewClockTickModelAlone)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace VOSSA_FILE
 }  // namespace
