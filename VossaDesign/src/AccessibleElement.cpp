@@ -22,6 +22,18 @@ std::unordered_map<const QWidget*, AccessibleElement>& elements() {
   return map;
 }
 
+// The actions given to elements; main thread only. A widget's actions go with the widget.
+std::unordered_map<const QWidget*, std::vector<AccessibleAction>>& actions() {
+  static std::unordered_map<const QWidget*, std::vector<AccessibleAction>> map;
+  return map;
+}
+
+const std::vector<AccessibleAction>* actionsOf(const QWidget* widget) {
+  const auto& map = actions();
+  const auto it = map.find(widget);
+  return it == map.end() ? nullptr : &it->second;
+}
+
 const AccessibleElement* elementOf(const QWidget* widget) {
   const auto& map = elements();
   const auto it = map.find(widget);
@@ -143,9 +155,20 @@ class ElementAccessible : public QAccessibleWidget {
       names.prepend(pressAction());
       if (button->isCheckable()) names.prepend(toggleAction());
     }
+    if (const std::vector<AccessibleAction>* own = actionsOf(widget()))
+      for (auto it = own->rbegin(); it != own->rend(); ++it)
+        if (!names.contains(it->name)) names.prepend(it->name);
     return names;
   }
   void doAction(const QString& name) override {
+    if (const std::vector<AccessibleAction>* own = actionsOf(widget()))
+      for (const AccessibleAction& action : *own)
+        if (action.name == name && action.perform) {
+          // The action may change or remove the element: run a copy.
+          const std::function<void()> perform = action.perform;
+          perform();
+          return;
+        }
     auto* button = qobject_cast<QAbstractButton*>(widget());
     if (button && button->isEnabled() && (name == pressAction() || name == toggleAction())) {
       button->click();
@@ -217,6 +240,15 @@ void setAccessibleElement(QWidget* widget, AccessibleElement element) {
     QAccessibleStateChangeEvent event(iface, changed);
     QAccessible::updateAccessibility(&event);
   }
+}
+
+void setAccessibleActions(QWidget* widget, std::vector<AccessibleAction> given) {
+  using namespace VOSSA_FILE;
+  if (!widget) return;
+  auto& map = actions();
+  const bool known = map.contains(widget);
+  map[widget] = std::move(given);
+  if (!known) QObject::connect(widget, &QObject::destroyed, [widget] { actions().erase(widget); });
 }
 
 std::optional<AccessibleElement> accessibleElement(const QWidget* widget) {

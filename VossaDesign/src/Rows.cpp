@@ -586,6 +586,13 @@ bool RowsCard::event(QEvent* event) {
   return QWidget::event(event);
 }
 
+void RowsCard::setRows(const std::vector<QWidget*>& rows) {
+  if (rows == this->rows()) return;
+  while (QLayoutItem* item = column_->takeAt(0)) delete item;
+  for (QWidget* row : rows)
+    if (row) column_->addWidget(row);
+}
+
 std::vector<QWidget*> RowsCard::rows() const {
   std::vector<QWidget*> found;
   for (int i = 0; i < column_->count(); ++i)

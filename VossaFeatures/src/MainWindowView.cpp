@@ -2,6 +2,7 @@
 
 #include "ForwardChanges.h"
 
+#include <VossaFeatures/Blocks/BlocksView.h>
 #include <VossaFeatures/Insights/InsightsView.h>
 #include <VossaFeatures/SheetPresentation.h>
 #include <VossaFeatures/SidebarView.h>
@@ -159,7 +160,9 @@ SectionViews SectionViews::standard() {
   using Section = appcore::Router::Section;
   SectionViews views;
   views.today = placeholderFor(Section::today);
-  views.blocks = placeholderFor(Section::blocks);
+  views.blocks = [](appcore::AppModel& model, appcore::Router& router, MainWindowState& state) -> QWidget* {
+    return new BlocksView(model, router, state);
+  };
   views.lists = placeholderFor(Section::lists);
   views.breathe = placeholderFor(Section::breathe);
   views.insights = [](appcore::AppModel& model, domain::InsightsRange range) {

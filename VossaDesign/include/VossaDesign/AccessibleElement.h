@@ -14,6 +14,9 @@
 //   groups): `AccessibleElement::container(label)`, role Grouping.
 // - Traits on any of these or on a single control: selected, toggle (with whether it is on),
 //   header, link and static text, as the element's role and state; and a value text.
+// - Actions of its own on an element (`setAccessibleActions`): each a name an assistive technology
+//   lists and runs (the press action's name makes it the element's default action), listed before
+//   a button's own press.
 //
 // The element's name is its `label`; when that is empty, the widget's accessible name, else the
 // text of a label or button (read as it stands). Its role, first that applies: the `role` given,
@@ -28,7 +31,9 @@
 #include <QAccessible>
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -68,6 +73,16 @@ struct AccessibleElement {
 void setAccessibleElement(QWidget* widget, AccessibleElement element);
 // The element set on the widget, if any.
 std::optional<AccessibleElement> accessibleElement(const QWidget* widget);
+
+// An action an assistive technology may run on an element: its name and what it does.
+struct AccessibleAction {
+  QString name;
+  std::function<void()> perform;
+};
+
+// Gives an element (a widget with setAccessibleElement) these actions, in order, in place of any
+// given before. Nothing happens for a null widget.
+void setAccessibleActions(QWidget* widget, std::vector<AccessibleAction> actions);
 
 // Hides a widget from assistive technologies: it reports itself invisible.
 void setAccessibilityHidden(QWidget* widget);

@@ -423,6 +423,10 @@ class RowsCard : public QWidget {
 
   // The rows in order (those the caller has not deleted).
   std::vector<QWidget*> rows() const;
+  // Holds exactly `rows` from now on, in this order, taking over those it did not hold. A row it
+  // held that is not given leaves the card's column but stays its child: the caller deletes it.
+  // Rows given again are moved, never rebuilt, so their hover and focus survive.
+  void setRows(const std::vector<QWidget*>& rows);
 
  protected:
   bool event(QEvent* event) override;

@@ -150,9 +150,9 @@ struct SectionViews {
   Make breathe;
   MakeInsights insights;
 
-  // What the main window shows: each section's own view (InsightsView for insights), and until a
-  // section's view exists a placeholder that shows the section's title, named
-  // "section.<section>.placeholder" (today, blocks, lists, breathe).
+  // What the main window shows: each section's own view (BlocksView for blocks, InsightsView for
+  // insights), and until a section's view exists a placeholder that shows the section's title,
+  // named "section.<section>.placeholder" (today, lists, breathe).
   static SectionViews standard();
 };
 

@@ -61,18 +61,6 @@ double shareLeft(Date start, Date ends, Date now) {
   return std::min(share, 1.0);
 }
 
-std::string strictnessName(domain::Strictness strictness) {
-  switch (strictness) {
-    case domain::Strictness::gentle:
-      return Copy::Blocks::gentle();
-    case domain::Strictness::firm:
-      return Copy::Blocks::firm();
-    case domain::Strictness::ultraHard:
-      return Copy::Blocks::firmUltraHard();
-  }
-  return Copy::Blocks::firm();
-}
-
 std::string contentsLine(std::size_t apps, std::size_t websites) {
   const auto a = static_cast<std::int64_t>(apps), w = static_cast<std::int64_t>(websites);
   if (a > 0 && w > 0) return Copy::Blocks::joined(Copy::Blocks::apps(a), Copy::Blocks::websites(w));
@@ -184,7 +172,7 @@ BlockDetailContent BlockDetailContent::make(const domain::Block& block, appcore:
     c.status = next ? Copy::Blocks::nextStart(model.relativePhrase(next->start())) : Copy::Blocks::isOff();
   }
 
-  c.modeTitle = Copy::Blocks::modeTitle(strictnessName(c.strictness));
+  c.modeTitle = Copy::Blocks::modeTitle(BlockActions::modeName(c.strictness));
   switch (c.strictness) {
     case domain::Strictness::gentle:
       c.modeSummary = Copy::Blocks::gentleSummary();
@@ -245,6 +233,19 @@ std::optional<domain::ActiveSource> source(const appcore::AppModel& model, const
 
 std::string time(const appcore::AppModel& model, Date date) {
   return copy::Format::time(date, model.env().locale(), model.env().calendar().timeZone());
+}
+
+std::string modeName(domain::Strictness strictness) {
+  namespace Blocks = copy::Copy::Blocks;
+  switch (strictness) {
+    case domain::Strictness::gentle:
+      return Blocks::gentle();
+    case domain::Strictness::firm:
+      return Blocks::firm();
+    case domain::Strictness::ultraHard:
+      return Blocks::firmUltraHard();
+  }
+  return Blocks::firm();
 }
 
 }  // namespace BlockActions

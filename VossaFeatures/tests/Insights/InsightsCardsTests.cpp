@@ -11,6 +11,7 @@
 #include <VossaAppCore/AppModel.h>
 #include <VossaDesign/Palette.h>
 #include <VossaDesign/Rows.h>
+#include <VossaDesign/RoleText.h>
 
 #include <support/IconCatalog.h>
 #include <support/TodayKit.h>

@@ -15,6 +15,9 @@
 #include <DomainModel/AppList.h>
 #include <DomainModel/Block.h>
 #include <DomainModel/BlockPlan.h>
+#include <DomainModel/Schedule.h>
+#include <DomainModel/TimeOfDay.h>
+#include <DomainModel/Weekday.h>
 #include <Foundation/Date.h>
 #include <Foundation/UUID.h>
 #include <VossaAppCore/AppModel.h>
@@ -50,6 +53,19 @@ struct BlockKit {
                                           .schedule = domain::domaintest::daily(14, 18),
                                           .mode = mode,
                                           .ultraHard = ultraHard,
+                                          .enabled = enabled});
+  }
+  // A gentle Block of one website of its own and the lists given, on Saturdays from 09:00 to 10:00:
+  // it does not run on the kit's Monday.
+  static domain::Block saturday(std::string name, std::vector<UUID> lists = {}, bool enabled = true) {
+    return domain::domaintest::testBlock({.id = UUID(),
+                                          .name = std::move(name),
+                                          .lists = std::move(lists),
+                                          .websites = {"b.example"},
+                                          .schedule = domain::Schedule::range({domain::Weekday::saturday},
+                                                                              domain::TimeOfDay(9, 0),
+                                                                              domain::TimeOfDay(10, 0)),
+                                          .mode = domain::Mode::gentle,
                                           .enabled = enabled});
   }
   // `count` more Blocks that never run, named "Other 1", "Other 2", ...

@@ -109,6 +109,8 @@ bool canDuplicate(const appcore::AppModel& model);
 std::optional<domain::ActiveSource> source(const appcore::AppModel& model, const UUID& block);
 // The clock time of a date in the model's locale and its calendar's zone.
 std::string time(const appcore::AppModel& model, Date date);
+// The name of a strictness: Gentle, Firm, or Firm · Ultra Hard.
+std::string modeName(domain::Strictness strictness);
 }  // namespace BlockActions
 
 class BlockDetailView : public QWidget {

@@ -1,0 +1,157 @@
+// The Blocks section in the real application on a private X server with openbox and a private
+// session bus, on a session's own folders with vossa-fixture's List, its firm Block and two gentle
+// ones, driven through X with xdotool as a person would: opened on Blocks through vossa-intent at
+// 1280 x 800, the table walked with the keys into one sheet, a row's context menu, and Edit ›
+// Delete on a gentle Block (removed) and on the running firm one (refused) (labels "x11",
+// "dbus"). Its picture is kept in review/.
+
+#include "DemoFixture.h"
+
+#include <VossaCopy/Copy.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+namespace VOSSA_FILE {
+
+using apptest::eventually;
+using demotest::Process;
+using demotest::Session;
+namespace Copy = vossa::copy::Copy;
+
+class BlocksEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(session.root / "home");
+    env = demotest::onDisplay(session);
+    Process fixture(session.root,
+                    {VOSSA_FIXTURE_PROGRAM, "--website", "example.com", "--block", "Reading", "--block", "Evening"}, env);
+    ASSERT_EQ(fixture.wait(), 0) << fixture.standardError();
+    vossa = std::make_unique<Process>(session.root, std::vector<std::string>{VOSSA_APP_PROGRAM}, env);
+  }
+  void TearDown() override {
+    if (vossa) {
+      EXPECT_FALSE(vossa->status()) << "Vossa ended\n" << vossa->standardError();
+      vossa->terminate();
+    }
+  }
+
+  std::string output(std::vector<std::string> argv) {
+    Process run(session.root, argv, env);
+    if (run.wait() != 0) return {};
+    return run.standardOutput();
+  }
+  // The Blocks named by vossa-intent among these names.
+  std::vector<std::string> named(const std::vector<std::string>& names) {
+    const std::string listed = output({VOSSA_INTENT_CLIENT, "blocks"});
+    std::vector<std::string> out;
+    for (const std::string& name : names)
+      if (listed.find(name) != std::string::npos) out.push_back(name);
+    return out;
+  }
+  std::vector<std::string> xdotool(std::vector<std::string> arguments) {
+    return demotest::xdotoolLines(session, env, std::move(arguments));
+  }
+  bool activate(const std::string& window) { return demotest::activate(session, env, window); }
+  bool key(const std::string& keys) { return demotest::xdotool(session, env, {"key", keys}); }
+  // The visible windows of Vossa.
+  std::vector<std::string> windows() {
+    return xdotool({"search", "--onlyvisible", "--pid", std::to_string(vossa->pid())});
+  }
+
+  Session session;
+  std::vector<std::string> env;
+  std::unique_ptr<Process> vossa;
+};
+
+TEST_F(BlocksEndToEnd, TheTableIsWalkedWithKeysAndAGentleBlockDeletedButNotTheRunningFirmOne) {
+  ASSERT_TRUE(demotest::answersIntents(session, env, *vossa, VOSSA_INTENT_CLIENT)) << vossa->standardError();
+  const std::vector<std::string> all{"Try blocking", "Reading", "Evening"};
+  ASSERT_EQ(named(all), all);
+
+  Process open(session.root, {VOSSA_INTENT_CLIENT, "open", "--view", "blocks"}, env);
+  ASSERT_EQ(open.wait(), 0) << open.standardError();
+  std::vector<std::string> found;
+  ASSERT_TRUE(eventually([&] {
+    return !(found = xdotool({"search", "--onlyvisible", "--name", "^" + Copy::Window::blocks() + "$"})).empty();
+  })) << vossa->standardError();
+  ASSERT_EQ(found.size(), 1u);
+  const std::string main = found.front();
+  ASSERT_TRUE(demotest::xdotool(session, env, {"windowsize", "--sync", main, "1280", "800"}));
+  ASSERT_TRUE(activate(main));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  QDir().mkpath("review");
+  EXPECT_TRUE(QApplication::primaryScreen()->grabWindow(std::stoul(main)).save("review/blocks-real.png"));
+
+  // Down from the first Block (in effect on the wide window) to the next, Return: one sheet.
+  const std::vector<std::string> before = windows();
+  ASSERT_TRUE(key("Down"));
+  ASSERT_TRUE(key("Return"));
+  std::vector<std::string> now;
+  EXPECT_TRUE(eventually([&] { return (now = windows()).size() == before.size() + 1; })) << "no sheet after Return";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(windows().size(), before.size() + 1);
+  std::string sheet;
+  for (const std::string& window : now)
+    if (std::find(before.begin(), before.end(), window) == before.end()) sheet = window;
+  ASSERT_FALSE(sheet.empty());
+  ASSERT_TRUE(activate(sheet));
+  ASSERT_TRUE(key("Escape"));
+  ASSERT_TRUE(eventually([&] { return windows().size() == before.size(); })) << "the sheet stayed after Escape";
+
+  // A right click on the first row opens its context menu; Escape closes it.
+  ASSERT_TRUE(activate(main));
+  const auto geometry = xdotool({"getwindowgeometry", "--shell", main});
+  int x = 0, y = 0;
+  for (const std::string& line : geometry) {
+    if (line.starts_with("X=")) x = std::stoi(line.substr(2));
+    if (line.starts_with("Y=")) y = std::stoi(line.substr(2));
+  }
+  // The sidebar (220 pt), the table's margin (32 pt); below the toolbar row, the first row.
+  ASSERT_TRUE(demotest::xdotool(session, env, {"mousemove", "--sync", std::to_string(x + 220 + 32 + 120),
+                                               std::to_string(y + 52 + 8 + 6 + 30)}));
+  ASSERT_TRUE(demotest::xdotool(session, env, {"click", "3"}));
+  EXPECT_TRUE(eventually([&] { return windows().size() == before.size() + 1; })) << "no menu after a right click";
+  ASSERT_TRUE(key("Escape"));
+  ASSERT_TRUE(eventually([&] { return windows().size() == before.size(); })) << "the menu stayed after Escape";
+
+  // Edit › Delete on the gentle Block selected by Down, confirmed with Return: gone.
+  ASSERT_TRUE(activate(main));
+  ASSERT_TRUE(key("ctrl+BackSpace"));
+  EXPECT_TRUE(eventually([&] { return windows().size() == before.size() + 1; })) << "no alert after Ctrl+Backspace";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(key("Return"));
+  EXPECT_TRUE(eventually([&] { return named(all).size() == 2; })) << "nothing deleted";
+  const std::vector<std::string> left = named(all);
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(left.front(), "Try blocking");
+
+  // The running firm Block, first in the table: Edit › Delete refuses it.
+  ASSERT_TRUE(eventually([&] { return windows().size() == before.size(); }));
+  ASSERT_TRUE(activate(main));
+  ASSERT_TRUE(key("Up"));
+  ASSERT_TRUE(key("ctrl+BackSpace"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  if (windows().size() > before.size()) {
+    ASSERT_TRUE(key("Return"));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(named(all), left) << "the firm running Block was deleted";
+}
+
+}  // namespace VOSSA_FILE
+}  // namespace
