@@ -1,4 +1,5 @@
 #include <VossaFeatures/MainWindowView.h>
+#include <VossaFeatures/Lists/ListsView.h>
 
 #include <ComponentTesting.h>
 #include <support/InterfaceLanguage.h>
@@ -163,11 +164,16 @@ TEST_F(SectionContentTest, AViewThatSelectsAnotherSectionFromItsOwnButtonIsNotDe
   EXPECT_EQ(content->view()->objectName(), QStringLiteral("breathe"));
 }
 
-// The standard views are placeholders so far: each shows its section's title.
+// The standard views that are placeholders so far: each shows its section's title. Lists shows
+// its own view.
 std::vector<QString> placeholderTitles(SectionContent& content, appcore::Router& router) {
   std::vector<QString> titles;
   for (const Section section : allSections) {
     router.section.set(section);
+    if (section == Section::lists) {
+      EXPECT_NE(dynamic_cast<ListsView*>(content.view()), nullptr);
+      continue;
+    }
     const QString name = QStringLiteral("section.%1.placeholder").arg(QString::fromUtf8(domain::rawValue(section)));
     auto* title = ts::descendant<design::RoleText>(*content.view());
     EXPECT_EQ(content.view()->objectName(), name);
@@ -180,14 +186,14 @@ std::vector<QString> placeholderTitles(SectionContent& content, appcore::Router&
 TEST_F(SectionContentTest, TitlesAreTheCataloguesAndEachPlaceholderShowsItsOwn) {
   SectionContent* content = makeContent(SectionViews::standard());
   EXPECT_EQ(placeholderTitles(*content, router),
-            (std::vector<QString>{"Today", "Blocks", "Lists", "Breathe", "Insights"}));
+            (std::vector<QString>{"Today", "Blocks", "Breathe", "Insights"}));
 }
 
 // Run under VOSSA_LANGUAGE=de (below).
 TEST_F(SectionContentTest, DISABLED_TitlesInGerman) {
   SectionContent* content = makeContent(SectionViews::standard());
   EXPECT_EQ(placeholderTitles(*content, router),
-            (std::vector<QString>{"Heute", "Sperren", "Listen", "Atmen", "Einblicke"}));
+            (std::vector<QString>{"Heute", "Sperren", "Atmen", "Einblicke"}));
 }
 
 TEST(SectionContentLanguage, TitlesAreTheCataloguesInGerman) {
