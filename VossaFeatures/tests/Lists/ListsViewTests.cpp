@@ -29,7 +29,12 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
 #include <QMimeData>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -443,6 +448,47 @@ TEST_F(ListsViewTest, AppsDroppedOnARowAreAddedAndTheRowInvitesTheDrop) {
   ASSERT_EQ(kit.seeded.list("B").apps().size(), 1u);
   EXPECT_EQ(kit.seeded.list("B").apps()[0], (AppRef{AppID("org.example.Sketch"), "Sketch Pad"}));
   EXPECT_TRUE(kit.seeded.list("A").apps().empty());
+}
+
+// The drag's data taken from the real clipboard, where a file manager's copy of a desktop entry
+// lies, and delivered to a row as the window system delivers a drag: enter, move, drop.
+TEST_F(ListsViewTest, ADesktopEntryDraggedOntoARowThroughTheWindowSystemsEventsIsAddedToIt) {
+  drop_kit::DropFolder files;
+  const std::string sketch = files.entry("org.example.Sketch.desktop", "Sketch Pad");
+  show({list("A"), list("B")});
+  fakeCatalog(kit.model).apps = {{AppID("org.example.Sketch"), "Sketch Pad", sketch, std::nullopt}};
+  auto copied = std::make_unique<QMimeData>();
+  copied->setUrls({QUrl::fromLocalFile(QString::fromStdString(sketch))});
+  QGuiApplication::clipboard()->setMimeData(copied.release());
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  ASSERT_TRUE(data->hasUrls());
+
+  ListTableRow* b = view->row(id("B"));
+  const QPointF at = b->rect().center();
+  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(b, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  kit.seeded.exec.runUntilIdle();
+  EXPECT_TRUE(view->row(id("B"))->value().state.isDropTarget);
+  EXPECT_EQ(view->row(id("B"))->value().dropLine, QString::fromStdString(Copy::Lists::dropToAdd("Sketch Pad")));
+  QDragMoveEvent move(at.toPoint(), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view->row(id("B")), &move);
+  QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view->row(id("B")), &drop);
+  EXPECT_TRUE(drop.isAccepted());
+  EXPECT_FALSE(view->row(id("B"))->value().state.isDropTarget) << "the highlight goes at once";
+  kit.seeded.exec.runUntilIdle();
+  EXPECT_EQ(kit.seeded.list("B").apps(), (std::vector<AppRef>{{AppID("org.example.Sketch"), "Sketch Pad"}}));
+  EXPECT_TRUE(kit.seeded.list("A").apps().empty());
+
+  // Text is no application: refused at the door, nothing highlighted.
+  QMimeData text;
+  text.setText(QStringLiteral("Sketch Pad"));
+  QDragEnterEvent refused(at.toPoint(), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view->row(id("A")), &refused);
+  EXPECT_FALSE(refused.isAccepted());
+  EXPECT_EQ(kit.state.appDrop.target.get(), std::nullopt);
 }
 
 TEST_F(ListsViewTest, DrawnControlsHaveNoSearchFieldDropsDragsOrMenu) {
