@@ -3,9 +3,9 @@
 #include "WindowCoordinator.h"
 
 #include <Foundation/Fatal.h>
-#include <Foundation/ListFormat.h>
 #include <VossaCopy/Copy.h>
 #include <VossaCopy/Format.h>
+#include <VossaFeatures/Lists/ListsView.h>
 #include <VossaFeatures/MenuBuilder.h>
 #include <VossaFeatures/SidebarToggling.h>
 
@@ -543,13 +543,7 @@ void MainMenuController::confirmDelete() {
   if (section != Section::lists || !router_.selectedList->has_value()) return;
   const auto list = model_.list(**router_.selectedList);
   if (!list) return;
-  std::vector<std::string> users;
-  for (const domain::Block& block : *model_.blocks)
-    if (contains(block.listIDs, list->id)) users.push_back(block.name);
-  const std::string detail =
-      users.empty() ? Copy::Lists::deleteUnused()
-                    : Copy::Lists::deleteUsedBy(joinedList(users, Copy::interfaceLocale(model_.env().locale())));
-  ask({Copy::Lists::deleteTitle(list->name), detail, Copy::Lists::delete_(), Copy::Lists::cancel()},
+  ask(features::listDeleteAlert(*list, *model_.blocks, Copy::interfaceLocale(model_.env().locale())),
       [this](const UUID& id) { deleteList(id); }, list->id);
 }
 

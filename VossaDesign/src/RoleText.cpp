@@ -85,7 +85,18 @@ void RoleText::setColor(const VossaColor& color) {
   update();
 }
 
-QFont RoleText::roleFont() const { return metrics(role_, this).font(weight_); }
+QFont RoleText::roleFont() const {
+  QFont font = metrics(role_, this).font(weight_);
+  if (letterSpacing_ != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing_);
+  return font;
+}
+
+void RoleText::setLetterSpacing(double points) {
+  if (points == letterSpacing_) return;
+  letterSpacing_ = points;
+  updateGeometry();
+  update();
+}
 
 double RoleText::lineHeight() const { return metrics(role_, this).leading(); }
 

@@ -4,6 +4,7 @@
 
 #include <VossaFeatures/Blocks/BlocksView.h>
 #include <VossaFeatures/Insights/InsightsView.h>
+#include <VossaFeatures/Lists/ListsView.h>
 #include <VossaFeatures/SheetPresentation.h>
 #include <VossaFeatures/SidebarView.h>
 
@@ -163,7 +164,9 @@ SectionViews SectionViews::standard() {
   views.blocks = [](appcore::AppModel& model, appcore::Router& router, MainWindowState& state) -> QWidget* {
     return new BlocksView(model, router, state);
   };
-  views.lists = placeholderFor(Section::lists);
+  views.lists = [](appcore::AppModel& model, appcore::Router& router, MainWindowState& state) -> QWidget* {
+    return new ListsView(model, router, state);
+  };
   views.breathe = placeholderFor(Section::breathe);
   views.insights = [](appcore::AppModel& model, domain::InsightsRange range) {
     return new InsightsView(model, range);
@@ -245,9 +248,15 @@ MainWindowView::MainWindowView(appcore::AppModel& model, appcore::Router& router
   toolbarRow_ = new QWidget;
   toolbarRow_->setObjectName(QStringLiteral("main.toolbar"));
   toolbar_ = new SectionToolbar(model_, router_, state_, toolbarRow_);
+  accessories_ = new QWidget(toolbarRow_);
+  accessories_->setObjectName(QStringLiteral("main.toolbar.accessories"));
+  auto* accessoriesRow = new QHBoxLayout(accessories_);
+  accessoriesRow->setContentsMargins(0, 0, 0, 0);
+  design::setEnvironmentEntry(this, toolbarAccessories, QPointer<QWidget>(accessories_));
   auto* row = new QHBoxLayout(toolbarRow_);
   row->setContentsMargins(12, 8, 16, 8);
   row->addStretch(1);
+  row->addWidget(accessories_);
   row->addWidget(toolbar_);
 
   content_ = new SectionContent(model_, router_, state_, std::move(sections));

@@ -1,6 +1,7 @@
 #include <VossaFeatures/MainWindowView.h>
 #include <VossaFeatures/Blocks/BlocksView.h>
 #include <VossaFeatures/Insights/InsightsView.h>
+#include <VossaFeatures/Lists/ListsView.h>
 
 #include <ComponentTesting.h>
 #include <support/InterfaceLanguage.h>
@@ -165,14 +166,18 @@ TEST_F(SectionContentTest, AViewThatSelectsAnotherSectionFromItsOwnButtonIsNotDe
   EXPECT_EQ(content->view()->objectName(), QStringLiteral("breathe"));
 }
 
-// The standard views other than Blocks and Insights are placeholders so far: each shows its
-// section's title.
+// The standard views other than Blocks, Lists and Insights are placeholders so far: each shows
+// its section's title.
 std::vector<QString> placeholderTitles(SectionContent& content, appcore::Router& router) {
   std::vector<QString> titles;
   for (const Section section : allSections) {
     router.section.set(section);
     if (section == Section::blocks) {
       EXPECT_NE(dynamic_cast<BlocksView*>(content.view()), nullptr);
+      continue;
+    }
+    if (section == Section::lists) {
+      EXPECT_NE(dynamic_cast<ListsView*>(content.view()), nullptr);
       continue;
     }
     if (section == Section::insights) {
@@ -191,14 +196,14 @@ std::vector<QString> placeholderTitles(SectionContent& content, appcore::Router&
 TEST_F(SectionContentTest, TitlesAreTheCataloguesAndEachPlaceholderShowsItsOwn) {
   SectionContent* content = makeContent(SectionViews::standard());
   EXPECT_EQ(placeholderTitles(*content, router),
-            (std::vector<QString>{"Today", "Lists", "Breathe"}));
+            (std::vector<QString>{"Today", "Breathe"}));
 }
 
 // Run under VOSSA_LANGUAGE=de (below).
 TEST_F(SectionContentTest, DISABLED_TitlesInGerman) {
   SectionContent* content = makeContent(SectionViews::standard());
   EXPECT_EQ(placeholderTitles(*content, router),
-            (std::vector<QString>{"Heute", "Listen", "Atmen"}));
+            (std::vector<QString>{"Heute", "Atmen"}));
 }
 
 TEST(SectionContentLanguage, TitlesAreTheCataloguesInGerman) {

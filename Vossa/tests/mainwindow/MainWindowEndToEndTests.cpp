@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -154,6 +155,73 @@ TEST_F(MainWindowEndToEnd, OpenedOnBlocksRetitledByKeysASheetOfItsOwnAndBackWith
       << "no window \"" << Copy::Window::insights() << "\" after vossa://main";
   EXPECT_TRUE(eventually([&] { return toolbar(back.front()) == thirtyDays; })) << "the range is not the one left";
   EXPECT_TRUE(toolbar(back.front()).save("review/main-window-real-toolbar.png"));
+}
+
+// The Lists section in the real program, 1280 x 800: Ctrl+F puts the keys in the toolbar's search
+// field, the fixture's list stays for its first letters and "zzz" gives the no-match page; a click
+// on the list's row and Down and Return open one sheet; Edit > Delete on the list, which the
+// running firm Block holds, asks first and is refused after Delete (the list stays, a toast says
+// why). Grabs are kept in review/.
+TEST_F(MainWindowEndToEnd, TheListsSectionSearchesOpensTheEditorAndRefusesToDeleteAHeldList) {
+  ASSERT_TRUE(demotest::answersIntents(session, env, *vossa, VOSSA_INTENT_CLIENT)) << vossa->standardError();
+  Process open(session.root, {VOSSA_INTENT_CLIENT, "open", "--view", "lists"}, env);
+  ASSERT_EQ(open.wait(), 0) << open.standardError();
+  std::vector<std::string> found;
+  ASSERT_TRUE(eventually([&] { return !(found = titled(Copy::Window::lists())).empty(); })) << vossa->standardError();
+  const std::string main = found.front();
+  ASSERT_TRUE(demotest::xdotool(session, env, {"windowsize", "--sync", main, "1280", "800"}));
+  ASSERT_TRUE(activate(main));
+  // The section below the toolbar row.
+  const auto section = [&] {
+    const QImage whole = QApplication::primaryScreen()->grabWindow(std::stoul(main)).toImage();
+    return whole.copy(QRect(240, 64, whole.width() - 240, whole.height() - 64));
+  };
+  QImage table;
+  ASSERT_TRUE(eventually([&] { return (table = section()).width() >= 1000; })) << "the window kept its size";
+  QDir().mkpath("review");
+
+  ASSERT_TRUE(key("ctrl+f"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(demotest::xdotool(session, env, {"type", "--delay", "40", "Try"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(eventually([&] { return section() == table; })) << "the list's first letters keep it";
+  EXPECT_TRUE(QApplication::primaryScreen()->grabWindow(std::stoul(main)).save("review/lists-real-search.png"));
+  ASSERT_TRUE(key("ctrl+a"));
+  ASSERT_TRUE(demotest::xdotool(session, env, {"type", "--delay", "40", "zzz"}));
+  EXPECT_TRUE(eventually([&] { return section() != table; })) << "no no-match page for zzz";
+  EXPECT_TRUE(QApplication::primaryScreen()->grabWindow(std::stoul(main)).save("review/lists-real-no-match.png"));
+  ASSERT_TRUE(key("ctrl+a"));
+  ASSERT_TRUE(key("BackSpace"));
+  EXPECT_TRUE(eventually([&] { return section() == table; })) << "the table is back with the search cleared";
+
+  // A click on the list's row (the only one, under the "Yours" heading) gives the table the keys.
+  ASSERT_TRUE(demotest::xdotool(session, env, {"mousemove", "--sync", "--window", main, "460", "104", "click", "1"}));
+  ASSERT_TRUE(transientFor(main).empty());
+  ASSERT_TRUE(key("Down"));
+  ASSERT_TRUE(key("Return"));
+  std::vector<std::string> sheets;
+  EXPECT_TRUE(eventually([&] { return !(sheets = transientFor(main)).empty(); })) << "no sheet after Return";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_EQ(transientFor(main).size(), 1u);
+  ASSERT_TRUE(activate(transientFor(main).front()));
+  ASSERT_TRUE(key("Escape"));
+  ASSERT_TRUE(eventually([&] { return transientFor(main).empty(); })) << "the sheet stayed after Escape";
+
+  // Edit > Delete on the selected list: the alert, then Delete; the running firm Block keeps it.
+  ASSERT_TRUE(activate(main));
+  const QImage before = section();
+  ASSERT_TRUE(key("ctrl+BackSpace"));
+  std::vector<std::string> alerts;
+  ASSERT_TRUE(eventually([&] { return !(alerts = transientFor(main)).empty(); })) << "no alert";
+  ASSERT_TRUE(activate(alerts.front()));
+  ASSERT_TRUE(key("Return"));
+  ASSERT_TRUE(eventually([&] { return transientFor(main).empty(); })) << "the alert stayed";
+  EXPECT_TRUE(eventually([&] { return section() != before; })) << "no toast";
+  EXPECT_TRUE(QApplication::primaryScreen()->grabWindow(std::stoul(main)).save("review/lists-real-refused.png"));
+  const std::vector<std::string> lists = output({VOSSA_INTENT_CLIENT, "lists"});
+  EXPECT_TRUE(std::any_of(lists.begin(), lists.end(),
+                          [](const std::string& line) { return line.find("Try blocking") != std::string::npos; }))
+      << "the held list was deleted";
 }
 
 // The demonstration run pictures the main window with its root at the window's first size; the

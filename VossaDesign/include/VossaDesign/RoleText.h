@@ -33,6 +33,9 @@ class RoleText : public QWidget {
   // Each line centred in the widget's width instead of at the leading edge.
   void setCentred(bool centred);
   bool isCentred() const { return centred_; }
+  // Extra space after each character, in points (0: the role's own).
+  void setLetterSpacing(double points);
+  double letterSpacing() const { return letterSpacing_; }
 
   // The font and line height for the widget's environment.
   QFont roleFont() const;
@@ -59,6 +62,7 @@ class RoleText : public QWidget {
   VossaColor color_;
   Wrap wrap_;
   bool centred_ = false;
+  double letterSpacing_ = 0;
   QString text_;
 };
 

@@ -130,6 +130,11 @@ class MainWindowState {
 // The main window's state, for every view inside its root view and its sheets; none outside.
 inline const design::EnvironmentEntry<MainWindowState*> mainWindowState{"mainWindowState", nullptr};
 
+// The place in the main window's toolbar row, just before the SectionToolbar, where a section puts
+// a control of its own while it shows (the Lists section's search field): a widget with a
+// horizontal layout, set by the root view for everything inside it; none outside a main window.
+inline const design::EnvironmentEntry<QPointer<QWidget>> toolbarAccessories{"toolbarAccessories", {}};
+
 // The name of a main-window section from the text catalogue ("Today", "Blocks", "Lists",
 // "Breathe", "Insights" in English): the window's title while the section shows, and the title of
 // the drawn window's title bar.
@@ -150,9 +155,9 @@ struct SectionViews {
   Make breathe;
   MakeInsights insights;
 
-  // What the main window shows: each section's own view (BlocksView for blocks, InsightsView for
-  // insights), and until a section's view exists a placeholder that shows the section's title,
-  // named "section.<section>.placeholder" (today, lists, breathe).
+  // What the main window shows: each section's own view (BlocksView, ListsView, InsightsView), and
+  // until a section's view exists a placeholder that shows the section's title, named
+  // "section.<section>.placeholder" (today, breathe).
   static SectionViews standard();
 };
 
@@ -266,8 +271,9 @@ SheetFactory placeholderSheets();
 //
 // Layout: a splitter with the SidebarView (the window's full height, 180 to 280 pt wide, 220 at
 // first; a resize of the window goes to the detail column) and the detail column, on one
-// `Palette.bg` background from its top down: the toolbar row, with the SectionToolbar at its
-// trailing end, then the SectionContent with the ToastOverlay laid over it.
+// `Palette.bg` background from its top down: the toolbar row, with the section's own controls
+// (toolbarAccessories) and the SectionToolbar at its trailing end, then the SectionContent with the
+// ToastOverlay laid over it.
 //
 // The window the view is in is titled with sectionTitle(router.section), changed in the same call
 // as the section (the toolbar follows it in that call too).
@@ -299,6 +305,8 @@ class MainWindowView : public QWidget {
   QString title() const;
 
   QWidget* toolbarRow() const { return toolbarRow_; }
+  // The section's own controls in the toolbar row (toolbarAccessories).
+  QWidget* accessories() const { return accessories_; }
   SectionToolbar* toolbar() const { return toolbar_; }
   QSplitter* splitter() const { return splitter_; }
   SidebarView* sidebar() const { return sidebar_; }
@@ -322,6 +330,7 @@ class MainWindowView : public QWidget {
   SheetFactory sheets_;
 
   QWidget* toolbarRow_;
+  QWidget* accessories_;
   SectionToolbar* toolbar_;
   QSplitter* splitter_;
   SidebarView* sidebar_;

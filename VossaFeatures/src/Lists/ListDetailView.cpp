@@ -382,7 +382,13 @@ ListsNoMatchView::ListsNoMatchView(appcore::AppModel& model, appcore::Router& ro
                                     this);
   menu_ = new VossaMenuButton({}, this);
   column->addWidget(title_);
-  column->addWidget(message_, 0, Qt::AlignHCenter);
+  // Centred by stretches rather than by alignment: an aligned item would get the height of the
+  // column's width and lose the message's second line.
+  auto* messageRow = new QHBoxLayout;
+  messageRow->addStretch(1);
+  messageRow->addWidget(message_, 100);
+  messageRow->addStretch(1);
+  column->addLayout(messageRow);
   column->addWidget(add_, 0, Qt::AlignHCenter);
   column->addWidget(menu_, 0, Qt::AlignHCenter);
   column->addStretch(1);
