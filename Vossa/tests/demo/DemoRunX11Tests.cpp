@@ -182,7 +182,7 @@ TEST_F(DemoRun, TheMomentGivenMovesTheSeedsStory) {
       {VOSSA_DEMO_PROGRAM, "--seed", "running", "--now", "2026-10-12T20:00:00+02:00", "--screenshots", pictures},
       withQtXAsanOptions(session.environment()));
   ASSERT_EQ(demotest::waitLong(demo), 0) << demo.standardError();
-  const QImage screen(QString::fromStdString(pictures + "/running-10-screen.png"));
+  const QImage screen(QString::fromStdString(pictures + "/running-12-screen.png"));
   ASSERT_EQ(screen.size(), QSize(1920, 1080));
   for (const QRect& window : sampleWindows()) EXPECT_FALSE(veiled(screen, window)) << window.x() << "," << window.y();
 }
@@ -197,13 +197,13 @@ TEST_F(DemoRun, APictureThatCannotBeWrittenEndsTheRunWith1AndTheOthersAreSaved) 
   EXPECT_NE(demo.standardError().find("could not write " + pictures + "/fresh-01-main.png"), std::string::npos)
       << demo.standardError();
   const auto names = demotest::pictures(pictures);
-  EXPECT_TRUE(std::find(names.begin(), names.end(), "fresh-10-first-run.png") != names.end())
+  EXPECT_TRUE(std::find(names.begin(), names.end(), "fresh-12-first-run.png") != names.end())
       << testing::PrintToString(names);
-  EXPECT_TRUE(std::find(names.begin(), names.end(), "fresh-12-menu-bar-glyph.png") != names.end())
+  EXPECT_TRUE(std::find(names.begin(), names.end(), "fresh-14-menu-bar-glyph.png") != names.end())
       << testing::PrintToString(names);
-  EXPECT_TRUE(std::find(names.begin(), names.end(), "fresh-14-menu-breathe.png") != names.end())
+  EXPECT_TRUE(std::find(names.begin(), names.end(), "fresh-16-menu-breathe.png") != names.end())
       << testing::PrintToString(names);
-  EXPECT_EQ(names.back(), "fresh-15-popover.png");
+  EXPECT_EQ(names.back(), "fresh-17-popover.png");
 }
 
 TEST_F(DemoRun, DemoBesideARealVossaLeavesTheRealOnesFilesAsTheyWere) {

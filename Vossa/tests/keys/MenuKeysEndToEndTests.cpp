@@ -205,14 +205,14 @@ TEST(MenuKeysEndToEnd, TheDemonstrationRunSavesTheViewAndBreatheMenus) {
   Process demo(session.root, {VOSSA_DEMO_PROGRAM, "--seed", "running", "--screenshots", pictures},
                demotest::onDisplay(session));
   ASSERT_EQ(demotest::waitLong(demo), 0) << demo.standardError();
-  // After the pictures that were there before, so their numbers stay.
+  // After the windows' pictures and the screen's, before the popover's.
   const auto names = demotest::pictures(pictures);
-  ASSERT_GE(names.size(), 3u);
-  EXPECT_EQ(std::vector<std::string>(names.end() - 3, names.end()),
-            (std::vector<std::string>{"running-11-menu-bar-glyph.png", "running-12-menu-view.png",
-                                      "running-13-menu-breathe.png"}));
+  ASSERT_GE(names.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(names.end() - 4, names.end()),
+            (std::vector<std::string>{"running-13-menu-bar-glyph.png", "running-14-menu-view.png",
+                                      "running-15-menu-breathe.png", "running-16-popover.png"}));
   std::filesystem::create_directories("review");
-  for (const std::string name : {"running-12-menu-view.png", "running-13-menu-breathe.png"}) {
+  for (const std::string name : {"running-14-menu-view.png", "running-15-menu-breathe.png"}) {
     const QImage picture(QString::fromStdString(pictures + "/" + name));
     EXPECT_GT(picture.height(), 100) << name;
     std::error_code error;
