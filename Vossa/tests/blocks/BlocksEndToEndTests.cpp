@@ -33,22 +33,11 @@ using demotest::Process;
 using demotest::Session;
 namespace Copy = vossa::copy::Copy;
 
-class BlocksEndToEnd : public ::testing::Test {
+class BlocksEndToEnd : public demotest::RealProgramTest {
  protected:
-  void SetUp() override {
-    std::filesystem::create_directories(session.root / "home");
-    env = demotest::onDisplay(session);
-    Process fixture(session.root,
-                    {VOSSA_FIXTURE_PROGRAM, "--website", "example.com", "--block", "Reading", "--block", "Evening"}, env);
-    ASSERT_EQ(fixture.wait(), 0) << fixture.standardError();
-    vossa = std::make_unique<Process>(session.root, std::vector<std::string>{VOSSA_APP_PROGRAM}, env);
-  }
-  void TearDown() override {
-    if (vossa) {
-      EXPECT_FALSE(vossa->status()) << "Vossa ended\n" << vossa->standardError();
-      vossa->terminate();
-    }
-  }
+  BlocksEndToEnd()
+      : RealProgramTest(VOSSA_APP_PROGRAM, {VOSSA_FIXTURE_PROGRAM, "--website", "example.com", "--block", "Reading",
+                                            "--block", "Evening"}) {}
 
   std::string output(std::vector<std::string> argv) {
     Process run(session.root, argv, env);
@@ -63,19 +52,10 @@ class BlocksEndToEnd : public ::testing::Test {
       if (listed.find(name) != std::string::npos) out.push_back(name);
     return out;
   }
-  std::vector<std::string> xdotool(std::vector<std::string> arguments) {
-    return demotest::xdotoolLines(session, env, std::move(arguments));
-  }
-  bool activate(const std::string& window) { return demotest::activate(session, env, window); }
-  bool key(const std::string& keys) { return demotest::xdotool(session, env, {"key", keys}); }
   // The visible windows of Vossa.
   std::vector<std::string> windows() {
     return xdotool({"search", "--onlyvisible", "--pid", std::to_string(vossa->pid())});
   }
-
-  Session session;
-  std::vector<std::string> env;
-  std::unique_ptr<Process> vossa;
 };
 
 TEST_F(BlocksEndToEnd, TheTableIsWalkedWithKeysAndAGentleBlockDeletedButNotTheRunningFirmOne) {

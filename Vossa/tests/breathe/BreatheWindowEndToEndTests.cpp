@@ -38,24 +38,9 @@ using demotest::Session;
 namespace Copy = vossa::copy::Copy;
 using namespace vossa;
 
-class BreatheWindowEndToEnd : public ::testing::Test {
+class BreatheWindowEndToEnd : public demotest::RealProgramTest {
  protected:
-  void SetUp() override {
-    std::filesystem::create_directories(session.root / "home");
-    env = demotest::onDisplay(session);
-    vossa = std::make_unique<Process>(session.root, std::vector<std::string>{VOSSA_APP_PROGRAM}, env);
-  }
-  void TearDown() override {
-    if (vossa) {
-      EXPECT_FALSE(vossa->status()) << "Vossa ended\n" << vossa->standardError();
-      vossa->terminate();
-    }
-  }
-
-  std::vector<std::string> xdotool(std::vector<std::string> arguments) {
-    return demotest::xdotoolLines(session, env, std::move(arguments));
-  }
-  bool key(const std::string& keys) { return demotest::xdotool(session, env, {"key", keys}); }
+  BreatheWindowEndToEnd() : RealProgramTest(VOSSA_APP_PROGRAM, {}) {}
 
   // Opens a link in the running application, as a click on it in another program would.
   void open(const std::string& link) {
@@ -105,10 +90,6 @@ class BreatheWindowEndToEnd : public ::testing::Test {
   }
   // Focuses the window the way a click on it would.
   bool activate(const std::string& window) { return demotest::activate(session, env, window); }
-
-  Session session;
-  std::vector<std::string> env;
-  std::unique_ptr<Process> vossa;
 };
 
 TEST_F(BreatheWindowEndToEnd, ALinkOpensThePlayerSpacePausesEscapeEndsReturnCloses) {

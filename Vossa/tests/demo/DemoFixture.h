@@ -3,17 +3,21 @@
 // of their own that holds the bundle under test (so scripts/run writes its pictures there, never
 // into the build's own folder), the environment of programs on the display, runs of scripts/run
 // that may take minutes, the pictures a run left, a snapshot of every file below a folder, xdotool
-// on the display, and a wait for the application to answer intents.
+// on the display, a wait for the application to answer intents, and the fixture of a test that
+// drives the real application as a person would.
 
 #include "AppProcesses.h"
 
 #include <support/TestAppProcess.h>
+
+#include <gtest/gtest.h>
 
 #include <QImage>
 
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -140,5 +144,50 @@ inline std::string stamped(const std::string& path) {
   if (ec) return "<absent>";
   return apptest::readText(path) + "\n@" + std::to_string(time.time_since_epoch().count());
 }
+
+// A test of the real application on the private display: a session of its own, vossa-fixture run
+// first with `fixture` (its program and arguments; none when empty), then `app` started on it;
+// the test fails when Vossa ended before the test did. Keys, clicks and searches go through
+// xdotool, as a person would drive it.
+class RealProgramTest : public ::testing::Test {
+ protected:
+  RealProgramTest(std::string app, std::vector<std::string> fixture)
+      : app_(std::move(app)), fixture_(std::move(fixture)) {}
+
+  void SetUp() override {
+    std::filesystem::create_directories(session.root / "home");
+    env = onDisplay(session);
+    if (!fixture_.empty()) {
+      Process fixture(session.root, fixture_, env);
+      ASSERT_EQ(fixture.wait(), 0) << fixture.standardError();
+    }
+    vossa = std::make_unique<Process>(session.root, std::vector<std::string>{app_}, env);
+  }
+  void TearDown() override {
+    if (vossa) {
+      EXPECT_FALSE(vossa->status()) << "Vossa ended\n" << vossa->standardError();
+      vossa->terminate();
+    }
+  }
+
+  // What xdotool prints with these arguments, line by line; nothing when it fails.
+  std::vector<std::string> xdotool(std::vector<std::string> arguments) {
+    return xdotoolLines(session, env, std::move(arguments));
+  }
+  bool key(const std::string& keys) { return demotest::xdotool(session, env, {"key", keys}); }
+  bool activate(const std::string& window) { return demotest::activate(session, env, window); }
+  // The visible windows titled exactly `title`.
+  std::vector<std::string> titled(const std::string& title) {
+    return xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"});
+  }
+
+  Session session;
+  std::vector<std::string> env;
+  std::unique_ptr<Process> vossa;
+
+ private:
+  std::string app_;
+  std::vector<std::string> fixture_;
+};
 
 }  // namespace demotest

@@ -39,21 +39,9 @@ using demotest::Session;
 namespace Copy = vossa::copy::Copy;
 
 // A session with vossa-fixture's data and Vossa started on it, and the ways to drive both.
-class MainWindowEndToEnd : public ::testing::Test {
+class MainWindowEndToEnd : public demotest::RealProgramTest {
  protected:
-  void SetUp() override {
-    std::filesystem::create_directories(session.root / "home");
-    env = demotest::onDisplay(session);
-    Process fixture(session.root, {VOSSA_FIXTURE_PROGRAM, "--website", "example.com"}, env);
-    ASSERT_EQ(fixture.wait(), 0) << fixture.standardError();
-    vossa = std::make_unique<Process>(session.root, std::vector<std::string>{VOSSA_APP_PROGRAM}, env);
-  }
-  void TearDown() override {
-    if (vossa) {
-      EXPECT_FALSE(vossa->status()) << "Vossa ended\n" << vossa->standardError();
-      vossa->terminate();
-    }
-  }
+  MainWindowEndToEnd() : RealProgramTest(VOSSA_APP_PROGRAM, {VOSSA_FIXTURE_PROGRAM, "--website", "example.com"}) {}
 
   // What a program prints, line by line, when it ends with 0; nothing otherwise.
   std::vector<std::string> output(std::vector<std::string> argv) {
@@ -61,16 +49,7 @@ class MainWindowEndToEnd : public ::testing::Test {
     if (run.wait() != 0) return {};
     return apptest::lines(run.standardOutput());
   }
-  std::vector<std::string> xdotool(std::vector<std::string> arguments) {
-    return demotest::xdotoolLines(session, env, std::move(arguments));
-  }
-  bool activate(const std::string& window) { return demotest::activate(session, env, window); }
-  bool key(const std::string& keys) { return demotest::xdotool(session, env, {"key", keys}); }
 
-  // The visible windows titled exactly `title`.
-  std::vector<std::string> titled(const std::string& title) {
-    return xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"});
-  }
   // The title of a window; "" when it has none or is gone.
   std::string titleOf(const std::string& window) {
     const auto name = xdotool({"getwindowname", window});
@@ -93,9 +72,6 @@ class MainWindowEndToEnd : public ::testing::Test {
     const QImage whole = QApplication::primaryScreen()->grabWindow(std::stoul(window)).toImage();
     return whole.copy(QRect(whole.width() - 360, 0, 360, 80));
   }
-  Session session;
-  std::vector<std::string> env;
-  std::unique_ptr<Process> vossa;
 };
 
 TEST_F(MainWindowEndToEnd, OpenedOnBlocksRetitledByKeysASheetOfItsOwnAndBackWithItsState) {

@@ -33,36 +33,13 @@ using demotest::Process;
 using demotest::Session;
 namespace Copy = vossa::copy::Copy;
 
-class SettingsGeneralEndToEnd : public ::testing::Test {
+class SettingsGeneralEndToEnd : public demotest::RealProgramTest {
  protected:
-  void SetUp() override {
-    std::filesystem::create_directories(session.root / "home");
-    env = demotest::onDisplay(session);
-    Process fixture(session.root, {VOSSA_FIXTURE_PROGRAM, "--website", "example.com"}, env);
-    ASSERT_EQ(fixture.wait(), 0) << fixture.standardError();
-    vossa = std::make_unique<Process>(session.root, std::vector<std::string>{VOSSA_APP_PROGRAM}, env);
-  }
-  void TearDown() override {
-    if (vossa) {
-      EXPECT_FALSE(vossa->status()) << "Vossa ended\n" << vossa->standardError();
-      vossa->terminate();
-    }
-  }
+  SettingsGeneralEndToEnd() : RealProgramTest(VOSSA_APP_PROGRAM, {VOSSA_FIXTURE_PROGRAM, "--website", "example.com"}) {}
 
-  std::vector<std::string> xdotool(std::vector<std::string> arguments) {
-    return demotest::xdotoolLines(session, env, std::move(arguments));
-  }
-  bool key(const std::string& keys) { return demotest::xdotool(session, env, {"key", keys}); }
-  std::vector<std::string> titled(const std::string& title) {
-    return xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"});
-  }
   static QImage picture(const std::string& window) {
     return QApplication::primaryScreen()->grabWindow(std::stoul(window)).toImage();
   }
-
-  Session session;
-  std::vector<std::string> env;
-  std::unique_ptr<Process> vossa;
 };
 
 // The first field of the surface-2 fill down a column of the window's picture, as a vertical
