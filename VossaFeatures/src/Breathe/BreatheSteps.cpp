@@ -437,11 +437,7 @@ void BreathePlayerStep::drawFrame() {
 }
 
 void BreathePlayerStep::sessionChanged() {
-  const std::optional<std::string> caption = player_->session().caption();
-  if (caption != captionSeen_) {
-    captionSeen_ = caption;
-    if (caption && announcer_) announcer_->announce(QString::fromStdString(*caption), AnnouncementPriority::low, true);
-  }
+  announceCaptionChange(captionSeen_, player_->session().caption(), announcer_.get());
   drawFrame();
   updateTimer();
 }

@@ -267,6 +267,13 @@ void PausePickerStep::hideEvent(QHideEvent* event) {
 
 // ---- Player
 
+void announceCaptionChange(std::optional<std::string>& seen, const std::optional<std::string>& caption,
+                           PauseAnnouncer* announcer) {
+  if (caption == seen) return;
+  seen = caption;
+  if (caption && announcer) announcer->announce(QString::fromStdString(*caption), AnnouncementPriority::low, true);
+}
+
 PausePlayerStep::PausePlayerStep(std::shared_ptr<PauseModel> pause, std::shared_ptr<PauseAnnouncer> announcer,
                                  QWidget* parent)
     : QWidget(parent), pause_(std::move(pause)), announcer_(std::move(announcer)) {
@@ -307,11 +314,7 @@ void PausePlayerStep::drawFrame() {
 }
 
 void PausePlayerStep::sessionChanged() {
-  const std::optional<std::string> caption = breath_->session().caption();
-  if (caption != caption_) {
-    caption_ = caption;
-    if (caption && announcer_) announcer_->announce(QString::fromStdString(*caption), AnnouncementPriority::low, true);
-  }
+  announceCaptionChange(caption_, breath_->session().caption(), announcer_.get());
   drawFrame();
   updateTimer();
 }

@@ -89,6 +89,13 @@ class PauseAnnouncer {
   virtual void announce(const QString& text, AnnouncementPriority priority, bool whileScreenReaderRuns) = 0;
 };
 
+// A breath's caption spoken when it changes to a new one: at low priority, only while a screen
+// reader runs, never for a caption that goes. `seen` holds the caption last seen (set to the
+// first caption shown, so that showing announces nothing). The pause's and the breathe window's
+// players both speak through it.
+void announceCaptionChange(std::optional<std::string>& seen, const std::optional<std::string>& caption,
+                           PauseAnnouncer* announcer);
+
 // ---- Looks
 
 struct PausePickerLook {
