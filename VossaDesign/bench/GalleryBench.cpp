@@ -31,13 +31,18 @@ void BM_GalleryGroupsRead(benchmark::State& state) {
 }
 BENCHMARK(BM_GalleryGroupsRead)->Unit(benchmark::kMillisecond);
 
+// A new gallery in a window of its first size, shown offscreen.
+void showOffscreen(ComponentGallery& gallery) {
+  gallery.setAttribute(Qt::WA_DontShowOnScreen);
+  gallery.resize(gallery.sizeHint());
+  gallery.show();
+}
+
 void BM_GalleryCaptureWholeColumnAt2x(benchmark::State& state) {
   ensureApplication();
   for (auto _ : state) {
     ComponentGallery gallery;
-    gallery.setAttribute(Qt::WA_DontShowOnScreen);
-    gallery.resize(gallery.sizeHint());
-    gallery.show();
+    showOffscreen(gallery);
     const QImage picture = gallery.captureContent(2);
     benchmark::DoNotOptimize(picture.constBits());
     state.counters["heightPt"] = picture.height() / 2.0;
@@ -52,9 +57,7 @@ void BM_GalleryFirstPaintWithEveryGroupAt2x(benchmark::State& state) {
   ensureApplication();
   for (auto _ : state) {
     ComponentGallery gallery;
-    gallery.setAttribute(Qt::WA_DontShowOnScreen);
-    gallery.resize(gallery.sizeHint());
-    gallery.show();
+    showOffscreen(gallery);
     gallery.buildAllSections();
     QImage frame(gallery.size() * 2, QImage::Format_ARGB32_Premultiplied);
     frame.setDevicePixelRatio(2);

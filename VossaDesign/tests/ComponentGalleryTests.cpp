@@ -4,9 +4,12 @@
 #include <VossaDesign/ComponentGallery.h>
 #include <VossaDesign/Environment.h>
 #include <VossaDesign/LengthTile.h>
+#include <VossaDesign/ModeCards.h>
 #include <VossaDesign/Orb.h>
+#include <VossaDesign/Rows.h>
 #include <VossaDesign/Switch.h>
 #include <VossaDesign/Typography.h>
+#include <VossaDesign/VeilSteps.h>
 
 #include "ComponentTesting.h"
 
@@ -336,6 +339,16 @@ TEST_F(ComponentGalleryTest, ClickingEveryControlChangesNoSample) {
   lists.push_back(ComponentSamples::chipSamples());
   lists.push_back(ComponentSamples::lengthTileSamples());
   lists.push_back(ComponentSamples::numbersSamples());
+  lists.push_back(ComponentSamples::blockRowSamples());
+  lists.push_back(ComponentSamples::listRowSamples());
+  lists.push_back(ComponentSamples::settingsSamples());
+  lists.push_back(ComponentSamples::nowCardSamples());
+  lists.push_back(ComponentSamples::noticeSamples());
+  lists.push_back(ComponentSamples::modeCardsSamples());
+  lists.push_back(ComponentSamples::popoverSamples());
+  lists.push_back(ComponentSamples::veilPickerSamples());
+  lists.push_back(ComponentSamples::veilCheckInSamples());
+  lists.push_back(ComponentSamples::veilOtherSamples());
   auto window = host();
   auto* column = new QVBoxLayout(window.get());
   std::vector<QWidget*> views;
@@ -344,6 +357,8 @@ TEST_F(ComponentGalleryTest, ClickingEveryControlChangesNoSample) {
       views.push_back(sample.takeView().release());
       column->addWidget(views.back());
     }
+  views.push_back(ComponentSamples::listEditorRows());
+  column->addWidget(views.back());
   QApplication::processEvents();
 
   // What every control shows before and after.
@@ -356,6 +371,11 @@ TEST_F(ComponentGalleryTest, ClickingEveryControlChangesNoSample) {
         for (LengthTile* tile : picker->tiles()) out.push_back(tile->value().isSelected);
       }
       for (LengthTile* tile : descendants<LengthTile>(*view)) out.push_back(tile->value().isSelected);
+      for (ModeCards* cards : descendants<ModeCards>(*view)) out.push_back(static_cast<int>(cards->value().selection));
+      for (MoodPicker* moods : descendants<MoodPicker>(*view)) out.push_back(moods->value().selection.has_value());
+      for (OpenForChips* chips : descendants<OpenForChips>(*view)) out.push_back(chips->value().lastUsed.value_or(0));
+      for (ChipButton* chip : descendants<ChipButton>(*view)) out.push_back(chip->value().style.selected);
+      for (AppRow* row : descendants<AppRow>(*view)) out.push_back(row->value().remove.has_value());
     }
     return out;
   };
@@ -367,7 +387,7 @@ TEST_F(ComponentGalleryTest, ClickingEveryControlChangesNoSample) {
       ++clicked;
     }
   QApplication::processEvents();
-  EXPECT_GT(clicked, 20);
+  EXPECT_GT(clicked, 60);
   EXPECT_EQ(state(), before);
 }
 

@@ -1,6 +1,6 @@
 // The gallery's row, Today and veil samples: the data each shows where a slip would show the wrong
-// state (icons, selection, notes, no-break spaces, chips, locks, the room's scale), and that no
-// control of any sample changes what it shows.
+// state (icons, selection, notes, no-break spaces, chips, locks, the room's scale). That clicking
+// them changes nothing is tested with every group in ComponentGalleryTests.
 
 #include <VossaDesign/AccessibleElement.h>
 #include <VossaDesign/ComponentGallery.h>
@@ -235,60 +235,6 @@ TEST_F(ComponentSamplesTest, LockedSettingsAndTheRoomDifferOnlyByTheirEnvironmen
   EXPECT_EQ(player->value().caption, windowPlayer->value().caption);
   EXPECT_EQ(player->value().pose, windowPlayer->value().pose);
   EXPECT_EQ(environmentEntry(windowPlayer, vossaVeilScale), VeilScale::veil);
-}
-
-TEST_F(ComponentSamplesTest, ClickingEveryControlOfTheseSamplesChangesNothing) {
-  std::vector<std::vector<ComponentSample>> lists;
-  lists.push_back(ComponentSamples::blockRowSamples());
-  lists.push_back(ComponentSamples::listRowSamples());
-  lists.push_back(ComponentSamples::settingsSamples());
-  lists.push_back(ComponentSamples::nowCardSamples());
-  lists.push_back(ComponentSamples::noticeSamples());
-  lists.push_back(ComponentSamples::modeCardsSamples());
-  lists.push_back(ComponentSamples::popoverSamples());
-  lists.push_back(ComponentSamples::veilPickerSamples());
-  lists.push_back(ComponentSamples::veilCheckInSamples());
-  lists.push_back(ComponentSamples::veilOtherSamples());
-  auto window = host();
-  auto* column = new QVBoxLayout(window.get());
-  std::vector<QWidget*> views;
-  for (auto& list : lists)
-    for (ComponentSample& sample : list) {
-      views.push_back(sample.takeView().release());
-      column->addWidget(views.back());
-    }
-  QWidget* editor = ComponentSamples::listEditorRows();
-  views.push_back(editor);
-  column->addWidget(editor);
-  QApplication::processEvents();
-
-  const auto state = [&] {
-    std::vector<QString> out;
-    for (QWidget* view : views) {
-      for (VossaSwitch* toggle : descendants<VossaSwitch>(*view)) out.push_back(QString::number(toggle->value().isOn.get()));
-      for (ModeCards* cards : descendants<ModeCards>(*view))
-        out.push_back(QString::number(static_cast<int>(cards->value().selection)));
-      for (LengthTilePicker* picker : descendants<LengthTilePicker>(*view))
-        out.push_back(QString::number(picker->value().selection));
-      for (MoodPicker* moods : descendants<MoodPicker>(*view)) out.push_back(moods->value().selection.value_or("-"));
-      for (OpenForChips* chips : descendants<OpenForChips>(*view))
-        out.push_back(QString::number(chips->value().lastUsed.value_or(0)));
-      for (ChipButton* chip : descendants<ChipButton>(*view)) out.push_back(QString::number(chip->value().style.selected));
-      for (AppRow* row : descendants<AppRow>(*view)) out.push_back(row->value().name);
-    }
-    return out;
-  };
-  const std::vector<QString> before = state();
-  int clicked = 0;
-  for (QWidget* view : views)
-    for (QAbstractButton* button : view->findChildren<QAbstractButton*>()) {
-      if (!button->isEnabled()) continue;
-      button->click();
-      ++clicked;
-    }
-  QApplication::processEvents();
-  EXPECT_GT(clicked, 40);
-  EXPECT_EQ(state(), before);
 }
 
 }  // namespace VOSSA_FILE
