@@ -31,19 +31,41 @@ void BM_GalleryGroupsRead(benchmark::State& state) {
 }
 BENCHMARK(BM_GalleryGroupsRead)->Unit(benchmark::kMillisecond);
 
+// A new gallery in a window of its first size, shown offscreen.
+void showOffscreen(ComponentGallery& gallery) {
+  gallery.setAttribute(Qt::WA_DontShowOnScreen);
+  gallery.resize(gallery.sizeHint());
+  gallery.show();
+}
+
 void BM_GalleryCaptureWholeColumnAt2x(benchmark::State& state) {
   ensureApplication();
   for (auto _ : state) {
     ComponentGallery gallery;
-    gallery.setAttribute(Qt::WA_DontShowOnScreen);
-    gallery.resize(gallery.sizeHint());
-    gallery.show();
+    showOffscreen(gallery);
     const QImage picture = gallery.captureContent(2);
     benchmark::DoNotOptimize(picture.constBits());
     state.counters["heightPt"] = picture.height() / 2.0;
   }
 }
 BENCHMARK(BM_GalleryCaptureWholeColumnAt2x)->Unit(benchmark::kMillisecond);
+
+// The first frame of a new gallery window whose sections are all built (every group's samples
+// made, measured and laid out), painted at 2 device pixels per point. Goal: under 150 ms, so
+// scrolling the gallery stays smooth.
+void BM_GalleryFirstPaintWithEveryGroupAt2x(benchmark::State& state) {
+  ensureApplication();
+  for (auto _ : state) {
+    ComponentGallery gallery;
+    showOffscreen(gallery);
+    gallery.buildAllSections();
+    QImage frame(gallery.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(2);
+    gallery.render(&frame);
+    benchmark::DoNotOptimize(frame.constBits());
+  }
+}
+BENCHMARK(BM_GalleryFirstPaintWithEveryGroupAt2x)->Unit(benchmark::kMillisecond);
 
 }  // namespace VOSSA_FILE
 }  // namespace

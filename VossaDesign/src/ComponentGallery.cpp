@@ -144,6 +144,51 @@ class GalleryGround : public QWidget {
   SampleGround ground_;
 };
 
+// A sample's view at its sample's width, or at its own ideal width when the sample has none, and
+// as tall as it needs at that width. A layout measures a widget that has a layout of its own by
+// that layout alone, for the width the layout offers rather than the narrower width an alignment
+// then gives it, so a view whose text wraps would be measured too wide and cut off: the holder has
+// no layout and answers for the view's real width whatever it is asked.
+class SampleWidth : public QWidget {
+ public:
+  SampleWidth(std::unique_ptr<QWidget> view, std::optional<int> width) : view_(view.release()), width_(width) {
+    view_->setParent(this);
+    QSizePolicy policy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+  }
+
+  QWidget* view() const { return view_; }
+
+  QSize sizeHint() const override { return {viewWidth(), heightForWidth(0)}; }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int) const override {
+    const int width = viewWidth();
+    const int wanted = view_->hasHeightForWidth() ? view_->heightForWidth(width) : view_->sizeHint().height();
+    return std::clamp(wanted, view_->minimumHeight(), view_->maximumHeight());
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    view_->setGeometry(0, 0, viewWidth(), height());
+    QWidget::resizeEvent(event);
+  }
+  bool event(QEvent* event) override {
+    // What the view needs changed: the holder's own layout asks again.
+    if (event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QWidget::event(event);
+  }
+
+ private:
+  int viewWidth() const {
+    return width_ ? *width_ : std::clamp(view_->sizeHint().width(), view_->minimumWidth(), view_->maximumWidth());
+  }
+
+  QWidget* view_;
+  std::optional<int> width_;
+};
+
 // A sample under its name: the view padded 16 on its ground, laid out at the sample's width when it
 // has one.
 QWidget* framedSample(ComponentSample& sample) {
@@ -159,8 +204,9 @@ QWidget* framedSample(ComponentSample& sample) {
   inside->setContentsMargins(padding, padding, padding, padding);
   std::unique_ptr<QWidget> view = sample.takeView();
   if (view) {
-    if (sample.width()) view->setFixedWidth(static_cast<int>(std::lround(*sample.width())));
-    inside->addWidget(view.release(), 0, Qt::AlignLeft | Qt::AlignTop);
+    std::optional<int> width;
+    if (sample.width()) width = static_cast<int>(std::lround(*sample.width()));
+    inside->addWidget(new SampleWidth(std::move(view), width), 0, Qt::AlignLeft | Qt::AlignTop);
   }
   stack->addWidget(ground, 0, Qt::AlignLeft);
   return framed;

@@ -18,6 +18,7 @@
 #include <VossaDesign/Switch.h>
 
 #include "RoleLabel.h"
+#include "SampleParts.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -35,16 +36,11 @@ namespace vossa::design {
 
 using role_label_detail::RoleLabel;
 
-namespace {
-namespace VOSSA_FILE {
+// ---- The builders the sample lists share
 
-// The return-arrow symbol in its text presentation, as a capsule's shortcut shows it.
-const QString returnShortcut = QStringLiteral("\u21A9\uFE0E");
-const QString globalShortcut = QStringLiteral("\u2303\u2325\u2318B");
+namespace sample_parts {
 
-// A row of widgets, vertically centred, `spacing` apart, `padding` around; a null item is a flexible
-// spacer.
-QWidget* row(std::vector<QWidget*> items, int spacing, int padding = 0) {
+QWidget* row(std::vector<QWidget*> items, int spacing, int padding) {
   auto* holder = new QWidget;
   auto* layout = new QHBoxLayout(holder);
   layout->setContentsMargins(padding, padding, padding, padding);
@@ -58,25 +54,29 @@ QWidget* row(std::vector<QWidget*> items, int spacing, int padding = 0) {
   return holder;
 }
 
-// A column of widgets at the leading edge, `spacing` apart, `padding` around.
-QWidget* column(std::vector<QWidget*> items, int spacing, int padding = 0) {
+QWidget* column(std::vector<QWidget*> items, int spacing, int padding) {
   auto* holder = new QWidget;
   auto* layout = new QVBoxLayout(holder);
   layout->setContentsMargins(padding, padding, padding, padding);
   layout->setSpacing(spacing);
-  // Text that wraps takes the column's width; everything else keeps its own.
   for (QWidget* item : items) layout->addWidget(item, 0, item->hasHeightForWidth() ? Qt::Alignment() : Qt::AlignLeft);
   return holder;
 }
 
-// The widget with a look forced on it, as a preview shows it without a pointer.
+QWidget* centredColumn(std::vector<QWidget*> items, int spacing) {
+  auto* holder = new QWidget;
+  auto* layout = new QVBoxLayout(holder);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(spacing);
+  for (QWidget* item : items) layout->addWidget(item, 0, item->hasHeightForWidth() ? Qt::Alignment() : Qt::AlignHCenter);
+  return holder;
+}
+
 QWidget* preview(QWidget* widget, InteractionPreview look) {
   setVossaInteractionPreview(widget, look);
   return widget;
 }
 
-// The widget inside a holder whose enabled flag is off, so it is disabled by what surrounds it and
-// not through its own values.
 QWidget* unavailable(QWidget* widget) {
   auto* holder = new QWidget;
   auto* layout = new QHBoxLayout(holder);
@@ -94,11 +94,40 @@ QWidget* padded(QWidget* widget, int padding) {
   return holder;
 }
 
+QWidget* framed(QWidget* content, int width, int height) {
+  auto* frame = new QWidget;
+  frame->setFixedSize(width, height);
+  if (content) {
+    auto* layout = new QGridLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content, 0, 0, Qt::AlignCenter);
+  }
+  return frame;
+}
+
 RoleLabel* text(const QString& words, MacTypeRole role, const VossaColor& color) {
   auto* label = new RoleLabel(role, std::nullopt, color);
   label->setPlainText(words);
   return label;
 }
+
+ComponentSample sample(const char* id, std::optional<double> width, SampleGround ground, bool looks,
+                       const std::function<QWidget*()>& view) {
+  return ComponentSample(QString::fromUtf8(id), width, ground, looks, view);
+}
+
+TodayNumbers* numbers(bool firstDay, NumbersStyle style) {
+  static const QString numbersText = QStringLiteral("Today: 4 breaths, 9 minutes breathed, stayed off 6 times");
+  static const QString firstDayText = QStringLiteral("Today: nothing yet");
+  return new TodayNumbers({ComponentSamples::sampleTodayNumbers(firstDay), style, firstDay ? firstDayText : numbersText});
+}
+
+}  // namespace sample_parts
+
+namespace {
+namespace VOSSA_FILE {
+
+using namespace sample_parts;
 
 CapsuleButton* capsule(const QString& label, CapsuleSize size, std::optional<QString> shortcut = std::nullopt,
                        std::optional<double> width = std::nullopt) {
@@ -109,21 +138,9 @@ CapsuleButton* beginButton() { return capsule(QStringLiteral("Begin"), CapsuleSi
 
 Orb* orb(double size, const OrbPose& pose, bool showsPool) { return new Orb(size, pose, showsPool); }
 
-ComponentSample sample(const char* id, std::optional<double> width, SampleGround ground, bool looks,
-                       const std::function<QWidget*()>& view) {
-  return ComponentSample(QString::fromUtf8(id), width, ground, looks, view);
-}
-
 LengthTilePicker* picker(int selection, LengthTileSize size) {
   return new LengthTilePicker(
       {ComponentSamples::sampleLengthOptions(), selection, size, QStringLiteral("Length"), [](int) {}});
-}
-
-const QString numbersText = QStringLiteral("Today: 4 breaths, 9 minutes breathed, stayed off 6 times");
-const QString firstDayText = QStringLiteral("Today: nothing yet");
-
-TodayNumbers* numbers(bool firstDay, NumbersStyle style) {
-  return new TodayNumbers({ComponentSamples::sampleTodayNumbers(firstDay), style, firstDay ? firstDayText : numbersText});
 }
 
 // A single-sample group whose view is a stack `groups()` builds around content made elsewhere.
@@ -219,7 +236,7 @@ std::vector<QWidget*> surfaceCards() {
                         {"surface-2", Palette::surface2, 16, LitEdge::active}};
   std::vector<QWidget*> out;
   for (const Card& card : cards) {
-    RoleLabel* label = VOSSA_FILE::text(QString::fromUtf8(card.name), MacTypeRole::callout, Palette::textSecondary);
+    RoleLabel* label = sample_parts::text(QString::fromUtf8(card.name), MacTypeRole::callout, Palette::textSecondary);
     label->setAlignment(Qt::AlignCenter);
     label->setFixedSize(132, 84);
     // The card is drawn behind the label by a companion, which follows the label into its row.
@@ -290,7 +307,7 @@ std::vector<QWidget*> keysRow() {
           quiet(QStringLiteral("\u21A9")),
           quiet(QStringLiteral("esc")),
           new Keycap(QStringLiteral("esc"), Keycap::Tone::accent),
-          new ShortcutGlyph(VOSSA_FILE::globalShortcut)};
+          new ShortcutGlyph(sample_parts::globalShortcut)};
 }
 
 std::vector<ComponentSample> chipSamples() {
@@ -414,11 +431,11 @@ QWidget* typeRoleRow(MacTypeRole role) {
   auto* grid = new QGridLayout(view);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setHorizontalSpacing(12);
-  RoleLabel* sentence = VOSSA_FILE::text(roleSampleText(role), role, Palette::textPrimary);
+  RoleLabel* sentence = sample_parts::text(roleSampleText(role), role, Palette::textPrimary);
   sentence->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   const TypeSpecValue type = typeSpec(role);
   RoleLabel* sizes =
-      VOSSA_FILE::text(QStringLiteral("%1 / %2").arg(static_cast<int>(type.size)).arg(static_cast<int>(type.lineHeight)),
+      sample_parts::text(QStringLiteral("%1 / %2").arg(static_cast<int>(type.size)).arg(static_cast<int>(type.lineHeight)),
                        MacTypeRole::subheadline, Palette::textSecondary);
   grid->addWidget(sentence, 0, 0, Qt::AlignLeft | Qt::AlignBaseline);
   grid->addWidget(sizes, 0, 1, Qt::AlignBaseline);
@@ -446,11 +463,21 @@ std::vector<SampleGroup> groups() {
   group("Chip", chipSamples());
   group("LengthTile", lengthTileSamples());
   group("Numbers", numbersSamples());
-  // The groups whose samples are still to come keep their place and names.
-  for (const char* id : {"NowCard", "NowRow", "NoticeBanner", "Toast", "ModeCards", "BlockRow", "ListRow",
-                         "ListEditorRows", "Settings", "Popover", "VeilPicker", "VeilPlayer", "VeilCheckIn",
-                         "VeilOther", "Room"})
-    group(id, {});
+  group("NowCard", nowCardSamples());
+  group("NowRow", nowRowSamples());
+  group("NoticeBanner", noticeSamples());
+  group("Toast", toastSamples());
+  group("ModeCards", modeCardsSamples());
+  group("BlockRow", blockRowSamples());
+  group("ListRow", listRowSamples());
+  out.push_back(single("ListEditorRows", "apps", 512, false, [] { return listEditorRows(); }));
+  group("Settings", settingsSamples());
+  group("Popover", popoverSamples());
+  group("VeilPicker", veilPickerSamples());
+  group("VeilPlayer", veilPlayerSamples());
+  group("VeilCheckIn", veilCheckInSamples());
+  group("VeilOther", veilOtherSamples());
+  group("Room", roomSamples());
   out.push_back(single("TypeScale", "roles", 560, false, [] {
     auto* view = new QWidget;
     auto* stack = new QVBoxLayout(view);

@@ -4,9 +4,12 @@
 #include <VossaDesign/ComponentGallery.h>
 #include <VossaDesign/Environment.h>
 #include <VossaDesign/LengthTile.h>
+#include <VossaDesign/ModeCards.h>
 #include <VossaDesign/Orb.h>
+#include <VossaDesign/Rows.h>
 #include <VossaDesign/Switch.h>
 #include <VossaDesign/Typography.h>
+#include <VossaDesign/VeilSteps.h>
 
 #include "ComponentTesting.h"
 
@@ -100,6 +103,54 @@ TEST_F(ComponentGalleryTest, GroupsHoldTheirSamplesInOrderWithTheirWidthsGrounds
         {"popoverFirstDay", 288, popover, false},
         {"window", 476, content, true},
         {"windowFirstDay", 476, content, false}}},
+      {"NowCard",
+       {{"running", 476, content, true},
+        {"firm", 476, content, false},
+        {"ultraHard", 476, content, false},
+        {"unlock", 476, content, false},
+        {"focus", 476, content, false},
+        {"nothing", 476, content, false},
+        {"noBlocks", 476, content, false}}},
+      {"NowRow",
+       {{"running", 288, popover, false},
+        {"unlock", 288, popover, false},
+        {"focus", 288, popover, false},
+        {"ultraHard", 288, popover, false},
+        {"nothing", 288, popover, false}}},
+      {"NoticeBanner",
+       {{"browser", 476, content, true},
+        {"accessibility", 476, content, false},
+        {"login", 476, content, false},
+        {"settingsLocked", 552, content, false},
+        {"fixLine", 288, popover, true},
+        {"sidebarFooter", 192, content, false}}},
+      {"Toast", {{"toast", {}, content, true}, {"stayedOff", {}, content, false}}},
+      {"ModeCards",
+       {{"firm", 512, content, true},
+        {"firmUltraHard", 512, content, false},
+        {"gentle", 512, content, false},
+        {"firmRunning", 512, content, false},
+        {"hoverFocus", 512, content, false},
+        {"narrow", 360, content, false}}},
+      {"BlockRow",
+       {{"table", 460, content, true},
+        {"hover", 460, content, false},
+        {"runningFirm", 460, content, false},
+        {"dropTarget", 460, content, true}}},
+      {"ListRow", {{"table", 460, content, true}, {"more", 460, content, false}, {"dropTarget", 460, content, false}}},
+      {"ListEditorRows", {{"apps", 512, content, false}}},
+      {"Settings", {{"section", 552, content, true}, {"browsers", 552, content, false}, {"locked", 552, content, false}}},
+      {"Popover",
+       {{"rows", 288, popover, false},
+        {"running", {}, content, true},
+        {"fix", {}, content, false},
+        {"focusUltraHard", {}, content, false}}},
+      {"VeilPicker", {{"window", {}, content, true}, {"firm", {}, veil, false}}},
+      {"VeilPlayer", {{"window", {}, content, true}, {"between", {}, veil, false}, {"paused", {}, veil, false}}},
+      {"VeilCheckIn", {{"gentle", {}, content, true}, {"gentleMood", {}, veil, false}, {"firm", {}, veil, false}}},
+      {"VeilOther",
+       {{"ended", {}, veil, false}, {"resting", {}, veil, false}, {"light", {}, veil, true}, {"roomLight", {}, veil, false}}},
+      {"Room", {{"picker", {}, veil, false}, {"player", {}, veil, false}}},
       {"TypeScale", {{"roles", 560, content, false}}},
   };
 
@@ -108,10 +159,12 @@ TEST_F(ComponentGalleryTest, GroupsHoldTheirSamplesInOrderWithTheirWidthsGrounds
   for (const SampleGroup& group : groups) read.push_back(group.id());
   EXPECT_EQ(read, ids(groupIds, std::size(groupIds)));
 
+  int count = 0;
   for (const SampleGroup& group : groups) {
     SCOPED_TRACE(group.id().toStdString());
     const auto expected = samples.find(group.id());
-    if (expected == samples.end()) continue;  // samples still to come
+    ASSERT_NE(expected, samples.end());
+    count += static_cast<int>(group.samples().size());
     ASSERT_EQ(group.samples().size(), expected->second.size());
     for (std::size_t i = 0; i < expected->second.size(); ++i) {
       const ComponentSample& sample = group.samples()[i];
@@ -123,6 +176,8 @@ TEST_F(ComponentGalleryTest, GroupsHoldTheirSamplesInOrderWithTheirWidthsGrounds
       EXPECT_NE(sample.view(), nullptr) << row.id;
     }
   }
+
+  EXPECT_EQ(count, 79);
 
   // Nothing is cached: a second read makes new views.
   const std::vector<SampleGroup> again = ComponentSamples::groups();
@@ -169,6 +224,10 @@ TEST_F(ComponentGalleryTest, FilterKeepsTheGroupsWhoseNamesContainItAndThePalett
   EXPECT_EQ(gallery->filter(), QStringLiteral("<b>now</b>"));
   EXPECT_TRUE(gallery->builtSections().empty());
   gallery->filterField()->setText(QStringLiteral("now"));
+  EXPECT_EQ(gallery->filteredGroups(), (std::vector<QString>{"NowCard", "NowRow"}));
+  // Sections are built as they come near the view; the first one always is.
+  EXPECT_EQ(gallery->builtSectionTitles().front(), QStringLiteral("NowCard"));
+  gallery->buildAllSections();
   EXPECT_EQ(gallery->builtSectionTitles(), (std::vector<QString>{"NowCard", "NowRow"}));
 }
 
@@ -280,6 +339,16 @@ TEST_F(ComponentGalleryTest, ClickingEveryControlChangesNoSample) {
   lists.push_back(ComponentSamples::chipSamples());
   lists.push_back(ComponentSamples::lengthTileSamples());
   lists.push_back(ComponentSamples::numbersSamples());
+  lists.push_back(ComponentSamples::blockRowSamples());
+  lists.push_back(ComponentSamples::listRowSamples());
+  lists.push_back(ComponentSamples::settingsSamples());
+  lists.push_back(ComponentSamples::nowCardSamples());
+  lists.push_back(ComponentSamples::noticeSamples());
+  lists.push_back(ComponentSamples::modeCardsSamples());
+  lists.push_back(ComponentSamples::popoverSamples());
+  lists.push_back(ComponentSamples::veilPickerSamples());
+  lists.push_back(ComponentSamples::veilCheckInSamples());
+  lists.push_back(ComponentSamples::veilOtherSamples());
   auto window = host();
   auto* column = new QVBoxLayout(window.get());
   std::vector<QWidget*> views;
@@ -288,6 +357,8 @@ TEST_F(ComponentGalleryTest, ClickingEveryControlChangesNoSample) {
       views.push_back(sample.takeView().release());
       column->addWidget(views.back());
     }
+  views.push_back(ComponentSamples::listEditorRows());
+  column->addWidget(views.back());
   QApplication::processEvents();
 
   // What every control shows before and after.
@@ -300,6 +371,11 @@ TEST_F(ComponentGalleryTest, ClickingEveryControlChangesNoSample) {
         for (LengthTile* tile : picker->tiles()) out.push_back(tile->value().isSelected);
       }
       for (LengthTile* tile : descendants<LengthTile>(*view)) out.push_back(tile->value().isSelected);
+      for (ModeCards* cards : descendants<ModeCards>(*view)) out.push_back(static_cast<int>(cards->value().selection));
+      for (MoodPicker* moods : descendants<MoodPicker>(*view)) out.push_back(moods->value().selection.has_value());
+      for (OpenForChips* chips : descendants<OpenForChips>(*view)) out.push_back(chips->value().lastUsed.value_or(0));
+      for (ChipButton* chip : descendants<ChipButton>(*view)) out.push_back(chip->value().style.selected);
+      for (AppRow* row : descendants<AppRow>(*view)) out.push_back(row->value().remove.has_value());
     }
     return out;
   };
@@ -311,7 +387,7 @@ TEST_F(ComponentGalleryTest, ClickingEveryControlChangesNoSample) {
       ++clicked;
     }
   QApplication::processEvents();
-  EXPECT_GT(clicked, 20);
+  EXPECT_GT(clicked, 60);
   EXPECT_EQ(state(), before);
 }
 

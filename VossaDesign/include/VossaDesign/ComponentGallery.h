@@ -38,7 +38,10 @@ class QVBoxLayout;
 
 namespace vossa::design {
 
+class AppIcon;
+enum class BlockModeChoice;
 struct LengthOption;
+struct OrbPose;
 struct TodayNumber;
 
 // What a sample is drawn on: the window's background, the menu-bar popover's fill, the veil's fill.
@@ -113,6 +116,45 @@ QString roleSampleText(MacTypeRole role);
 std::vector<LengthOption> sampleLengthOptions();
 // Today's numbers of the samples, with values and in their first-day form (no values).
 std::vector<TodayNumber> sampleTodayNumbers(bool firstDay);
+
+// The samples of the row groups: Block rows, list rows and settings, in order, made anew on every
+// call; and the list editor's rows, the view of the single sample "apps".
+std::vector<ComponentSample> blockRowSamples();
+std::vector<ComponentSample> listRowSamples();
+std::vector<ComponentSample> settingsSamples();
+QWidget* listEditorRows();
+// Six application icons of 64 x 64 pixels, drawn anew on every call: each sample application's own
+// icon where it is installed, else the generic application icon.
+std::vector<AppIcon> sampleAppIcons();
+
+// The samples of the Today groups: now cards, now rows, notices, toasts, mode cards and popover
+// bodies, in order, made anew on every call.
+std::vector<ComponentSample> nowCardSamples();
+std::vector<ComponentSample> nowRowSamples();
+std::vector<ComponentSample> noticeSamples();
+std::vector<ComponentSample> toastSamples();
+std::vector<ComponentSample> modeCardsSamples();
+std::vector<ComponentSample> popoverSamples();
+// The Gentle and Firm cards with the Ultra Hard option, as the Today samples show them.
+QWidget* sampleModeCards(BlockModeChoice selection, bool ultraHardOn, const std::optional<QString>& gentleUnavailable);
+// The popover's rows, 2 pt apart: "Focus now…" (left out of the focus variant), "Open Vossa",
+// "Settings…".
+QWidget* popoverRows(bool focusVariant);
+
+// The samples of the veil groups: the picker, the player, the check-in, the other veil states and
+// the room, in order, made anew on every call.
+std::vector<ComponentSample> veilPickerSamples();
+std::vector<ComponentSample> veilPlayerSamples();
+std::vector<ComponentSample> veilCheckInSamples();
+std::vector<ComponentSample> veilOtherSamples();
+std::vector<ComponentSample> roomSamples();
+// The pause's first step over a blocked Slack, gentle or firm.
+QWidget* sampleVeilPicker(bool firm);
+// The check-in after a breath, gentle (with the open-for chips) or firm, with a mood picked or none.
+QWidget* sampleVeilCheckIn(bool firm, const std::optional<QString>& mood);
+// The orb's pose at a point of a breath: the breath curve's value there, clamped to 0...1, mixes
+// the exhaled pose into the inhaled one.
+OrbPose sampleBreathPose(double at);
 
 }  // namespace ComponentSamples
 

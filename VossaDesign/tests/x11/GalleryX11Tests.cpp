@@ -16,7 +16,9 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QImageReader>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -53,8 +55,8 @@ void saveReview(const QPixmap& shot, const char* name) {
   EXPECT_TRUE(shot.save(QStringLiteral("review/") + QString::fromLatin1(name) + QStringLiteral(".png"))) << name;
 }
 
-TEST(GalleryX11, TypedFilterLeavesTheTwoNowGroupsUnderThePalette) {
-  ComponentGallery gallery;
+// The gallery in a window of this process, with `filter` typed into its field as a person types.
+void typeFilter(ComponentGallery& gallery, const char* filter) {
   gallery.setWindowTitle(QStringLiteral("Vossa components"));
   gallery.resize(gallery.sizeHint());
   gallery.show();
@@ -70,13 +72,38 @@ TEST(GalleryX11, TypedFilterLeavesTheTwoNowGroupsUnderThePalette) {
   ASSERT_TRUE(xdotool({"mousemove", "--sync", std::to_string(centre.x()), std::to_string(centre.y())}));
   ASSERT_TRUE(xdotool({"click", "1"}));
   ASSERT_TRUE(eventually([&] { return gallery.filterField()->hasFocus(); }));
-  ASSERT_TRUE(xdotool({"type", "--delay", "60", "now"}));
-  ASSERT_TRUE(eventually([&] { return gallery.filter() == QStringLiteral("now"); }));
+  ASSERT_TRUE(xdotool({"type", "--delay", "60", filter}));
+  ASSERT_TRUE(eventually([&] { return gallery.filter() == QString::fromUtf8(filter); }));
+}
 
-  EXPECT_EQ(gallery.builtSectionTitles(), (std::vector<QString>{"NowCard", "NowRow"}));
+TEST(GalleryX11, TypedFilterLeavesTheTwoNowGroupsUnderThePalette) {
+  ComponentGallery gallery;
+  typeFilter(gallery, "now");
+  EXPECT_EQ(gallery.filteredGroups(), (std::vector<QString>{"NowCard", "NowRow"}));
+  EXPECT_EQ(gallery.builtSectionTitles().front(), QStringLiteral("NowCard"));
   EXPECT_EQ(gallery.swatchNames().size(), 37u);
   QApplication::processEvents();
   saveReview(gallery.grab(), "gallery-now");
+}
+
+TEST(GalleryX11, TypedRowShowsTheRowSamplesAndScrollingBuildsTheRest) {
+  ComponentGallery gallery;
+  typeFilter(gallery, "row");
+  EXPECT_EQ(gallery.filteredGroups(), (std::vector<QString>{"NowRow", "BlockRow", "ListRow", "ListEditorRows"}));
+  QApplication::processEvents();
+  saveReview(gallery.grab(), "gallery-row");
+
+  // The wheel over the column scrolls it as far as it goes; every section on the way gets built.
+  const QPoint middle = gallery.mapToGlobal(gallery.rect().center());
+  ASSERT_TRUE(xdotool({"mousemove", "--sync", std::to_string(middle.x()), std::to_string(middle.y())}));
+  EXPECT_TRUE(eventually([&] {
+    xdotool({"click", "--repeat", "5", "--delay", "20", "5"});
+    QApplication::processEvents();
+    return gallery.builtSectionTitles().size() == 4;
+  }));
+  EXPECT_EQ(gallery.builtSectionTitles(), gallery.filteredGroups());
+  QApplication::processEvents();
+  saveReview(gallery.grab(), "gallery-row-scrolled");
 }
 
 TEST(GalleryX11, ProgramOpensItsWindowAndTakesATypedFilter) {
@@ -128,6 +155,31 @@ TEST(GalleryX11, ProgramOpensItsWindowAndTakesATypedFilter) {
   EXPECT_TRUE(eventually([&] { return column() != before; }));
   const QPixmap after = QApplication::primaryScreen()->grabWindow(window.toULongLong());
   saveReview(after, "vossa-gallery-now");
+}
+
+TEST(GalleryX11, ProgramCapturesTheWholeColumnToAPicture) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString file = folder.filePath(QStringLiteral("gallery.png"));
+  QProcess program;
+  program.setProcessEnvironment(programEnvironment());
+  program.start(QString::fromLocal8Bit(VOSSA_GALLERY_PROGRAM), {QStringLiteral("--capture"), file});
+  ASSERT_TRUE(program.waitForFinished(120000));
+  EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+  // The whole column at twice the size is larger than Qt decodes by default: its header will do.
+  QImageReader reader(file);
+  const QSize picture = reader.size();
+  ASSERT_TRUE(picture.isValid()) << reader.errorString().toStdString();
+  // Every group is in it: as tall as this process's picture of the whole column.
+  ComponentGallery gallery;
+  gallery.setAttribute(Qt::WA_DontShowOnScreen);
+  gallery.resize(gallery.sizeHint());
+  gallery.show();
+  const QImage same = gallery.captureContent(2);
+  EXPECT_EQ(gallery.builtSectionTitles().size(), 23u);
+  // The program lays text out in its bundle's faces, so a line may wrap elsewhere: within a twentieth.
+  EXPECT_EQ(picture.width(), same.width());
+  EXPECT_NEAR(picture.height(), same.height(), same.height() / 20);
 }
 
 TEST(GalleryX11, ProgramRefusesWhatItCannotUseWithItsUsage) {
