@@ -82,6 +82,7 @@ VossaTimeline VossaProvider::timeline(Date now) const {
   timeline.entries.reserve(dates.size());
   for (const Date date : dates) timeline.entries.push_back({date, read->moment(date, calendar)});
   timeline.reloadAfter = read->reloadDate(dates, now);
+  timeline.fromSnapshot = true;
   return timeline;
 }
 
