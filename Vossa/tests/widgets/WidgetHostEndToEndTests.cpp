@@ -299,6 +299,31 @@ TEST_F(WidgetHostEndToEnd, APersonPlacesUsesAndMovesTheWidgets) {
   const auto back = geometry(windows()["Vossa"]);
   EXPECT_EQ(back.x, moved.x);
   EXPECT_EQ(back.y, moved.y);
+
+  // The right-click menu adds a small status widget, then removes the widget it was opened on.
+  auto placedKinds = [&] {
+    const std::string text = apptest::readText(placementsFile());
+    std::size_t count = 0;
+    for (auto at = text.find("\"kind\""); at != std::string::npos; at = text.find("\"kind\"", at + 1)) ++count;
+    return count;
+  };
+  auto visibleWindows = [&] {
+    return xdotool({"search", "--onlyvisible", "--pid", std::to_string(host->pid())}).size();
+  };
+  ASSERT_TRUE(demotest::xdotool(session, env, {"mousemove", "--sync", std::to_string(back.x + 300), std::to_string(back.y + 40)}));
+  ASSERT_TRUE(demotest::xdotool(session, env, {"click", "3"}));
+  ASSERT_TRUE(eventually([&] { return visibleWindows() > 3; }));  // the menu
+  ASSERT_TRUE(demotest::xdotool(session, env, {"key", "--delay", "150", "Down", "Right", "Return"}));
+  ASSERT_TRUE(eventually([&] { return placedKinds() == 4; })) << apptest::readText(placementsFile());
+  EXPECT_NE(apptest::readText(placementsFile()).find("\"small\""), std::string::npos);
+  ASSERT_TRUE(eventually([&] { return visibleWindows() == 4; }));
+  ASSERT_TRUE(demotest::xdotool(session, env, {"mousemove", "--sync", std::to_string(back.x + 300), std::to_string(back.y + 40)}));
+  ASSERT_TRUE(demotest::xdotool(session, env, {"click", "3"}));
+  ASSERT_TRUE(eventually([&] { return visibleWindows() > 4; }));
+  ASSERT_TRUE(demotest::xdotool(session, env, {"key", "--delay", "150", "Down", "Down", "Return"}));
+  ASSERT_TRUE(eventually([&] { return placedKinds() == 3; })) << apptest::readText(placementsFile());
+  EXPECT_TRUE(eventually([&] { return visibleWindows() == 3; }));
+  EXPECT_TRUE(windowsAre({"Vossa", "Controls", "Breathe Now"}));  // the small status widget stays
 }
 
 TEST_F(WidgetHostEndToEnd, APlacementFileThatDoesNotDecodeGivesTheDefaultLayout) {
