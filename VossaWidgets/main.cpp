@@ -6,6 +6,7 @@
 //   VossaWidgets --render ... / --timeline ...
 
 #include <VossaWidgets/ApplicationIntentRoute.h>
+#include <VossaWidgets/WidgetsLog.h>
 #include <VossaWidgets/ControlConfiguration.h>
 #include <VossaWidgets/HostBus.h>
 #include <VossaWidgets/HostDrawing.h>
@@ -47,11 +48,6 @@ namespace vossa::widgets {
 
 namespace {
 namespace VOSSA_FILE {
-
-const Logger& log() {
-  static const Logger logger(std::string(identity::identifierPrefix), "Widgets");
-  return logger;
-}
 
 // The desktop as the host needs it: it opens addresses and runs no applications of its own.
 class AddressOpener final : public platform::Workspace {
@@ -142,13 +138,13 @@ int main(int argc, char** argv) {
   if (auto connection = platform::BusConnection::shared(platform::BusConnection::Bus::session, executor)) {
     auto started = HostBus::start(*connection, {[&host](const std::string& kind, const std::string& size) {
                                                   auto added = host.add(kind, size);
-                                                  if (added) F::log().info("added %{public}s %{public}s", kind, size);
+                                                  if (added) widgetsLog().info("added %{public}s %{public}s", kind, size);
                                                   return added;
                                                 },
                                                 [&host] { host.reloadAllTimelines(); },
                                                 [&host] { host.reloadAllControls(); }});
     if (!started) {
-      F::log().error("%{public}s", started.error());
+      widgetsLog().error("%{public}s", started.error());
     } else if (!*started) {
       if (!adding) return 0;
       auto added = HostBus::addToRunningHost(std::string(placements::kindName(adding->kind)), adding->size);
@@ -158,7 +154,7 @@ int main(int argc, char** argv) {
       onBus = std::move(*started);
     }
   } else {
-    F::log().error("no session bus, so the host runs alone: %{public}s", connection.error());
+    widgetsLog().error("no session bus, so the host runs alone: %{public}s", connection.error());
   }
 
   // On wake and on a change of zone the widgets show the entry for now at once.
@@ -167,7 +163,7 @@ int main(int argc, char** argv) {
   Connection zone = calendar->zoneChanged.connect([&host] { host.showNow(); });
   const TimeInterval started = executor.now();
   Connection painted = host.firstPainted.connect([&executor, started] {
-    F::log().info("first widget painted %{public}.3f s after the start", executor.now() - started);
+    widgetsLog().info("first widget painted %{public}.3f s after the start", executor.now() - started);
   });
 
   host.start();

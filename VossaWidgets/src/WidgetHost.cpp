@@ -1,4 +1,5 @@
 #include <VossaWidgets/WidgetHost.h>
+#include <VossaWidgets/WidgetsLog.h>
 
 #include <VossaWidgets/HostDrawing.h>
 #include <VossaWidgets/WidgetEntryViews.h>
@@ -38,11 +39,6 @@ namespace vossa::widgets {
 
 namespace {
 namespace VOSSA_FILE {
-
-const Logger& log() {
-  static const Logger logger(std::string(identity::identifierPrefix), "Widgets");
-  return logger;
-}
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
@@ -126,7 +122,6 @@ QSize HostWindow::sizeHint() const {
 }
 
 void HostWindow::reload() {
-  using VOSSA_FILE::log;
   const std::string kind(placements::kindName(placement_.kind));
   if (placement_.kind == HostedKind::controls) {
     // Both providers answer on a later turn; the window shows them once both did.
@@ -135,7 +130,7 @@ void HostWindow::reload() {
     auto answered = [this, request, values, kind] {
       if (request != valueRequest_ || !(*values)[0] || !(*values)[1]) return;
       controlValues_ = {*(*values)[0], *(*values)[1]};
-      log().info("controls %{public}s: breathe \"%{public}s\", focus \"%{public}s\"", placement_.size,
+      widgetsLog().info("controls %{public}s: breathe \"%{public}s\", focus \"%{public}s\"", placement_.size,
                  controlValues_[0].value, controlValues_[1].value);
       build(nullptr);
     };
@@ -159,7 +154,7 @@ void HostWindow::reload() {
     return;
   }
   timeline_ = host_.provider().timeline(host_.options().now());
-  log().info("timeline %{public}s %{public}s: %{public}d entries, reload at %{public}s, %{public}s", kind,
+  widgetsLog().info("timeline %{public}s %{public}s: %{public}d entries, reload at %{public}s, %{public}s", kind,
              placement_.size, static_cast<std::int64_t>(timeline_.entries.size()),
              VOSSA_FILE::dateText(timeline_.reloadAfter), timeline_.fromSnapshot ? "from the snapshot" : "no snapshot");
   showNow();
@@ -436,13 +431,13 @@ void WidgetHost::perform(const shared::ControlIntent& intent) {
 }
 
 void WidgetHost::open(const std::string& url) {
-  if (open_ && !open_(url)) VOSSA_FILE::log().error("%{public}s was not opened", url);
+  if (open_ && !open_(url)) widgetsLog().error("%{public}s was not opened", url);
 }
 
 void WidgetHost::save() {
   std::vector<Placement> list;
   for (const auto& window : windows_) list.push_back(window->placement());
-  if (auto error = placements::write(options_.placementsPath, list)) VOSSA_FILE::log().error("%{public}s", *error);
+  if (auto error = placements::write(options_.placementsPath, list)) widgetsLog().error("%{public}s", *error);
 }
 
 void WidgetHost::placeAndShow(HostWindow& window, bool placed) {
