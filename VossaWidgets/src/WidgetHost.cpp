@@ -10,6 +10,7 @@
 #include <VossaCopy/Copy.h>
 #include <VossaDesign/AccessibleElement.h>
 #include <VossaDesign/EnvironmentEntry.h>
+#include <VossaDesign/Interaction.h>
 #include <VossaDesign/Palette.h>
 #include <VossaDesign/SystemSettings.h>
 #include <VossaDesign/Tokens.h>
@@ -220,6 +221,7 @@ void HostWindow::build(const VossaEntry* entry) {
   if (host_.options().compositing) roundCorners(content_);
   content_->setGeometry(QRect(QPoint(0, 0), content_->sizeHint()));
   content_->show();
+  markFocus();
   describe(name);
   if (size() != sizeHint()) {
     resize(sizeHint());
@@ -334,15 +336,42 @@ void HostWindow::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void HostWindow::keyPressEvent(QKeyEvent* event) {
+  auto* row = placement_.kind == HostedKind::controls ? static_cast<VOSSA_FILE::ControlsRow*>(content_) : nullptr;
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-    // The first control, or the one the pointer is over.
-    QPoint at(width() / 4, height() / 2);
-    const QPoint pointer = mapFromGlobal(QCursor::pos());
-    if (rect().contains(pointer)) at = pointer;
-    tap(at);
+    if (row && focusedControl_ < row->controls.size())
+      tap(row->mapTo(this, row->controls[focusedControl_]->geometry().center()));
+    else
+      tap(rect().center());
+    return;
+  }
+  if (row && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+    const std::size_t count = row->controls.size();
+    if (count > 0) focusedControl_ = (focusedControl_ + (event->key() == Qt::Key_Right ? 1 : count - 1)) % count;
+    markFocus();
     return;
   }
   QWidget::keyPressEvent(event);
+}
+
+void HostWindow::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  markFocus();
+}
+
+void HostWindow::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  markFocus();
+}
+
+void HostWindow::markFocus() {
+  if (placement_.kind != HostedKind::controls || !content_) return;
+  auto* row = static_cast<VOSSA_FILE::ControlsRow*>(content_);
+  for (std::size_t i = 0; i < row->controls.size(); ++i) {
+    ControlStandIn* control = row->controls[i];
+    const auto& look = control->look();
+    const double radius = look.panel ? look.panel->radius : look.plate ? look.plate->radius : design::Tokens::Radius::sm;
+    design::vossaFocusRing(control, design::CardShape(radius), hasFocus() && i == focusedControl_);
+  }
 }
 
 void HostWindow::contextMenuEvent(QContextMenuEvent* event) {

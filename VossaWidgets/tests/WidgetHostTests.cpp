@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 
@@ -156,7 +157,31 @@ TEST(WidgetHost, KeysAndClicksDoWhatEachWidgetShows) {
   ASSERT_EQ(h.performed.size(), 2u);
   EXPECT_EQ(h.performed[0], shared::ControlIntent(shared::FocusNowControlIntent{true}));
   EXPECT_EQ(h.performed[1], shared::ControlIntent(shared::OpenBreatheIntent{}));
+  // By keys: Enter on the first control, Right moves to the focus toggle (and wraps back).
+  VOSSA_FILE::press(controls, Qt::Key_Return);
+  VOSSA_FILE::press(controls, Qt::Key_Right);
+  VOSSA_FILE::press(controls, Qt::Key_Space);
+  VOSSA_FILE::press(controls, Qt::Key_Right);
+  VOSSA_FILE::press(controls, Qt::Key_Enter);
+  ASSERT_EQ(h.performed.size(), 5u);
+  EXPECT_EQ(h.performed[2], shared::ControlIntent(shared::OpenBreatheIntent{}));
+  EXPECT_EQ(h.performed[3], shared::ControlIntent(shared::FocusNowControlIntent{true}));
+  EXPECT_EQ(h.performed[4], shared::ControlIntent(shared::OpenBreatheIntent{}));
   EXPECT_EQ(h.opened.size(), 2u);
+
+  // The control the keys act on is ringed while the window has the focus.
+  auto ringed = [&] {
+    std::vector<bool> out;
+    for (QWidget* child : controls.findChildren<QWidget*>("vossaFocusRing")) out.push_back(child->isVisible());
+    return out;
+  };
+  controls.show();
+  QApplication::setActiveWindow(&controls);
+  controls.setFocus();
+  EXPECT_EQ(ringed(), std::vector<bool>{true});
+  controls.clearFocus();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(ringed(), std::vector<bool>{});
 }
 
 TEST(WidgetHost, WidgetsRedrawAtTheirEntriesAndAskAgainAtTheReloadDate) {

@@ -7,7 +7,8 @@
 //
 // A click (shorter than the drag distance) opens the widget's link, or performs the intent of the
 // breathe label or of the control under the pointer through the intents' route; Enter and Space
-// do the same for the focused window. A right-click opens the menu that adds a widget, removes
+// do the same for the focused window (in the controls window for the control ringed, which Left
+// and Right move). A right-click opens the menu that adds a widget, removes
 // this one, or picks its look (Mono and Clear need a compositing manager: without one they are
 // greyed out, and a stored one shows as Automatic).
 //
@@ -76,6 +77,8 @@ class HostWindow : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -87,6 +90,8 @@ class HostWindow : public QWidget {
   void arm();
   void applyShape();
   void describe(const QString& name);
+  // Rings the control that Enter and Space act on while the controls window has the focus.
+  void markFocus();
 
   WidgetHost& host_;
   Placement placement_;
@@ -100,6 +105,7 @@ class HostWindow : public QWidget {
   QPoint windowAtPress_;
   bool dragging_ = false;
   int valueRequest_ = 0;
+  std::size_t focusedControl_ = 0;  // the control Enter and Space act on; Left and Right move it
   LifetimeToken alive_;
 };
 
