@@ -4,7 +4,7 @@
 #include <Platform/BusConnection.h>
 #include <VossaIdentity.h>
 
-#include "BusSlot.h"
+#include <Platform/BusSlot.h>
 
 #include <systemd/sd-bus.h>
 

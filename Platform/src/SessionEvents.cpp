@@ -3,7 +3,7 @@
 #include <Foundation/Logger.h>
 #include <Platform/BusConnection.h>
 
-#include "BusSlot.h"
+#include <Platform/BusSlot.h>
 #include <VossaIdentity.h>
 
 #include <systemd/sd-bus.h>

@@ -279,6 +279,7 @@ void AppDelegate::startWidgetFeed() {
   widgetFeed = std::make_shared<appcore::WidgetFeed>(model, model->env().widgets, 0.5,
                                                      std::make_shared<appcore::TaskWidgetScheduler>(executor_));
   widgetFeed->start();
+  if (startWidgetHost) startWidgetHost();
   VOSSA_FILE::step(20, "widget feed");
 }
 

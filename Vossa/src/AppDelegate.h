@@ -107,6 +107,8 @@ class AppDelegate {
   // The offer to move the bundle into an Applications folder, run at the end of every start-up
   // after the first run was completed; unset, there is no offer.
   std::function<void()> moveToApplicationsIfNeeded;
+  // Starts the widget host once the widget feed runs (step 20); unset, none is started.
+  std::function<void()> startWidgetHost;
 
   // Runs once: reads the launch options, runs the start-up, then opens `ownLinks` (the links this
   // process was started with) in order, then the hand-overs that came meanwhile.

@@ -45,9 +45,9 @@ int nameRequested(sd_bus_message* reply, void*, sd_bus_error*) {
 }  // namespace VOSSA_FILE
 }  // namespace
 
-std::string busServiceFileName() { return std::string(intentsbus::busName) + ".service"; }
+std::string busServiceFileName(std::string_view name) { return std::string(name) + ".service"; }
 
-Expected<std::string, std::string> busServiceFileText(const std::string& executable) {
+Expected<std::string, std::string> busServiceFileText(const std::string& executable, std::string_view name) {
   if (!text::isValidUTF8(executable)) return unexpected(std::string("the program's path is not valid UTF-8"));
   for (unsigned char c : executable)
     if (c < 0x20 || c == 0x7f) return unexpected(std::string("the program's path holds a control character"));
@@ -60,14 +60,15 @@ Expected<std::string, std::string> busServiceFileText(const std::string& executa
   // escapes it does not know), so every backslash is written twice.
   std::string line;
   for (char c : quoted) line += c == '\\' ? std::string("\\\\") : std::string(1, c);
-  return "[D-BUS Service]\nName=" + std::string(intentsbus::busName) + "\nExec=" + line + "\n";
+  return "[D-BUS Service]\nName=" + std::string(name) + "\nExec=" + line + "\n";
 }
 
-Expected<bool, std::string> writeBusServiceFile(const std::string& executable, const std::string& dataHome) {
-  auto text = busServiceFileText(executable);
+Expected<bool, std::string> writeBusServiceFile(const std::string& executable, const std::string& dataHome,
+                                                std::string_view name) {
+  auto text = busServiceFileText(executable, name);
   if (!text) return unexpected(text.error());
   const std::string folder = joinPath(dataHome, "dbus-1/services");
-  const std::string path = joinPath(folder, busServiceFileName());
+  const std::string path = joinPath(folder, busServiceFileName(name));
   if (readFile(path, 64 * 1024) == *text) return false;
   if (auto error = createDirectories(folder, 0700)) return unexpected("cannot make " + folder + ": " + error.message());
   if (auto error = writeFileAtomically(path, *text, 0644))

@@ -16,19 +16,22 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace vossa::app {
 
-// "app.vossa.Vossa.service".
-std::string busServiceFileName();
-// The service file's text for the executable at `executable`: its Exec line names the executable
-// alone, in single quotes (the bus splits the line as a shell would), each backslash doubled (the
-// file's own escape). Refused, with the reason, for a path that cannot stand in that line (a
-// control character, invalid UTF-8).
-Expected<std::string, std::string> busServiceFileText(const std::string& executable);
+// "app.vossa.Vossa.service" (or the file of another name the bus starts).
+std::string busServiceFileName(std::string_view name = intentsbus::busName);
+// The service file's text for the executable at `executable`, started for the bus name `name`:
+// its Exec line names the executable alone, in single quotes (the bus splits the line as a shell
+// would), each backslash doubled (the file's own escape). Refused, with the reason, for a path
+// that cannot stand in that line (a control character, invalid UTF-8).
+Expected<std::string, std::string> busServiceFileText(const std::string& executable,
+                                                      std::string_view name = intentsbus::busName);
 // Writes the file into <dataHome>/dbus-1/services when its text differs from what is there. Gives
 // whether it was written, or why it could not be.
-Expected<bool, std::string> writeBusServiceFile(const std::string& executable, const std::string& dataHome);
+Expected<bool, std::string> writeBusServiceFile(const std::string& executable, const std::string& dataHome,
+                                                std::string_view name = intentsbus::busName);
 
 // Exports the intents on the session bus, asks for the name and writes the service file (failures
 // are logged: the application runs on without its intents). Null when the bus cannot be reached.

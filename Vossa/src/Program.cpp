@@ -6,6 +6,7 @@
 #include "MoveToApplications.h"
 #include "QuitRequests.h"
 #include "SingleInstance.h"
+#include "WidgetHostLaunch.h"
 
 #include <Foundation/Bundle.h>
 #include <Foundation/InfoDictionary.h>
@@ -115,6 +116,7 @@ int runApplication(int argc, char** argv, std::string_view infoJSON, const Progr
     VOSSA_FILE::writeDesktopEntry();
     // From now on under the name the bus starts the application by.
     *intentsOnBus = serveIntentsOnBus(executor, delegate);
+    delegate.startWidgetHost = [&executor] { startWidgetHost(executor); };
     instance->serve(executor, [&delegate](std::vector<std::string> handed) { delegate.handOver(handed); });
     return std::static_pointer_cast<void>(live);
   };

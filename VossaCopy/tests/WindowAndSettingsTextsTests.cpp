@@ -39,7 +39,7 @@ std::string evaluated(const std::string& language, const std::vector<std::string
 // The rows of each namespace's member table, counted once.
 const std::map<std::string, int> kMemberRows = {
     {"Copy.Insights", 37},  {"Copy.Window", 30},    {"Copy.BreatheView", 40}, {"Copy.KeyboardMap", 63},
-    {"Copy.Settings", 130}, {"Copy.Shortcuts", 20}, {"Copy.Widgets", 42},     {"Copy.Controls", 7},
+    {"Copy.Settings", 130}, {"Copy.Shortcuts", 20}, {"Copy.Widgets", 52},     {"Copy.Controls", 7},
 };
 
 

@@ -1,4 +1,5 @@
 #include <VossaWidgets/ApplicationIntentRoute.h>
+#include <VossaWidgets/WidgetsLog.h>
 
 #include <VossaIntentsBus/IntentsBusInterface.h>
 
@@ -21,11 +22,6 @@ namespace {
 namespace VOSSA_FILE {
 
 namespace bus = app::intentsbus;
-
-const Logger& log() {
-  static const Logger logger(std::string(identity::identifierPrefix), "Widgets");
-  return logger;
-}
 
 // The intent's method and checked arguments.
 struct MethodCall {
@@ -103,7 +99,7 @@ class Delivery : public std::enable_shared_from_this<Delivery> {
   // The application could not be reached: its deep link instead.
   void fallBack(const std::string& why) {
     if (finished_) return;
-    log().notice("opening the deep link instead of asking the application: %{public}s", why);
+    widgetsLog().notice("opening the deep link instead of asking the application: %{public}s", why);
     shared::openDeepLink(shared::deepLink(intent_), [this](const std::string& url) { return workspace_.open(url); });
     finish();
   }

@@ -1,4 +1,5 @@
 #include <VossaWidgets/VossaProvider.h>
+#include <VossaWidgets/WidgetsLog.h>
 
 #include <VossaWidgetsUI/WidgetFixtures.h>
 
@@ -21,13 +22,8 @@ namespace vossa::widgets {
 namespace {
 namespace VOSSA_FILE {
 
-const Logger& log() {
-  static const Logger logger(std::string(identity::identifierPrefix), "Widgets");
-  return logger;
-}
-
 void refuse(const std::string& path, const std::string& why) {
-  log().error("the widget snapshot %{public}s is not read: %{public}s", path, why);
+  widgetsLog().error("the widget snapshot %{public}s is not read: %{public}s", path, why);
 }
 
 }  // namespace VOSSA_FILE
@@ -82,6 +78,7 @@ VossaTimeline VossaProvider::timeline(Date now) const {
   timeline.entries.reserve(dates.size());
   for (const Date date : dates) timeline.entries.push_back({date, read->moment(date, calendar)});
   timeline.reloadAfter = read->reloadDate(dates, now);
+  timeline.fromSnapshot = true;
   return timeline;
 }
 

@@ -37,6 +37,7 @@ struct VossaEntry {
 struct VossaTimeline {
   std::vector<VossaEntry> entries;
   Date reloadAfter;  // the host asks for a new timeline after this date
+  bool fromSnapshot = false;  // made from "widgets.json" (else the fallback entry)
   bool operator==(const VossaTimeline&) const = default;
 };
 

@@ -22,6 +22,9 @@ namespace WidgetSizes {
 // Width by height: small 170 x 170, medium 364 x 170, large 364 x 382.
 QSizeF points(WidgetSize size);
 
+// The radius of a widget's rounded corners, in points, as the desktop's widgets have them.
+inline constexpr double cornerRadius = 22;
+
 }  // namespace WidgetSizes
 
 }  // namespace vossa::widgets

@@ -1,5 +1,5 @@
 #pragma once
-// Small pieces the live sd-bus clients of this library share (private to Platform/src).
+// Small pieces the live sd-bus clients share.
 
 #include <systemd/sd-bus.h>
 
