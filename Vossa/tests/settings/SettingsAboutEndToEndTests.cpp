@@ -1,12 +1,13 @@
 // The real application's About tab on a private X server with openbox and a private session bus,
 // on vossa-fixture's data with its Block gentle, so nothing locks the settings (labels "x11",
 // "dbus"): the first start's first-run window closed, vossa://settings opens the settings window,
-// a click on its last tab shows About, whose header shows the version of the bundle's own
+// a click on its About tab shows the pane, whose header shows the version of the bundle's own
 // information dictionary; a click on Reset… asks, Return chooses Reset, the fixture's
 // Block is erased and the first-run window opens. The tab's and the first-run window's pictures
 // are kept in review/.
 
 #include "DemoFixture.h"
+#include "SettingsTabsController.h"
 
 #include <Foundation/InfoDictionary.h>
 #include <VossaCopy/Copy.h>
@@ -18,7 +19,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QImage>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QPoint>
 #include <QPixmap>
 #include <QRect>
@@ -32,6 +36,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -60,6 +66,52 @@ class SettingsAboutEndToEnd : public demotest::RealProgramTest {
   // The visible windows of Vossa.
   std::vector<std::string> windows() {
     return xdotool({"search", "--onlyvisible", "--pid", std::to_string(vossa->pid())});
+  }
+
+  // The first start's first-run window closed as a person closes a window, then vossa://settings:
+  // the settings window on General, active.
+  std::string openSettings() {
+    std::vector<std::string> firstRun;
+    EXPECT_TRUE(eventually([&] { return (firstRun = titled(Copy::FirstRun::windowLabel())).size() == 1; }))
+        << "no first-run window at the first start";
+    if (firstRun.empty()) return "";
+    vossa::testsupport::OtherXClient other;
+    other.closeThroughWindowManager(static_cast<std::uint32_t>(std::stoul(firstRun.front())));
+    EXPECT_TRUE(eventually([&] { return titled(Copy::FirstRun::windowLabel()).empty(); })) << "the window stayed";
+
+    Process link(session.root, {VOSSA_APP_PROGRAM, "vossa://settings"}, env);
+    EXPECT_EQ(link.wait(), 0) << link.standardError();
+    std::vector<std::string> found;
+    EXPECT_TRUE(eventually([&] { return (found = titled(Copy::Settings::general())).size() == 1; }))
+        << "no settings window on General\n" << vossa->standardError();
+    if (found.size() != 1 || !activate(found.front())) return "";
+    return found.front();
+  }
+
+  // A click on the pane's tab, found where Qt lays out the same tab bar (the settings window's
+  // labels in document mode, with the platform's style and font, as here); whether the window then
+  // shows the pane.
+  bool showTab(const std::string& window, vossa::appcore::Router::SettingsPane pane) {
+    QTabWidget tabs;
+    tabs.setDocumentMode(true);
+    std::string label;
+    int index = -1;
+    for (const auto& tab : vossa::app::SettingsTabsController::tabs()) {
+      QPixmap symbol(32, 32);
+      symbol.fill(Qt::black);
+      const int added = tabs.addTab(new QWidget, QIcon(symbol), QString::fromStdString(tab.label));
+      if (tab.pane == pane) std::tie(index, label) = std::pair(added, tab.label);
+    }
+    tabs.setAttribute(Qt::WA_DontShowOnScreen);
+    tabs.resize(600, 200);
+    tabs.show();
+    QApplication::processEvents();
+    const QPoint centre = tabs.tabBar()->mapTo(&tabs, tabs.tabBar()->tabRect(index).center());
+    if (!demotest::xdotool(session, env,
+                           {"mousemove", "--sync", "--window", window, std::to_string(centre.x()),
+                            std::to_string(centre.y()), "click", "1"}))
+      return false;
+    return eventually([&] { return titled(label) == std::vector<std::string>{window}; });
   }
 };
 
@@ -126,37 +178,10 @@ bool contains(const QImage& whole, const QImage& part, QRgb ground, int toleranc
 TEST_F(SettingsAboutEndToEnd, TheAboutTabShowsTheBuildsVersionAndResetErasesTheBlockAndOpensTheFirstRun) {
   ASSERT_TRUE(demotest::answersIntents(session, env, *vossa, VOSSA_INTENT_CLIENT)) << vossa->standardError();
   ASSERT_NE(blocks().value_or("").find("Try blocking"), std::string::npos) << "the fixture's Block";
-  // The first start's first-run window, closed as a person closes a window.
-  std::vector<std::string> firstRun;
-  ASSERT_TRUE(eventually([&] { return (firstRun = titled(Copy::FirstRun::windowLabel())).size() == 1; }))
-      << "no first-run window at the first start";
-  vossa::testsupport::OtherXClient other;
-  other.closeThroughWindowManager(static_cast<std::uint32_t>(std::stoul(firstRun.front())));
-  ASSERT_TRUE(eventually([&] { return titled(Copy::FirstRun::windowLabel()).empty(); })) << "the window stayed";
-
-  Process link(session.root, {VOSSA_APP_PROGRAM, "vossa://settings"}, env);
-  ASSERT_EQ(link.wait(), 0) << link.standardError();
-  std::vector<std::string> found;
-  ASSERT_TRUE(eventually([&] { return (found = titled(Copy::Settings::general())).size() == 1; }))
-      << "no settings window on General\n" << vossa->standardError();
-  const std::string settings = found.front();
-  ASSERT_TRUE(activate(settings));
-
-  // A click on the last tab, About: just inside the rightmost ink along the tab bar's middle (the
-  // bar's empty end, if any, is one colour).
   QDir().mkpath("review");
-  const QImage general = picture(settings);
-  EXPECT_TRUE(general.save("review/settings-about-real-general.png"));
-  const QRgb empty = general.pixel(general.width() - 2, 14);
-  int right = -1;
-  for (int x = general.width() - 2; x >= 0 && right < 0; --x)
-    for (int y = 6; y <= 22 && right < 0; ++y)
-      if (general.pixel(x, y) != empty) right = x;
-  ASSERT_GT(right, 10) << "no tabs in the window's picture";
-  ASSERT_TRUE(demotest::xdotool(
-      session, env, {"mousemove", "--sync", "--window", settings, std::to_string(right - 8), "14", "click", "1"}));
-  ASSERT_TRUE(eventually([&] { return titled(Copy::Settings::about()) == std::vector<std::string>{settings}; }))
-      << "the click at " << right - 8 << ",14 did not show About";
+  const std::string settings = openSettings();
+  ASSERT_FALSE(settings.empty());
+  ASSERT_TRUE(showTab(settings, vossa::appcore::Router::SettingsPane::about)) << "no About tab";
   const std::string version = expectedVersion();
   ASSERT_FALSE(version.empty());
   const QImage line = ink(version);
@@ -184,6 +209,7 @@ TEST_F(SettingsAboutEndToEnd, TheAboutTabShowsTheBuildsVersionAndResetErasesTheB
   ASSERT_TRUE(activate(alert.front()));
   ASSERT_TRUE(key("Return"));
 
+  std::vector<std::string> firstRun;
   EXPECT_TRUE(eventually([&] { return (firstRun = titled(Copy::FirstRun::windowLabel())).size() == 1; }))
       << "no first-run window after Reset\n" << vossa->standardError();
   EXPECT_TRUE(eventually([&] {
@@ -193,6 +219,61 @@ TEST_F(SettingsAboutEndToEnd, TheAboutTabShowsTheBuildsVersionAndResetErasesTheB
   if (!firstRun.empty()) {
     EXPECT_TRUE(picture(firstRun.front()).save("review/settings-about-real-first-run.png"));
   }
+}
+
+// The Breathing tab: a click on the breathe break's switch turns it on (the switch shows only what
+// the model holds, so its colour says the setting was stored); the Notifications tab shows its
+// pane. Both tabs' pictures are kept in review/.
+TEST_F(SettingsAboutEndToEnd, TheBreathingTabTakesAClickOnTheBreakAndTheNotificationsTabShows) {
+  ASSERT_TRUE(demotest::answersIntents(session, env, *vossa, VOSSA_INTENT_CLIENT)) << vossa->standardError();
+  QDir().mkpath("review");
+  const std::string settings = openSettings();
+  ASSERT_FALSE(settings.empty());
+  ASSERT_TRUE(showTab(settings, vossa::appcore::Router::SettingsPane::breathing)) << "no Breathing tab";
+
+  // The cards down a column inside their trailing inset, clear of every control: the second is the
+  // breathe break's, whose switch is centred in it, 38 pt wide, 14 pt in from the card's edge.
+  const QRgb card = design::Palette::surface1.color(false, false, false).rgb();
+  const QRgb on = design::Palette::toggleOn.color(false, false, false).rgb();
+  QImage before;
+  std::vector<std::pair<int, int>> cards;
+  ASSERT_TRUE(eventually([&] {
+    before = picture(settings);
+    cards.clear();
+    const int x = before.width() - 24 - 6;
+    for (int y = 0; y < before.height(); ++y) {
+      if (before.pixel(x, y) != card) continue;
+      int end = y;
+      while (end + 1 < before.height() && before.pixel(x, end + 1) == card) ++end;
+      if (end - y >= 20) cards.emplace_back(y, end);
+      y = end;
+    }
+    return cards.size() == 3;
+  })) << "not the three cards of the Breathing pane";
+  EXPECT_TRUE(before.save("review/settings-breathing-real.png"));
+  const QPoint knob(before.width() - 24 - 14 - 19, (cards[1].first + cards[1].second) / 2);
+  const auto lit = [&](const QImage& image) {
+    int count = 0;
+    for (int x = knob.x() - 19; x <= knob.x() + 19; ++x)
+      for (int y = knob.y() - 11; y <= knob.y() + 11; ++y)
+        if (image.valid(x, y) && image.pixel(x, y) == on) ++count;
+    return count;
+  };
+  ASSERT_LT(lit(before), 20) << "the break is on before the click";
+  ASSERT_TRUE(activate(settings));
+  ASSERT_TRUE(demotest::xdotool(session, env,
+                                {"mousemove", "--sync", "--window", settings, std::to_string(knob.x()),
+                                 std::to_string(knob.y()), "click", "1"}));
+  QImage after;
+  EXPECT_TRUE(eventually([&] { return lit(after = picture(settings)) > 100; }))
+      << "the switch at " << knob.x() << "," << knob.y() << " did not turn on";
+  EXPECT_TRUE(after.save("review/settings-breathing-real-break-on.png"));
+
+  ASSERT_TRUE(showTab(settings, vossa::appcore::Router::SettingsPane::notifications)) << "no Notifications tab";
+  QImage notifications;
+  EXPECT_TRUE(eventually([&] { return (notifications = picture(settings)).height() != after.height(); }))
+      << "the window kept the Breathing pane's size";
+  EXPECT_TRUE(notifications.save("review/settings-notifications-real.png"));
 }
 
 }  // namespace VOSSA_FILE
