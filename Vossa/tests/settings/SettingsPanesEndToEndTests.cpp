@@ -1,10 +1,11 @@
-// The real application's About tab on a private X server with openbox and a private session bus,
-// on vossa-fixture's data with its Block gentle, so nothing locks the settings (labels "x11",
-// "dbus"): the first start's first-run window closed, vossa://settings opens the settings window,
-// a click on its About tab shows the pane, whose header shows the version of the bundle's own
-// information dictionary; a click on Reset… asks, Return chooses Reset, the fixture's
-// Block is erased and the first-run window opens. The tab's and the first-run window's pictures
-// are kept in review/.
+// The real application's About, Breathing and Notifications tabs on a private X server with
+// openbox and a private session bus, on vossa-fixture's data with its Block gentle, so nothing
+// locks the settings (labels "x11", "dbus"). After the first start's first-run window is closed,
+// vossa://settings opens the settings window. A click on its About tab shows the pane, whose
+// header shows the version of the bundle's own information dictionary; a click on Reset… asks,
+// Return chooses Reset, the fixture's Block is erased and the first-run window opens. On
+// Breathing a click turns the breathe break on, and Notifications shows its pane. The tabs' and
+// the first-run window's pictures are kept in review/.
 
 #include "DemoFixture.h"
 #include "SettingsTabsController.h"
@@ -48,9 +49,9 @@ using demotest::Process;
 namespace Copy = vossa::copy::Copy;
 namespace design = vossa::design;
 
-class SettingsAboutEndToEnd : public demotest::RealProgramTest {
+class SettingsPanesEndToEnd : public demotest::RealProgramTest {
  protected:
-  SettingsAboutEndToEnd()
+  SettingsPanesEndToEnd()
       : RealProgramTest(VOSSA_APP_PROGRAM,
                         {VOSSA_FIXTURE_PROGRAM, "--website", "example.com", "--gentle"}) {}
 
@@ -175,7 +176,7 @@ bool contains(const QImage& whole, const QImage& part, QRgb ground, int toleranc
   return false;
 }
 
-TEST_F(SettingsAboutEndToEnd, TheAboutTabShowsTheBuildsVersionAndResetErasesTheBlockAndOpensTheFirstRun) {
+TEST_F(SettingsPanesEndToEnd, TheAboutTabShowsTheBuildsVersionAndResetErasesTheBlockAndOpensTheFirstRun) {
   ASSERT_TRUE(demotest::answersIntents(session, env, *vossa, VOSSA_INTENT_CLIENT)) << vossa->standardError();
   ASSERT_NE(blocks().value_or("").find("Try blocking"), std::string::npos) << "the fixture's Block";
   QDir().mkpath("review");
@@ -224,7 +225,7 @@ TEST_F(SettingsAboutEndToEnd, TheAboutTabShowsTheBuildsVersionAndResetErasesTheB
 // The Breathing tab: a click on the breathe break's switch turns it on (the switch shows only what
 // the model holds, so its colour says the setting was stored); the Notifications tab shows its
 // pane. Both tabs' pictures are kept in review/.
-TEST_F(SettingsAboutEndToEnd, TheBreathingTabTakesAClickOnTheBreakAndTheNotificationsTabShows) {
+TEST_F(SettingsPanesEndToEnd, TheBreathingTabTakesAClickOnTheBreakAndTheNotificationsTabShows) {
   ASSERT_TRUE(demotest::answersIntents(session, env, *vossa, VOSSA_INTENT_CLIENT)) << vossa->standardError();
   QDir().mkpath("review");
   const std::string settings = openSettings();
