@@ -50,6 +50,9 @@ class SettingsTabsController final : public QTabWidget {
   // The tab bar over the selected page alone.
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
+  // No height for a width: a plain tab widget answers its stack's, the tallest page's for that width,
+  // which would give every tab the tallest pane's height. The panes are laid out at their own width.
+  bool hasHeightForWidth() const override { return false; }
   // Fixes the window (when the tabs sit in one) at the size it asks for now.
   void fitSelectedPane();
 

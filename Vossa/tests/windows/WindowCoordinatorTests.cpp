@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 namespace vossa::app {
 namespace {
@@ -210,6 +211,26 @@ TEST_F(WindowCoordinatorTest, theSettingsWindowTakesTheSelectedPanesSizeOnEveryS
   // The selected pane grows: the window follows.
   panes.at(Pane::notifications)->setFixedHeight(520);
   EXPECT_TRUE(eventually([&] { return window->height() == chrome + 520; })) << window->height() - chrome;
+}
+
+// The program's own panes wrap text, so each answers a height for its width: the window still
+// takes the selected pane's height, never the tallest pane's.
+TEST_F(WindowCoordinatorTest, theSettingsWindowTakesTheSelectedRealPanesHeight) {
+  coordinator = std::make_unique<WindowCoordinator>(*model, router, nullptr, defaults, WindowContents::application());
+  router.show(Window::settings(Pane::general));
+  turn();
+  QWidget* window = coordinator->settingsWindow();
+  auto* tabs = coordinator->settingsTabs();
+  ASSERT_NE(window, nullptr);
+  const int chrome = window->height() - tabs->currentWidget()->sizeHint().height();
+  std::set<int> heights;
+  for (const int index : {5, 3, 4, 0}) {
+    tabs->setCurrentIndex(index);
+    turn();
+    EXPECT_EQ(window->height(), chrome + tabs->currentWidget()->sizeHint().height()) << "tab " << index;
+    heights.insert(window->height());
+  }
+  EXPECT_EQ(heights.size(), 4u) << "four panes of four heights";
 }
 
 TEST_F(WindowCoordinatorTest, theOrbCommandWithoutABreatheWindowShrinksAPickerIntoTheOrb) {

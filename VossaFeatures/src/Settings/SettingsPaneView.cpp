@@ -1,6 +1,9 @@
 #include <VossaFeatures/Settings/SettingsPaneView.h>
 
+#include <VossaFeatures/Settings/SettingsAboutPane.h>
+#include <VossaFeatures/Settings/SettingsBreathingPane.h>
 #include <VossaFeatures/Settings/SettingsGeneralPane.h>
+#include <VossaFeatures/Settings/SettingsNotificationsPane.h>
 
 #include <VossaCopy/Copy.h>
 #include <VossaDesign/BiggerText.h>
@@ -50,8 +53,16 @@ QWidget* placeholder(Pane pane) {
 }
 
 // The pane's own view, with its initial local state.
-QWidget* paneView(Pane pane, appcore::AppModel& model, appcore::Router& router, UpdatesControl*, const AppVersion&) {
-  if (pane == Pane::general) return new SettingsGeneralPane(model, router);
+QWidget* paneView(Pane pane, appcore::AppModel& model, appcore::Router& router, UpdatesControl* updates,
+                  const AppVersion& version) {
+  switch (pane) {
+    case Pane::general: return new SettingsGeneralPane(model, router);
+    case Pane::breathing: return new SettingsBreathingPane(model);
+    case Pane::notifications: return new SettingsNotificationsPane(model);
+    case Pane::about: return new SettingsAboutPane(model, router, updates, version);
+    case Pane::blocking:
+    case Pane::browsers: break;
+  }
   return placeholder(pane);
 }
 

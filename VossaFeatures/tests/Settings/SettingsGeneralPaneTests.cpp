@@ -2,6 +2,7 @@
 // suspending the global hot keys (and a hidden tab resuming them once), the login item's approval
 // notice and button, the panel switch's line, and the General tab showing the pane. Pictures in
 // both appearances, and in German at a 1.4 text scale, go to review/settings-general-*.png.
+#include "Settings/PanePictures.h"
 #include "Settings/SettingsKit.h"
 
 #include <VossaFeatures/Settings/SettingsGeneralPane.h>
@@ -210,14 +211,7 @@ void picture(bool dark, double scale, const char* file) {
   AppModelTestAccess::assign(kit.model->shortcutRegistrations,
                              appcore::ShortcutRegistrations{GlobalHotKeys::Registration::registered(),
                                                             GlobalHotKeys::Registration::takenBySystem()});
-  auto window = design::testing_support::host(dark);
-  design::setVossaSystemTextScale(window.get(), scale);
-  auto* view = new SettingsPaneView(appcore::Router::SettingsPane::general, *kit.model, router, nullptr, window.get());
-  view->show();
-  QApplication::processEvents();
-  view->resize(view->sizeHint());
-  QApplication::processEvents();
-  EXPECT_TRUE(design::testing_support::saveReview({design::testing_support::picture(*view, 2)}, QString::fromLatin1(file)));
+  settingstest::reviewPane(appcore::Router::SettingsPane::general, *kit.model, router, dark, scale, file);
 }
 
 TEST(SettingsGeneralPane, Pictures) {

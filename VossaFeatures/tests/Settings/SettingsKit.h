@@ -9,6 +9,7 @@
 
 #include <VossaAppCore/AppModel.h>
 #include <VossaAppCore/Clocks.h>
+#include <VossaAppCore/Notifier.h>
 
 #include <DomainModel/Block.h>
 
@@ -22,6 +23,23 @@ namespace vossa::features::settingstest {
 
 using appcore::modeltest::daily;
 using appcore::modeltest::testBlock;
+
+// A notifier that counts the requests for permission and never answers them (the user is still
+// deciding), and answers the permission with `granted`, or not at all while `readable` is false.
+class AskingNotifier final : public appcore::Notifier {
+ public:
+  explicit AskingNotifier(appcore::NotificationPermission granted) : granted(granted) {}
+  void permission(std::function<void(appcore::NotificationPermission)> answer) override {
+    if (readable) answer(granted);
+  }
+  void requestPermission(std::function<void(bool)>) override { ++asks; }
+  void schedule(const appcore::VossaNotification&) override {}
+  void cancel(const std::vector<std::string>&) override {}
+
+  appcore::NotificationPermission granted;
+  bool readable = true;
+  int asks = 0;
+};
 
 struct SettingsKit {
   explicit SettingsKit(const std::vector<domain::Block>& blocks = {}) : SettingsKit(blocks, nullptr) {}
