@@ -289,41 +289,51 @@ void GuardSetupSheet::showPage() {
   std::optional<QString> subtitle;
   QString title;
   std::unique_ptr<QWidget> content;
+  // Each button is named for assistive technologies by its label and identified as
+  // "guardSetup.<step>.<button>".
+  const QString prefix = QStringLiteral("guardSetup.") + QString::fromUtf8(domain::rawValue(step).data(),
+                                                                            static_cast<qsizetype>(domain::rawValue(step).size()));
+  const auto named = [&prefix](QWidget* button, const char* name) {
+    button->setObjectName(prefix + QLatin1Char('.') + QLatin1String(name));
+    return button;
+  };
   switch (step) {
     case GuardSetupStep::explain: {
       title = VOSSA_FILE::qs(Guard::explainTitle());
       subtitle = VOSSA_FILE::qs(Guard::explainIntro(admin));
       content = explainContent(admin);
-      footer.push_back(new SheetCancelButton(VOSSA_FILE::qs(Guard::notNow()), closeAction));
+      footer.push_back(named(new SheetCancelButton(VOSSA_FILE::qs(Guard::notNow()), closeAction), "notNow"));
       auto* proceed = new SheetDefaultButton(VOSSA_FILE::qs(Guard::continueSetup()), [setup = setup_] { setup->setUp(); });
       proceed->setEnabled(!*setup_->isWorking);
-      footer.push_back(proceed);
+      footer.push_back(named(proceed, "continue"));
       break;
     }
     case GuardSetupStep::waiting: {
       title = VOSSA_FILE::qs(Guard::waitingTitle());
       subtitle = VOSSA_FILE::qs(Guard::waitingDetail());
       content = waitingContent(admin);
-      footer.push_back(new SheetCancelButton(VOSSA_FILE::qs(Guard::notNow()), closeAction));
-      footer.push_back(new SheetDefaultButton(VOSSA_FILE::qs(Guard::openLoginItems()), [setup = setup_] {
-        setup->model().env().setup->open(appcore::SystemSettingsPane::loginItems);
-      }));
+      footer.push_back(named(new SheetCancelButton(VOSSA_FILE::qs(Guard::notNow()), closeAction), "notNow"));
+      footer.push_back(named(new SheetDefaultButton(VOSSA_FILE::qs(Guard::openLoginItems()),
+                                                    [setup = setup_] {
+                                                      setup->model().env().setup->open(appcore::SystemSettingsPane::loginItems);
+                                                    }),
+                             "openLoginItems"));
       break;
     }
     case GuardSetupStep::done:
       title = VOSSA_FILE::qs(Guard::doneTitle());
       subtitle = VOSSA_FILE::qs(Guard::doneDetail(admin));
       content = doneContent(admin);
-      footer.push_back(new SheetDefaultButton(VOSSA_FILE::qs(Guard::done()), closeAction));
+      footer.push_back(named(new SheetDefaultButton(VOSSA_FILE::qs(Guard::done()), closeAction), "done"));
       break;
     case GuardSetupStep::failed:
       title = VOSSA_FILE::qs(Guard::failedTitle());
       subtitle = VOSSA_FILE::qs(Guard::failedDetail());
-      footer.push_back(new SheetDefaultButton(VOSSA_FILE::qs(copy::Copy::Sheets::close()), closeAction));
+      footer.push_back(named(new SheetDefaultButton(VOSSA_FILE::qs(copy::Copy::Sheets::close()), closeAction), "close"));
       break;
   }
   page_ = new SheetScaffold(title, subtitle, false, false, std::move(content), std::move(footer));
-  page_->setObjectName(QStringLiteral("guardSetup.") + QString::fromUtf8(domain::rawValue(step).data(), static_cast<qsizetype>(domain::rawValue(step).size())));
+  page_->setObjectName(prefix);
   layout()->addWidget(page_);
   updateOrb();
   updateGeometry();

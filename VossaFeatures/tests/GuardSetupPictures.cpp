@@ -53,7 +53,8 @@ QImage page(appcore::AppModel& admin, appcore::AppModel& standard, bool dark, do
   root->adjustSize();
   for (int i = 0; i < 4; ++i) QApplication::processEvents();
   for (auto* sheet : testing_support::descendants<GuardSetupSheet>(*root)) sheet->setFixedHeight(sheet->heightForWidth(520));
-  root->adjustSize();
+  // Its whole size: adjustSize() would keep a window within the (small) offscreen screen.
+  root->resize(root->layout()->totalMinimumSize().expandedTo(root->sizeHint()));
   for (int i = 0; i < 4; ++i) QApplication::processEvents();
   return testing_support::picture(*root, 2);
 }

@@ -346,6 +346,8 @@ TEST(GuardSetupSheet, PagesByAccount) {
     EXPECT_TRUE(shows(page, Guard::explainNext()));
     EXPECT_EQ(page.cancelButton()->label(), qs(Guard::notNow()));
     EXPECT_EQ(page.defaultButton()->text(), qs(Guard::continueSetup()));
+    EXPECT_EQ(page.defaultButton()->objectName(), "guardSetup.explain.continue");
+    EXPECT_EQ(page.cancelButton()->accessibleName(), qs(Guard::notNow()));
 
     ShownSheet waiting(k.flow(GuardSetupStep::waiting), false);
     EXPECT_EQ(waiting.sheet->page()->title()->text(), qs(Guard::waitingTitle()));
@@ -376,6 +378,10 @@ TEST(GuardSetupSheet, PagesByAccount) {
         EXPECT_EQ(p.subtitle()->text(), qs(Guard::failedDetail()));
         EXPECT_EQ(p.content(), nullptr);
         EXPECT_EQ(p.defaultButton()->text(), qs(copy::Copy::Sheets::close()));
+      }
+      for (QAbstractButton* button : testing_support::descendants<QAbstractButton>(p)) {
+        EXPECT_FALSE(button->objectName().isEmpty());
+        EXPECT_FALSE(button->accessibleName().isEmpty()) << button->objectName().toStdString();
       }
       // Return runs the only button, which closes.
       QApplication::setActiveWindow(last.window.get());
