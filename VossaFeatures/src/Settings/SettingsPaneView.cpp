@@ -1,5 +1,6 @@
 #include <VossaFeatures/Settings/SettingsPaneView.h>
 
+#include <VossaFeatures/GuardSetupSheet.h>
 #include <VossaFeatures/Settings/SettingsGeneralPane.h>
 
 #include <VossaCopy/Copy.h>
@@ -49,9 +50,26 @@ QWidget* placeholder(Pane pane) {
   return view;
 }
 
+// Until the blocking pane is built: its title, and under it the offer to set up the guard, which
+// asks for the guard sheet through the router (at the step the helper's state gives) as the pane
+// will, and the sheet shown over the window while the router holds a step.
+QWidget* blockingPlaceholder(appcore::AppModel& model, appcore::Router& router) {
+  auto* view = new QWidget;
+  auto* column = new QVBoxLayout(view);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(SettingsPaneContent::spacing);
+  column->addWidget(placeholder(Pane::blocking));
+  column->addWidget(new GuardCard(model.isAdministrator(), [&model, &router] {
+    router.guardSetup.set(appcore::guardSetupStep(*model.helper));
+  }));
+  new GuardSetupPresenter(*view, model, router);
+  return view;
+}
+
 // The pane's own view, with its initial local state.
 QWidget* paneView(Pane pane, appcore::AppModel& model, appcore::Router& router, UpdatesControl*, const AppVersion&) {
   if (pane == Pane::general) return new SettingsGeneralPane(model, router);
+  if (pane == Pane::blocking) return blockingPlaceholder(model, router);
   return placeholder(pane);
 }
 
