@@ -25,7 +25,6 @@ namespace {
 namespace VOSSA_FILE {
 
 using apptest::eventually;
-using demotest::Process;
 namespace Copy = vossa::copy::Copy;
 
 class GuardSetupEndToEnd : public demotest::RealProgramTest {
@@ -53,13 +52,8 @@ class GuardSetupEndToEnd : public demotest::RealProgramTest {
 TEST_F(GuardSetupEndToEnd, TheBlockingTabsCardOpensTheGuardSheetAndNotNowClosesIt) {
   ASSERT_TRUE(demotest::answersIntents(session, env, *vossa, VOSSA_INTENT_CLIENT)) << vossa->standardError();
 
-  Process link(session.root, {VOSSA_APP_PROGRAM, "vossa://settings"}, env);
-  ASSERT_EQ(link.wait(), 0) << link.standardError();
-  std::vector<std::string> found;
-  ASSERT_TRUE(eventually([&] { return (found = titled(Copy::Settings::general())).size() == 1; }))
-      << "no settings window on General\n" << vossa->standardError();
-  const std::string settings = found.front();
-  ASSERT_TRUE(activate(settings));
+  const std::string settings = openSettings(Copy::Settings::general());
+  ASSERT_FALSE(settings.empty()) << "no settings window on General\n" << vossa->standardError();
 
   ASSERT_TRUE(key("ctrl+Tab"));
   ASSERT_TRUE(eventually([&] { return titled(Copy::Settings::blocking()).size() == 1; }))
