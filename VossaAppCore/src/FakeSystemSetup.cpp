@@ -5,6 +5,7 @@
 #include <VossaBlocking/BrowserCoverageState.h>
 
 #include <ostream>
+#include <utility>
 
 namespace vossa::appcore {
 
@@ -130,9 +131,28 @@ void FakeSystemSetup::guardApp(bool on) {
 
 void FakeSystemSetup::installHelper(Answer<HelperState> answer) {
   calls.push_back(Call::installHelper());
+  if (holdsHelperInstall) {
+    heldInstalls_.push_back(std::move(answer));
+    return;
+  }
+  answer(installedState());
+}
+
+HelperState FakeSystemSetup::installedState() {
   if (helperState_ == HelperState::notRegistered && !helperInstallFails)
     helperState_ = approvesHelperOnInstall ? HelperState::enabled : HelperState::requiresApproval;
-  answer(helperState_);
+  return helperState_;
+}
+
+int FakeSystemSetup::answerHeldInstall() {
+  // Taken out first: an answer may ask for another installation, which is held anew.
+  std::vector<Answer<HelperState>> held = std::exchange(heldInstalls_, {});
+  for (Answer<HelperState>& answer : held) {
+    // Dropped once answered, with whatever it held.
+    Answer<HelperState> once = std::move(answer);
+    once(installedState());
+  }
+  return static_cast<int>(held.size());
 }
 
 void FakeSystemSetup::uninstallHelper(Answer<HelperState> answer) {

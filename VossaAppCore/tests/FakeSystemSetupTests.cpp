@@ -134,6 +134,36 @@ TEST_F(FakeSetupTest, HelperInstallsHoldsForgetsAndEnds) {
   EXPECT_EQ(approved, HelperState::enabled);
 }
 
+
+// A held installation is recorded at once and answered only when released, with the state the
+// fake has then, each answer once and then let go.
+TEST_F(FakeSetupTest, AHeldInstallationAnswersOnlyWhenReleased) {
+  setup.holdsHelperInstall = true;
+  std::vector<HelperState> answers;
+  auto kept = std::make_shared<int>(0);
+  setup.installHelper([&answers, kept](HelperState s) { answers.push_back(s); });
+  setup.installHelper([&answers](HelperState s) { answers.push_back(s); });
+  EXPECT_EQ(setup.calls, (std::vector<Call>{Call::installHelper(), Call::installHelper()}));
+  EXPECT_TRUE(answers.empty());
+  EXPECT_EQ(setup.heldInstalls(), 2);
+
+  setup.helperInstallFails = true;
+  EXPECT_EQ(setup.answerHeldInstall(), 2);
+  EXPECT_EQ(answers, (std::vector<HelperState>{HelperState::notRegistered, HelperState::notRegistered}));
+  EXPECT_EQ(kept.use_count(), 1);  // the answered callback is gone
+  EXPECT_EQ(setup.answerHeldInstall(), 0);
+
+  setup.helperInstallFails = false;
+  setup.installHelper([&answers](HelperState s) { answers.push_back(s); });
+  EXPECT_EQ(answers.size(), 2u);
+  setup.answerHeldInstall();
+  EXPECT_EQ(answers.back(), HelperState::requiresApproval);
+
+  setup.holdsHelperInstall = false;
+  setup.installHelper([&answers](HelperState s) { answers.push_back(s); });
+  EXPECT_EQ(answers.size(), 4u);
+  EXPECT_EQ(setup.heldInstalls(), 0);
+}
 TEST_F(FakeSetupTest, BackgroundItemsSwitchedOffHoldTheAgentAndHelperUntilSwitchedBackOn) {
   setup.pretendHelper("on");
   ASSERT_EQ(begin(), HelperReply::holding);

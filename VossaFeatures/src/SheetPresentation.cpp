@@ -1,6 +1,7 @@
 #include <VossaFeatures/SheetPresentation.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -11,22 +12,36 @@ namespace vossa::features {
 
 SheetPresentation::SheetPresentation(QWidget* content, QWidget* parent, double width, std::optional<double> height,
                                      std::function<void()> onDismissed)
-    : QDialog(parent), content_(content), onDismissed_(std::move(onDismissed)) {
+    : QDialog(parent),
+      content_(content),
+      width_(static_cast<int>(std::lround(width))),
+      height_(height),
+      onDismissed_(std::move(onDismissed)) {
   // Modal to the parent's window only (QDialog's own modal flag would block every window).
   setWindowModality(Qt::WindowModal);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   column->addWidget(content_);
-  const int w = static_cast<int>(std::lround(width));
+  fit();
+}
+
+void SheetPresentation::fit() {
   int h = 0;
-  if (height) {
-    h = static_cast<int>(std::lround(*height));
+  if (height_) {
+    h = static_cast<int>(std::lround(*height_));
   } else {
-    h = content_->hasHeightForWidth() ? content_->heightForWidth(w) : content_->sizeHint().height();
+    h = content_->hasHeightForWidth() ? content_->heightForWidth(width_) : content_->sizeHint().height();
     h = std::max({h, content_->minimumSizeHint().height(), content_->minimumHeight()});
   }
-  setFixedSize(w, std::max(h, 1));
+  const QSize size(width_, std::max(h, 1));
+  if (minimumSize() != size || maximumSize() != size) setFixedSize(size);
+}
+
+bool SheetPresentation::event(QEvent* event) {
+  // The content asked for new geometry (its layout changed): follow its height.
+  if (event->type() == QEvent::LayoutRequest && !height_) fit();
+  return QDialog::event(event);
 }
 
 SheetPresentation::~SheetPresentation() {

@@ -180,6 +180,15 @@ class RealProgramTest : public ::testing::Test {
   std::vector<std::string> titled(const std::string& title) {
     return xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"});
   }
+  // The settings window opened by the "vossa://settings" link, once it shows titled `title` (the
+  // label of the tab it opens on) and is active; "" when it did not come up.
+  std::string openSettings(const std::string& title) {
+    Process link(session.root, {app_, "vossa://settings"}, env);
+    if (link.wait() != 0) return "";
+    std::vector<std::string> found;
+    if (!apptest::eventually([&] { return (found = titled(title)).size() == 1; })) return "";
+    return activate(found.front()) ? found.front() : "";
+  }
 
   Session session;
   std::vector<std::string> env;

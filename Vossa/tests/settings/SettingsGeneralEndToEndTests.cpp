@@ -29,7 +29,6 @@ namespace {
 namespace VOSSA_FILE {
 
 using apptest::eventually;
-using demotest::Process;
 using demotest::Session;
 namespace Copy = vossa::copy::Copy;
 
@@ -58,13 +57,8 @@ std::optional<std::pair<int, int>> firstField(const QImage& image, int x, QRgb f
 TEST_F(SettingsGeneralEndToEnd, AKeyTypedIntoTheBreatheFieldIsStoredAndTheDesktopsHotKeysFollow) {
   ASSERT_TRUE(demotest::answersIntents(session, env, *vossa, VOSSA_INTENT_CLIENT)) << vossa->standardError();
 
-  Process link(session.root, {VOSSA_APP_PROGRAM, "vossa://settings"}, env);
-  ASSERT_EQ(link.wait(), 0) << link.standardError();
-  std::vector<std::string> found;
-  ASSERT_TRUE(eventually([&] { return (found = titled(Copy::Settings::general())).size() == 1; }))
-      << "no settings window on General\n" << vossa->standardError();
-  const std::string settings = found.front();
-  ASSERT_TRUE(demotest::activate(session, env, settings));
+  const std::string settings = openSettings(Copy::Settings::general());
+  ASSERT_FALSE(settings.empty()) << "no settings window on General\n" << vossa->standardError();
 
   // The field sits at the trailing side of its row: 24 pt of the pane's padding, 14 of the card's
   // inset and 5 of room for its rings from the window's edge; 60 pt further in is its label.

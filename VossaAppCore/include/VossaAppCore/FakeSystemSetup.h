@@ -119,7 +119,12 @@ class FakeSystemSetup final : public SystemSetup {
   bool appReleased() const override { return appReleased_; }
   const std::function<void()>& onAppChange() const override { return onAppChange_; }
   void setOnAppChange(std::function<void()> callback) override { onAppChange_ = std::move(callback); }
-  HelperState helperState() const override { return helperState_; }
+  // Counts the read in `helperStateReads`.
+  HelperState helperState() const override {
+    ++helperStateReads;
+    return helperState_;
+  }
+  // Recorded in `calls` at once; answered at once unless `holdsHelperInstall` holds the answer.
   void installHelper(Answer<HelperState> answer) override;
   void uninstallHelper(Answer<HelperState> answer) override;
   void helperBegin(const std::string& appPath, Date until, Date started, Answer<HelperReply> answer) override;
@@ -148,6 +153,11 @@ class FakeSystemSetup final : public SystemSetup {
   // the user's approval; any other word: not registered.
   void pretendHelper(const std::string& word);
   void approveHelper() { helperState_ = HelperState::enabled; }
+  // Answers the held installations, oldest first, as installHelper would answer now (so a test
+  // sets the state to answer before releasing it); a held answer nobody releases is never given.
+  // Returns how many it answered.
+  int answerHeldInstall();
+  int heldInstalls() const { return static_cast<int>(heldInstalls_.size()); }
   // The helper lost its commitment.
   void helperForgets() { helperHolding.reset(); }
   // The user deliberately moved the bundle away: not guarded, released, at `path`; runs
@@ -170,6 +180,10 @@ class FakeSystemSetup final : public SystemSetup {
   bool helperAnswers = true;
   bool helperAccepts = true;
   bool helperInstallFails = false;
+  // While set, installHelper keeps its answer until answerHeldInstall().
+  bool holdsHelperInstall = false;
+  // How often the helper's state was asked for.
+  mutable int helperStateReads = 0;
   std::optional<HelperHold> helperHolding;
 
  private:
@@ -178,6 +192,9 @@ class FakeSystemSetup final : public SystemSetup {
   void markAccessibilityGranted();
   // The helper is enabled and answers.
   bool helperListens() const { return helperState_ == HelperState::enabled && helperAnswers; }
+  // What an installation leaves: a helper not registered becomes enabled or waits for approval,
+  // unless the installation fails.
+  HelperState installedState();
 
   bool accessibilityTrusted_;
   LoginItemState agentState_ = LoginItemState::enabled;
@@ -186,6 +203,7 @@ class FakeSystemSetup final : public SystemSetup {
   bool appReleased_ = false;
   std::function<void()> onAppChange_;
   HelperState helperState_ = HelperState::notRegistered;
+  std::vector<Answer<HelperState>> heldInstalls_;
 };
 
 // For test failure messages.

@@ -4,7 +4,8 @@
 // presented from inside another sheet is modal to that sheet.
 //
 // The dialog is `width` points wide and, unless a height is given, as tall as its content asks
-// for at that width. Presenting moves the keyboard focus into the content (its first focusable
+// for at that width; a content that changes its height later (a sheet moving to its next page)
+// gets the dialog's height changed with it. Presenting moves the keyboard focus into the content (its first focusable
 // widget); dismissal gives it back to the widget that had it before, in its window.
 //
 // Whatever closes it (Escape, the window manager's close, the content closing its window, or the
@@ -40,11 +41,16 @@ class SheetPresentation : public QDialog {
 
  protected:
   void done(int result) override;
+  bool event(QEvent* event) override;
 
  private:
   void finish();
+  // The dialog's size for the content at the width (and the height, when one was given).
+  void fit();
 
   QWidget* content_;
+  int width_;
+  std::optional<double> height_;
   QPointer<QWidget> focusBefore_;
   std::function<void()> onDismissed_;
   bool dismissed_ = false;

@@ -1,5 +1,6 @@
 #include <VossaFeatures/Settings/SettingsPaneView.h>
 
+#include <VossaFeatures/GuardSetupSheet.h>
 #include <VossaFeatures/Settings/SettingsAboutPane.h>
 #include <VossaFeatures/Settings/SettingsBreathingPane.h>
 #include <VossaFeatures/Settings/SettingsGeneralPane.h>
@@ -52,6 +53,22 @@ QWidget* placeholder(Pane pane) {
   return view;
 }
 
+// Until the blocking pane is built: its title, and under it the offer to set up the guard, which
+// asks for the guard sheet through the router (at the step the helper's state gives) as the pane
+// will, and the sheet shown over the window while the router holds a step.
+QWidget* blockingPlaceholder(appcore::AppModel& model, appcore::Router& router) {
+  auto* view = new QWidget;
+  auto* column = new QVBoxLayout(view);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(SettingsPaneContent::spacing);
+  column->addWidget(placeholder(Pane::blocking));
+  column->addWidget(new GuardCard(model.isAdministrator(), [&model, &router] {
+    router.guardSetup.set(appcore::guardSetupStep(*model.helper));
+  }));
+  new GuardSetupPresenter(*view, model, router);
+  return view;
+}
+
 // The pane's own view, with its initial local state.
 QWidget* paneView(Pane pane, appcore::AppModel& model, appcore::Router& router, UpdatesControl* updates,
                   const AppVersion& version) {
@@ -60,7 +77,7 @@ QWidget* paneView(Pane pane, appcore::AppModel& model, appcore::Router& router, 
     case Pane::breathing: return new SettingsBreathingPane(model);
     case Pane::notifications: return new SettingsNotificationsPane(model);
     case Pane::about: return new SettingsAboutPane(model, router, updates, version);
-    case Pane::blocking:
+    case Pane::blocking: return blockingPlaceholder(model, router);
     case Pane::browsers: break;
   }
   return placeholder(pane);
