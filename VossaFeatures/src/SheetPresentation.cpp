@@ -1,6 +1,7 @@
 #include <VossaFeatures/SheetPresentation.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -18,15 +19,27 @@ SheetPresentation::SheetPresentation(QWidget* content, QWidget* parent, double w
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   column->addWidget(content_);
-  const int w = static_cast<int>(std::lround(width));
-  int h = 0;
+  width_ = static_cast<int>(std::lround(width));
   if (height) {
-    h = static_cast<int>(std::lround(*height));
+    setFixedSize(width_, std::max(static_cast<int>(std::lround(*height)), 1));
   } else {
-    h = content_->hasHeightForWidth() ? content_->heightForWidth(w) : content_->sizeHint().height();
-    h = std::max({h, content_->minimumSizeHint().height(), content_->minimumHeight()});
+    fitsContent_ = true;
+    fit();
+    // A content that changes what it shows (a sheet moving to its next step) asks for its layout
+    // again: the dialog follows its height.
+    content_->installEventFilter(this);
   }
-  setFixedSize(w, std::max(h, 1));
+}
+
+void SheetPresentation::fit() {
+  int h = content_->hasHeightForWidth() ? content_->heightForWidth(width_) : content_->sizeHint().height();
+  h = std::max({h, content_->minimumSizeHint().height(), content_->minimumHeight(), 1});
+  if (size() != QSize(width_, h)) setFixedSize(width_, h);
+}
+
+bool SheetPresentation::eventFilter(QObject* watched, QEvent* event) {
+  if (fitsContent_ && watched == content_ && event->type() == QEvent::LayoutRequest) fit();
+  return QDialog::eventFilter(watched, event);
 }
 
 SheetPresentation::~SheetPresentation() {

@@ -4,7 +4,7 @@
 // presented from inside another sheet is modal to that sheet.
 //
 // The dialog is `width` points wide and, unless a height is given, as tall as its content asks
-// for at that width. Presenting moves the keyboard focus into the content (its first focusable
+// for at that width, again whenever the content's layout changes. Presenting moves the keyboard focus into the content (its first focusable
 // widget); dismissal gives it back to the widget that had it before, in its window.
 //
 // Whatever closes it (Escape, the window manager's close, the content closing its window, or the
@@ -40,11 +40,15 @@ class SheetPresentation : public QDialog {
 
  protected:
   void done(int result) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void finish();
+  void fit();
 
   QWidget* content_;
+  int width_ = 0;
+  bool fitsContent_ = false;
   QPointer<QWidget> focusBefore_;
   std::function<void()> onDismissed_;
   bool dismissed_ = false;

@@ -11,6 +11,7 @@
 
 #include <Foundation/ManualExecutor.h>
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
