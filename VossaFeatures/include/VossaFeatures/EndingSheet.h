@@ -30,9 +30,9 @@
 // (the source no longer Ultra Hard) it closes. Should the sheet be destroyed during that call, the
 // answer is dropped.
 //
-// The sheet follows the model (AppModel::changed) to read the exits left again, but not while the
-// End button's call runs, so a sheet closing after the last exit was spent never shows a count
-// that already counts it.
+// The sheet follows the model (AppModel::changed) to read the exits left again, but no more once
+// the End button was pressed (unless the exit was refused), so a sheet closing after the last exit
+// was spent never shows a count that already counts it.
 //
 // Main thread only. The model must outlive the sheet; the player may outlive it (a running breath
 // holds its player) and then calls nothing on it.
@@ -172,7 +172,7 @@ class EndingSheet : public QWidget {
   std::shared_ptr<BreathPlayerModel> player_;
   // The ledger refused the exit at the End button because none was left.
   bool refused_ = false;
-  // The End button's call runs.
+  // The End button was pressed (and the sheet is closing, unless the exit was refused).
   bool ending_ = false;
 
   Variant shown_ = Variant::ended;
