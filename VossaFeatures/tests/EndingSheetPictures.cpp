@@ -28,19 +28,10 @@ namespace VOSSA_FILE {
 
 namespace testing_support = design::testing_support;
 using appcore::Router;
-using breathing::BreathPhase;
-
-breathing::SessionScript minute(const domain::SessionKey& key) {
-  return breathing::SessionScript(key, 60,
-                                  {{0, BreathPhase::settle}, {4, BreathPhase::inhale}, {8, BreathPhase::holdIn},
-                                   {10, BreathPhase::exhale}, {16, BreathPhase::inhale}, {22, BreathPhase::exhale},
-                                   {28, BreathPhase::inhale}, {34, BreathPhase::exhale}, {40, BreathPhase::inhale}},
-                                  {});
-}
 
 QImage page(bool dark, double textScale) {
   endingtest::EndingKit ultra(appcore::Seed::ultraHard);
-  ultra.breathing->scriptFor = minute;
+  ultra.breathing->scriptFor = [](const domain::SessionKey& key) { return breathtest::calmMinute(key); };
   endingtest::EndingKit firm(appcore::Seed::firm);
   endingtest::EndingKit none(appcore::Seed::ultraHard);
   none.useExits(2);

@@ -66,12 +66,7 @@ TEST_F(EndingSheetEndToEnd, TheRunningBlocksMenuOpensTheBreathThatEscapeEnds) {
 
   // A right click on the first row, the running firm Block: its menu (Start as Focus, Edit,
   // Duplicate, End Early, Delete); the fourth item by the keys.
-  const auto geometry = xdotool({"getwindowgeometry", "--shell", main});
-  int x = 0, y = 0;
-  for (const std::string& line : geometry) {
-    if (line.starts_with("X=")) x = std::stoi(line.substr(2));
-    if (line.starts_with("Y=")) y = std::stoi(line.substr(2));
-  }
+  const auto [x, y] = origin(main);
   ASSERT_TRUE(demotest::xdotool(session, env, {"mousemove", "--sync", std::to_string(x + 220 + 32 + 120),
                                                std::to_string(y + 52 + 8 + 6 + 30)}));
   ASSERT_TRUE(demotest::xdotool(session, env, {"click", "3"}));

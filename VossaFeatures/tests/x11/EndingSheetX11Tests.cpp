@@ -34,80 +34,73 @@ using namespace vossa::design::x11_testing;
 using vossa::appcore::Router;
 using vossa::appcore::Seed;
 
-std::unique_ptr<QWidget> plainWindow() {
-  auto window = std::make_unique<QWidget>();
-  window->setWindowTitle(QStringLiteral("Beneath"));
-  auto* column = new QVBoxLayout(window.get());
-  column->addWidget(new QLabel(QStringLiteral("A plain window"), window.get()));
-  window->setGeometry(40, 60, 900, 700);
-  window->show();
-  return window;
-}
+// An ending sheet made as the host makes it, presented over a plain window on the display; its
+// close action counts and dismisses it.
+struct Presented {
+  Presented(Seed seed, bool emergency) : k(seed) {
+    window->setWindowTitle(QStringLiteral("Beneath"));
+    auto* column = new QVBoxLayout(window.get());
+    column->addWidget(new QLabel(QStringLiteral("A plain window"), window.get()));
+    window->setGeometry(40, 60, 900, 700);
+    window->show();
+    const Router::Sheet value = emergency ? Router::Sheet::emergencyExit(k.deepWork(), std::nullopt)
+                                          : Router::Sheet::endEarly(k.deepWork(), std::nullopt);
+    sheet = EndingSheet::make(value, k.model(), [this] {
+      ++closed;
+      if (presentation) presentation->dismiss();
+    });
+  }
+  ~Presented() { delete presentation.data(); }
 
-// The sheet presented over `window`; `closed` counts its close action, which dismisses it.
-SheetPresentation* present(QWidget& window, EndingSheet* sheet, QPointer<SheetPresentation>& holder) {
-  auto* presentation = new SheetPresentation(sheet, &window, EndingSheet::width, std::nullopt, [] {});
-  holder = presentation;
-  presentation->present();
-  return presentation;
-}
+  // Whether the sheet came up over the active window.
+  bool present() {
+    if (!eventually([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }) ||
+        !activate(*window))
+      return false;
+    presentation = new SheetPresentation(sheet, window.get(), EndingSheet::width, std::nullopt, [] {});
+    presentation->present();
+    return eventually([&] { return presentation->windowHandle() && presentation->windowHandle()->isExposed(); });
+  }
+
+  vossa::features::endingtest::EndingKit k;
+  std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+  QPointer<SheetPresentation> presentation;
+  EndingSheet* sheet = nullptr;
+  int closed = 0;
+};
 
 TEST(EndingSheetX11, ARealEscapeEndsTheBreathAndNothingElse) {
-  endingtest::EndingKit k(Seed::ultraHard);
-  auto window = plainWindow();
-  ASSERT_TRUE(eventually([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
-  ASSERT_TRUE(activate(*window));
-
-  int closed = 0;
-  QPointer<SheetPresentation> presentation;
-  EndingSheet* sheet = EndingSheet::make(Router::Sheet::emergencyExit(k.deepWork(), std::nullopt), k.model(), [&] {
-    ++closed;
-    if (presentation) presentation->dismiss();
-  });
-  present(*window, sheet, presentation);
-  ASSERT_TRUE(eventually([&] { return presentation->windowHandle() && presentation->windowHandle()->isExposed(); }));
-  ASSERT_TRUE(eventually([&] { return presentation->isActiveWindow(); }));
-  ASSERT_EQ(sheet->shownVariant(), EndingSheet::Variant::breath);
-  EXPECT_TRUE(sheet->player()->session().state().isRunning());
-  k.advance(3);
+  Presented p(Seed::ultraHard, true);
+  ASSERT_TRUE(p.present());
+  ASSERT_TRUE(eventually([&] { return p.presentation->isActiveWindow(); }));
+  ASSERT_EQ(p.sheet->shownVariant(), EndingSheet::Variant::breath);
+  EXPECT_TRUE(p.sheet->player()->session().state().isRunning());
+  p.k.advance(3);
 
   ASSERT_TRUE(xdotool({"key", "Escape"}));
-  EXPECT_TRUE(eventually([&] { return closed == 1; }));
-  EXPECT_EQ(k.breaths(), std::vector<bool>{false});
-  EXPECT_EQ(sheet->step(), EndingSheet::Step::breath);
-  EXPECT_FALSE(presentation->isVisible());
-  EXPECT_TRUE(k.running());
-  EXPECT_EQ(k.model().emergencyExitsLeft(), 2);
-  delete presentation.data();
+  EXPECT_TRUE(eventually([&] { return p.closed == 1; }));
+  EXPECT_EQ(p.k.breaths(), std::vector<bool>{false});
+  EXPECT_EQ(p.sheet->step(), EndingSheet::Step::breath);
+  EXPECT_FALSE(p.presentation->isVisible());
+  EXPECT_TRUE(p.k.running());
+  EXPECT_EQ(p.k.model().emergencyExitsLeft(), 2);
 }
 
 TEST(EndingSheetX11, TheDialogFollowsTheQuestionWhereReturnKeepsGoing) {
-  endingtest::EndingKit k(Seed::firm);
-  auto window = plainWindow();
-  ASSERT_TRUE(eventually([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
-  ASSERT_TRUE(activate(*window));
+  Presented p(Seed::firm, false);
+  ASSERT_TRUE(p.present());
+  const int breathHeight = p.presentation->height();
+  p.k.advance(vossa::features::endingtest::EndingKit::breathDone);
+  ASSERT_EQ(p.sheet->shownVariant(), EndingSheet::Variant::confirm);
+  EXPECT_TRUE(eventually([&] { return p.presentation->height() < breathHeight; }));
+  EXPECT_EQ(p.presentation->height(), p.sheet->heightForWidth(EndingSheet::width));
+  EXPECT_EQ(p.presentation->width(), EndingSheet::width);
 
-  int closed = 0;
-  QPointer<SheetPresentation> presentation;
-  EndingSheet* sheet = EndingSheet::make(Router::Sheet::endEarly(k.deepWork(), std::nullopt), k.model(), [&] {
-    ++closed;
-    if (presentation) presentation->dismiss();
-  });
-  present(*window, sheet, presentation);
-  ASSERT_TRUE(eventually([&] { return presentation->windowHandle() && presentation->windowHandle()->isExposed(); }));
-  const int breathHeight = presentation->height();
-  k.advance(endingtest::EndingKit::breathDone);
-  ASSERT_EQ(sheet->shownVariant(), EndingSheet::Variant::confirm);
-  EXPECT_TRUE(eventually([&] { return presentation->height() < breathHeight; }));
-  EXPECT_EQ(presentation->height(), sheet->heightForWidth(EndingSheet::width));
-  EXPECT_EQ(presentation->width(), EndingSheet::width);
-
-  ASSERT_TRUE(eventually([&] { return presentation->isActiveWindow(); }));
+  ASSERT_TRUE(eventually([&] { return p.presentation->isActiveWindow(); }));
   ASSERT_TRUE(xdotool({"key", "Return"}));
-  EXPECT_TRUE(eventually([&] { return closed == 1; }));
-  EXPECT_TRUE(k.running());
-  EXPECT_TRUE(k.events<vossa::domain::ActivityEvent::EndedEarly>().empty());
-  delete presentation.data();
+  EXPECT_TRUE(eventually([&] { return p.closed == 1; }));
+  EXPECT_TRUE(p.k.running());
+  EXPECT_TRUE(p.k.events<vossa::domain::ActivityEvent::EndedEarly>().empty());
 }
 
 }  // namespace VOSSA_FILE
