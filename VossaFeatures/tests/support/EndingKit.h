@@ -12,6 +12,7 @@
 #include <support/SeededModel.h>
 
 #include <VossaAppCore/FakeSystemSetup.h>
+#include <VossaCopy/Copy.h>
 
 #include <DomainModel/EmergencyExit.h>
 
@@ -30,7 +31,8 @@ struct EndingKit {
 
   appcore::AppModel& model() { return *seeded->model; }
   appcore::FakeSystemSetup& setup() { return dynamic_cast<appcore::FakeSystemSetup&>(*seeded->env.setup); }
-  UUID deepWork() const { return seeded->block("Deep Work").id; }
+  // The seed's Deep Work, by its name in the interface language.
+  UUID deepWork() const { return seeded->block(copy::Copy::Blocks::deepWork()).id; }
   void advance(TimeInterval seconds) { seeded->exec.advance(seconds); }
   bool running() { return model().runningSource(deepWork(), std::nullopt).has_value(); }
 
