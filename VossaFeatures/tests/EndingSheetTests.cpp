@@ -374,6 +374,30 @@ TEST(EndingSheet, HidingOrDestroyingTheSheetEndsARunningBreath) {
   }
 }
 
+TEST(EndingSheet, EveryControlHasAnIdentifierAndAName) {
+  Kit k(Seed::ultraHard);
+  EndingSheet& sheet = k.open(Router::Sheet::emergencyExit(k.deepWork(), std::nullopt));
+  QStringList seen;
+  const auto check = [&] {
+    for (QWidget* widget : sheet.body()->findChildren<QWidget*>()) {
+      if (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisibleTo(&sheet)) continue;
+      EXPECT_FALSE(widget->objectName().isEmpty()) << widget->metaObject()->className();
+      EXPECT_FALSE(widget->accessibleName().isEmpty()) << widget->objectName().toStdString();
+      seen << widget->objectName();
+    }
+  };
+  check();  // the breath
+  k.advance(breathDone);
+  QApplication::processEvents();
+  check();  // the question
+  k.useExits(2);
+  sheet.endButton()->click();
+  QApplication::processEvents();
+  check();  // none left
+  seen.sort();
+  EXPECT_EQ(seen, (QStringList{"ending.end", "ending.keep", "ending.keepGoing", "ending.ok"}));
+}
+
 TEST(EmergencyExitsResetDay, TheEnvironmentsLocaleAndCalendarZoneWriteIt) {
   const char* saved = std::getenv("TZ");
   const std::optional<std::string> before = saved ? std::optional<std::string>(saved) : std::nullopt;
