@@ -24,6 +24,9 @@ SheetPresentation::SheetPresentation(QWidget* content, QWidget* parent, double w
   column->setSpacing(0);
   column->addWidget(content_);
   fit();
+  // A content that changes what it shows (a sheet moving to its next page) asks for its layout
+  // again, and the dialog for its own: either way the dialog follows the content's height.
+  if (!height_) content_->installEventFilter(this);
 }
 
 void SheetPresentation::fit() {
@@ -39,9 +42,13 @@ void SheetPresentation::fit() {
 }
 
 bool SheetPresentation::event(QEvent* event) {
-  // The content asked for new geometry (its layout changed): follow its height.
   if (event->type() == QEvent::LayoutRequest && !height_) fit();
   return QDialog::event(event);
+}
+
+bool SheetPresentation::eventFilter(QObject* watched, QEvent* event) {
+  if (!height_ && watched == content_ && event->type() == QEvent::LayoutRequest) fit();
+  return QDialog::eventFilter(watched, event);
 }
 
 SheetPresentation::~SheetPresentation() {

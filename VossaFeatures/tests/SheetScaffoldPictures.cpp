@@ -31,16 +31,12 @@ namespace VOSSA_FILE {
 
 namespace Sheets = copy::Copy::Sheets;
 namespace testing_support = design::testing_support;
-using breathing::BreathPhase;
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 breathing::SessionScript minute(const domain::SessionKey& key) {
-  return breathing::SessionScript(key, 60,
-                                  {{0, BreathPhase::settle}, {4, BreathPhase::inhale}, {8, BreathPhase::holdIn},
-                                   {10, BreathPhase::exhale}, {16, BreathPhase::inhale}, {22, BreathPhase::exhale},
-                                   {28, BreathPhase::inhale}, {34, BreathPhase::exhale}, {40, BreathPhase::inhale}},
-                                  {breathing::CaptionMarker{28, 34, "Let the breath fill you, slowly, from the belly up."}});
+  return breathtest::calmMinute(
+      key, {breathing::CaptionMarker{28, 34, "Let the breath fill you, slowly, from the belly up."}});
 }
 
 SheetScaffold* arrival(const std::shared_ptr<BreathPlayerModel>& player) {

@@ -95,12 +95,7 @@ TEST_F(BlocksEndToEnd, TheTableIsWalkedWithKeysAndAGentleBlockDeletedButNotTheRu
 
   // A right click on the first row opens its context menu; Escape closes it.
   ASSERT_TRUE(activate(main));
-  const auto geometry = xdotool({"getwindowgeometry", "--shell", main});
-  int x = 0, y = 0;
-  for (const std::string& line : geometry) {
-    if (line.starts_with("X=")) x = std::stoi(line.substr(2));
-    if (line.starts_with("Y=")) y = std::stoi(line.substr(2));
-  }
+  const auto [x, y] = origin(main);
   // The sidebar (220 pt), the table's margin (32 pt); below the toolbar row, the first row.
   ASSERT_TRUE(demotest::xdotool(session, env, {"mousemove", "--sync", std::to_string(x + 220 + 32 + 120),
                                                std::to_string(y + 52 + 8 + 6 + 30)}));

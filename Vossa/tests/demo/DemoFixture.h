@@ -21,6 +21,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace demotest {
@@ -176,6 +177,15 @@ class RealProgramTest : public ::testing::Test {
   }
   bool key(const std::string& keys) { return demotest::xdotool(session, env, {"key", keys}); }
   bool activate(const std::string& window) { return demotest::activate(session, env, window); }
+  // Where a window's top left corner is on the screen, as xdotool reads it; (0, 0) when it cannot.
+  std::pair<int, int> origin(const std::string& window) {
+    int x = 0, y = 0;
+    for (const std::string& line : xdotool({"getwindowgeometry", "--shell", window})) {
+      if (line.starts_with("X=")) x = std::stoi(line.substr(2));
+      if (line.starts_with("Y=")) y = std::stoi(line.substr(2));
+    }
+    return {x, y};
+  }
   // The visible windows titled exactly `title`.
   std::vector<std::string> titled(const std::string& title) {
     return xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"});

@@ -42,6 +42,7 @@ class SheetPresentation : public QDialog {
  protected:
   void done(int result) override;
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void finish();

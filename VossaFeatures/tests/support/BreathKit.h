@@ -69,6 +69,17 @@ class RecordingBreathingFactory final : public breathing::BreathingFactory {
   std::function<Date()> now_;
 };
 
+// A calm minute for pictures: settling, then in, hold and out, with `captions` (none unless given).
+inline breathing::SessionScript calmMinute(const domain::SessionKey& key,
+                                           std::vector<breathing::CaptionMarker> captions = {}) {
+  using breathing::BreathPhase;
+  return breathing::SessionScript(key, 60,
+                                  {{0, BreathPhase::settle}, {4, BreathPhase::inhale}, {8, BreathPhase::holdIn},
+                                   {10, BreathPhase::exhale}, {16, BreathPhase::inhale}, {22, BreathPhase::exhale},
+                                   {28, BreathPhase::inhale}, {34, BreathPhase::exhale}, {40, BreathPhase::inhale}},
+                                  std::move(captions));
+}
+
 // An hour of breaths for the frame benchmarks: in, hold and out every 4 s, cycling, under one
 // caption, so every frame shows a cue and a caption.
 inline breathing::SessionScript hourOfBreaths(const domain::SessionKey& key) {

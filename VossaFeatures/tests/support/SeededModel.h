@@ -31,14 +31,18 @@
 namespace vossa::features::featuretest {
 
 struct SeededModel {
-  // `firstWeekday` (1 Sunday, 2 Monday) replaces the calendar's own when given.
-  SeededModel(appcore::Seed seed, const char* zone, int hour, int minute, std::optional<int> firstWeekday = std::nullopt)
+  // `firstWeekday` (1 Sunday, 2 Monday) replaces the calendar's own when given; `breathing`
+  // replaces the seed's silent breathing factory and `locale` en_GB when given.
+  SeededModel(appcore::Seed seed, const char* zone, int hour, int minute, std::optional<int> firstWeekday = std::nullopt,
+              std::shared_ptr<breathing::BreathingFactory> breathing = nullptr,
+              std::optional<Locale> locale = std::nullopt)
       : calendar(withFirstWeekday(testsupport::zonedCalendar(zone), firstWeekday)),
         moment(at(calendar, hour, minute)),
         env(appcore::AppEnvironment::seeded(seed, moment, 1.0,
                                             appcore::SeededPorts{nullptr, nullptr,
                                                                  std::make_shared<platform::FakeScreens>()})) {
-    env.calendarSource = std::make_shared<FixedCalendarSource>(calendar, Locale("en_GB"));
+    env.calendarSource = std::make_shared<FixedCalendarSource>(calendar, locale.value_or(Locale("en_GB")));
+    if (breathing) env.breathing = std::move(breathing);
     env.clocks = std::make_shared<appcore::PinnedClocks>(moment, 1.0, [this] { return exec.now(); });
     model = std::make_unique<appcore::AppModel>(env, exec);
     model->start(false);
