@@ -2,7 +2,8 @@
 // by xdotool: the root with native controls off over the running seed, whose toolbar's New Block
 // opens the drawn sheet card on a real click and on its key, whose card's Cancel closes it again,
 // and whose drawn section rows take clicks without acting. It also saves offscreen renders of the
-// drawn window at the smallest and the usual window size in both appearances for review.
+// drawn window at the smallest and the usual window size in both appearances for review (at
+// VOSSA_TEXT_SCALE's text scale, in VOSSA_LANGUAGE's language, when they are set).
 
 #include <VossaFeatures/MainWindowView.h>
 #include <VossaFeatures/SheetPresentation.h>
@@ -30,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +45,12 @@ using Section = appcore::Router::Section;
 using Sheet = appcore::Router::Sheet;
 namespace ts = design::testing_support;
 
+// The text scale of the pictures: 1, or VOSSA_TEXT_SCALE's (German at 1.4 shows what wraps).
+double textScale() {
+  const char* scale = std::getenv("VOSSA_TEXT_SCALE");
+  return scale ? std::strtod(scale, nullptr) : 1.0;
+}
+
 bool clickAt(const QPoint& global) {
   return xdotool({"mousemove", "--sync", std::to_string(global.x()), std::to_string(global.y())}) &&
          xdotool({"click", "1"});
@@ -55,7 +63,7 @@ class WindowStandInX11 : public ::testing::Test {
   MainWindowView* make(int w, int h, bool onScreen, bool dark = false) {
     window = std::make_unique<QWidget>();
     if (!onScreen) window->setAttribute(Qt::WA_DontShowOnScreen);
-    design::setVossaSystemTextScale(window.get(), 1.0);
+    design::setVossaSystemTextScale(window.get(), onScreen ? 1.0 : textScale());
     design::setColorScheme(window.get(), dark ? design::ColorScheme::dark : design::ColorScheme::light);
     design::setVossaRendersNativeControls(window.get(), false);
     auto* view = new MainWindowView(*seeded.model, router);
@@ -117,7 +125,8 @@ TEST_F(WindowStandInX11, TheToolbarsNewBlockOpensTheDrawnSheetCardAndItsCancelCl
 }
 
 TEST_F(WindowStandInX11, RendersOfTheDrawnWindowForReview) {
-  const domain::Block deepWork = seeded.block("Deep Work");
+  // The seed's first Block (its name is in the interface language).
+  const domain::Block deepWork = seeded.model->blocks->front();
   struct Case {
     int w, h;
     Section section;
