@@ -8,7 +8,6 @@
 #include <VossaCopy/Copy.h>
 #include <VossaDesign/AccessibleElement.h>
 #include <VossaDesign/Interaction.h>
-#include <VossaDesign/LanguageType.h>
 #include <VossaDesign/Notices.h>
 #include <VossaDesign/Orb.h>
 #include <VossaDesign/Palette.h>
@@ -19,7 +18,6 @@
 
 #include <QAbstractButton>
 #include <QEvent>
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -258,14 +256,7 @@ namespace VOSSA_FILE {
 
 QString qt(const std::string& s) { return QString::fromStdString(s); }
 
-// The platform's plain system font (not the rounded design) at a size in points and a weight.
-QFont plainFont(double size, FontWeight weight) {
-  QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-  font.setPixelSize(static_cast<int>(std::lround(size)));
-  font.setWeight(static_cast<QFont::Weight>(design::qtWeight(weight)));
-  font.setStyleStrategy(QFont::PreferAntialias);
-  return font;
-}
+QFont plainFont(double size, FontWeight weight) { return design::defaultDesignFont(size, weight); }
 
 constexpr int wrappedCentred = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
 
