@@ -7,6 +7,7 @@
 
 #include <VossaCopy/Copy.h>
 #include <VossaDesign/AccessibleElement.h>
+#include <VossaDesign/EnvironmentEntry.h>
 #include <VossaDesign/Interaction.h>
 #include <VossaDesign/Notices.h>
 #include <VossaDesign/Orb.h>
@@ -507,6 +508,10 @@ WindowStandIn::WindowStandIn(appcore::AppModel& model, Router& router, MainWindo
     : QWidget(parent), model_(model), router_(router), state_(state), metrics_(metrics), sheets_(std::move(sheets)) {
   using namespace VOSSA_FILE;
   setObjectName(QStringLiteral("main.drawn"));
+  // The views inside read the window's state and size as they do in the root's split view, also
+  // where a host shows the drawn window without the root.
+  design::setEnvironmentEntry(this, mainWindowState, &state_);
+  design::setEnvironmentEntry(this, mainWindowMetrics, metrics_);
 
   // Layer 2: the section with the toast layer over it.
   contentLayer_ = new QWidget(this);
@@ -610,6 +615,7 @@ WindowStandIn::~WindowStandIn() {
 void WindowStandIn::setMetrics(MainWindowMetrics metrics) {
   if (metrics == metrics_) return;
   metrics_ = metrics;
+  design::setEnvironmentEntry(this, mainWindowMetrics, metrics_);
   place();
 }
 
@@ -730,7 +736,7 @@ void WindowStandIn::paintEvent(QPaintEvent*) {
 bool WindowStandIn::event(QEvent* event) {
   const bool handled = QWidget::event(event);
   // The alert's text and the sheet's size follow the text size.
-  if (event->type() == design::EnvironmentChangeEvent::eventType()) place();
+  if (event->type() == design::EnvironmentChangeEvent::eventType() && sidebar_) place();
   return handled;
 }
 

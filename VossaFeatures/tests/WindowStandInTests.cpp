@@ -14,6 +14,7 @@
 #include <VossaDesign/RoleText.h>
 #include <VossaDesign/AccessibleElement.h>
 #include <VossaDesign/Environment.h>
+#include <VossaDesign/EnvironmentEntry.h>
 #include <VossaDesign/Palette.h>
 
 #include <QApplication>
@@ -217,6 +218,9 @@ TEST_F(DrawnWindowTest, TheLayersTakeTheirPlacesAtEveryWindowSize) {
 
     view->setMetrics(MainWindowMetrics{{double(c.w + 100), double(c.h + 60)}});
     EXPECT_EQ(in(*view, *view->content()), QRect(220, 52, c.w - 120, c.h + 8));
+    // The views inside read the drawn window's size and state.
+    EXPECT_EQ(design::environmentEntry(view->content(), mainWindowMetrics), view->metrics());
+    EXPECT_EQ(design::environmentEntry(view->content(), mainWindowState), &state);
     window.reset();
   }
 }

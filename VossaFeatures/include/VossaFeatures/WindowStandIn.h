@@ -257,6 +257,9 @@ class AlertStandIn : public QWidget {
 // from assistive technologies). The section content, the toolbar's controls, the sheet's content,
 // the footer's Fix and the phone card work as they do in the native window.
 //
+// For the views inside, the window sets the `mainWindowState` entry to its state and
+// `mainWindowMetrics` to its metrics.
+//
 // The window reads the router's section and sheet, the state's deletingBlock, the model's Blocks,
 // health and switched-off notice, and its metrics, and redraws on every change of them; it writes
 // none of them (the sheet's own controls may). The model, the router and the state must outlive it.
@@ -329,19 +332,19 @@ class WindowStandIn : public QWidget {
   MainWindowMetrics metrics_;
   SheetFactory sheets_;
 
-  SectionContent* content_;
-  ToastOverlay* toasts_;
-  QWidget* contentLayer_;
-  QWidget* titleBar_;
-  design::RoleText* title_;
-  SectionToolbar* toolbar_;
-  QWidget* sidebarButton_;
-  QWidget* sidebar_;
-  QWidget* windowButtons_;
+  SectionContent* content_ = nullptr;
+  ToastOverlay* toasts_ = nullptr;
+  QWidget* contentLayer_ = nullptr;
+  QWidget* titleBar_ = nullptr;
+  design::RoleText* title_ = nullptr;
+  SectionToolbar* toolbar_ = nullptr;
+  QWidget* sidebarButton_ = nullptr;
+  QWidget* sidebar_ = nullptr;
+  QWidget* windowButtons_ = nullptr;
   std::array<QWidget*, 5> rows_{};
-  QWidget* problemHolder_;
-  design::SidebarFooter* problem_;
-  PhonePromo* phone_;
+  QWidget* problemHolder_ = nullptr;
+  design::SidebarFooter* problem_ = nullptr;
+  PhonePromo* phone_ = nullptr;
   SheetCard* card_ = nullptr;
   QWidget* sheetContent_ = nullptr;
   std::optional<appcore::Router::Sheet> shownSheet_;
