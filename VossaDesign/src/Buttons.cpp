@@ -23,13 +23,7 @@ constexpr double rowGap = 8;        // between a label and what follows it
 constexpr double capsuleVertical = 4;
 
 // A role's metrics set in the platform's default design instead of the rounded one.
-QFont defaultDesignFont(const TypeMetrics& m, FontWeight weight) {
-  QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-  f.setPixelSize(std::max(1, static_cast<int>(std::lround(std::clamp(m.size, 1.0, 4096.0)))));
-  f.setWeight(static_cast<QFont::Weight>(qtWeight(weight)));
-  f.setStyleStrategy(QFont::PreferAntialias);
-  return f;
-}
+QFont defaultDesignFont(const TypeMetrics& m, FontWeight weight) { return design::defaultDesignFont(m.size, weight); }
 
 QColor withOpacity(QColor c, double opacity) {
   c.setAlphaF(static_cast<float>(c.alphaF() * opacity));

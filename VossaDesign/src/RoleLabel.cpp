@@ -29,12 +29,7 @@ bool whole(double v) { return std::abs(v - std::round(v)) < 1e-6; }
 }  // namespace
 
 QFont defaultDesignFont(const TypeMetrics& m, std::optional<FontWeight> weight) {
-  QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-  const double size = std::isfinite(m.size) ? std::clamp(m.size, 1.0, 4096.0) : 1.0;
-  f.setPixelSize(static_cast<int>(std::lround(size)));
-  f.setWeight(static_cast<QFont::Weight>(qtWeight(weight.value_or(defaultWeight(m.typeSpec)))));
-  f.setStyleStrategy(QFont::PreferAntialias);
-  return f;
+  return design::defaultDesignFont(m.size, weight.value_or(defaultWeight(m.typeSpec)));
 }
 
 void refreshAfterParentChange(QWidget* widget) {

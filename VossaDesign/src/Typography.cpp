@@ -6,6 +6,7 @@
 #include <VossaDesign/SystemSettings.h>
 
 #include <QEvent>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -156,6 +157,14 @@ class FontApplier : public QObject {
 
 }  // namespace VOSSA_FILE
 }  // namespace
+
+QFont defaultDesignFont(double size, FontWeight weight) {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  font.setPixelSize(VOSSA_FILE::pixelSize(size));
+  font.setWeight(static_cast<QFont::Weight>(qtWeight(weight)));
+  font.setStyleStrategy(QFont::PreferAntialias);
+  return font;
+}
 
 double standardSize(TextStyle style) {
   switch (style) {

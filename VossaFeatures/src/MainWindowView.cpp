@@ -7,6 +7,7 @@
 #include <VossaFeatures/Lists/ListsView.h>
 #include <VossaFeatures/SheetPresentation.h>
 #include <VossaFeatures/SidebarView.h>
+#include <VossaFeatures/WindowStandIn.h>
 
 #include <DomainModel/RawValue.h>
 #include <VossaCopy/Copy.h>
@@ -85,8 +86,9 @@ class ToastHolder : public QWidget {
   std::function<void()> relayout_;
 };
 
-// The stand-in content of a sheet: its identifier as a title, and Cancel, which closes it.
-QWidget* sheetPlaceholder(const appcore::Router::Sheet& sheet) {
+// The stand-in content of a sheet: its identifier as a title, and Cancel, which asks the router to
+// close it (the window shows it as a sheet of its own or, drawn, as a card inside itself).
+QWidget* sheetPlaceholder(const appcore::Router::Sheet& sheet, appcore::Router& router) {
   auto* view = new QWidget;
   view->setObjectName(QStringLiteral("sheet.placeholder"));
   view->setMinimumWidth(480);
@@ -95,7 +97,7 @@ QWidget* sheetPlaceholder(const appcore::Router::Sheet& sheet) {
   title->setText(QString::fromStdString(sheet.id()));
   auto* cancel = new QPushButton(QString::fromStdString(copy::Copy::Today::cancel()));
   cancel->setObjectName(QStringLiteral("sheet.cancel"));
-  QObject::connect(cancel, &QPushButton::clicked, view, [view] { view->window()->close(); });
+  QObject::connect(cancel, &QPushButton::clicked, view, [&router] { router.sheet.set(std::nullopt); });
   auto* column = new QVBoxLayout(view);
   column->setContentsMargins(20, 20, 20, 20);
   column->setSpacing(16);
@@ -220,18 +222,65 @@ void SectionContent::show(appcore::Router::Section section) {
 // ---- Root view
 
 SheetFactory placeholderSheets() {
-  return [](const appcore::Router::Sheet& sheet, appcore::AppModel&, appcore::Router&, MainWindowState&,
-            MainWindowMetrics) { return VOSSA_FILE::sheetPlaceholder(sheet); };
+  return [](const appcore::Router::Sheet& sheet, appcore::AppModel&, appcore::Router& router, MainWindowState&,
+            MainWindowMetrics) { return VOSSA_FILE::sheetPlaceholder(sheet, router); };
 }
 
 MainWindowView::MainWindowView(appcore::AppModel& model, appcore::Router& router, SectionViews sections,
                                SheetFactory sheets, QWidget* parent)
-    : QWidget(parent), model_(model), router_(router), sheets_(std::move(sheets)) {
+    : QWidget(parent), model_(model), router_(router), sections_(std::move(sections)), sheets_(std::move(sheets)) {
   setObjectName(QStringLiteral("mainWindowView"));
   setMinimumSize(minimumWidth, minimumHeight);
   design::setEnvironmentEntry(this, mainWindowState, &state_);
   measure();
 
+  auto* whole = new QVBoxLayout(this);
+  whole->setContentsMargins(0, 0, 0, 0);
+  whole->setSpacing(0);
+  followNative();
+
+  // The title first, so the window reads the new section's name in the same call as the content.
+  connections_.push_back(router_.section.changed.connect([this](appcore::Router::Section) { retitle(); }));
+  connections_.push_back(router_.sheet.changed.connect(
+      [this](const std::optional<appcore::Router::Sheet>& sheet) { followSheet(sheet); }));
+  retitle();
+}
+
+void MainWindowView::followNative() {
+  // Environment notices that reach the view while it is being made wait for its first branch.
+  if (!layout()) return;
+  const bool native = design::environment(this).vossaRendersNativeControls;
+  if (native_ == native) return;
+  native_ = native;
+  // The other branch goes, with everything in it; the state stays the root's.
+  if (SheetPresentation* shown = sheet()) {
+    // A sheet leaves without a dismissal: the router still holds it for the new branch.
+    sheet_ = nullptr;
+    delete shown;
+  }
+  shownSheet_.reset();
+  delete splitter_;
+  delete standIn_;
+  splitter_ = nullptr;
+  standIn_ = nullptr;
+  sidebar_ = nullptr;
+  toolbarRow_ = nullptr;
+  accessories_ = nullptr;
+  toolbar_ = nullptr;
+  content_ = nullptr;
+  toasts_ = nullptr;
+  if (native) {
+    buildSplit();
+    if (router_.sheet.get()) followSheet(router_.sheet.get());
+  } else {
+    design::setEnvironmentEntry(this, toolbarAccessories, QPointer<QWidget>());
+    standIn_ = new WindowStandIn(model_, router_, state_, design::environmentEntry(this, mainWindowMetrics), sections_,
+                                 sheets_);
+    layout()->addWidget(standIn_);
+  }
+}
+
+void MainWindowView::buildSplit() {
   sidebar_ = new SidebarView(model_, router_);
   sidebar_->setMinimumWidth(sidebarMinimum);
   sidebar_->setMaximumWidth(sidebarMaximum);
@@ -258,7 +307,7 @@ MainWindowView::MainWindowView(appcore::AppModel& model, appcore::Router& router
   row->addWidget(accessories_);
   row->addWidget(toolbar_);
 
-  content_ = new SectionContent(model_, router_, state_, std::move(sections));
+  content_ = new SectionContent(model_, router_, state_, sections_);
   toasts_ = new ToastOverlay(model_);
   auto* stack = new QGridLayout;
   stack->setContentsMargins(0, 0, 0, 0);
@@ -284,19 +333,8 @@ MainWindowView::MainWindowView(appcore::AppModel& model, appcore::Router& router
   splitter_->addWidget(detail);
   splitter_->setStretchFactor(0, 0);
   splitter_->setStretchFactor(1, 1);
-  splitter_->setSizes({sidebarIdeal, std::max(1, minimumWidth - sidebarIdeal)});
-
-  auto* whole = new QVBoxLayout(this);
-  whole->setContentsMargins(0, 0, 0, 0);
-  whole->setSpacing(0);
-  whole->addWidget(splitter_, 1);
-
-  // The title first, so the window reads the new section's name in the same call as the content.
-  connections_.push_back(router_.section.changed.connect([this](appcore::Router::Section) { retitle(); }));
-  connections_.push_back(router_.sheet.changed.connect(
-      [this](const std::optional<appcore::Router::Sheet>& sheet) { followSheet(sheet); }));
-  retitle();
-  if (router_.sheet.get()) followSheet(router_.sheet.get());
+  splitter_->setSizes({sidebarIdeal, std::max(1, std::max(width(), minimumWidth) - sidebarIdeal)});
+  layout()->addWidget(splitter_);
 }
 
 MainWindowView::~MainWindowView() {
@@ -315,11 +353,14 @@ void MainWindowView::retitle() {
 }
 
 void MainWindowView::measure() {
-  design::setEnvironmentEntry(this, mainWindowMetrics,
-                              MainWindowMetrics{{static_cast<double>(width()), static_cast<double>(height())}});
+  const MainWindowMetrics metrics{{static_cast<double>(width()), static_cast<double>(height())}};
+  design::setEnvironmentEntry(this, mainWindowMetrics, metrics);
+  if (standIn_) standIn_->setMetrics(metrics);
 }
 
 void MainWindowView::followSheet(const std::optional<appcore::Router::Sheet>& sheet) {
+  // The drawn window shows the router's sheet itself.
+  if (!native_ || !*native_) return;
   if (sheet && shownSheet_ == sheet && this->sheet()) return;
   if (SheetPresentation* shown = this->sheet()) {
     if (!sheet) {
@@ -334,7 +375,7 @@ void MainWindowView::followSheet(const std::optional<appcore::Router::Sheet>& sh
   if (!sheet) return;
   const MainWindowMetrics metrics = design::environmentEntry(this, mainWindowMetrics);
   QWidget* content = sheets_ ? sheets_(*sheet, model_, router_, state_, metrics) : nullptr;
-  if (!content) content = VOSSA_FILE::sheetPlaceholder(*sheet);
+  if (!content) content = VOSSA_FILE::sheetPlaceholder(*sheet, router_);
   const double width = std::max(content->sizeHint().width(), content->minimumSizeHint().width());
   auto* presentation = new SheetPresentation(content, this, width, std::nullopt, [this] { sheetDismissed(); });
   presentation->setObjectName(QStringLiteral("main.sheet"));
@@ -355,10 +396,15 @@ bool MainWindowView::event(QEvent* event) {
   const bool handled = QWidget::event(event);
   switch (event->type()) {
     case QEvent::Resize: measure(); break;
-    // The window it is put in (or shown in) takes the section's title.
     case QEvent::ParentChange:
+      followNative();
+      retitle();
+      break;
+    // The window it is put in (or shown in) takes the section's title.
     case QEvent::Show: retitle(); break;
-    default: break;
+    default:
+      if (event->type() == design::EnvironmentChangeEvent::eventType()) followNative();
+      break;
   }
   return handled;
 }

@@ -104,18 +104,7 @@ struct RowLook {
   const char* symbol;
 };
 
-RowLook rowLook(Router::Section section) {
-  return {sectionTitle(section), [section] {
-            switch (section) {
-              case Router::Section::today: return "sun.horizon";
-              case Router::Section::blocks: return "shield";
-              case Router::Section::lists: return "list.bullet";
-              case Router::Section::breathe: return "circle.circle";
-              case Router::Section::insights: return "chart.bar";
-            }
-            return "sun.horizon";
-          }()};
-}
+RowLook rowLook(Router::Section section) { return {sectionTitle(section), sectionSymbol(section)}; }
 
 constexpr std::array<Router::Section, 5> sections{Router::Section::today, Router::Section::blocks,
                                                   Router::Section::lists, Router::Section::breathe,
@@ -321,15 +310,29 @@ void SidebarView::showSelection() {
 }
 
 void SidebarView::showProblem() {
-  const std::vector<HealthIssue> issues = HealthIssue::list(*model_.health, *model_.switchedOff);
-  if (issues.empty()) {
-    problem_->setVisible(false);
-    return;
+  const std::optional<design::SidebarFooter::Value> footer = setupProblemFooter(model_);
+  if (footer) problem_->set(*footer);
+  problem_->setVisible(footer.has_value());
+}
+
+const char* sectionSymbol(Router::Section section) {
+  switch (section) {
+    case Router::Section::today: return "sun.horizon";
+    case Router::Section::blocks: return "shield";
+    case Router::Section::lists: return "list.bullet";
+    case Router::Section::breathe: return "circle.circle";
+    case Router::Section::insights: return "chart.bar";
   }
+  return "sun.horizon";
+}
+
+std::optional<design::SidebarFooter::Value> setupProblemFooter(appcore::AppModel& model) {
+  const std::vector<HealthIssue> issues = HealthIssue::list(*model.health, *model.switchedOff);
+  if (issues.empty()) return std::nullopt;
   const HealthIssue first = issues.front();
-  problem_->set({VOSSA_FILE::text(first.fixTitle()),
-                 design::NowAction{VOSSA_FILE::text(copy::Copy::Window::fix()), [this, first] { first.fix(model_); }}});
-  problem_->setVisible(true);
+  return design::SidebarFooter::Value{
+      VOSSA_FILE::text(first.fixTitle()),
+      design::NowAction{VOSSA_FILE::text(copy::Copy::Window::fix()), [&model, first] { first.fix(model); }}};
 }
 
 // ---- FocusRingIcon

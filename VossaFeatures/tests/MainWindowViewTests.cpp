@@ -2,6 +2,7 @@
 #include <VossaFeatures/MainWindowView.h>
 #include <VossaFeatures/SheetPresentation.h>
 #include <VossaFeatures/SidebarView.h>
+#include <VossaFeatures/WindowStandIn.h>
 
 #include <ComponentTesting.h>
 #include <VossaAppCoreTestKit/AppModelKit.h>
@@ -219,6 +220,51 @@ TEST_F(MainWindowViewTest, AnotherSheetReplacesTheShownOneAndASectionChangeKeeps
   EXPECT_TRUE(view->sheet()->isVisible());
   EXPECT_TRUE(router.sheet.get().has_value());
   EXPECT_TRUE(view->state().focusPrefill.get().has_value()) << "a replacement is no dismissal";
+}
+
+TEST_F(MainWindowViewTest, WithoutNativeControlsTheRootShowsOnlyTheDrawnWindowAndSwitchingBackKeepsTheState) {
+  MainWindowView* view = makeView();
+  MainWindowState* state = &view->state();
+  state->insightsRange.set(domain::InsightsRange::thirtyDays);
+  router.section.set(Section::insights);
+  router.sheet.set(Sheet::focus());
+  ASSERT_NE(view->sheet(), nullptr);
+
+  design::setVossaRendersNativeControls(window.get(), false);
+  QApplication::processEvents();
+  WindowStandIn* drawn = view->standIn();
+  ASSERT_NE(drawn, nullptr);
+  EXPECT_EQ(view->splitter(), nullptr);
+  EXPECT_EQ(view->toolbarRow(), nullptr);
+  EXPECT_TRUE(view->findChildren<QSplitter*>().isEmpty());
+  EXPECT_EQ(view->sheet(), nullptr);
+  EXPECT_TRUE(view->findChildren<SheetPresentation*>().isEmpty()) << "the root's own sheet stayed";
+  EXPECT_EQ(drawn->geometry(), view->rect());
+  EXPECT_EQ(drawn->metrics(), (MainWindowMetrics{{1100, 740}}));
+  // The router's sheet, now in the drawn card; the router and the state untouched.
+  EXPECT_EQ(router.sheet.get(), std::optional<Sheet>(Sheet::focus()));
+  ASSERT_NE(drawn->sheetContent(), nullptr);
+  EXPECT_EQ(drawn->sheetContent()->objectName(), QStringLiteral("sheet.placeholder"));
+  router.sheet.set(Sheet::newBlock());
+  ASSERT_NE(drawn->sheetContent(), nullptr);
+  EXPECT_TRUE(drawn->sheetContent()->isVisibleTo(drawn));
+  EXPECT_EQ(drawn->toolbar()->rangePicker()->value().selection.get(), domain::InsightsRange::thirtyDays);
+
+  window->resize(900, 600);
+  QApplication::processEvents();
+  EXPECT_EQ(drawn->metrics(), (MainWindowMetrics{{900, 600}}));
+  EXPECT_EQ(drawn->content()->size(), QSize(900 - 220, 600 - 52));
+
+  design::setVossaRendersNativeControls(window.get(), true);
+  QApplication::processEvents();
+  EXPECT_EQ(view->standIn(), nullptr);
+  ASSERT_NE(view->splitter(), nullptr);
+  EXPECT_EQ(&view->state(), state);
+  EXPECT_EQ(state->insightsRange.get(), domain::InsightsRange::thirtyDays);
+  EXPECT_EQ(view->toolbar()->rangePicker()->value().selection.get(), domain::InsightsRange::thirtyDays);
+  EXPECT_EQ(view->content()->section(), Section::insights);
+  ASSERT_NE(view->sheet(), nullptr) << "the router's sheet shows as the root's sheet again";
+  EXPECT_EQ(view->title(), QStringLiteral("Insights"));
 }
 
 TEST_F(MainWindowViewTest, EveryReaderInASectionAndASheetHearsEachNewSizeOnce) {

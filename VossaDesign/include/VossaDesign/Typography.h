@@ -110,6 +110,10 @@ void vossaFont(QWidget* widget, MacTypeRole role, std::optional<FontWeight> weig
 // The line height set by vossaFont on the widget; absent when it has none.
 std::optional<double> vossaLineHeight(const QWidget* widget);
 
+// The platform's default design (the desktop's own face, not the rounded one) at a size in points
+// and a weight: what the views set in "the system font" rather than in a type role.
+QFont defaultDesignFont(double size, FontWeight weight);
+
 // Draws text wrapped to the rectangle's width at exactly `lineHeight` per line, each line's glyphs
 // centred vertically within its line. Returns the height used.
 double drawText(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, double lineHeight,

@@ -251,6 +251,7 @@ class ToastOverlay : public QWidget {
 class SectionToolbar;
 class SheetPresentation;
 class SidebarView;
+class WindowStandIn;
 
 // How the root makes the content of a sheet: a new widget without a parent for `sheet`, with the
 // window's model, router, state and the metrics measured when it is made. The sheet is presented
@@ -260,7 +261,7 @@ using SheetFactory = std::function<QWidget*(const appcore::Router::Sheet& sheet,
                                             appcore::Router&, MainWindowState&, MainWindowMetrics)>;
 
 // A titled stand-in for every sheet: the sheet's identifier as its title and a Cancel button that
-// closes it. Its object name is "sheet.placeholder".
+// clears the router's sheet. Its object name is "sheet.placeholder".
 SheetFactory placeholderSheets();
 
 // The root view of the main window, made once per window and kept for the run.
@@ -283,6 +284,14 @@ SheetFactory placeholderSheets();
 // the section keeps it. However it is dismissed (Escape, its own close, the window manager, or the
 // router cleared by anyone), router.sheet becomes none and then state.focusPrefill none, once.
 //
+// Off native controls (the design environment's `vossaRendersNativeControls` false, which only a
+// host of the window's views sets) the root shows only the drawn window, WindowStandIn, made with
+// its own model, router and state, the same section views and sheet factory, and its measured size:
+// no splitter, no toolbar row, no sheet of its own (the drawn window shows the router's sheet as a
+// card). A change of the value replaces one branch by the other at once, keeping the state, the
+// router's section and its sheet; the branch left goes with everything in it (so a toast that its
+// layer timed is cleared).
+//
 // The model and the router must outlive it. Main thread only.
 class MainWindowView : public QWidget {
  public:
@@ -304,6 +313,10 @@ class MainWindowView : public QWidget {
   // The window title the view gives its window now.
   QString title() const;
 
+  // The drawn window while native controls are off; else null, and the parts below null in turn
+  // while they are off.
+  WindowStandIn* standIn() const { return standIn_; }
+
   QWidget* toolbarRow() const { return toolbarRow_; }
   // The section's own controls in the toolbar row (toolbarAccessories).
   QWidget* accessories() const { return accessories_; }
@@ -319,6 +332,9 @@ class MainWindowView : public QWidget {
   bool event(QEvent* event) override;
 
  private:
+  // Shows the branch of the environment's native-controls value, unless it shows already.
+  void followNative();
+  void buildSplit();
   void retitle();
   void followSheet(const std::optional<appcore::Router::Sheet>& sheet);
   void sheetDismissed();
@@ -327,15 +343,18 @@ class MainWindowView : public QWidget {
   appcore::AppModel& model_;
   appcore::Router& router_;
   MainWindowState state_;
+  SectionViews sections_;
   SheetFactory sheets_;
+  std::optional<bool> native_;
 
-  QWidget* toolbarRow_;
-  QWidget* accessories_;
-  SectionToolbar* toolbar_;
-  QSplitter* splitter_;
-  SidebarView* sidebar_;
-  SectionContent* content_;
-  ToastOverlay* toasts_;
+  QWidget* toolbarRow_ = nullptr;
+  QWidget* accessories_ = nullptr;
+  SectionToolbar* toolbar_ = nullptr;
+  QSplitter* splitter_ = nullptr;
+  SidebarView* sidebar_ = nullptr;
+  SectionContent* content_ = nullptr;
+  ToastOverlay* toasts_ = nullptr;
+  WindowStandIn* standIn_ = nullptr;
 
   QPointer<SheetPresentation> sheet_;
   std::optional<appcore::Router::Sheet> shownSheet_;

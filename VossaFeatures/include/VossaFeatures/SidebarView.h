@@ -191,6 +191,15 @@ class SidebarRow : public QAbstractButton {
   bool selected_ = false;
 };
 
+// The symbol of a section's row, in the sidebar and in the drawn window: "sun.horizon",
+// "shield", "list.bullet", "circle.circle", "chart.bar".
+const char* sectionSymbol(appcore::Router::Section section);
+
+// The footer of the model's first setup problem (HealthIssue::list of its health and switched-off
+// notice): the problem's short title and a "Fix" that runs that problem's fix against the model.
+// None while there is no problem. The model must outlive the fix.
+std::optional<design::SidebarFooter::Value> setupProblemFooter(appcore::AppModel& model);
+
 class SidebarView : public QWidget {
  public:
   static constexpr double listMargin = 10;  // the rows from the list's sides
