@@ -409,7 +409,12 @@ void QtVeilPanel::fadeInContent(double duration) {
   auto* effect = new QGraphicsOpacityEffect(content);
   effect->setOpacity(0);
   content->setGraphicsEffect(effect);
-  auto* animation = new QPropertyAnimation(effect, "opacity", effect);
+  // Parented to the content, so that the effect can go when the fade ends: an effect left on the
+  // content would hide every effect inside it (Qt draws no nested opacity effects).
+  auto* animation = new QPropertyAnimation(effect, "opacity", content);
+  QObject::connect(animation, &QAbstractAnimation::finished, content, [content, effect = QPointer<QGraphicsOpacityEffect>(effect)] {
+    if (effect && content->graphicsEffect() == effect) content->setGraphicsEffect(nullptr);
+  });
   QEasingCurve curve(QEasingCurve::BezierSpline);
   curve.addCubicBezierSegment(QPointF(veilFadeCurve[0], veilFadeCurve[1]), QPointF(veilFadeCurve[2], veilFadeCurve[3]),
                               QPointF(1, 1));
