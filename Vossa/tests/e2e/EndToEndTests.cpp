@@ -117,6 +117,25 @@ std::string stackingAbove(XTree& x, xcb_window_t window) {
   return out;
 }
 
+// Every window of `owner` at the top of the tree or in a window manager's frame, with whether it
+// is mapped, for a failure's message: a panel the window manager never took stands unmapped at the
+// top, outside the stacking order.
+std::string windowsOf(XTree& x, pid_t owner) {
+  std::string out;
+  for (xcb_window_t top : x.children(x.rootWindow())) {
+    std::vector<xcb_window_t> candidates{top};
+    for (xcb_window_t child : x.children(top)) candidates.push_back(child);
+    for (xcb_window_t w : candidates) {
+      if (x.pidOf(w) != owner) continue;
+      const auto g = x.geometry(w);
+      out += std::string(" [") + (w == top ? "top " : "framed ") + (x.isViewable(w) ? "mapped " : "unmapped ") +
+             std::to_string(g.x) + "," + std::to_string(g.y) + " " + std::to_string(g.width) + "x" +
+             std::to_string(g.height) + "]";
+    }
+  }
+  return out;
+}
+
 // Where every thread of a running process stands, for a failure's message: a process that shows
 // nothing may be waiting on something.
 std::string threadStacks(pid_t pid) {
@@ -385,7 +404,7 @@ TEST(EndToEnd, TheRealApplicationBlocksAWindowAndAPageAndComesBackAfterAKill) {
                          changes += "\n  after " + std::to_string(secondsSince(waiting)) + " s: " + (last = now);
                        return x.veilOver(*work, second).has_value();
                      }))
-      << "the new Vossa veiled nothing; what stood where:" << changes << "\nthe new Vossa " << second
+      << "the new Vossa veiled nothing; its windows:" << windowsOf(x, second) << "; what stood where:" << changes << "\nthe new Vossa " << second
       << (::kill(second, 0) == 0 ? " runs" : " has ended") << "; what the agent and the new Vossa said:\n"
       << agent.standardError() << "\nwhere the new Vossa's threads stand:\n"
       << threadStacks(second);
@@ -401,7 +420,8 @@ TEST(EndToEnd, TheRealApplicationBlocksAWindowAndAPageAndComesBackAfterAKill) {
     return secondWindow.has_value();
   })) << "Slack's second window never came";
   EXPECT_TRUE(within(30, [&] { return x.veilOver(*secondWindow, second).has_value(); }))
-      << "no veil over Slack's second window; " << stackingAbove(x, *secondWindow)
+      << "no veil over Slack's second window; the new Vossa's windows:" << windowsOf(x, second) << "; "
+      << stackingAbove(x, *secondWindow)
       << "\nwhat the agent and the new Vossa said:\n" << agent.standardError();
 
   // The agent first, so that it brings nothing back; then the relaunched Vossa.
