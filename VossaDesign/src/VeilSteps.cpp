@@ -113,10 +113,9 @@ class CentredText final : public RoleLabel {
   QSize sizeHint() const override {
     const QRectF line = QFontMetricsF(font()).boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::AlignLeft, text());
     const int width = std::min(static_cast<int>(std::ceil(line.width())), maximumWidth());
-    // A word too long for the width it was given: the height of the lines it breaks into there.
-    // Its height is fixed to this, so the name is never cut to its first line.
-    if (this->width() > 0 && this->width() < width && breaksInsideAWord(contentsRect().width()))
-      return QSize(width, heightForWidth(this->width()));
+    // Given less width than the text needs, the height of the lines it wraps into there. Its
+    // height is fixed to this, so a long text is never cut to its first lines.
+    if (this->width() > 0 && this->width() < width) return QSize(width, heightForWidth(this->width()));
     return QSize(width, heightForWidth(width));
   }
   QSize minimumSizeHint() const override { return QSize(0, heightForWidth(maximumWidth())); }
@@ -124,8 +123,11 @@ class CentredText final : public RoleLabel {
  protected:
   void resizeEvent(QResizeEvent* event) override {
     RoleLabel::resizeEvent(event);
-    // The height of a text broken inside a word follows the width.
-    if (event->oldSize().width() != event->size().width() && breaksInsideAWord(contentsRect().width()))
+    // The height of a text that wraps follows the width.
+    const int natural = static_cast<int>(
+        std::ceil(QFontMetricsF(font()).boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::AlignLeft, text()).width()));
+    if (event->oldSize().width() != event->size().width() &&
+        natural > std::min(event->oldSize().width(), event->size().width()))
       updateGeometry();
   }
   // A text whose words all fit is drawn as every label draws it (kept as a picture where asked);
