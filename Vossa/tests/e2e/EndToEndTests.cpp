@@ -67,6 +67,15 @@ void installSlackEntry(const Session& session) {
       << "[Desktop Entry]\nType=Application\nName=Slack\nExec=vossa-testapp --id slack\n";
 }
 
+// The session's home and Slack's desktop entry, and the store vossa-fixture writes with its firm
+// Block over Slack.
+void blockSlack(const Session& session, const std::vector<std::string>& env) {
+  std::filesystem::create_directories(session.root / "home");
+  installSlackEntry(session);
+  Process fixture(session.root, {bundleMacOS + "/vossa-fixture", "--app", "com.tinyspeck.slackmacgap"}, env);
+  ASSERT_EQ(fixture.wait(), 0) << fixture.standardError();
+}
+
 std::optional<vossa::shared::KeepAliveState> keepAliveRecord(const Session& session) {
   const std::string container = session.data + "/" + std::string(vossa::identity::appGroup);
   return vossa::shared::SharedFile<vossa::shared::KeepAliveState>("keepalive.json", container).read();
@@ -432,11 +441,8 @@ TEST(EndToEnd, TheRealApplicationBlocksAWindowAndAPageAndComesBackAfterAKill) {
 TEST(EndToEnd, AStoppedVossaIsResumedByTheAgentAndVeilsAWindowOpenedMeanwhile) {
   XTree x;
   Session session;
-  std::filesystem::create_directories(session.root / "home");
-  installSlackEntry(session);
   const auto env = demotest::onDisplay(session);
-  Process fixture(session.root, {bundleMacOS + "/vossa-fixture", "--app", "com.tinyspeck.slackmacgap"}, env);
-  ASSERT_EQ(fixture.wait(), 0) << fixture.standardError();
+  ASSERT_NO_FATAL_FAILURE(blockSlack(session, env));
   Process vossa(session.root, {VOSSA_APP_PROGRAM}, env);
   // The agent ends before Vossa on every way out of the test, so that it brings nothing back.
   Process agent(session.root, {bundleMacOS + "/VossaKeepAlive"}, env);
@@ -549,11 +555,8 @@ int coloursOf(xcb_window_t window) {
 TEST(EndToEnd, APausedWindowTakesAFiveMinuteBreathEndedEarlyAndAStayOffFromTheCheckIn) {
   XTree x;
   Session session;
-  std::filesystem::create_directories(session.root / "home");
-  installSlackEntry(session);
   const auto env = demotest::onDisplay(session);
-  Process fixture(session.root, {bundleMacOS + "/vossa-fixture", "--app", "com.tinyspeck.slackmacgap"}, env);
-  ASSERT_EQ(fixture.wait(), 0) << fixture.standardError();
+  ASSERT_NO_FATAL_FAILURE(blockSlack(session, env));
   Process vossa(session.root, {VOSSA_APP_PROGRAM}, env);
 
   vossa::testsupport::TestAppProcess slack(
