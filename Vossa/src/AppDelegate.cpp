@@ -13,6 +13,7 @@
 #include <VossaBreathing/VoiceOverAnnouncer.h>
 #include <VossaCopy/Copy.h>
 #include <VossaDesign/LanguageType.h>
+#include <VossaFeatures/Pause/PauseView.h>
 #include <VossaFeatures/PopoverView.h>
 
 #include <VossaIdentity.h>
@@ -36,6 +37,21 @@ const Logger& startUpLog() {
 
 // One line per step of the start-up, so a run (or a test) can see what was made and in which order.
 void step(int number, std::string_view what) { startUpLog().debug("Step %d: %{public}s", number, what); }
+
+// The pause's announcements, spoken through the screen reader when one runs.
+class ScreenReaderPauseAnnouncer final : public features::PauseAnnouncer {
+ public:
+  explicit ScreenReaderPauseAnnouncer(MainExecutor& executor) : announcer_(executor) {}
+  void announce(const QString& text, features::AnnouncementPriority priority, bool whileScreenReaderRuns) override {
+    announcer_.say(text,
+                   priority == features::AnnouncementPriority::low ? breathing::AnnouncementPriority::low
+                                                                   : breathing::AnnouncementPriority::medium,
+                   whileScreenReaderRuns);
+  }
+
+ private:
+  breathing::ScreenReaderAnnouncer announcer_;
+};
 
 // The status item's popover: the popover view, told by the accessibility bus whether a screen
 // reader runs each time it appears.
@@ -135,11 +151,12 @@ void AppDelegate::matchPretendVeils(const appcore::AppEnvironment& env) {
   }
 }
 
-// 5. The model. The pause and resting views it hands the veils come with the views' module; until
-//    then the veils show the model's own default content.
+// 5. The model, with the views it hands the veils: a pause for the window reached for, the resting
+//    content for the others. Live and seeded runs alike; the pause speaks through the screen reader.
 void AppDelegate::makeModel(appcore::AppEnvironment env) {
   model = std::make_shared<appcore::AppModel>(std::move(env), executor_);
-  VOSSA_FILE::step(5, "model");
+  features::installVeilContent(*model, std::make_shared<VOSSA_FILE::ScreenReaderPauseAnnouncer>(executor_));
+  VOSSA_FILE::step(5, "model, with the veils' pause and resting views");
 }
 
 // 6. The tab-page controller, with the live blocking service, once the tab page's views exist.

@@ -14,7 +14,9 @@
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QShortcut>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -66,6 +68,31 @@ QVBoxLayout* stack(QWidget* owner, double spacing) {
 // A caller's text centred on lines as wide as it is given, wrapping rather than being cut: it would
 // take its text on one line (no wider than its maximum width), and its height is asked at the width
 // it will really take (a layout asks at the width it offers, which may be past that maximum).
+// Lays out `text` in lines of `width`, centred: broken between words, and inside a word too long
+// for a line (a name of hundreds of letters without a space), so nothing runs past the edges. Line
+// breaks in the text stay. Lines stand as QPainter::drawText stands them (the font's leading
+// between them, each on a whole pixel). Gives the height of all lines.
+double layOutCentred(QTextLayout& layout, const QString& text, const QFont& font, double width) {
+  QString shown = text;
+  shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+  layout.setText(shown);
+  layout.setFont(font);
+  QTextOption option(Qt::AlignHCenter);
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  const double leading = QFontMetricsF(font).leading();
+  double height = -leading;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    height = std::ceil(height + leading);
+    line.setPosition(QPointF(0, height));
+    height += line.height();
+  }
+  layout.endLayout();
+  return std::max(height, 0.0);
+}
+
 class CentredText final : public RoleLabel {
  public:
   CentredText(MacTypeRole role, const VossaColor& color) : RoleLabel(role, std::nullopt, color) {
@@ -75,13 +102,80 @@ class CentredText final : public RoleLabel {
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
   }
-  int heightForWidth(int width) const override { return RoleLabel::heightForWidth(std::min(width, maximumWidth())); }
+  int heightForWidth(int width) const override {
+    width = std::min(width, maximumWidth());
+    const int margins = contentsMargins().left() + contentsMargins().right();
+    if (!breaksInsideAWord(width - margins)) return RoleLabel::heightForWidth(width);
+    QTextLayout layout;
+    const double lines = layOutCentred(layout, text(), font(), width - margins);
+    return static_cast<int>(std::ceil(lines)) + contentsMargins().top() + contentsMargins().bottom();
+  }
   QSize sizeHint() const override {
     const QRectF line = QFontMetricsF(font()).boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::AlignLeft, text());
     const int width = std::min(static_cast<int>(std::ceil(line.width())), maximumWidth());
+    // Given less width than the text needs, the height of the lines it wraps into there. Its
+    // height is fixed to this, so a long text is never cut to its first lines.
+    if (this->width() > 0 && this->width() < width) return QSize(width, heightForWidth(this->width()));
     return QSize(width, heightForWidth(width));
   }
   QSize minimumSizeHint() const override { return QSize(0, heightForWidth(maximumWidth())); }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    RoleLabel::resizeEvent(event);
+    // The height of a text that wraps follows the width.
+    const int natural = static_cast<int>(
+        std::ceil(QFontMetricsF(font()).boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::AlignLeft, text()).width()));
+    if (event->oldSize().width() != event->size().width() &&
+        natural > std::min(event->oldSize().width(), event->size().width()))
+      updateGeometry();
+  }
+  // A text whose words all fit is drawn as every label draws it (kept as a picture where asked);
+  // one with a word longer than a line is broken inside that word.
+  void paintEvent(QPaintEvent* event) override {
+    const QRect area = contentsRect();
+    if (!breaksInsideAWord(area.width())) {
+      RoleLabel::paintEvent(event);
+      return;
+    }
+    QTextLayout layout;
+    layOutCentred(layout, text(), font(), area.width());
+    QPainter p(this);
+    p.setPen(shownColor());
+    p.setClipRect(area);
+    layout.draw(&p, area.topLeft());
+  }
+
+ private:
+  // Whether a word of the text is wider than `width`, remembered for the last text, font and width
+  // (a label around an animation is drawn many times a second).
+  bool breaksInsideAWord(int width) const {
+    if (text().isEmpty() || width <= 0) return false;
+    if (overlong_.text != text() || overlong_.font != font() || overlong_.width != width) {
+      QString shown = text();
+      shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+      QTextLayout layout(shown, font());
+      QTextOption option;
+      option.setWrapMode(QTextOption::WordWrap);
+      layout.setTextOption(option);
+      bool overlong = false;
+      layout.beginLayout();
+      for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        overlong = overlong || line.naturalTextWidth() > width + 0.5;
+      }
+      layout.endLayout();
+      overlong_ = {text(), font(), width, overlong};
+    }
+    return overlong_.overlong;
+  }
+  struct Overlong {
+    QString text;
+    QFont font;
+    int width = -1;
+    bool overlong = false;
+  };
+  mutable Overlong overlong_;
 };
 
 RoleLabel* centredText(MacTypeRole role, const VossaColor& color) { return new CentredText(role, color); }

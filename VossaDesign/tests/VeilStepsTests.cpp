@@ -368,6 +368,54 @@ TEST_F(VeilStepsTest, WithBiggerTextTheColumnsWidenTo600AndTheRestingViewStaysWi
   EXPECT_EQ(element->childCount(), 0);
 }
 
+// A name of 500 characters, without a space or with words, markup and a line break, in the
+// resting line and the picker's context line: each label wraps it within its column (inside the
+// word when one word is longer than a line) and draws every line down to the last.
+TEST_F(VeilStepsTest, ALongNameWrapsWithinTheColumnAndEveryLineIsDrawn) {
+  QString words = QStringLiteral("<b>Night</b>\nshift & <i>study</i> ");
+  while (words.size() < 500) words += QStringLiteral("deep work ");
+  for (const QString& name : {QString(500, QLatin1Char('W')), words.left(500)}) {
+    SCOPED_TRACE(name.left(20).toStdString());
+    Window w;
+    int primary = 0, secondary = 0;
+    VeilPicker::Value value = picker(primary, secondary);
+    value.header.context = name;
+    auto* pick = w.add(new VeilPicker(value));
+    auto* resting = new VeilResting({name, name});
+    w.column->addWidget(resting);
+    resting->show();
+    QApplication::processEvents();
+    w.window.resize(900, w.window.heightForWidth(900));
+    QApplication::processEvents();
+
+    int labels = 0;
+    for (QWidget* step : std::vector<QWidget*>{pick, resting})
+      for (QLabel* label : step->findChildren<QLabel*>()) {
+        if (label->text() != name) continue;
+        ++labels;
+        const int line = QFontMetrics(label->font()).height();
+        EXPECT_LE(label->width(), step->width());
+        EXPECT_GE(label->height(), 8 * line);  // many lines, not one or two
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        // Ink from the first line to the last, all inside the label.
+        const QImage image = label->grab().toImage();
+        const QRgb background = image.pixel(0, 0);
+        int top = -1, bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+          for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background) {
+              if (top < 0) top = y;
+              bottom = y;
+              break;
+            }
+        EXPECT_GE(top, 0);
+        EXPECT_LT(top, line);
+        EXPECT_GT(bottom, image.height() - 2 * line) << "drawn down to " << bottom << " of " << image.height();
+      }
+    EXPECT_EQ(labels, 3);  // the context line, the resting line and its detail
+  }
+}
+
 TEST_F(VeilStepsTest, EveryStepButTheRestingViewHandsItsPoollessOrbOff) {
   Window w;
   auto* handoff = new OrbHandoff(&w.window);

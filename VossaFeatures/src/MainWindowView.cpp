@@ -21,13 +21,14 @@
 #include <VossaDesign/Tween.h>
 #include <VossaDesign/Typography.h>
 
+#include "PartOpacity.h"
+
 #include <QEvent>
 #include <QGridLayout>
 #include <QPushButton>
 #include <QPainter>
 #include <QSplitter>
 #include <QSplitterHandle>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMarginsF>
 #include <QRegion>
@@ -422,22 +423,9 @@ struct ToastOverlay::Slot {
   // The move of the arrival or, once leaving, of the departure.
   design::Transition transition;
 
-  // The holder's opacity. The toast and its card fade as one picture through an opacity effect,
-  // which is there only while the toast is partly clear: Qt draws a widget with an effect in the
-  // wrong place when a window is rendered into an image, so a toast at rest (the one pictures
-  // catch) is drawn without one.
+  // The holder's opacity: the toast and its card fade as one picture.
   void setOpacity(double opacity) {
-    if (!holder) return;
-    auto* effect = dynamic_cast<QGraphicsOpacityEffect*>(holder->graphicsEffect());
-    if (opacity >= 1) {
-      if (effect) holder->setGraphicsEffect(nullptr);
-      return;
-    }
-    if (!effect) {
-      effect = new QGraphicsOpacityEffect(holder);
-      holder->setGraphicsEffect(effect);
-    }
-    effect->setOpacity(opacity);
+    if (holder) setPartOpacity(*holder, opacity);
   }
 
   ~Slot() { delete holder.data(); }

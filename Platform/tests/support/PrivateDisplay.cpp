@@ -169,6 +169,8 @@ Expected<std::string, std::string> startPrivateDisplay() {
   return name;
 }
 
+pid_t windowManagerPid() { return VOSSA_FILE::managerPid; }
+
 int runTestsOnPrivateDisplay(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   // Listing the tests (ctest's discovery) needs no display.

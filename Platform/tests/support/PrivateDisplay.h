@@ -12,6 +12,8 @@
 
 #include <string>
 
+#include <sys/types.h>
+
 namespace vossa::testsupport {
 
 // Starts Xvfb and openbox for this process (once; later calls give the same display name), waits
@@ -19,6 +21,10 @@ namespace vossa::testsupport {
 // programs are stopped when the process exits, and also when it dies without exiting. Gives the
 // display's name (":N"), or why it could not start.
 Expected<std::string, std::string> startPrivateDisplay();
+
+// The private display's window manager (openbox), or -1 before it started. A test may stop it for
+// a moment to see what a request does while the window manager has not handled it yet.
+pid_t windowManagerPid();
 
 // main() of an X test executable: starts the private display (failing the run when it cannot),
 // then runs every test.

@@ -2,7 +2,8 @@
 // session bus and a session's own folders: the store written by vossa-fixture, Vossa started
 // directly, the keep-alive agent beside it. It blocks vossa-testapp under the desktop id "slack"
 // with veils, sends Chromium's tab on example.com to its pause page, and comes back through the
-// agent after a kill during the Block. Without the fixture, scripts/run starts it with a tray item
+// agent after a kill during the Block. Keys pressed on the veil's pause run a breath ended early and
+// a stay-off that the store then holds. Without the fixture, scripts/run starts it with a tray item
 // and nothing veiled, and hands a link over to it.
 
 #include "AppProcesses.h"
@@ -13,11 +14,14 @@
 #include <Platform/ServiceManager.h>
 #include <SharedState/KeepAliveState.h>
 #include <VossaBlocking/ExtensionScriptHost.h>
+#include <VossaData/DatabaseStore.h>
+#include <DomainModel/ActivityEvent.h>
 #include <VossaIdentity.h>
 #include <support/TestAppProcess.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QPixmap>
 #include <QScreen>
 
@@ -35,6 +39,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <thread>
 
 namespace {
@@ -60,6 +65,15 @@ void installSlackEntry(const Session& session) {
   std::filesystem::create_directories(session.data + "/applications");
   std::ofstream(session.data + "/applications/slack.desktop")
       << "[Desktop Entry]\nType=Application\nName=Slack\nExec=vossa-testapp --id slack\n";
+}
+
+// The session's home and Slack's desktop entry, and the store vossa-fixture writes with its firm
+// Block over Slack.
+void blockSlack(const Session& session, const std::vector<std::string>& env) {
+  std::filesystem::create_directories(session.root / "home");
+  installSlackEntry(session);
+  Process fixture(session.root, {bundleMacOS + "/vossa-fixture", "--app", "com.tinyspeck.slackmacgap"}, env);
+  ASSERT_EQ(fixture.wait(), 0) << fixture.standardError();
 }
 
 std::optional<vossa::shared::KeepAliveState> keepAliveRecord(const Session& session) {
@@ -109,6 +123,25 @@ std::string stackingAbove(XTree& x, xcb_window_t window) {
   for (xcb_window_t w : stack)
     out += std::string(w == window ? " [this" : " [") + " pid " + std::to_string(x.pidOf(w)) + " " +
            describe(x.geometry(w)) + "]";
+  return out;
+}
+
+// Every window of `owner` at the top of the tree or in a window manager's frame, with whether it
+// is mapped, for a failure's message: a panel the window manager never took stands unmapped at the
+// top, outside the stacking order.
+std::string windowsOf(XTree& x, pid_t owner) {
+  std::string out;
+  for (xcb_window_t top : x.children(x.rootWindow())) {
+    std::vector<xcb_window_t> candidates{top};
+    for (xcb_window_t child : x.children(top)) candidates.push_back(child);
+    for (xcb_window_t w : candidates) {
+      if (x.pidOf(w) != owner) continue;
+      const auto g = x.geometry(w);
+      out += std::string(" [") + (w == top ? "top " : "framed ") + (x.isViewable(w) ? "mapped " : "unmapped ") +
+             std::to_string(g.x) + "," + std::to_string(g.y) + " " + std::to_string(g.width) + "x" +
+             std::to_string(g.height) + "]";
+    }
+  }
   return out;
 }
 
@@ -380,7 +413,7 @@ TEST(EndToEnd, TheRealApplicationBlocksAWindowAndAPageAndComesBackAfterAKill) {
                          changes += "\n  after " + std::to_string(secondsSince(waiting)) + " s: " + (last = now);
                        return x.veilOver(*work, second).has_value();
                      }))
-      << "the new Vossa veiled nothing; what stood where:" << changes << "\nthe new Vossa " << second
+      << "the new Vossa veiled nothing; its windows:" << windowsOf(x, second) << "; what stood where:" << changes << "\nthe new Vossa " << second
       << (::kill(second, 0) == 0 ? " runs" : " has ended") << "; what the agent and the new Vossa said:\n"
       << agent.standardError() << "\nwhere the new Vossa's threads stand:\n"
       << threadStacks(second);
@@ -396,7 +429,8 @@ TEST(EndToEnd, TheRealApplicationBlocksAWindowAndAPageAndComesBackAfterAKill) {
     return secondWindow.has_value();
   })) << "Slack's second window never came";
   EXPECT_TRUE(within(30, [&] { return x.veilOver(*secondWindow, second).has_value(); }))
-      << "no veil over Slack's second window; " << stackingAbove(x, *secondWindow)
+      << "no veil over Slack's second window; the new Vossa's windows:" << windowsOf(x, second) << "; "
+      << stackingAbove(x, *secondWindow)
       << "\nwhat the agent and the new Vossa said:\n" << agent.standardError();
 
   // The agent first, so that it brings nothing back; then the relaunched Vossa.
@@ -407,11 +441,8 @@ TEST(EndToEnd, TheRealApplicationBlocksAWindowAndAPageAndComesBackAfterAKill) {
 TEST(EndToEnd, AStoppedVossaIsResumedByTheAgentAndVeilsAWindowOpenedMeanwhile) {
   XTree x;
   Session session;
-  std::filesystem::create_directories(session.root / "home");
-  installSlackEntry(session);
   const auto env = demotest::onDisplay(session);
-  Process fixture(session.root, {bundleMacOS + "/vossa-fixture", "--app", "com.tinyspeck.slackmacgap"}, env);
-  ASSERT_EQ(fixture.wait(), 0) << fixture.standardError();
+  ASSERT_NO_FATAL_FAILURE(blockSlack(session, env));
   Process vossa(session.root, {VOSSA_APP_PROGRAM}, env);
   // The agent ends before Vossa on every way out of the test, so that it brings nothing back.
   Process agent(session.root, {bundleMacOS + "/VossaKeepAlive"}, env);
@@ -497,6 +528,123 @@ TEST(EndToEnd, WithoutTheFixtureScriptsRunStartsVossaWithATrayItemAndNoVeil) {
   EXPECT_EQ(link.wait(), 0) << link.standardError();
   EXPECT_FALSE(run.status()) << run.standardError();
   run.terminate();
+}
+
+
+// The panel of `owner` that covers `window` exactly (a veil over it), if one shows.
+std::optional<xcb_window_t> panelOver(XTree& x, xcb_window_t window, pid_t owner) {
+  const auto frame = x.frame(window);
+  for (xcb_window_t w : x.stacking())
+    if (x.pidOf(w) == owner && x.isViewable(w) && x.geometry(w) == frame) return w;
+  return std::nullopt;
+}
+
+// How many colours a window's picture holds: a veil with nothing on it is one fill.
+int coloursOf(xcb_window_t window) {
+  const QImage image = QApplication::primaryScreen()->grabWindow(window).toImage();
+  std::set<QRgb> colours;
+  for (int y = 0; y < image.height(); y += 2)
+    for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));
+  return static_cast<int>(colours.size());
+}
+
+// The pause on a real veil. The fixture's firm Block covers the test app as Slack with two
+// windows; the one brought to the front gets the pause, the other the resting line. Keys as a
+// person presses them choose five minutes, begin, end the breath early and stay off from the
+// check-in; the store then holds the breath and the stay-off.
+TEST(EndToEnd, APausedWindowTakesAFiveMinuteBreathEndedEarlyAndAStayOffFromTheCheckIn) {
+  XTree x;
+  Session session;
+  const auto env = demotest::onDisplay(session);
+  ASSERT_NO_FATAL_FAILURE(blockSlack(session, env));
+  Process vossa(session.root, {VOSSA_APP_PROGRAM}, env);
+
+  vossa::testsupport::TestAppProcess slack(
+      VOSSA_TESTAPP, {"--id", "slack", "--window", "640x480:Work", "--window", "640x480:Other"});
+  ASSERT_TRUE(slack.ready());
+  std::vector<xcb_window_t> windows;
+  ASSERT_TRUE(within(30, [&] {
+    windows.clear();
+    for (xcb_window_t w : x.stacking())
+      if (x.pidOf(w) == slack.pid()) windows.push_back(w);
+    return windows.size() == 2;
+  }));
+  EXPECT_TRUE(within(60, [&] { return panelOver(x, windows[0], vossa.pid()) && panelOver(x, windows[1], vossa.pid()); }))
+      << "not both of Slack's windows are veiled; " << stackingAbove(x, windows[0]) << "\n" << vossa.standardError();
+
+  // Brought to the front: the panel over the window reached for becomes the active window. Vossa's
+  // first-run window may come to the front just after; then Slack is clicked again, as a person
+  // would, every few seconds.
+  std::optional<xcb_window_t> reached, pausePanel;
+  std::optional<Clock::time_point> activated;
+  ASSERT_TRUE(within(60, [&] {
+    if (!activated || secondsSince(*activated) > 5) {
+      xdotool("windowactivate --sync " + std::to_string(windows[0]));
+      activated = Clock::now();
+    }
+    const xcb_window_t active = x.active();
+    for (xcb_window_t w : windows)
+      if (auto panel = panelOver(x, w, vossa.pid()); panel && *panel == active) {
+        reached = w;
+        pausePanel = panel;
+      }
+    return reached.has_value();
+  })) << "no pause panel took the keyboard; the active window is pid " << x.pidOf(x.active()) << " at "
+      << x.geometry(x.active()).x << "," << x.geometry(x.active()).y << "; " << stackingAbove(x, windows[0]) << "\n"
+      << vossa.standardError();
+  const xcb_window_t other = windows[0] == *reached ? windows[1] : windows[0];
+  const auto restingPanel = panelOver(x, other, vossa.pid());
+  ASSERT_TRUE(restingPanel);
+  // Both panels show their content over the fill: the picker, and the resting line.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_GT(coloursOf(*pausePanel), 20);
+  EXPECT_GT(coloursOf(*restingPanel), 20);
+  savePicture("pause-veil-picker");
+
+  // Five minutes, begun; ended early; the check-in's Return stays off.
+  xdotool("key 3");
+  xdotool("key Return");
+  std::this_thread::sleep_for(std::chrono::seconds(4));
+  savePicture("pause-veil-player");
+  xdotool("key Escape");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  savePicture("pause-veil-check-in");
+  xdotool("key Return");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  savePicture("pause-veil-stayed-off-fading");
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  savePicture("pause-veil-stayed-off");
+
+  // The store holds the breath (from the pause, calm for five minutes, not completed) and a
+  // stay-off from the check-in; nothing was opened.
+  std::optional<std::string> file;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(session.data))
+    if (entry.path().filename() == "Vossa.store") file = entry.path().string();
+  ASSERT_TRUE(file);
+  std::vector<vossa::domain::ActivityEvent> events;
+  const auto count = [&](auto matches) {
+    return std::count_if(events.begin(), events.end(), [&](const vossa::domain::ActivityEvent& e) { return matches(e); });
+  };
+  const auto breathEndedEarly = [](const vossa::domain::ActivityEvent& e) {
+    const auto* breath = e.as<vossa::domain::ActivityEvent::Breath>();
+    return breath && breath->record.entry == vossa::domain::BreathEntry::pause &&
+           breath->record.session ==
+               vossa::domain::SessionKey{vossa::domain::BreathStyle::calm, vossa::domain::BreathLength::five} &&
+           !breath->record.completed;
+  };
+  const auto stayedOffFromCheckIn = [](const vossa::domain::ActivityEvent& e) {
+    const auto* stayed = e.as<vossa::domain::ActivityEvent::StayedOff>();
+    return stayed && stayed->source == vossa::domain::StayedOffSource::checkIn;
+  };
+  EXPECT_TRUE(within(30, [&] {
+    auto store = vossa::data::DatabaseStore::open(*file);
+    if (!store) return false;
+    events = (*store)->events(vossa::Date::distantPast());
+    return count(breathEndedEarly) == 1 && count(stayedOffFromCheckIn) == 1;
+  })) << "events in the store: " << events.size() << "\n" << vossa.standardError();
+  EXPECT_EQ(count([](const vossa::domain::ActivityEvent& e) { return e.as<vossa::domain::ActivityEvent::Breath>() != nullptr; }), 1);
+  EXPECT_EQ(count([](const vossa::domain::ActivityEvent& e) { return e.as<vossa::domain::ActivityEvent::Unlock>() != nullptr; }), 0);
+  vossa.terminate();
 }
 
 }  // namespace VOSSA_FILE

@@ -114,6 +114,10 @@ TEST_F(StartUpTest, RunsItsStepsInOrderOnceAndLeavesOutWhatASeededRunMustNotDo) 
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->env().isSeeded, seeded);
     EXPECT_TRUE(model->onRefresh);
+    // The veils show the pause and resting views, live and seeded alike.
+    EXPECT_TRUE(model->pauseContent);
+    EXPECT_TRUE(model->restingContentFactory);
+    EXPECT_EQ(stepText(log, 5), "model, with the veils' pause and resting views");
     EXPECT_EQ(run->delegate.updatesEnabled(), !seeded);
     EXPECT_EQ(stepText(log, 17), seeded ? "keep-alive check skipped (seeded)" : "keep-alive check");
     EXPECT_EQ(stepText(log, 4), seeded ? "fake veils" : "fake veils skipped (live blocking)");

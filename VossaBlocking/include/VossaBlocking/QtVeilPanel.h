@@ -83,6 +83,9 @@ class QtVeilPanel final : public VeilPanel {
   platform::AppKitRect frame_{0, 0, 560, 420};
   int level_ = normalLevel;
   std::uint32_t sibling_ = 0;
+  // The window the panel was put above when it was last ordered in (0: none), which is where the
+  // window manager keeps it until it is ordered in afresh.
+  std::uint32_t mappedAbove_ = 0;
   int restacksLeft_ = 0;
   double radius_ = 0;
   bool blurred_ = false;

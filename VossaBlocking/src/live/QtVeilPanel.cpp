@@ -319,6 +319,7 @@ void QtVeilPanel::applyStates() {
 void QtVeilPanel::show() {
   if (window_->isVisible()) return;
   window_->exposed_ = false;
+  mappedAbove_ = sibling_;
   window_->show();
   if (QWindow* handle = window_->windowHandle()) handle->installEventFilter(window_.get());
   applyStacking();  // before the window manager takes the window
@@ -357,8 +358,15 @@ bool QtVeilPanel::orderAbove(std::uint32_t windowNumber) {
   xcb_connection_t* c = VOSSA_FILE::x11();
   if (c && !VOSSA_FILE::windowExists(c, windowNumber)) return false;
   level_ = normalLevel;
-  // Mapped afresh, the panel is placed by the window manager directly above its window.
-  if (c && window_->isVisible() && sibling_ != windowNumber) window_->hide();
+  // Mapped afresh, the panel is placed by the window manager directly above its window. Only a
+  // panel the window manager has taken, above another window or none, is withdrawn for that. One
+  // whose map it has not answered yet keeps that map: a withdrawal now could reach the window
+  // manager after it took the panel, and openbox then drops the map that follows, leaving the
+  // panel unmapped for good while it counts as shown. That panel gets its window from the
+  // transient-for hint, which the window manager reads when it takes it (and which goes again
+  // when it shows).
+  if (c && window_->isVisible() && window_->exposed_ && mappedAbove_ != windowNumber) window_->hide();
+  if (window_->isVisible()) mappedAbove_ = windowNumber;
   sibling_ = windowNumber;
   show();
   applyStates();
@@ -409,7 +417,12 @@ void QtVeilPanel::fadeInContent(double duration) {
   auto* effect = new QGraphicsOpacityEffect(content);
   effect->setOpacity(0);
   content->setGraphicsEffect(effect);
-  auto* animation = new QPropertyAnimation(effect, "opacity", effect);
+  // Parented to the content, so that the effect can go when the fade ends: an effect left on the
+  // content would hide every effect inside it (Qt draws no nested opacity effects).
+  auto* animation = new QPropertyAnimation(effect, "opacity", content);
+  QObject::connect(animation, &QAbstractAnimation::finished, content, [content, effect = QPointer<QGraphicsOpacityEffect>(effect)] {
+    if (effect && content->graphicsEffect() == effect) content->setGraphicsEffect(nullptr);
+  });
   QEasingCurve curve(QEasingCurve::BezierSpline);
   curve.addCubicBezierSegment(QPointF(veilFadeCurve[0], veilFadeCurve[1]), QPointF(veilFadeCurve[2], veilFadeCurve[3]),
                               QPointF(1, 1));

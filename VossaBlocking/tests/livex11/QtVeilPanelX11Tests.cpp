@@ -3,6 +3,7 @@
 
 #include "LiveX11Testing.h"
 
+#include <support/PrivateDisplay.h>
 #include <support/TestAppProcess.h>
 
 #include <VossaBlocking/QtScreens.h>
@@ -19,6 +20,8 @@
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
+
+#include <signal.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -124,6 +127,62 @@ TEST_F(QtVeilPanelX11Test, NormalLevelPanelStandsDirectlyAboveItsWindowWithItsFr
   // A window that has gone: the panel stays where it was.
   EXPECT_FALSE(panel.orderAbove(0x7ffffff));
   EXPECT_EQ(panel.level(), VeilPanel::normalLevel);
+  EXPECT_TRUE(panel.isVisible());
+}
+
+// A background panel is placed by ordering it in and then directly above its window, the first
+// time before the window manager has answered its map (a busy window manager answers late). It is
+// never withdrawn on the way: a withdrawal that reached openbox after it took the panel made it
+// drop the map that followed, and the panel stayed unmapped for good while it counted as shown.
+// Placed again over the same window, it is not withdrawn either.
+TEST_F(QtVeilPanelX11Test, APanelPlacedAboveItsWindowIsNeverWithdrawnOnTheWay) {
+  testsupport::TestAppProcess app(VOSSA_TESTAPP, {"--id", "veiled", "--window", "800x600:Work"});
+  ASSERT_TRUE(app.ready());
+  auto window = testAppWindow(app.pid());
+  ASSERT_TRUE(window);
+  const pid_t manager = testsupport::windowManagerPid();
+  ASSERT_GT(manager, 0);
+
+  QtVeilPanel panel(VeilPanel::Kind::veil, false, {}, desktop_->screens);
+  panel.place(window->frame, 0, desktop_->screens.get());
+  // A connection of its own hears every unmap of the panel's window.
+  xcb_connection_t* watch = xcb_connect(nullptr, nullptr);
+  ASSERT_EQ(xcb_connection_has_error(watch), 0);
+  auto placeAsTheVeilsDo = [&] {
+    panel.setLevel(VeilPanel::normalLevel);
+    panel.orderFrontRegardless();
+    const std::uint32_t events[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+    xcb_change_window_attributes(watch, panel.windowNumber(), XCB_CW_EVENT_MASK, events);
+    xcb_flush(watch);
+    return panel.orderAbove(window->id);
+  };
+  {
+    // The window manager answers nothing until both requests are made.
+    ::kill(manager, SIGSTOP);
+    struct Resume {
+      pid_t pid;
+      ~Resume() { ::kill(pid, SIGCONT); }
+    } resume{manager};
+    ASSERT_TRUE(placeAsTheVeilsDo());
+  }
+  const std::uint32_t id = panel.windowNumber();
+  auto directlyAbove = [&] {
+    auto list = stacking();
+    auto at = std::find(list.begin(), list.end(), window->id);
+    return at != list.end() && at + 1 != list.end() && *(at + 1) == id;
+  };
+  EXPECT_TRUE(spinUntilSteady(directlyAbove)) << describe(stacking()) << " window " << window->id << " panel " << id;
+  ASSERT_TRUE(placeAsTheVeilsDo());
+  EXPECT_TRUE(spinUntilSteady(directlyAbove)) << describe(stacking()) << " window " << window->id << " panel " << id;
+
+  int unmaps = 0;
+  std::free(xcb_get_input_focus_reply(watch, xcb_get_input_focus(watch), nullptr));  // every event is in
+  while (xcb_generic_event_t* event = xcb_poll_for_event(watch)) {
+    if ((event->response_type & 0x7F) == XCB_UNMAP_NOTIFY) ++unmaps;
+    std::free(event);
+  }
+  xcb_disconnect(watch);
+  EXPECT_EQ(unmaps, 0);
   EXPECT_TRUE(panel.isVisible());
 }
 
