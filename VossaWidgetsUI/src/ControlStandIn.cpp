@@ -5,9 +5,9 @@
 #include <VossaDesign/AccessibleElement.h>
 #include <VossaDesign/Surfaces.h>
 #include <VossaDesign/Symbols.h>
+#include <VossaDesign/Typography.h>
 
 #include <QEvent>
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -23,13 +23,7 @@ using design::FontWeight;
 namespace Palette = design::Palette;
 
 // The desktop's own face (the platform's default design) at a size in points.
-QFont systemFace(double size, FontWeight weight) {
-  QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-  font.setPixelSize(static_cast<int>(std::lround(size)));
-  font.setWeight(static_cast<QFont::Weight>(design::qtWeight(weight)));
-  font.setStyleStrategy(QFont::PreferAntialias);
-  return font;
-}
+QFont systemFace(double size, FontWeight weight) { return design::defaultDesignFont(size, weight); }
 
 // One line of the face: its ascent and descent, whole points up.
 double lineHeight(const QFont& font) { return std::ceil(QFontMetricsF(font).height()); }
