@@ -1,4 +1,5 @@
 #include <Foundation/Text.h>
+#include <Foundation/TextSearch.h>
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
@@ -331,8 +332,21 @@ bool containsWhole(const icu::UnicodeString& text, const icu::UnicodeString& par
 }  // namespace VOSSA_FILE
 }  // namespace
 
+struct DiacriticInsensitiveSearch::Form {
+  icu::UnicodeString value;
+};
+
+DiacriticInsensitiveSearch::DiacriticInsensitiveSearch(std::string_view part)
+    : part_(std::make_unique<Form>(Form{VOSSA_FILE::searchForm(part, true, false)})) {}
+
+DiacriticInsensitiveSearch::~DiacriticInsensitiveSearch() = default;
+
+bool DiacriticInsensitiveSearch::foundIn(std::string_view text) const {
+  return VOSSA_FILE::containsWhole(VOSSA_FILE::searchForm(text, true, false), part_->value);
+}
+
 bool containsIgnoringCaseAndDiacritics(std::string_view text, std::string_view part) {
-  return VOSSA_FILE::containsWhole(VOSSA_FILE::searchForm(text, true, false), VOSSA_FILE::searchForm(part, true, false));
+  return DiacriticInsensitiveSearch(part).foundIn(text);
 }
 
 bool localizedCaseInsensitiveContains(std::string_view text, std::string_view part, const Locale& locale) {

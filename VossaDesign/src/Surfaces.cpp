@@ -2,6 +2,7 @@
 #include <VossaDesign/Surfaces.h>
 
 #include <VossaDesign/AccessibleElement.h>
+#include <VossaDesign/CardPictures.h>
 #include <VossaDesign/LanguageType.h>
 #include <VossaDesign/Typography.h>
 
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <list>
 #include <mutex>
 
 namespace vossa::design {
@@ -287,23 +289,63 @@ QImage DropShadows::shadowOf(const QImage& image, double sigmaPixels, const QCol
   return out;
 }
 
-void DropShadows::paint(QPainter& painter, const QRectF& bounds, std::span<const ShadowLayer> layers,
-                        const std::function<void(QPainter&)>& content, std::optional<AlikeRows> alike) {
-  if (layers.empty()) {
-    content(painter);
-    return;
-  }
-  const double scale = deviceScale(painter);
-  const QRectF area = bounds.marginsAdded(reach(layers));
-  const int w = static_cast<int>(std::ceil(area.width() * scale));
-  const int h = static_cast<int>(std::ceil(area.height() * scale));
-  if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > 64LL * 1024 * 1024) {
-    content(painter);
-    return;
-  }
-  const auto sigmaOf = [scale](const ShadowLayer& layer) {
-    return std::max(0.0, VOSSA_FILE::finiteOrZero(layer.blur)) / 2 * scale;
+namespace {
+namespace VOSSA_FILE {
+
+// Where and how finely a picture of content with its shadows is made for a painter: the area
+// the shadows reach (in the painter's points), its size in device pixels and whether it lands on
+// whole device pixels (see makePicture). None when the content is drawn straight instead.
+struct PictureFrame {
+  QRectF area;
+  double scale = 1;
+  int width = 0;
+  int height = 0;
+  bool aligned = false;
+};
+
+std::optional<PictureFrame> frameOf(const QPainter& painter, const QRectF& bounds, std::span<const ShadowLayer> layers) {
+  if (layers.empty()) return std::nullopt;
+  PictureFrame f;
+  f.scale = deviceScale(painter);
+  f.area = bounds.marginsAdded(DropShadows::reach(layers));
+  f.width = static_cast<int>(std::ceil(f.area.width() * f.scale));
+  f.height = static_cast<int>(std::ceil(f.area.height() * f.scale));
+  if (f.width <= 0 || f.height <= 0 || static_cast<long long>(f.width) * f.height > 64LL * 1024 * 1024) return std::nullopt;
+  const QTransform transform = painter.combinedTransform();
+  const double originY =
+      transform.map(f.area.topLeft()).y() * (painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+  f.aligned = transform.type() <= QTransform::TxScale && transform.m11() == transform.m22() &&
+              f.scale == std::round(f.scale) && std::abs(originY - std::round(originY)) < 1e-6;
+  return f;
+}
+
+// The picture in pieces, each laid down at a row of the frame's area; the pieces of alike rows
+// share one image.
+struct ShadowPicture {
+  struct Piece {
+    int top = 0;
+    QImage rows;
   };
+  std::vector<Piece> pieces;
+
+  // The memory the pieces hold, an image shared by several pieces counted once.
+  std::size_t bytes() const {
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      const bool seen = std::any_of(pieces.begin(), pieces.begin() + static_cast<std::ptrdiff_t>(i),
+                                    [&](const Piece& p) { return p.rows.cacheKey() == pieces[i].rows.cacheKey(); });
+      if (!seen) total += static_cast<std::size_t>(pieces[i].rows.sizeInBytes());
+    }
+    return total;
+  }
+};
+
+ShadowPicture makePicture(const QPainter& painter, const PictureFrame& frame, std::span<const ShadowLayer> layers,
+                          const std::function<void(QPainter&)>& content, std::optional<DropShadows::AlikeRows> alike) {
+  const QRectF area = frame.area;
+  const double scale = frame.scale;
+  const int w = frame.width, h = frame.height;
+  const auto sigmaOf = [scale](const ShadowLayer& layer) { return std::max(0.0, finiteOrZero(layer.blur)) / 2 * scale; };
   // The picture is made in bands of rows, each from its content and shadows over the band and
   // `halo` rows either side (what a band's rows depend on: every layer's blur and offset), so a
   // tall card never needs buffers of its whole size; each band's rows come out as they would from
@@ -313,13 +355,8 @@ void DropShadows::paint(QPainter& painter, const QRectF& bounds, std::span<const
   int halo = 0;
   for (const ShadowLayer& layer : layers)
     halo += static_cast<int>(std::ceil(3 * sigmaOf(layer))) +
-            static_cast<int>(std::ceil(std::abs(VOSSA_FILE::finiteOrZero(layer.y)) * scale)) + 2;
-  const QTransform transform = painter.combinedTransform();
-  const double originY =
-      transform.map(area.topLeft()).y() * (painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
-  const bool aligned = transform.type() <= QTransform::TxScale && transform.m11() == transform.m22() &&
-                       scale == std::round(scale) && std::abs(originY - std::round(originY)) < 1e-6;
-  const int bandRows = aligned ? 128 : h;
+            static_cast<int>(std::ceil(std::abs(finiteOrZero(layer.y)) * scale)) + 2;
+  const int bandRows = frame.aligned ? 128 : h;
   // The picture's rows [top, bottom).
   const auto band = [&](int top, int bottom) {
     const int from = std::max(0, top - halo), to = std::min(h, bottom + halo);
@@ -333,12 +370,12 @@ void DropShadows::paint(QPainter& painter, const QRectF& bounds, std::span<const
       content(g);
     }
     for (const ShadowLayer& layer : layers) {
-      const QImage shadow = shadowOf(group, sigmaOf(layer), toQColor(layer.color));
+      const QImage shadow = DropShadows::shadowOf(group, sigmaOf(layer), toQColor(layer.color));
       QImage combined(group.size(), QImage::Format_ARGB32_Premultiplied);
       combined.setDevicePixelRatio(scale);
       combined.fill(Qt::transparent);
       QPainter c(&combined);
-      c.drawImage(QPointF(VOSSA_FILE::finiteOrZero(layer.x), VOSSA_FILE::finiteOrZero(layer.y)), shadow);
+      c.drawImage(QPointF(finiteOrZero(layer.x), finiteOrZero(layer.y)), shadow);
       c.drawImage(QPointF(0, 0), group);
       c.end();
       group = std::move(combined);
@@ -347,14 +384,13 @@ void DropShadows::paint(QPainter& painter, const QRectF& bounds, std::span<const
     rows.setDevicePixelRatio(scale);
     return rows;
   };
-  const auto lay = [&](int top, const QImage& rows) {
-    painter.drawImage(QPointF(area.left(), area.top() + top / scale), rows);
-  };
+  ShadowPicture picture;
+  const auto lay = [&](int top, QImage rows) { picture.pieces.push_back({top, std::move(rows)}); };
   // Rows whose content and that of the `halo` rows either side are all alike come out alike: one
   // of them is worked out and laid down for all (a pixel inside the content's alike rows, clear
   // of their first and last pixel rows, which may be partly covered).
   int middleTop = h, middleBottom = h;
-  if (aligned && alike) {
+  if (frame.aligned && alike) {
     middleTop = std::max(0, static_cast<int>(std::ceil((alike->top - area.top()) * scale)) + 1 + halo);
     middleBottom = std::min(h, static_cast<int>(std::floor((alike->bottom - area.top()) * scale)) - 1 - halo);
     if (middleBottom - middleTop < 2 * bandRows) middleTop = middleBottom = h;
@@ -366,10 +402,37 @@ void DropShadows::paint(QPainter& painter, const QRectF& bounds, std::span<const
     rows.setDevicePixelRatio(scale);
     for (int y = 0; y < bandRows; ++y)
       std::memcpy(rows.scanLine(y), row.constScanLine(0), static_cast<std::size_t>(w) * sizeof(QRgb));
-    for (int top = middleTop; top < middleBottom; top += bandRows)
-      lay(top, top + bandRows <= middleBottom ? rows : rows.copy(0, 0, w, middleBottom - top));
+    for (int top = middleTop; top < middleBottom; top += bandRows) {
+      if (top + bandRows <= middleBottom) {
+        lay(top, rows);
+      } else {
+        QImage last = rows.copy(0, 0, w, middleBottom - top);
+        last.setDevicePixelRatio(scale);
+        lay(top, std::move(last));
+      }
+    }
   }
   for (int top = middleBottom; top < h; top += bandRows) lay(top, band(top, std::min(h, top + bandRows)));
+  return picture;
+}
+
+void layPicture(QPainter& painter, const PictureFrame& frame, const ShadowPicture& picture) {
+  for (const ShadowPicture::Piece& piece : picture.pieces)
+    painter.drawImage(QPointF(frame.area.left(), frame.area.top() + piece.top / frame.scale), piece.rows);
+}
+
+}  // namespace VOSSA_FILE
+}  // namespace
+
+void DropShadows::paint(QPainter& painter, const QRectF& bounds, std::span<const ShadowLayer> layers,
+                        const std::function<void(QPainter&)>& content, std::optional<AlikeRows> alike) {
+  using namespace VOSSA_FILE;
+  const std::optional<PictureFrame> frame = frameOf(painter, bounds, layers);
+  if (!frame) {
+    content(painter);
+    return;
+  }
+  layPicture(painter, *frame, makePicture(painter, *frame, layers, content, alike));
 }
 
 double deviceScale(const QPainter& painter) {
@@ -421,24 +484,137 @@ double CardBackground::topLightDepth(double height, double radius) {
   return std::max(0.0, std::min(height / 2, radius));
 }
 
+namespace {
+namespace VOSSA_FILE {
+
+// What a card's picture depends on besides where it lies: its size, the device scale and whether
+// it lands on whole pixels, the painter's hints, its one colour, its shape and its layers.
+struct CardPictureKey {
+  double width = 0;
+  double height = 0;
+  double scale = 1;
+  bool aligned = false;
+  int hints = 0;
+  QColor fill;
+  double radius = 0;
+  LitEdge edge = LitEdge::none;
+  std::optional<ShadowLayer> topLight;
+  std::optional<ShadowLayer> innerRing;
+  std::vector<ShadowLayer> dropShadows;
+  bool outline = false;
+  QColor outlineColor;
+
+  friend bool operator==(const CardPictureKey&, const CardPictureKey&) = default;
+};
+
+// The card pictures made so far, the most recently laid down first, within the budget. Any
+// thread may paint a card: one lock guards the list; the pictures' images are shared, not copied.
+class CardPictures {
+ public:
+  static CardPictures& shared() {
+    static CardPictures pictures;
+    return pictures;
+  }
+
+  std::optional<ShadowPicture> find(const CardPictureKey& key) {
+    const std::lock_guard lock(mutex_);
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (it->key == key) {
+        entries_.splice(entries_.begin(), entries_, it);
+        return entries_.front().picture;
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Keeps a picture, letting the least recently used go while the whole is over the budget; one
+  // larger than a quarter of it is not kept.
+  void keep(CardPictureKey key, const ShadowPicture& picture) {
+    const std::size_t bytes = picture.bytes();
+    if (bytes > CardBackground::pictureBudget / 4) return;
+    const std::lock_guard lock(mutex_);
+    entries_.push_front({std::move(key), picture, bytes});
+    bytes_ += bytes;
+    while (bytes_ > CardBackground::pictureBudget) {
+      bytes_ -= entries_.back().bytes;
+      entries_.pop_back();
+    }
+  }
+
+  std::size_t bytes() {
+    const std::lock_guard lock(mutex_);
+    return bytes_;
+  }
+
+  void clear() {
+    const std::lock_guard lock(mutex_);
+    entries_.clear();
+    bytes_ = 0;
+  }
+
+ private:
+  struct Entry {
+    CardPictureKey key;
+    ShadowPicture picture;
+    std::size_t bytes = 0;
+  };
+  std::mutex mutex_;
+  std::list<Entry> entries_;
+  std::size_t bytes_ = 0;
+};
+
+}  // namespace VOSSA_FILE
+}  // namespace
+
 void CardBackground::paint(QPainter& painter, const QRectF& rect, const QBrush& fill, double radius, LitEdge edge,
                            const EnvironmentValues& environment) {
+  using namespace VOSSA_FILE;
   const CardLayers parts = layers(edge, environment);
   // Between its corners and below its top light, a card of one colour is alike from row to row.
   std::optional<DropShadows::AlikeRows> alike;
   if (fill.style() == Qt::SolidPattern) {
     const CardShape::Geometry g = CardShape(radius).geometry(rect);
-    const double corner = g.capsule ? g.cornerRadius : VOSSA_FILE::cornerReach * g.cornerRadius;
+    const double corner = g.capsule ? g.cornerRadius : cornerReach * g.cornerRadius;
     alike = DropShadows::AlikeRows{g.rect.top() + std::max(corner, topLightDepth(rect.height(), radius)),
                                    g.rect.bottom() - corner};
   }
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
-  DropShadows::paint(
-      painter, rect, parts.dropShadows,
-      [&](QPainter& p) { VOSSA_FILE::drawCardGroup(p, rect, fill, radius, edge, parts, environment); }, alike);
+  const auto content = [&](QPainter& p) { drawCardGroup(p, rect, fill, radius, edge, parts, environment); };
+  // A card of one colour looks the same wherever it lies: its picture, once made, is laid down
+  // again (a window's cards are painted again at every change around them).
+  const std::optional<PictureFrame> frame = frameOf(painter, rect, parts.dropShadows);
+  if (frame && fill.style() == Qt::SolidPattern && std::isfinite(radius) && std::isfinite(rect.width()) &&
+      std::isfinite(rect.height())) {
+    CardPictureKey key{rect.width(),
+                       rect.height(),
+                       frame->scale,
+                       frame->aligned,
+                       static_cast<int>(painter.renderHints()),
+                       fill.color(),
+                       radius,
+                       edge,
+                       parts.topLight,
+                       parts.innerRing,
+                       parts.dropShadows,
+                       parts.outline,
+                       parts.outline ? Palette::textSecondary.resolve(environment) : QColor()};
+    CardPictures& pictures = CardPictures::shared();
+    std::optional<ShadowPicture> picture = pictures.find(key);
+    if (!picture) {
+      picture = makePicture(painter, *frame, parts.dropShadows, content, alike);
+      pictures.keep(std::move(key), *picture);
+    }
+    layPicture(painter, *frame, *picture);
+  } else {
+    DropShadows::paint(painter, rect, parts.dropShadows, content, alike);
+  }
   painter.restore();
 }
+
+std::size_t CardBackground::cachedPictureBytes() { return VOSSA_FILE::CardPictures::shared().bytes(); }
+
+void CardBackground::forgetCachedPictures() { VOSSA_FILE::CardPictures::shared().clear(); }
 
 void paintHairline(QPainter& painter, const QRectF& rect, double radius, const QColor& color) {
   painter.save();

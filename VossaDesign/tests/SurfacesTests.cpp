@@ -1,3 +1,4 @@
+#include <VossaDesign/CardPictures.h>
 #include <VossaDesign/Interaction.h>
 #include <VossaDesign/Palette.h>
 #include <VossaDesign/Surfaces.h>
@@ -220,6 +221,80 @@ TEST(DropShadows, ACardsAlikeRowsAreWorkedOutOnceAndLookTheSame) {
     EXPECT_EQ(drawn([&](QPainter& p) { DropShadows::paint(p, c.rect, layers, content, alike); }),
               drawn([&](QPainter& p) { DropShadows::paint(p, c.rect, layers, content); }));
   }
+}
+
+// A card's kept picture is laid down only for a card that looks the same: painted after cards that
+// differ in one thing each, or at another place, a card comes out as it does first thing.
+TEST(CardBackground, AKeptPictureServesOnlyACardThatLooksTheSame) {
+  struct Card {
+    const char* name;
+    QSizeF size;
+    double radius;
+    LitEdge edge;
+    bool dark;
+    const VossaColor* fill;
+  };
+  const Card base{"base", QSizeF(180, 320), 16, LitEdge::resting, false, &Palette::surface1};
+  std::vector<Card> cards{base};
+  const auto vary = [&](const char* name, auto change) {
+    Card c = base;
+    c.name = name;
+    change(c);
+    cards.push_back(c);
+  };
+  vary("taller", [](Card& c) { c.size.rheight() += 0.5; });
+  vary("wider", [](Card& c) { c.size.rwidth() += 1; });
+  vary("rounder", [](Card& c) { c.radius = 22; });
+  vary("active", [](Card& c) { c.edge = LitEdge::active; });
+  vary("dark", [](Card& c) { c.dark = true; });
+  vary("another colour", [](Card& c) { c.fill = &Palette::surface2; });
+  const auto drawn = [](const Card& c, QPointF at, double dpr) {
+    QImage image(static_cast<int>(260 * dpr), static_cast<int>(420 * dpr), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    const EnvironmentValues e = appearance(c.dark);
+    CardBackground::paint(p, QRectF(at, c.size), c.fill->resolve(e), c.radius, c.edge, e);
+    return image;
+  };
+  // Each card drawn first thing, at three places: then drawn again after every card was drawn at
+  // the first place, so that its picture, and every other card's, is kept.
+  const QPointF places[] = {QPointF(30, 40), QPointF(37, 45), QPointF(30.5, 40.25)};
+  for (const double dpr : {1.0, 2.0}) {
+    SCOPED_TRACE(testing::Message() << dpr << "x");
+    std::vector<std::vector<QImage>> first(cards.size());
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+      for (const QPointF at : places) {
+        CardBackground::forgetCachedPictures();
+        first[i].push_back(drawn(cards[i], at, dpr));
+      }
+    }
+    CardBackground::forgetCachedPictures();
+    for (const Card& c : cards) drawn(c, places[0], dpr);
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+      for (std::size_t place = 0; place < std::size(places); ++place) {
+        SCOPED_TRACE(testing::Message() << cards[i].name << " at " << places[place].x() << "," << places[place].y());
+        EXPECT_EQ(largestDifference(drawn(cards[i], places[place], dpr), first[i][place]), 0);
+      }
+    }
+  }
+  EXPECT_GT(CardBackground::cachedPictureBytes(), 0u);
+}
+
+TEST(CardBackground, KeptPicturesStayWithinTheirBudget) {
+  CardBackground::forgetCachedPictures();
+  const EnvironmentValues light = appearance(false);
+  QImage image(1600, 1200, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(2);
+  QPainter p(&image);
+  // A window being resized: cards from 300 to 700 points wide, at two device pixels a point
+  // (2.5 MB and more each, well over the budget in all).
+  for (int width = 300; width <= 700; width += 25)
+    CardBackground::paint(p, QRectF(20, 20, width, 500), Palette::surface1.resolve(light), 16, LitEdge::resting, light);
+  EXPECT_GT(CardBackground::cachedPictureBytes(), CardBackground::pictureBudget / 2);
+  EXPECT_LE(CardBackground::cachedPictureBytes(), CardBackground::pictureBudget);
+  CardBackground::forgetCachedPictures();
+  EXPECT_EQ(CardBackground::cachedPictureBytes(), 0u);
 }
 
 TEST(Surfaces, HairlineAndFocusRingSitWhereTheyShould) {

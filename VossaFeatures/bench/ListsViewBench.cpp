@@ -44,6 +44,9 @@ constexpr int websitesPerList = 40;
 const std::string query = "tube video";
 
 // The model over a catalogue whose shown applications have icon files, and the section over it.
+// Each benchmark makes its own and lets it go before it returns, while the application runs: a
+// page destroyed by the exit handlers (a static fixture) outlives Qt's per-thread state, and its
+// search field's clear button then reaches freed memory as it goes.
 struct Section {
   Section() {
     design::bench::ensureApplication();
@@ -107,15 +110,9 @@ struct Section {
   features::ListsView* view = nullptr;
 };
 
-// Made once and never destroyed, like the application object it needs: torn down at exit after a
-// run on the wide window, the optimised build reported a damaged heap (see the closing note).
-Section& section() {
-  static Section* made = new Section;
-  return *made;
-}
 
 void BM_ListsViewSearchKey(benchmark::State& state) {
-  Section& s = section();
+  Section s;
   std::size_t typed = 0;
   for (auto _ : state) {
     typed = typed == query.size() ? 1 : typed + 1;
@@ -131,7 +128,7 @@ BENCHMARK(BM_ListsViewSearchKey)->Unit(benchmark::kMillisecond)->Repetitions(9)-
 // The same keys on a window of 1100 points: the table alone, without the selected list's page
 // (200 application rows and 40 websites), to show what the page beside the table costs.
 void BM_ListsViewSearchKeyTableOnly(benchmark::State& state) {
-  Section& s = section();
+  Section s;
   design::setEnvironmentEntry(s.window.get(), features::mainWindowMetrics, features::MainWindowMetrics{{1100, 800}});
   s.window->resize(1100, 800);
   std::size_t typed = 0;
@@ -149,7 +146,7 @@ BENCHMARK(BM_ListsViewSearchKeyTableOnly)->Unit(benchmark::kMillisecond)->Repeti
 
 // The rules alone for each key: the visible lists and the table's order.
 void BM_ListsViewSearchKeyRulesOnly(benchmark::State& state) {
-  Section& s = section();
+  Section s;
   std::size_t typed = 0;
   for (auto _ : state) {
     typed = typed == query.size() ? 1 : typed + 1;
@@ -160,7 +157,7 @@ void BM_ListsViewSearchKeyRulesOnly(benchmark::State& state) {
 BENCHMARK(BM_ListsViewSearchKeyRulesOnly)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 void BM_ListsViewIconsAcross100Redraws(benchmark::State& state) {
-  Section& s = section();
+  Section s;
   int remade = 0;
   for (auto _ : state) {
     s.router.listSearch.set("");

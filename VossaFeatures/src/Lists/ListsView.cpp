@@ -11,6 +11,7 @@
 #include <DomainModel/ReadyMade.h>
 #include <Foundation/ListFormat.h>
 #include <Foundation/Text.h>
+#include <Foundation/TextSearch.h>
 #include <VossaAppCore/AppCatalog.h>
 #include <VossaAppCore/AppModel.h>
 #include <VossaAppCore/Router.h>
@@ -33,7 +34,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <utility>
+#include <vector>
 
 namespace vossa::features {
 
@@ -47,12 +50,12 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 // The most icons a row shows; the rest are counted in its "more" text.
 constexpr std::size_t shownIcons = 5;
 
-bool matches(const domain::AppList& list, std::string_view query) {
-  if (text::containsIgnoringCaseAndDiacritics(list.name, query)) return true;
+bool matches(const domain::AppList& list, const text::DiacriticInsensitiveSearch& query) {
+  if (query.foundIn(list.name)) return true;
   for (const domain::AppRef& app : list.apps())
-    if (text::containsIgnoringCaseAndDiacritics(app.name, query)) return true;
+    if (query.foundIn(app.name)) return true;
   for (const std::string& domain : list.websites)
-    if (text::containsIgnoringCaseAndDiacritics(domain, query)) return true;
+    if (query.foundIn(domain)) return true;
   return false;
 }
 
@@ -66,8 +69,14 @@ bool isWideWindow(const MainWindowMetrics& metrics) { return metrics.size.width 
 std::vector<const domain::AppList*> visibleLists(const std::vector<domain::AppList>& lists, std::string_view search) {
   const std::string query = text::trimmingWhitespaceAndNewlines(search);
   std::vector<const domain::AppList*> visible;
+  if (query.empty()) {
+    for (const domain::AppList& list : lists) visible.push_back(&list);
+    return visible;
+  }
+  // The query's search form is worked out once for the thousands of names and domains.
+  const text::DiacriticInsensitiveSearch prepared(query);
   for (const domain::AppList& list : lists)
-    if (query.empty() || VOSSA_FILE::matches(list, query)) visible.push_back(&list);
+    if (VOSSA_FILE::matches(list, prepared)) visible.push_back(&list);
   return visible;
 }
 
@@ -461,9 +470,7 @@ void ListsView::refresh() {
 
   // Rows by list: kept, updated, or let go (later: a row may be running its own menu).
   std::map<UUID, ListTableRow*> kept;
-  for (std::size_t group = 0; group < 2; ++group)
-    while (QLayoutItem* item = groupRows_[group]->takeAt(0)) delete item;
-  std::array<bool, 2> filled{false, false};
+  std::array<std::vector<QWidget*>, 2> grouped;
   for (const domain::AppList* list : order) {
     const bool selected = selection_ == list->id;
     ListTableRow* r = row(list->id);
@@ -472,10 +479,7 @@ void ListsView::refresh() {
     } else {
       r = new ListTableRow(*this, *list, selected);
     }
-    const std::size_t group = list->isReadyMade() ? 0 : 1;
-    groupRows_[group]->addWidget(r);
-    r->show();
-    filled[group] = true;
+    grouped[list->isReadyMade() ? 0 : 1].push_back(r);
     kept[list->id] = r;
     rows_.erase(list->id);
   }
@@ -484,7 +488,19 @@ void ListsView::refresh() {
     gone->deleteLater();
   }
   rows_ = std::move(kept);
-  for (std::size_t group = 0; group < 2; ++group) groups_[group]->setVisible(filled[group]);
+  // A group's layout is filled again only when its rows or their order changed: filling it
+  // lays out the whole table again, at every key typed into the search.
+  for (std::size_t group = 0; group < 2; ++group) {
+    QVBoxLayout& layout = *groupRows_[group];
+    bool same = layout.count() == static_cast<int>(grouped[group].size());
+    for (int i = 0; same && i < layout.count(); ++i) same = layout.itemAt(i)->widget() == grouped[group][static_cast<std::size_t>(i)];
+    if (!same) {
+      while (QLayoutItem* item = layout.takeAt(0)) delete item;
+      for (QWidget* r : grouped[group]) layout.addWidget(r);
+    }
+    for (QWidget* r : grouped[group]) r->show();
+    groups_[group]->setVisible(!grouped[group].empty());
+  }
 
   // The table's width, the page's insets and the detail beside it on a wide window.
   const int inset = static_cast<int>(wide ? wideInset : narrowInset);
