@@ -5,6 +5,7 @@
 #include <VossaFeatures/Blocks/BlocksView.h>
 #include <VossaFeatures/Insights/InsightsView.h>
 #include <VossaFeatures/Lists/ListsView.h>
+#include <VossaFeatures/SafetyCheckSheet.h>
 #include <VossaFeatures/SheetPresentation.h>
 #include <VossaFeatures/SidebarView.h>
 #include <VossaFeatures/WindowStandIn.h>
@@ -223,8 +224,14 @@ void SectionContent::show(appcore::Router::Section section) {
 // ---- Root view
 
 SheetFactory placeholderSheets() {
-  return [](const appcore::Router::Sheet& sheet, appcore::AppModel&, appcore::Router& router, MainWindowState&,
-            MainWindowMetrics) { return VOSSA_FILE::sheetPlaceholder(sheet, router); };
+  return [](const appcore::Router::Sheet& sheet, appcore::AppModel& model, appcore::Router& router, MainWindowState&,
+            MainWindowMetrics) {
+    QWidget* view = VOSSA_FILE::sheetPlaceholder(sheet, router);
+    // The Block editor's Ultra Hard switch, until the editor is built: the safety check over it.
+    if (const auto* edit = sheet.as<appcore::Router::Sheet::EditBlock>(); edit && model.block(edit->block))
+      static_cast<QVBoxLayout*>(view->layout())->insertWidget(1, ultraHardStandIn(model, edit->block), 0, Qt::AlignHCenter);
+    return view;
+  };
 }
 
 MainWindowView::MainWindowView(appcore::AppModel& model, appcore::Router& router, SectionViews sections,
