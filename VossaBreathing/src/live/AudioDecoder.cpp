@@ -4,9 +4,12 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/macros.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,9 +23,90 @@ namespace vossa::breathing {
 namespace {
 namespace VOSSA_FILE {
 
+// FFmpeg is opened with the first decoder, not with the program: its libraries bring some hundred
+// more (video codecs, network protocols) that every start would load and relocate and that would
+// stay resident, while only a breath with sound reads a file. The functions below are all the
+// decoder calls; the libraries are those its headers were written for, and stay open for the
+// process's life.
+#define VOSSA_FFMPEG_FUNCTIONS(X) \
+  X(avutil, av_channel_layout_copy) \
+  X(avutil, av_channel_layout_default) \
+  X(avutil, av_channel_layout_uninit) \
+  X(avutil, av_frame_alloc) \
+  X(avutil, av_frame_free) \
+  X(avutil, av_frame_unref) \
+  X(avutil, av_get_bytes_per_sample) \
+  X(avutil, av_log_set_level) \
+  X(avutil, av_rescale_q) \
+  X(avutil, av_sample_fmt_is_planar) \
+  X(avutil, av_strerror) \
+  X(avcodec, av_packet_alloc) \
+  X(avcodec, av_packet_free) \
+  X(avcodec, av_packet_unref) \
+  X(avcodec, avcodec_alloc_context3) \
+  X(avcodec, avcodec_flush_buffers) \
+  X(avcodec, avcodec_free_context) \
+  X(avcodec, avcodec_open2) \
+  X(avcodec, avcodec_parameters_to_context) \
+  X(avcodec, avcodec_receive_frame) \
+  X(avcodec, avcodec_send_packet) \
+  X(avformat, av_find_best_stream) \
+  X(avformat, av_read_frame) \
+  X(avformat, av_seek_frame) \
+  X(avformat, avformat_close_input) \
+  X(avformat, avformat_find_stream_info) \
+  X(avformat, avformat_open_input) \
+  X(avformat, avformat_seek_file) \
+  X(swresample, swr_alloc_set_opts2) \
+  X(swresample, swr_close) \
+  X(swresample, swr_convert) \
+  X(swresample, swr_free) \
+  X(swresample, swr_get_out_samples) \
+  X(swresample, swr_init)
+
+struct FFmpeg {
+#define VOSSA_FFMPEG_MEMBER(library, name) decltype(&::name) name = nullptr;
+  VOSSA_FFMPEG_FUNCTIONS(VOSSA_FFMPEG_MEMBER)
+#undef VOSSA_FFMPEG_MEMBER
+};
+
+// The functions, or why they cannot be had. Loaded once, by the first caller on any thread.
+const Expected<FFmpeg, std::string>& loadedFFmpeg() {
+  static const Expected<FFmpeg, std::string> loaded = []() -> Expected<FFmpeg, std::string> {
+    void* avutil = nullptr;
+    void* avcodec = nullptr;
+    void* avformat = nullptr;
+    void* swresample = nullptr;
+    for (auto [handle, name] : {std::pair{&avutil, "libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR)},
+                                {&avcodec, "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR)},
+                                {&avformat, "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR)},
+                                {&swresample, "libswresample.so." AV_STRINGIFY(LIBSWRESAMPLE_VERSION_MAJOR)}}) {
+      *handle = ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
+      if (!*handle) {
+        const char* why = ::dlerror();
+        return unexpected("The audio decoder cannot be loaded: " + std::string(why ? why : name));
+      }
+    }
+    FFmpeg functions;
+#define VOSSA_FFMPEG_LOAD(library, name)                                                        \
+  functions.name = reinterpret_cast<decltype(functions.name)>(::dlsym(library, #name));         \
+  if (!functions.name) return unexpected(std::string("The audio decoder's libraries lack " #name));
+    VOSSA_FFMPEG_FUNCTIONS(VOSSA_FFMPEG_LOAD)
+#undef VOSSA_FFMPEG_LOAD
+    // FFmpeg's notes (a length estimated from the bit rate, ...) are no errors of ours.
+    functions.av_log_set_level(AV_LOG_ERROR);
+    return functions;
+  }();
+  return loaded;
+}
+#undef VOSSA_FFMPEG_FUNCTIONS
+
+// The loaded functions; only once loadedFFmpeg() succeeded.
+const FFmpeg& ff() { return *loadedFFmpeg(); }
+
 std::string avError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
+  ff().av_strerror(code, text, sizeof text);
   return text;
 }
 
@@ -47,11 +131,12 @@ struct AudioDecoder::State {
   std::int64_t outLeft = INT64_MAX;        // output frames before the file's stated end
 
   ~State() {
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    swr_free(&resampler);
-    avcodec_free_context(&codec);
-    avformat_close_input(&format);
+    const auto& av = VOSSA_FILE::ff();
+    av.av_frame_free(&frame);
+    av.av_packet_free(&packet);
+    av.swr_free(&resampler);
+    av.avcodec_free_context(&codec);
+    av.avformat_close_input(&format);
   }
 
   AVStream* audio() const { return format->streams[stream]; }
@@ -63,43 +148,40 @@ AudioDecoder::~AudioDecoder() = default;
 
 Expected<std::unique_ptr<AudioDecoder>, std::string> AudioDecoder::open(const std::string& path, int outRate,
                                                                         int outChannels) {
-  // FFmpeg's notes (a length estimated from the bit rate, ...) are no errors of ours.
-  static const bool quiet = [] {
-    av_log_set_level(AV_LOG_ERROR);
-    return true;
-  }();
-  (void)quiet;
+  const auto& loaded = VOSSA_FILE::loadedFFmpeg();
+  if (!loaded) return unexpected(loaded.error());
+  const auto& av = *loaded;
   auto state = std::make_unique<State>();
-  if (const int error = avformat_open_input(&state->format, path.c_str(), nullptr, nullptr); error < 0)
+  if (const int error = av.avformat_open_input(&state->format, path.c_str(), nullptr, nullptr); error < 0)
     return unexpected(VOSSA_FILE::avError(error));
-  if (const int error = avformat_find_stream_info(state->format, nullptr); error < 0)
+  if (const int error = av.avformat_find_stream_info(state->format, nullptr); error < 0)
     return unexpected(VOSSA_FILE::avError(error));
   const AVCodec* codec = nullptr;
-  state->stream = av_find_best_stream(state->format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+  state->stream = av.av_find_best_stream(state->format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
   if (state->stream < 0 || !codec) return unexpected(std::string("The file holds no audio"));
-  state->codec = avcodec_alloc_context3(codec);
+  state->codec = av.avcodec_alloc_context3(codec);
   if (!state->codec) return unexpected(std::string("Out of memory"));
-  avcodec_parameters_to_context(state->codec, state->audio()->codecpar);
-  if (const int error = avcodec_open2(state->codec, codec, nullptr); error < 0) return unexpected(VOSSA_FILE::avError(error));
+  av.avcodec_parameters_to_context(state->codec, state->audio()->codecpar);
+  if (const int error = av.avcodec_open2(state->codec, codec, nullptr); error < 0) return unexpected(VOSSA_FILE::avError(error));
   if (state->codec->sample_rate <= 0 || state->codec->ch_layout.nb_channels <= 0)
     return unexpected(std::string("The file's audio format is unknown"));
   state->outRate = outRate > 0 ? outRate : state->codec->sample_rate;
   state->outChannels = outChannels > 0 ? outChannels : state->codec->ch_layout.nb_channels;
 
   AVChannelLayout outLayout{};
-  av_channel_layout_default(&outLayout, state->outChannels);
+  av.av_channel_layout_default(&outLayout, state->outChannels);
   AVChannelLayout inLayout{};
   if (state->codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-    av_channel_layout_default(&inLayout, state->codec->ch_layout.nb_channels);
+    av.av_channel_layout_default(&inLayout, state->codec->ch_layout.nb_channels);
   else
-    av_channel_layout_copy(&inLayout, &state->codec->ch_layout);
-  const int made = swr_alloc_set_opts2(&state->resampler, &outLayout, AV_SAMPLE_FMT_FLT, state->outRate, &inLayout,
+    av.av_channel_layout_copy(&inLayout, &state->codec->ch_layout);
+  const int made = av.swr_alloc_set_opts2(&state->resampler, &outLayout, AV_SAMPLE_FMT_FLT, state->outRate, &inLayout,
                                        state->codec->sample_fmt, state->codec->sample_rate, 0, nullptr);
-  av_channel_layout_uninit(&inLayout);
-  av_channel_layout_uninit(&outLayout);
-  if (made < 0 || swr_init(state->resampler) < 0) return unexpected(std::string("The audio cannot be converted"));
-  state->packet = av_packet_alloc();
-  state->frame = av_frame_alloc();
+  av.av_channel_layout_uninit(&inLayout);
+  av.av_channel_layout_uninit(&outLayout);
+  if (made < 0 || av.swr_init(state->resampler) < 0) return unexpected(std::string("The audio cannot be converted"));
+  state->packet = av.av_packet_alloc();
+  state->frame = av.av_frame_alloc();
   if (!state->packet || !state->frame) return unexpected(std::string("Out of memory"));
 
   std::unique_ptr<AudioDecoder> decoder(new AudioDecoder(std::move(state)));
@@ -110,7 +192,7 @@ Expected<std::unique_ptr<AudioDecoder>, std::string> AudioDecoder::open(const st
   const AVStream* audio = decoder->state_->audio();
   if (audio->duration != AV_NOPTS_VALUE && audio->duration > 0) {
     const std::int64_t stated =
-        av_rescale_q(audio->duration, audio->time_base, AVRational{1, decoder->state_->codec->sample_rate});
+        av.av_rescale_q(audio->duration, audio->time_base, AVRational{1, decoder->state_->codec->sample_rate});
     if (stated > 0) decoder->frameCount_ = std::min(decoder->frameCount_, stated);
   }
   if (auto rewound = decoder->seek(0); !rewound) return unexpected(rewound.error());
@@ -123,14 +205,15 @@ int AudioDecoder::outputRate() const { return state_->outRate; }
 int AudioDecoder::outputChannels() const { return state_->outChannels; }
 
 std::int64_t AudioDecoder::countFrames() {
+  const auto& av = VOSSA_FILE::ff();
   // Decoding the whole stream once gives the exact count (encoder priming and padding are already
   // cut by the decoder); headers round or leave the length out. Nothing is kept.
   std::int64_t frames = 0;
   for (;;) {
-    const int received = avcodec_receive_frame(state_->codec, state_->frame);
+    const int received = av.avcodec_receive_frame(state_->codec, state_->frame);
     if (received == 0) {
       frames += state_->frame->nb_samples;
-      av_frame_unref(state_->frame);
+      av.av_frame_unref(state_->frame);
       continue;
     }
     if (received == AVERROR_EOF) return frames;
@@ -138,30 +221,31 @@ std::int64_t AudioDecoder::countFrames() {
       failed_ = true;
       return frames;
     }
-    const int read = av_read_frame(state_->format, state_->packet);
+    const int read = av.av_read_frame(state_->format, state_->packet);
     if (read < 0) {
-      avcodec_send_packet(state_->codec, nullptr);
+      av.avcodec_send_packet(state_->codec, nullptr);
       continue;
     }
     if (state_->packet->stream_index == state_->stream) {
-      const int sent = avcodec_send_packet(state_->codec, state_->packet);
+      const int sent = av.avcodec_send_packet(state_->codec, state_->packet);
       if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA) failed_ = true;
     }
-    av_packet_unref(state_->packet);
+    av.av_packet_unref(state_->packet);
     if (failed_) return frames;
   }
 }
 
 Expected<void, std::string> AudioDecoder::seek(std::int64_t frame) {
+  const auto& av = VOSSA_FILE::ff();
   frame = std::clamp<std::int64_t>(frame, 0, frameCount_);
   const AVRational base = state_->audio()->time_base;
-  const std::int64_t timestamp = av_rescale_q(frame, AVRational{1, state_->codec->sample_rate}, base);
-  int error = av_seek_frame(state_->format, state_->stream, timestamp, AVSEEK_FLAG_BACKWARD);
-  if (error < 0) error = avformat_seek_file(state_->format, state_->stream, INT64_MIN, 0, 0, AVSEEK_FLAG_BACKWARD);
+  const std::int64_t timestamp = av.av_rescale_q(frame, AVRational{1, state_->codec->sample_rate}, base);
+  int error = av.av_seek_frame(state_->format, state_->stream, timestamp, AVSEEK_FLAG_BACKWARD);
+  if (error < 0) error = av.avformat_seek_file(state_->format, state_->stream, INT64_MIN, 0, 0, AVSEEK_FLAG_BACKWARD);
   if (error < 0) return unexpected(VOSSA_FILE::avError(error));
-  avcodec_flush_buffers(state_->codec);
-  swr_close(state_->resampler);
-  swr_init(state_->resampler);
+  av.avcodec_flush_buffers(state_->codec);
+  av.swr_close(state_->resampler);
+  av.swr_init(state_->resampler);
   state_->inputDone = false;
   state_->flushed = false;
   state_->pending.clear();
@@ -175,16 +259,17 @@ Expected<void, std::string> AudioDecoder::seek(std::int64_t frame) {
 }
 
 bool AudioDecoder::decodeMore() {
+  const auto& av = VOSSA_FILE::ff();
   State& s = *state_;
   for (;;) {
-    const int received = s.inputDone ? AVERROR_EOF : avcodec_receive_frame(s.codec, s.frame);
+    const int received = s.inputDone ? AVERROR_EOF : av.avcodec_receive_frame(s.codec, s.frame);
     if (received == 0) {
       AVFrame& f = *s.frame;
       if (s.seekTarget) {
         // Where this frame starts, at the file's rate; frames before the target are dropped.
         const std::int64_t pts = f.best_effort_timestamp != AV_NOPTS_VALUE ? f.best_effort_timestamp : f.pts;
         const std::int64_t at =
-            pts == AV_NOPTS_VALUE ? 0 : av_rescale_q(pts, s.audio()->time_base, AVRational{1, s.codec->sample_rate});
+            pts == AV_NOPTS_VALUE ? 0 : av.av_rescale_q(pts, s.audio()->time_base, AVRational{1, s.codec->sample_rate});
         s.skip = std::max<std::int64_t>(0, *s.seekTarget - at);
         s.seekTarget.reset();
       }
@@ -193,21 +278,21 @@ bool AudioDecoder::decodeMore() {
       s.skip -= dropped;
       const int count = total - dropped;
       if (count > 0) {
-        const int bytes = av_get_bytes_per_sample(static_cast<AVSampleFormat>(f.format));
-        const bool planar = av_sample_fmt_is_planar(static_cast<AVSampleFormat>(f.format));
+        const int bytes = av.av_get_bytes_per_sample(static_cast<AVSampleFormat>(f.format));
+        const bool planar = av.av_sample_fmt_is_planar(static_cast<AVSampleFormat>(f.format));
         const int channels = f.ch_layout.nb_channels;
         const uint8_t* in[AV_NUM_DATA_POINTERS] = {};
         const int planes = planar ? channels : 1;
         for (int p = 0; p < planes && p < AV_NUM_DATA_POINTERS; ++p)
           in[p] = f.extended_data[p] + static_cast<std::size_t>(dropped) * bytes * (planar ? 1 : channels);
-        const int room = swr_get_out_samples(s.resampler, count);
+        const int room = av.swr_get_out_samples(s.resampler, count);
         const std::size_t before = s.pending.size();
         s.pending.resize(before + static_cast<std::size_t>(room) * s.outChannels);
         auto* out = reinterpret_cast<uint8_t*>(s.pending.data() + before);
-        const int converted = swr_convert(s.resampler, &out, room, in, count);
+        const int converted = av.swr_convert(s.resampler, &out, room, in, count);
         s.pending.resize(before + static_cast<std::size_t>(std::max(converted, 0)) * s.outChannels);
       }
-      av_frame_unref(s.frame);
+      av.av_frame_unref(s.frame);
       if (s.pending.size() > s.pendingOffset * s.outChannels) return true;
       continue;
     }
@@ -215,12 +300,12 @@ bool AudioDecoder::decodeMore() {
       s.inputDone = true;
       if (s.flushed) return false;
       s.flushed = true;
-      const int room = swr_get_out_samples(s.resampler, 0);
+      const int room = av.swr_get_out_samples(s.resampler, 0);
       if (room <= 0) return false;
       const std::size_t before = s.pending.size();
       s.pending.resize(before + static_cast<std::size_t>(room) * s.outChannels);
       auto* out = reinterpret_cast<uint8_t*>(s.pending.data() + before);
-      const int converted = swr_convert(s.resampler, &out, room, nullptr, 0);
+      const int converted = av.swr_convert(s.resampler, &out, room, nullptr, 0);
       s.pending.resize(before + static_cast<std::size_t>(std::max(converted, 0)) * s.outChannels);
       return converted > 0;
     }
@@ -228,20 +313,20 @@ bool AudioDecoder::decodeMore() {
       failed_ = true;
       return false;
     }
-    const int read = av_read_frame(s.format, s.packet);
+    const int read = av.av_read_frame(s.format, s.packet);
     if (read < 0) {
-      avcodec_send_packet(s.codec, nullptr);
+      av.avcodec_send_packet(s.codec, nullptr);
       continue;
     }
     if (s.packet->stream_index == s.stream) {
-      const int sent = avcodec_send_packet(s.codec, s.packet);
+      const int sent = av.avcodec_send_packet(s.codec, s.packet);
       if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA) {
-        av_packet_unref(s.packet);
+        av.av_packet_unref(s.packet);
         failed_ = true;
         return false;
       }
     }
-    av_packet_unref(s.packet);
+    av.av_packet_unref(s.packet);
   }
 }
 

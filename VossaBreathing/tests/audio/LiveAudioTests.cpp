@@ -31,6 +31,12 @@ namespace VOSSA_FILE {
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
+// Whether a library whose file name holds `name` is mapped into this process.
+bool mapped(const std::string& name) {
+  const auto maps = readFile("/proc/self/maps");
+  return maps && maps->find(name) != std::string::npos;
+}
+
 bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
 // Makes an audio file: sox writes a WAV from `soxArgs` (its format before "|", its effects after
@@ -103,6 +109,8 @@ TEST(AudioDecoding, FixturesDecodeToTheirFrameCountAndRate) {
       {"ambience.caf", "-r 48000 -c 2|synth 0.5 pinknoise", 48000, 2},
   };
   const auto engine = makePulseAudioEngine();
+  // FFmpeg comes with the first file read, not with the program (nor with the engine).
+  EXPECT_FALSE(mapped("libavformat.so"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto path = makeTrack(folder, c.name, c.sox);
@@ -117,6 +125,7 @@ TEST(AudioDecoding, FixturesDecodeToTheirFrameCountAndRate) {
     EXPECT_EQ((*buffer)->samples.size(), std::size_t((*buffer)->frameCount) * c.channels);
     EXPECT_GT(rms((*buffer)->samples), 0.05f);
   }
+  EXPECT_TRUE(mapped("libavformat.so"));
 }
 
 TEST(AudioDecoding, FilesThatDoNotDecodeFailToOpen) {
