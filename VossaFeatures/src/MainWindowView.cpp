@@ -7,6 +7,7 @@
 #include <VossaFeatures/Lists/ListsView.h>
 #include <VossaFeatures/SheetPresentation.h>
 #include <VossaFeatures/SidebarView.h>
+#include <VossaFeatures/Today/TodayCards.h>
 
 #include <DomainModel/RawValue.h>
 #include <VossaCopy/Copy.h>
@@ -159,7 +160,10 @@ SectionViews SectionViews::standard() {
   using VOSSA_FILE::placeholderFor;
   using Section = appcore::Router::Section;
   SectionViews views;
-  views.today = placeholderFor(Section::today);
+  // The Today cards stand in for the Today view until it is built.
+  views.today = [](appcore::AppModel& model, appcore::Router& router, MainWindowState&) -> QWidget* {
+    return new TodayCardsStandIn(model, router);
+  };
   views.blocks = [](appcore::AppModel& model, appcore::Router& router, MainWindowState& state) -> QWidget* {
     return new BlocksView(model, router, state);
   };
