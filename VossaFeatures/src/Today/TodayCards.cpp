@@ -1,6 +1,9 @@
 #include <VossaFeatures/Today/TodayCards.h>
 
 #include <VossaFeatures/AppIcons.h>
+
+#include "../CardParts.h"
+
 #include <VossaFeatures/EndingSheet.h>
 #include <VossaFeatures/MainWindowView.h>
 #include <VossaFeatures/Phrasing.h>
@@ -70,12 +73,7 @@ const std::string& modeText(domain::Strictness strictness) {
 }
 
 // The share of a span still to come: 0 when the span has no length, else held to 0 ... 1.
-double shareLeft(double left, double total) {
-  if (!(total > 0)) return 0;
-  const double share = left / total;
-  if (!(share > 0)) return 0;
-  return std::min(share, 1.0);
-}
+double shareLeft(double left, double total) { return total > 0 ? design::ProgressLine::clampedFraction(left / total) : 0; }
 
 // What one evaluation reads: the moment once, the texts' locale and the calendar's zone.
 struct Reading {
@@ -181,38 +179,6 @@ class ToneDot final : public QWidget {
   design::IdentityTone tone_ = design::IdentityTone::lavender;
 };
 
-// A time-went row's bar: the track across the whole width, the share of it from the leading edge.
-class TimeBar final : public QWidget {
- public:
-  explicit TimeBar(QWidget* parent) : QWidget(parent) {
-    setFixedHeight(points(TimeWentCard::barHeight));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    design::setAccessibilityHidden(this);
-  }
-  void setShare(double share) {
-    share_ = share;
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    const design::EnvironmentValues environment = design::environment(this);
-    const double capsule = TimeWentCard::barHeight / 2;
-    painter.fillPath(design::continuousRoundedRect(QRectF(0, 0, width(), TimeWentCard::barHeight), capsule),
-                     Palette::ringTrack.resolve(environment));
-    const double filled = width() * share_;
-    if (filled > 0)
-      painter.fillPath(design::continuousRoundedRect(QRectF(0, 0, filled, TimeWentCard::barHeight),
-                                                     std::min(capsule, filled / 2)),
-                       Palette::textSecondary.resolve(environment));
-  }
-
- private:
-  double share_ = 0;
-};
-
 QHBoxLayout* row(QWidget* owner, double spacing) {
   auto* layout = new QHBoxLayout(owner);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -241,14 +207,7 @@ QWidget* trailingBox(RoleText* text, double width, QWidget* parent) {
   return box;
 }
 
-// The widgets of the items not hidden, in order.
-template <class Items, class WidgetOf>
-std::vector<QWidget*> shown(const Items& items, WidgetOf widgetOf) {
-  std::vector<QWidget*> widgets;
-  for (const auto& item : items)
-    if (QWidget* widget = widgetOf(item); !widget->isHidden()) widgets.push_back(widget);
-  return widgets;
-}
+using cards::shown;
 
 }  // namespace VOSSA_FILE
 }  // namespace
@@ -563,7 +522,7 @@ struct TimeWentCard::RowParts {
   QWidget* row;
   AppIconImage* icon;
   RoleText* name;
-  QWidget* bar;  // a TimeBar
+  cards::ShareBar* bar;
   RoleText* time;
 };
 
@@ -571,8 +530,7 @@ TimeWentCard::Look TimeWentCard::look(const appcore::AppModel& model, const std:
   Look look{.title = VOSSA_FILE::Today::whereTimeWent(), .rows = {}};
   appcore::AppCatalog& catalog = *model.env().catalog;
   for (const TodayContent::AppRow& app : rows) {
-    const double share = std::isfinite(app.share) ? std::clamp(app.share, 0.0, 1.0) : 0.0;
-    look.rows.push_back(Row{appIcon(app.id, catalog), app.name, share, VOSSA_FILE::Format::screenTime(app.seconds)});
+    look.rows.push_back(Row{appIcon(app.id, catalog), app.name, cards::heldShare(app.share), VOSSA_FILE::Format::screenTime(app.seconds)});
   }
   return look;
 }
@@ -607,7 +565,7 @@ void TimeWentCard::apply() {
     parts->icon = new AppIconImage(design::AppIcon::notInstalled(), iconSide, parts->row);
     parts->name = new RoleText(MacTypeRole::body, std::nullopt, Palette::textPrimary, RoleText::Wrap::single, parts->row);
     parts->name->setFixedWidth(points(nameWidth));
-    parts->bar = new TimeBar(parts->row);
+    parts->bar = new cards::ShareBar(barHeight, Palette::textSecondary, parts->row);
     parts->time = new RoleText(MacTypeRole::body, std::nullopt, Palette::textSecondary, RoleText::Wrap::single, nullptr);
     layout->addWidget(parts->icon, 0, Qt::AlignVCenter);
     layout->addWidget(parts->name, 0, Qt::AlignVCenter);
@@ -624,7 +582,7 @@ void TimeWentCard::apply() {
     const Row& r = l.rows[i];
     parts.icon->set({r.icon, iconSide});
     parts.name->setText(qt(r.name));
-    static_cast<TimeBar*>(parts.bar)->setShare(r.share);
+    parts.bar->setShare(r.share);
     parts.time->setText(qt(r.time));
   }
   updateGeometry();
