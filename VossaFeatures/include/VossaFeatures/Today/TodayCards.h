@@ -227,7 +227,7 @@ class TimeWentCard final : public TodayCard {
   ~TimeWentCard() override;
   void set(std::vector<TodayContent::AppRow> rows);
 
-  // The rows shown, in order; the filled width of a row's bar over its full width.
+  // The rows shown, in order.
   std::vector<QWidget*> rows() const;
 
  private:
