@@ -1,6 +1,7 @@
 #include <VossaFeatures/Insights/InsightsCards.h>
 
 #include "InsightsParts.h"
+#include "../CardParts.h"
 
 #include <VossaFeatures/AppIcons.h>
 #include <VossaFeatures/EditorControls/FlowLayout.h>
@@ -136,49 +137,8 @@ class GlobeMark final : public QWidget {
   double side() const { return design::Symbols::side(design::metrics(MacTypeRole::body, this).font()); }
 };
 
-// A mood's share as a bar: the track across the whole width, the share of it from the leading edge.
-class ShareBar final : public QWidget {
- public:
-  explicit ShareBar(QWidget* parent) : QWidget(parent) {
-    setFixedHeight(points(MoodsCard::barHeight));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    design::setAccessibilityHidden(this);
-  }
-  void setShare(double share) {
-    share_ = share;
-    update();
-  }
-  double share() const { return share_; }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    const design::EnvironmentValues environment = design::environment(this);
-    const QRectF track(0, 0, width(), MoodsCard::barHeight);
-    const double capsule = MoodsCard::barHeight / 2;
-    painter.fillPath(design::continuousRoundedRect(track, capsule), Palette::ringTrack.resolve(environment));
-    const double filled = track.width() * share_;
-    if (filled > 0)
-      painter.fillPath(design::continuousRoundedRect(QRectF(0, 0, filled, track.height()), std::min(capsule, filled / 2)),
-                       Palette::ringProgress.resolve(environment));
-  }
-
- private:
-  double share_ = 0;
-};
-
-// A share held to 0 ... 1; no number is none of it.
-double heldShare(double share) { return std::isfinite(share) ? std::clamp(share, 0.0, 1.0) : 0.0; }
-
-// The widgets of the items that are not hidden, in order.
-template <class Items, class WidgetOf>
-std::vector<QWidget*> shown(const Items& items, WidgetOf widgetOf) {
-  std::vector<QWidget*> widgets;
-  for (const auto& item : items)
-    if (QWidget* widget = widgetOf(item); !widget->isHidden()) widgets.push_back(widget);
-  return widgets;
-}
+using cards::heldShare;
+using cards::shown;
 
 }  // namespace VOSSA_FILE
 }  // namespace
@@ -383,7 +343,7 @@ void MostReachedCard::apply() {
 struct MoodsCard::RowParts {
   QWidget* row;
   design::RoleText* label;
-  QWidget* bar;  // a ShareBar
+  cards::ShareBar* bar;
   design::RoleText* percent;
 };
 
@@ -410,7 +370,7 @@ MoodsCard::MoodsCard(Value value, QWidget* parent) : InsightsCard(8, parent), va
     QHBoxLayout* layout = row(parts->row, rowSpacing);
     parts->label = text(MacTypeRole::body, Palette::textPrimary, RoleText::Wrap::single, parts->row);
     parts->label->setFixedWidth(points(labelWidth));
-    parts->bar = new ShareBar(parts->row);
+    parts->bar = new cards::ShareBar(barHeight, Palette::ringProgress, parts->row);
     // Digits of every role's face are of equal width, so the percentages line up as they change.
     parts->percent = text(MacTypeRole::callout, Palette::textSecondary, RoleText::Wrap::single, parts->row);
     auto* percentBox = new QWidget(parts->row);
@@ -442,7 +402,7 @@ void MoodsCard::apply() {
   const Content c = content(value_);
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     rows_[i]->label->setText(qt(c.rows[i].label));
-    static_cast<VOSSA_FILE::ShareBar*>(rows_[i]->bar)->setShare(c.rows[i].share);
+    rows_[i]->bar->setShare(c.rows[i].share);
     rows_[i]->percent->setText(qt(c.rows[i].percent));
   }
   note_->setText(qt(c.note));
