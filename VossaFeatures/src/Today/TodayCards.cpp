@@ -348,9 +348,9 @@ TodayCard::TodayCard(double spacing, double top, double bottom, QWidget* parent)
 struct DayTable::RowParts {
   QWidget* row;
   QWidget* dot;  // a ToneDot
-  RoleText* name;
-  RoleText* span;
-  RoleText* tag;
+  design::RoleText* name;
+  design::RoleText* span;
+  design::RoleText* tag;
 };
 
 DayTable::Look DayTable::look(const std::vector<TodayContent::DayRow>& rows) {
@@ -521,9 +521,9 @@ void ScreenTimeCard::set(const TodayContent& content) {
 struct TimeWentCard::RowParts {
   QWidget* row;
   AppIconImage* icon;
-  RoleText* name;
+  design::RoleText* name;
   cards::ShareBar* bar;
-  RoleText* time;
+  design::RoleText* time;
 };
 
 TimeWentCard::Look TimeWentCard::look(const appcore::AppModel& model, const std::vector<TodayContent::AppRow>& rows) {

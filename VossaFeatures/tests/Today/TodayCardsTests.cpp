@@ -16,6 +16,7 @@
 #include <DomainModel/EmergencyExit.h>
 #include <DomainModel/UnlockGrant.h>
 #include <VossaAppCore/AppModel.h>
+#include <VossaAppCoreTestKit/AppModelKit.h>
 #include <VossaAppCore/FakeSystemSetup.h>
 #include <VossaAppCore/Router.h>
 #include <VossaAppCore/Seed.h>
