@@ -1,6 +1,8 @@
 #include <VossaDesign/SystemSettings.h>
 
-#include <gio/gio.h>
+
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <charconv>
 #include <cmath>
@@ -105,26 +107,20 @@ SystemSettings SystemSettings::applyingVariables(SystemSettings s, const Variabl
 }
 
 std::optional<std::string> SystemSettings::gsettingsQuery(std::string_view schema, std::string_view key) {
-  // Read in the process through GIO, as `gsettings get` reads and prints it: no program is started
-  // for each key (five of them cost the start-up some 300 ms). GIO aborts on a schema or key it
-  // does not know, so both are looked up first.
-  GSettingsSchemaSource* source = g_settings_schema_source_get_default();
-  if (!source) return std::nullopt;
-  const std::string schemaID(schema), keyName(key);
-  GSettingsSchema* found = g_settings_schema_source_lookup(source, schemaID.c_str(), TRUE);
-  if (!found) return std::nullopt;
-  std::optional<std::string> answer;
-  if (g_settings_schema_has_key(found, keyName.c_str())) {
-    GSettings* settings = g_settings_new_full(found, nullptr, nullptr);
-    GVariant* value = g_settings_get_value(settings, keyName.c_str());
-    gchar* printed = g_variant_print(value, TRUE);
-    answer = std::string(printed);
-    g_free(printed);
-    g_variant_unref(value);
-    g_object_unref(settings);
+  static const QString program = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
+  if (program.isEmpty()) return std::nullopt;
+  QProcess process;
+  process.setProcessChannelMode(QProcess::SeparateChannels);
+  process.start(program, {QStringLiteral("get"), QString::fromUtf8(schema.data(), static_cast<qsizetype>(schema.size())),
+                          QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()))});
+  if (!process.waitForFinished(2000)) {
+    process.kill();
+    process.waitForFinished(500);
+    return std::nullopt;
   }
-  g_settings_schema_unref(found);
-  return answer;
+  if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return std::nullopt;
+  const QByteArray out = process.readAllStandardOutput().left(4096);
+  return std::string(out.constData(), static_cast<std::size_t>(out.size()));
 }
 
 SystemSettings SystemSettings::current() {
