@@ -59,13 +59,13 @@ StatusItemController::StatusItemController(appcore::AppModel& model, appcore::Ro
       breathStart_(model.env().clocks->now()) {
   executor_.assertMainThread();
   // The popover: a frameless popup, closed by a click outside it, kept for the controller's life.
-  // Its content is made when it first opens: the start-up, whose item shows before anyone can
-  // click it, does not wait for a view nobody has asked for yet.
   popover_ = std::make_unique<QWidget>(nullptr, Qt::Popup | Qt::FramelessWindowHint);
   popover_->setObjectName(QStringLiteral("menuBarPopover"));
   auto* layout = new QVBoxLayout(popover_.get());
   layout->setContentsMargins(0, 0, 0, 0);
-  popoverContent_ = std::move(content);
+  if (content) {
+    if (auto view = content(model_, router_)) layout->addWidget(view.release());
+  }
 
   // Every reason to stand still refreshes; the connections end with the controller.
   auto refreshing = [this](auto change) {
@@ -277,9 +277,6 @@ void StatusItemController::togglePopover() {
     return;
   }
   model_.lookAtLoginItems();
-  if (auto content = std::exchange(popoverContent_, nullptr)) {
-    if (auto view = content(model_, router_)) popover_->layout()->addWidget(view.release());
-  }
   popover_->adjustSize();
   const QSize size = popover_->size();
   QPoint origin;

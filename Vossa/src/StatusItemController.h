@@ -73,8 +73,7 @@ class StatusItemController {
   static PopoverContent placeholderContent();
 
   // The model, the router, the host, and the workspace and power state when given, must outlive
-  // the controller. Makes the popover (its content when it first opens); registers the observers;
-  // does not refresh.
+  // the controller. Makes the popover; registers the observers; does not refresh.
   StatusItemController(appcore::AppModel& model, appcore::Router& router, MainExecutor& executor,
                        platform::StatusBarHost& host, platform::Workspace* workspace, platform::PowerState* power,
                        PopoverContent content = placeholderContent(),
@@ -135,7 +134,6 @@ class StatusItemController {
   GlyphImage glyph_;
   std::unique_ptr<platform::StatusBarItem> item_;
   std::unique_ptr<QWidget> popover_;
-  PopoverContent popoverContent_;  // until the popover first opens
   std::unique_ptr<QMenu> menu_;
   std::optional<TimerHandle> breathTimer_;
   std::optional<TimerHandle> countdownTimer_;
