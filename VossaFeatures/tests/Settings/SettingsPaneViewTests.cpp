@@ -149,14 +149,14 @@ TEST_F(RefreshFixture, TheStatusRefreshRunsInOrderOnShowAndOnActivationOnlyWhile
 
 TEST_F(RefreshFixture, TheFrameIs600WideAsTallAsItsContentWithTheUsersTextSize) {
   kit->model->update([](appcore::MacSettings& s) { s.textSizeOffset = 5; });
-  SettingsPaneView view(Pane::blocking, *kit->model, router);
+  SettingsPaneView view(Pane::browsers, *kit->model, router);
   SettingsPaneContent* content = view.content();
   EXPECT_EQ(design::environment(content).vossaBiggerText, design::BiggerText(2));
   kit->model->update([](appcore::MacSettings& s) { s.textSizeOffset = 9; });
   EXPECT_EQ(design::environment(content).vossaBiggerText, design::BiggerText(4));
 
   ASSERT_NE(content->paneView(), nullptr);
-  EXPECT_EQ(content->paneView()->objectName(), "settings.blocking.placeholder");
+  EXPECT_EQ(content->paneView()->objectName(), "settings.browsers.placeholder");
   const int paneHeight = content->paneView()->sizeHint().height();
   EXPECT_EQ(content->sizeHint(), QSize(600, 16 + paneHeight + 24));
   EXPECT_EQ(view.sizeHint(), QSize(600, 16 + paneHeight + 24));
