@@ -41,8 +41,7 @@
 //
 // Names: init(model:step:pollInterval:) is GuardSetupModel::make. Main thread only.
 
-#include <VossaAppCore/GuardSetupStep.h>
-#include <VossaHelperCore/HelperDaemon.h>
+#include <VossaAppCore/GuardSetupStep.h>  // and the helper's states
 
 #include <Foundation/Date.h>
 #include <Foundation/MainExecutor.h>
