@@ -38,7 +38,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <initializer_list>
 #include <utility>
+#include <vector>
 
 namespace vossa::features {
 namespace {
@@ -353,6 +356,25 @@ MainWindowView::~MainWindowView() {
   for (Connection& c : connections_) c.disconnect();
   // A sheet still showing goes with the view, without a dismissal.
   delete sheet_.data();
+}
+
+bool MainWindowView::focusNextPrevChild(bool next) {
+  if (!splitter_) return QWidget::focusNextPrevChild(next);
+  QWidget* top = window();
+  const auto takesTab = [top](const QWidget* w) {
+    return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && w->isEnabled() &&
+           w->isVisibleTo(top);
+  };
+  std::vector<QWidget*> order;
+  for (const QWidget* part : std::initializer_list<const QWidget*>{sidebar_, content_, toasts_, toolbarRow_})
+    for (QWidget* w = top->nextInFocusChain(); w != top; w = w->nextInFocusChain())
+      if (part->isAncestorOf(w) && takesTab(w)) order.push_back(w);
+  const auto at = std::find(order.begin(), order.end(), top->focusWidget());
+  if (at == order.end()) return QWidget::focusNextPrevChild(next);
+  const auto count = static_cast<std::ptrdiff_t>(order.size());
+  const std::ptrdiff_t index = ((at - order.begin()) + (next ? 1 : count - 1)) % count;
+  order[static_cast<std::size_t>(index)]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
 }
 
 QString MainWindowView::title() const { return QString::fromStdString(sectionTitle(router_.section.get())); }

@@ -147,6 +147,38 @@ TEST_F(MainWindowViewTest, TheSectionTitleAndToolbarChangeInTheSameCall) {
   EXPECT_FALSE(view->toolbar()->focusButton()->isVisibleTo(view));
 }
 
+// The keyboard goes round the window in reading order whatever section was made last: the
+// sidebar, the section, then the toolbar's controls, so Shift+Tab from the sidebar's list reaches
+// the toolbar's last control and Tab from there comes back to the list.
+TEST_F(MainWindowViewTest, TabGoesRoundTheSidebarTheSectionAndTheToolbarInThatOrder) {
+  MainWindowView* view = makeView();
+  QApplication::setActiveWindow(window.get());
+  const auto press = [](Qt::Key key) {
+    QKeyEvent down(QEvent::KeyPress, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &down);
+    QApplication::processEvents();
+  };
+  const auto focusName = [] {
+    QWidget* focus = QApplication::focusWidget();
+    return focus ? focus->objectName().toStdString() + " (" + focus->metaObject()->className() + ")" : "none";
+  };
+  for (Section section : {Section::insights, Section::blocks, Section::lists, Section::today}) {
+    SCOPED_TRACE(static_cast<int>(section));
+    router.section.set(section);
+    QApplication::processEvents();
+    view->sidebar()->list()->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(view->sidebar()->list()->hasFocus());
+    press(Qt::Key_Backtab);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus && view->toolbarRow()->isAncestorOf(focus)) << focusName();
+    if (section == Section::insights) {
+      EXPECT_TRUE(view->toolbar()->rangePicker()->isAncestorOf(focus)) << focusName();
+    }
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(view->sidebar()->list()->hasFocus()) << focusName();
+  }
+}
+
 TEST_F(MainWindowViewTest, EveryWayOfDismissingASheetClearsTheRouterThenThePrefillOnce) {
   struct Case {
     const char* name;

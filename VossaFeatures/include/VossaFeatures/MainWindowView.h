@@ -330,6 +330,10 @@ class MainWindowView : public QWidget {
 
  protected:
   bool event(QEvent* event) override;
+  // Tab and Shift+Tab go round the window in reading order: the sidebar, the section, then the
+  // toolbar row, whatever was made last (a section's view is made at each section change and
+  // would otherwise come after the toolbar).
+  bool focusNextPrevChild(bool next) override;
 
  private:
   // Shows the branch of the environment's native-controls value, unless it shows already.
