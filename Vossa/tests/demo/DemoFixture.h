@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -136,6 +137,22 @@ inline bool answersIntents(const Session& session, const std::vector<std::string
       return false;
     }) && !vossa.status();
   return answered;
+}
+
+// A picture of something on the screen once it holds still: two grabs 200 ms apart that agree.
+// A grab taken while the window is still repainting (after a resize, a key, a fade) is no
+// reference to compare later grabs with. Empty when it kept changing for the whole wait.
+inline QImage steadyPicture(const std::function<QImage()>& grab) {
+  QImage last = grab();
+  const bool held = apptest::eventually(
+      [&] {
+        QImage next = grab();
+        const bool same = next == last;
+        last = std::move(next);
+        return same;
+      },
+      vossa::testsupport::patientSeconds, [] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); });
+  return held ? last : QImage();
 }
 
 // A file's contents and modification time; "<absent>" when there is none.

@@ -110,10 +110,10 @@ TEST_F(MainWindowEndToEnd, OpenedOnBlocksRetitledByKeysASheetOfItsOwnAndBackWith
   // The toolbar's range picker holds the last control of the window: Shift+Tab from the sidebar's
   // list reaches its last segment, 30 days, Space chooses it, and Tab takes the focus back round to
   // the list, so the picker shows no focus ring.
-  const QImage week = toolbar(main);
+  const QImage week = demotest::steadyPicture([&] { return toolbar(main); });
   for (const std::string keys : {"shift+Tab", "space", "Tab"}) ASSERT_TRUE(key(keys));
-  QImage thirtyDays;
-  EXPECT_TRUE(eventually([&] { return (thirtyDays = toolbar(main)) != week; })) << "the range did not change";
+  EXPECT_TRUE(eventually([&] { return toolbar(main) != week; })) << "the range did not change";
+  const QImage thirtyDays = demotest::steadyPicture([&] { return toolbar(main); });
   QDir().mkpath("review");
   EXPECT_TRUE(QApplication::primaryScreen()->grabWindow(std::stoul(main)).save("review/main-window-real.png"));
 
@@ -152,8 +152,9 @@ TEST_F(MainWindowEndToEnd, TheListsSectionSearchesOpensTheEditorAndRefusesToDele
     const QImage whole = QApplication::primaryScreen()->grabWindow(std::stoul(main)).toImage();
     return whole.copy(QRect(240, 64, whole.width() - 240, whole.height() - 64));
   };
-  QImage table;
-  ASSERT_TRUE(eventually([&] { return (table = section()).width() >= 1000; })) << "the window kept its size";
+  ASSERT_TRUE(eventually([&] { return section().width() >= 1000; })) << "the window kept its size";
+  const QImage table = demotest::steadyPicture(section);
+  ASSERT_FALSE(table.isNull()) << "the Lists section kept changing";
   QDir().mkpath("review");
 
   ASSERT_TRUE(key("ctrl+f"));
@@ -185,7 +186,7 @@ TEST_F(MainWindowEndToEnd, TheListsSectionSearchesOpensTheEditorAndRefusesToDele
 
   // Edit > Delete on the selected list: the alert, then Delete; the running firm Block keeps it.
   ASSERT_TRUE(activate(main));
-  const QImage before = section();
+  const QImage before = demotest::steadyPicture(section);
   ASSERT_TRUE(key("ctrl+BackSpace"));
   std::vector<std::string> alerts;
   ASSERT_TRUE(eventually([&] { return !(alerts = transientFor(main)).empty(); })) << "no alert";
