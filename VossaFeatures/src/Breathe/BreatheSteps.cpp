@@ -398,7 +398,9 @@ void BreathePlayerStep::build() {
   pauseButton_ = new design::ChromeCircleButton(
       {"pause.fill", BreathePlayerLook::buttonSize, text(BW::pause()),
        act(breathe_, alive_, &BreatheWindowModel::togglePause)});
+  pauseButton_->setObjectName(QStringLiteral("breathe.pause"));
   statusLine_ = new BreatheStatusLine;
+  statusLine_->setObjectName(QStringLiteral("breathe.status"));
   connect(statusLine_, &QAbstractButton::clicked, this, act(breathe_, alive_, &BreatheWindowModel::toggleCaptions));
   row->addStretch(1);
   row->addWidget(pauseButton_, 0, Qt::AlignVCenter);

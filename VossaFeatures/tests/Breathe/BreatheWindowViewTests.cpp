@@ -21,6 +21,7 @@
 #include <VossaDesign/Tween.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QImage>
@@ -436,6 +437,31 @@ TEST_F(BreatheWindowViewTest, ReducedMotionFromEitherSourcePublishesNoHandOffAnd
     EXPECT_EQ(s.layout().steps()->fadingSteps(), 0);
     design::setMotionExecutor(nullptr);
   }
+}
+
+TEST_F(BreatheWindowViewTest, EveryFocusableControlHasAnIdentifierAndAName) {
+  // The small layout on the player (its shrink and pause buttons) and the orb with its controls in.
+  for (const QSize size : {QSize(520, 560), QSize(160, 160)}) {
+    SCOPED_TRACE(size.width());
+    Scene s(groundFive, size);
+    if (size.width() < 240) s.point({80, 80});
+    int controls = 0;
+    for (QWidget* widget : s.view->findChildren<QWidget*>()) {
+      if (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisibleTo(s.view)) continue;
+      ++controls;
+      EXPECT_FALSE(widget->objectName().isEmpty()) << widget->metaObject()->className();
+      EXPECT_FALSE(QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name).isEmpty())
+          << widget->objectName().toStdString();
+    }
+    EXPECT_GE(controls, size.width() < 240 ? 3 : 2);
+  }
+  // The face reads as one element, named by what it shows.
+  Scene s(groundFive, QSize(160, 160));
+  s.k.kit.exec.advance(4);
+  EXPECT_TRUE(QAccessible::queryAccessibleInterface(s.orb().faceElement())
+                  ->text(QAccessible::Name)
+                  .startsWith("Breathing, floating orb. In, "));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(s.orb().endButton())->text(QAccessible::Name), "End the breath");
 }
 
 TEST_F(BreatheWindowViewTest, TheUserTextSizeBecomesBiggerTextSteps) {
