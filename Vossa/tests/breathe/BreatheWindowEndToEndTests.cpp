@@ -3,8 +3,8 @@
 // opens it on the player, Space pauses the breath (the picture stands still), Escape ends it and
 // shows the done step, Return closes the window, and the store holds the breath as not completed
 // with the entry "breathe". A link's style or length that is no choice is taken from the settings.
-// Ctrl+Shift+M during a breath shrinks the window into the floating orb, where the breath runs on,
-// and the orb's expand button brings the window back on the same breath (labels "x11", "dbus").
+// Ctrl+Shift+M during a breath shrinks the window into the floating orb, where the breath runs on
+// and the card drags the panel, and the orb's expand button brings the window back on the same breath (labels "x11", "dbus").
 // Pictures are kept in review/.
 
 #include "DemoFixture.h"
@@ -180,6 +180,26 @@ TEST_F(BreatheWindowEndToEnd, CtrlShiftMShrinksTheBreathIntoTheOrbAndExpandBring
   EXPECT_TRUE(eventually([&] { return !standsStill(orb); })) << "the orb's breath stands still";
   QDir().mkpath("review");
   EXPECT_TRUE(picture(orb).save("review/breathe-window-real-orb.png"));
+
+  // A drag from a corner outside the rounded card does not move it: the press is not the panel's.
+  const auto drag = [&](int fromX, int fromY) {
+    ASSERT_TRUE(demotest::xdotool(session, env, {"mousemove", std::to_string(fromX), std::to_string(fromY)}));
+    ASSERT_TRUE(demotest::xdotool(session, env, {"mousedown", "1"}));
+    for (int step = 1; step <= 4; ++step) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      ASSERT_TRUE(demotest::xdotool(session, env, {"mousemove", std::to_string(fromX - 15 * step),
+                                                   std::to_string(fromY - 10 * step)}));
+    }
+    ASSERT_TRUE(demotest::xdotool(session, env, {"mouseup", "1"}));
+  };
+  const auto [x0, y0] = origin(orb);
+  drag(x0 + 159, y0 + 159);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(origin(orb), std::pair(x0, y0)) << "a drag from the corner moved the orb";
+  // Dragged by its card (below the orb), the panel moves with the pointer.
+  drag(x0 + 80, y0 + 140);
+  EXPECT_TRUE(eventually([&] { return origin(orb) == std::pair(x0 - 60, y0 - 40); }))
+      << "the orb is at " << origin(orb).first << ", " << origin(orb).second << ", not moved from " << x0 << ", " << y0;
 
   // The pointer on the card brings the controls; the expand button (top left) brings the window
   // back at 520 x 560 on the same breath, still running.
