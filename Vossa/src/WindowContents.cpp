@@ -5,6 +5,7 @@
 #include <DomainModel/RawValue.h>
 #include <VossaCopy/Copy.h>
 #include <VossaFeatures/Breathe/BreatheSteps.h>
+#include <VossaFeatures/Breathe/BreatheWindowView.h>
 #include <VossaFeatures/Breathe/BreatheWindowModel.h>
 #include <VossaFeatures/EndingSheet.h>
 #include <VossaFeatures/KeyboardMapView.h>
@@ -96,14 +97,14 @@ WindowContents WindowContents::application() {
                       UpdatesControl* updates) -> QWidget* {
     return new features::SettingsPaneView(pane, model, router, updates);
   };
-  // The breathe window's steps, shown as the model's step changes (a model of another kind, which
-  // only tests give, keeps the placeholder).
+  // The breathe window's view: its steps in a window layout, or the floating orb in the shrunk
+  // panel (a model of another kind, which only tests give, keeps the placeholder).
   c.breatheView = [placeholder = c.breatheView](BreatheWindowControl& control, appcore::AppModel& model,
                                                 appcore::Router& router) -> QWidget* {
     auto* breathe = dynamic_cast<features::BreatheWindowModel*>(&control);
     if (!breathe) return placeholder(control, model, router);
-    return new features::BreatheStepStack(*breathe, router,
-                                          std::make_shared<VOSSA_FILE::ScreenReaderStepAnnouncer>(model.executor()));
+    return new features::BreatheWindowView(*breathe, model, router,
+                                           std::make_shared<VOSSA_FILE::ScreenReaderStepAnnouncer>(model.executor()));
   };
   return c;
 }

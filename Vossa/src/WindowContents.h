@@ -64,7 +64,7 @@ struct WindowContents {
   // run completed through the app model.
   static WindowContents placeholders();
   // What the program shows: the placeholders with every real view put in their place (the main
-  // window's root view, the keyboard map, the settings panes and the breathe window's steps so far).
+  // window's root view, the keyboard map, the settings panes and the breathe window's view).
   static WindowContents application();
 };
 

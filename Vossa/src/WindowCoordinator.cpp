@@ -7,12 +7,11 @@
 
 #include <Foundation/Fatal.h>
 #include <VossaCopy/Copy.h>
+#include <VossaFeatures/Breathe/FloatingOrbView.h>
 
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QRadialGradient>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -43,8 +42,9 @@ constexpr Qt::WindowFlags kPlainWindow =
     Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 
 // The floating orb: a frameless panel above other windows that does not take focus when shown,
-// stays when the application loses focus, is shown on every desktop, moves by its background and
-// has a clear background with a soft shadow under the orb.
+// stays when the application loses focus and is shown on every desktop. Its window takes the
+// shape of the orb's rounded card, so the pointer counts only on the card (the card moves the
+// panel) and clicks in its corners reach the windows beneath.
 class FloatingOrbPanel final : public CoordinatedWindow {
  public:
   FloatingOrbPanel()
@@ -54,36 +54,13 @@ class FloatingOrbPanel final : public CoordinatedWindow {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_MacAlwaysShowToolWindow);
     setObjectName(QStringLiteral("floatingOrb"));
-    layout()->setContentsMargins(kShadow, kShadow, kShadow, kShadow);
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF area = QRectF(rect()).adjusted(kShadow, kShadow + kShadowDrop, -kShadow, -kShadow + kShadowDrop);
-    const double radius = std::min(area.width(), area.height()) / 2 + kShadow;
-    QRadialGradient shadow(area.center(), radius);
-    shadow.setColorAt(0.0, QColor(0, 0, 0, 70));
-    shadow.setColorAt(0.75, QColor(0, 0, 0, 35));
-    shadow.setColorAt(1.0, QColor(0, 0, 0, 0));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(shadow);
-    painter.drawEllipse(area.center(), radius, radius);
+  void resizeEvent(QResizeEvent* event) override {
+    CoordinatedWindow::resizeEvent(event);
+    setMask(features::FloatingOrbView::cardRegion(size()));
   }
-  // Moved by its background: a press that no child took starts the window manager's move.
-  void mousePressEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && windowHandle()) {
-      windowHandle()->startSystemMove();
-      event->accept();
-      return;
-    }
-    CoordinatedWindow::mousePressEvent(event);
-  }
-
- private:
-  static constexpr int kShadow = 8;
-  static constexpr int kShadowDrop = 3;
 };
 
 }  // namespace VOSSA_FILE

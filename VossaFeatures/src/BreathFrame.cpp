@@ -11,10 +11,6 @@ namespace vossa::features {
 namespace {
 namespace VOSSA_FILE {
 
-design::OrbPose designPose(const breathing::OrbPose& pose) {
-  return design::OrbPose{pose.scale, pose.brightness, pose.poolScale, pose.poolOpacity};
-}
-
 // A preview time within 0...duration; NaN counts as 0 (both comparisons are false for it).
 double clampedTime(double t, double duration) {
   const double from = t > 0 ? t : 0;
@@ -32,7 +28,7 @@ BreathFrame preview(const breathing::BreathSession& session, double requested) {
                        markers[static_cast<std::size_t>(position.index)].isNatural;
 
   BreathFrame frame;
-  frame.pose = designPose(script.pose(t));
+  frame.pose = orbPoseOf(script.pose(t));
   const double share = duration > 0 ? t / duration : 1;
   frame.progress = share < 1 ? share : 1;
   frame.cue = natural ? std::nullopt : BreathFrame::cueWord(breathing::cue(position.phase));
@@ -47,7 +43,7 @@ BreathFrame preview(const breathing::BreathSession& session, double requested) {
 
 BreathFrame live(const breathing::BreathSession& session) {
   BreathFrame frame;
-  frame.pose = designPose(session.livePose());
+  frame.pose = orbPoseOf(session.livePose());
   frame.progress = session.liveProgress();
   frame.cue = BreathFrame::cueWord(session.cue());
   frame.cueOpacity = session.liveCueOpacity();
@@ -58,6 +54,10 @@ BreathFrame live(const breathing::BreathSession& session) {
 
 }  // namespace VOSSA_FILE
 }  // namespace
+
+design::OrbPose orbPoseOf(const breathing::OrbPose& pose) {
+  return design::OrbPose{pose.scale, pose.brightness, pose.poolScale, pose.poolOpacity};
+}
 
 BreathFrame BreathFrame::make(const breathing::BreathSession& session, std::optional<double> previewElapsed) {
   return previewElapsed ? VOSSA_FILE::preview(session, *previewElapsed) : VOSSA_FILE::live(session);

@@ -2,8 +2,10 @@
 // bus, on a session's own folders, driven through X with xdotool as a person would: a breathe link
 // opens it on the player, Space pauses the breath (the picture stands still), Escape ends it and
 // shows the done step, Return closes the window, and the store holds the breath as not completed
-// with the entry "breathe". A link's style or length that is no choice is taken from the settings
-// (labels "x11", "dbus"). Pictures are kept in review/.
+// with the entry "breathe". A link's style or length that is no choice is taken from the settings.
+// Ctrl+Shift+M during a breath shrinks the window into the floating orb, where the breath runs on
+// and the card drags the panel, and the orb's expand button brings the window back on the same breath (labels "x11", "dbus").
+// Pictures are kept in review/.
 
 #include "DemoFixture.h"
 
@@ -152,6 +154,77 @@ TEST_F(BreatheWindowEndToEnd, LinksWithBadChoicesBreatheTheRememberedBreath) {
     ASSERT_TRUE(key("Return"));
     EXPECT_TRUE(gone(window));
   }
+}
+
+TEST_F(BreatheWindowEndToEnd, CtrlShiftMShrinksTheBreathIntoTheOrbAndExpandBringsTheWindowBack) {
+  ASSERT_TRUE(demotest::answersIntents(session, env, *vossa, VOSSA_INTENT_CLIENT)) << vossa->standardError();
+  open("vossa://breathe?style=ground&minutes=5");
+  const std::string window = breatheWindow();
+  ASSERT_FALSE(window.empty()) << vossa->standardError();
+  ASSERT_TRUE(activate(window));
+  EXPECT_TRUE(eventually([&] { return !standsStill(window); })) << "the breath does not move";
+
+  // The floating-orb command: the window goes, a 160 x 160 panel above the others shows the breath.
+  ASSERT_TRUE(key("ctrl+shift+m"));
+  EXPECT_TRUE(gone(window)) << "the breathe window stayed";
+  std::string orb;
+  ASSERT_TRUE(eventually([&] {
+    for (const std::string& found : xdotool({"search", "--onlyvisible", "--classname", "."}))
+      if (size(found) == "160x160") orb = found;
+    return !orb.empty();
+  })) << "no floating orb";
+  Process above(session.root, {"/usr/bin/xprop", "-id", orb, "_NET_WM_STATE"}, env);
+  ASSERT_EQ(above.wait(), 0);
+  EXPECT_NE(above.standardOutput().find("_NET_WM_STATE_ABOVE"), std::string::npos) << above.standardOutput();
+  // The live face: the ring, the orb and the time left move on.
+  EXPECT_TRUE(eventually([&] { return !standsStill(orb); })) << "the orb's breath stands still";
+  QDir().mkpath("review");
+  EXPECT_TRUE(picture(orb).save("review/breathe-window-real-orb.png"));
+
+  // A drag from a corner outside the rounded card does not move it: the press is not the panel's.
+  const auto drag = [&](int fromX, int fromY) {
+    ASSERT_TRUE(demotest::xdotool(session, env, {"mousemove", std::to_string(fromX), std::to_string(fromY)}));
+    ASSERT_TRUE(demotest::xdotool(session, env, {"mousedown", "1"}));
+    for (int step = 1; step <= 4; ++step) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      ASSERT_TRUE(demotest::xdotool(session, env, {"mousemove", std::to_string(fromX - 15 * step),
+                                                   std::to_string(fromY - 10 * step)}));
+    }
+    ASSERT_TRUE(demotest::xdotool(session, env, {"mouseup", "1"}));
+  };
+  const auto [x0, y0] = origin(orb);
+  drag(x0 + 159, y0 + 159);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(origin(orb), std::pair(x0, y0)) << "a drag from the corner moved the orb";
+  // Dragged by its card (below the orb), the panel moves with the pointer.
+  drag(x0 + 80, y0 + 140);
+  EXPECT_TRUE(eventually([&] { return origin(orb) == std::pair(x0 - 60, y0 - 40); }))
+      << "the orb is at " << origin(orb).first << ", " << origin(orb).second << ", not moved from " << x0 << ", " << y0;
+
+  // The pointer on the card brings the controls; the expand button (top left) brings the window
+  // back at 520 x 560 on the same breath, still running.
+  const auto [x, y] = origin(orb);
+  ASSERT_TRUE(demotest::xdotool(session, env, {"mousemove", std::to_string(x + 80), std::to_string(y + 80)}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_TRUE(picture(orb).save("review/breathe-window-real-orb-hover.png"));
+  ASSERT_TRUE(demotest::xdotool(session, env, {"mousemove", std::to_string(x + 20), std::to_string(y + 20)}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(demotest::xdotool(session, env, {"click", "1"}));
+  const std::string back = breatheWindow();
+  ASSERT_FALSE(back.empty()) << "the window did not come back\n" << vossa->standardError();
+  EXPECT_EQ(size(back), "520x560");
+  EXPECT_TRUE(eventually([&] { return !standsStill(back); })) << "the breath stopped";
+  EXPECT_TRUE(picture(back).save("review/breathe-window-real-expanded.png"));
+  EXPECT_TRUE(breaths().empty()) << "the breath ended on the way";
+
+  // Still the same five-minute breath: Escape ends it early, and it is logged so.
+  ASSERT_TRUE(activate(back));
+  ASSERT_TRUE(key("Escape"));
+  std::vector<domain::BreathRecord> logged;
+  ASSERT_TRUE(eventually([&] { return (logged = breaths()).size() == 1; })) << vossa->standardError();
+  EXPECT_EQ(logged[0].session, (domain::SessionKey{domain::BreathStyle::ground, domain::BreathLength::five}));
+  EXPECT_FALSE(logged[0].completed);
+  EXPECT_GT(logged[0].secondsBreathed, 2.0);
 }
 
 }  // namespace VOSSA_FILE

@@ -22,9 +22,13 @@
 
 namespace vossa::breathing {
 class BreathSession;
+struct OrbPose;
 }
 
 namespace vossa::features {
+
+// The breathing engine's orb pose as the design system's, field by field.
+design::OrbPose orbPoseOf(const breathing::OrbPose& pose);
 
 struct BreathFrame {
   design::OrbPose pose;

@@ -1,9 +1,12 @@
 #include <VossaFeatures/Breathe/BreatheSteps.h>
 
+#include <VossaFeatures/BreathFrame.h>
+
 #include <VossaFeatures/InvisibleShortcut.h>
 #include <VossaFeatures/NativeControls.h>
 
 #include "CentredText.h"
+#include "PartFades.h"
 
 #include <VossaAppCore/AppModel.h>
 #include <VossaAppCore/Router.h>
@@ -15,6 +18,7 @@
 #include <VossaDesign/ChromeCircleButton.h>
 #include <VossaDesign/Component.h>
 #include <VossaDesign/Environment.h>
+#include <VossaDesign/EnvironmentEntry.h>
 #include <VossaDesign/Palette.h>
 #include <VossaDesign/PlainText.h>
 #include <VossaDesign/RoleText.h>
@@ -56,20 +60,6 @@ QString text(const std::string& s) { return QString::fromStdString(s); }
 void assertMainThread(const char* who) {
   if (QThread::currentThread() != QCoreApplication::instance()->thread())
     fatal(std::string(who) + ": used off the main thread");
-}
-
-design::OrbPose designPose(const breathing::OrbPose& pose) {
-  return design::OrbPose{pose.scale, pose.brightness, pose.poolScale, pose.poolOpacity};
-}
-
-// The style's name as the picker shows it.
-std::string styleName(domain::BreathStyle style) {
-  switch (style) {
-    case domain::BreathStyle::calm: return BW::calm();
-    case domain::BreathStyle::reset: return BW::reset();
-    case domain::BreathStyle::ground: return BW::ground();
-  }
-  return BW::calm();
 }
 
 std::string captionsText(bool on) { return on ? P::captionsOn() : P::captionsOff(); }
@@ -163,6 +153,16 @@ BreathePlayerLook::Metrics BreathePlayerLook::Metrics::of(bool isLarge) {
   return Metrics{236, 200, 12, 400, 8, MacTypeRole::cue, MacTypeRole::veilCaption};
 }
 
+std::string breatheStyleName(domain::BreathStyle style) {
+  namespace BW = copy::Copy::BreatheWindow;
+  switch (style) {
+    case domain::BreathStyle::calm: return BW::calm();
+    case domain::BreathStyle::reset: return BW::reset();
+    case domain::BreathStyle::ground: return BW::ground();
+  }
+  return BW::calm();
+}
+
 std::string breatheTimeLeft(double duration, double elapsed) {
   return copy::Copy::BreatheWindow::timeLeft(copy::Format::countdown(duration - elapsed));
 }
@@ -170,7 +170,7 @@ std::string breatheTimeLeft(double duration, double elapsed) {
 QString breathePlayerLabel(const domain::SessionKey& key, double progress) {
   const double share = std::isfinite(progress) ? std::clamp(progress, 0.0, 1.0) : 0.0;
   return VOSSA_FILE::text(copy::Copy::BreatheWindow::playerLabel(
-      VOSSA_FILE::styleName(key.style), domain::minutes(key.length), static_cast<std::int64_t>(std::floor(share * 100))));
+      breatheStyleName(key.style), domain::minutes(key.length), static_cast<std::int64_t>(std::floor(share * 100))));
 }
 
 BreathePlayerLook BreathePlayerLook::of(const BreatheWindowModel& breathe, const BreathPlayerModel& player,
@@ -194,7 +194,7 @@ BreathePlayerLook BreathePlayerLook::of(const BreatheWindowModel& breathe, const
   const std::optional<std::string> cue = cueLine(session);
   const std::optional<std::string> caption = session.caption();
   return BreathePlayerLook{progress,
-                           VOSSA_FILE::designPose(session.livePose()),
+                           orbPoseOf(session.livePose()),
                            cue ? std::optional<QString>(VOSSA_FILE::text(*cue)) : std::nullopt,
                            session.liveCueOpacity(),
                            caption ? std::optional<QString>(VOSSA_FILE::text(*caption)) : std::nullopt,
@@ -398,7 +398,9 @@ void BreathePlayerStep::build() {
   pauseButton_ = new design::ChromeCircleButton(
       {"pause.fill", BreathePlayerLook::buttonSize, text(BW::pause()),
        act(breathe_, alive_, &BreatheWindowModel::togglePause)});
+  pauseButton_->setObjectName(QStringLiteral("breathe.pause"));
   statusLine_ = new BreatheStatusLine;
+  statusLine_->setObjectName(QStringLiteral("breathe.status"));
   connect(statusLine_, &QAbstractButton::clicked, this, act(breathe_, alive_, &BreatheWindowModel::toggleCaptions));
   row->addStretch(1);
   row->addWidget(pauseButton_, 0, Qt::AlignVCenter);
@@ -584,37 +586,83 @@ bool BreatheDoneStep::event(QEvent* event) {
 
 BreatheStepStack::BreatheStepStack(BreatheWindowModel& breathe, appcore::Router& router,
                                    std::shared_ptr<PauseAnnouncer> announcer, QWidget* parent)
-    : QWidget(parent), breathe_(breathe), router_(router), announcer_(std::move(announcer)) {
+    : BreatheStepStack(breathe, router, std::move(announcer), Options{}, parent) {}
+
+BreatheStepStack::BreatheStepStack(BreatheWindowModel& breathe, appcore::Router& router,
+                                   std::shared_ptr<PauseAnnouncer> announcer, Options options, QWidget* parent)
+    : QWidget(parent),
+      breathe_(breathe),
+      router_(router),
+      announcer_(std::move(announcer)),
+      options_(options),
+      fades_(std::make_unique<PartFades>()) {
   VOSSA_FILE::assertMainThread("BreatheStepStack");
   setObjectName(QStringLiteral("breathe.steps"));
-  VOSSA_FILE::stack(this, 0);
+  // Every step in the one cell: an outgoing step fades over the incoming one.
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(0);
   // After the whole operation that changed the step (a breath has started by then), not inside it.
   breatheChanged_ = breathe_.changed.connect([this] { showStep(); });
-  showStep();
+  current_ = makeStep(breathe_.step());
+  shown_ = breathe_.step();
+  grid->addWidget(current_, 0, 0);
+  current_->setFocus(Qt::OtherFocusReason);
 }
+
+BreatheStepStack::~BreatheStepStack() {
+  breatheChanged_.disconnect();
+  fades_->stop();
+}
+
+QWidget* BreatheStepStack::makeStep(BreatheWindowStep step) {
+  switch (step) {
+    case BreatheWindowStep::picker: return new BreathePickerStep(breathe_, router_, options_.breathesAtRest, this);
+    case BreatheWindowStep::player: return new BreathePlayerStep(breathe_, options_.isLarge, announcer_, this);
+    case BreatheWindowStep::done: return new BreatheDoneStep(breathe_, router_, this);
+  }
+  return new BreatheDoneStep(breathe_, router_, this);
+}
+
+bool BreatheStepStack::reducesMotion() const {
+  const design::EnvironmentValues environment = design::environment(this);
+  return environment.vossaAccessibility.reduceMotion || environment.accessibilityReduceMotion;
+}
+
+int BreatheStepStack::fadingSteps() const { return fades_->running(0, current_); }
 
 void BreatheStepStack::showStep() {
   const BreatheWindowStep step = breathe_.step();
   if (shown_ == step) return;
   shown_ = step;
-  // The step that goes may be inside the call that changed the step (its button's click): it is
-  // hidden now and deleted later.
-  if (current_) {
-    current_->hide();
-    layout()->removeWidget(current_);
-    current_->deleteLater();
-  }
-  switch (step) {
-    case BreatheWindowStep::picker: current_ = new BreathePickerStep(breathe_, router_, true, this); break;
-    case BreatheWindowStep::player: current_ = new BreathePlayerStep(breathe_, false, announcer_, this); break;
-    case BreatheWindowStep::done: current_ = new BreatheDoneStep(breathe_, router_, this); break;
-  }
-  layout()->addWidget(current_);
-  current_->show();
-  // The keys of a step answer while the focus is inside it. The step itself takes the focus (its
-  // window gives it back to the step when it becomes active), so no control of the step shows a
-  // focus ring before the keyboard moves to it.
-  current_->setFocus(Qt::OtherFocusReason);
+  const bool reduced = reducesMotion();
+  QPointer<QWidget> outgoing = current_;
+  // The keys answer in the incoming step when they answered in the outgoing one (or nowhere).
+  const QWidget* focus = window()->focusWidget();
+  const bool takeFocus = !focus || !focus->isVisible() || (outgoing && (focus == outgoing || outgoing->isAncestorOf(focus)));
+  const auto swap = [&] {
+    // The step that goes may be inside the call that changed the step (its button's click): it
+    // answers no more at once, fades out, and is deleted later.
+    if (outgoing) {
+      outgoing->setEnabled(false);
+      outgoing->setAttribute(Qt::WA_TransparentForMouseEvents);
+      fades_->fade(outgoing, partOpacity(*outgoing), 0, design::Animation::pauseCrossfade(reduced), true);
+    }
+    current_ = makeStep(step);
+    setPartOpacity(*current_, 0);
+    static_cast<QGridLayout*>(layout())->addWidget(current_, 0, 0);
+    current_->show();
+    // The keys of a step answer while the focus is inside it. The step itself takes the focus (its
+    // window gives it back to the step when it becomes active), so no control of the step shows a
+    // focus ring before the keyboard moves to it.
+    if (takeFocus) current_->setFocus(Qt::OtherFocusReason);
+    fades_->fade(current_, 0, 1, design::Animation::pauseCrossfade(reduced), false);
+  };
+  if (const QPointer<design::OrbHandoff> handoff = design::environmentEntry(this, design::vossaVeilOrbNamespace);
+      handoff && !reduced)
+    handoff->animateChange(design::Animation::orbHandoff(reduced), swap);
+  else
+    swap();
 }
 
 void BreatheStepStack::showEvent(QShowEvent* event) {
@@ -626,6 +674,7 @@ void BreatheStepStack::showEvent(QShowEvent* event) {
 }
 
 void BreatheStepStack::paintEvent(QPaintEvent*) {
+  if (!options_.paintsBackground) return;
   QPainter painter(this);
   design::VossaBackground::paint(painter, QRectF(rect()), design::Palette::bg, design::environment(this));
 }

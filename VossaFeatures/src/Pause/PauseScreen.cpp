@@ -1,6 +1,6 @@
 #include <VossaFeatures/Pause/PauseScreen.h>
 
-#include "PartOpacity.h"
+#include "PartFades.h"
 
 #include <VossaAppCore/AppModel.h>
 #include <VossaCopy/Copy.h>
@@ -29,6 +29,9 @@ using Step = PauseModel::Step;
 constexpr int roomLineWidth = 520;
 constexpr int roomLineSide = 24;
 constexpr int roomLineBottom = 120;
+
+// The kinds of fades: the steps', the room line's.
+constexpr int stepFade = 1, otherFade = 0;
 
 }  // namespace VOSSA_FILE
 }  // namespace
@@ -64,17 +67,13 @@ PauseScreenLook PauseScreenLook::of(const PauseModel& pause, const design::Envir
 
 // ---- Screen
 
-// One part fading in or out; a part faded out to go is hidden and deleted once the fade ends.
-struct PauseScreen::Fade {
-  QPointer<QWidget> widget;
-  design::Tween tween;
-  bool running = false;
-  bool isStep = false;
-};
-
 PauseScreen::PauseScreen(std::shared_ptr<PauseModel> pause, bool isLive, std::shared_ptr<PauseAnnouncer> announcer,
                          QWidget* parent)
-    : QWidget(parent), pause_(std::move(pause)), isLive_(isLive), announcer_(std::move(announcer)) {
+    : QWidget(parent),
+      pause_(std::move(pause)),
+      isLive_(isLive),
+      announcer_(std::move(announcer)),
+      fades_(std::make_unique<PartFades>()) {
   if (QThread::currentThread() != QCoreApplication::instance()->thread()) fatal("PauseScreen: made off the main thread");
   if (!pause_) fatal("PauseScreen: no pause model");
   grid_ = new QGridLayout(this);
@@ -105,7 +104,7 @@ PauseScreen::~PauseScreen() {
   stepChanged_.disconnect();
   playerChanged_.disconnect();
   modelChanged_.disconnect();
-  for (Fade& fade : fades_) fade.tween.stop();
+  fades_->stop();
   // Leaving during a breath ends it, as abandoning it does: it is logged as not completed.
   if (isLive_ && pause_->step().is<VOSSA_FILE::Step::Player>())
     if (const std::shared_ptr<BreathPlayerModel> player = pause_->player()) player->session().end();
@@ -113,12 +112,7 @@ PauseScreen::~PauseScreen() {
 
 PauseScreenLook PauseScreen::look() const { return PauseScreenLook::of(*pause_, design::environment(this)); }
 
-int PauseScreen::fadingSteps() const {
-  int n = 0;
-  for (const Fade& fade : fades_)
-    if (fade.running && fade.isStep && fade.widget && fade.widget != current_) ++n;
-  return n;
-}
+int PauseScreen::fadingSteps() const { return fades_->running(VOSSA_FILE::stepFade, current_); }
 
 design::RoleText* PauseScreen::roomLine() const { return roomShown_ ? roomText_ : nullptr; }
 
@@ -179,29 +173,7 @@ void PauseScreen::changeStep() {
 }
 
 void PauseScreen::fade(QWidget* widget, double from, double to, bool dropAtEnd, bool isStep) {
-  // Fades that ended are forgotten (never from inside a fade's own step).
-  fades_.remove_if([](const Fade& f) { return !f.running || !f.widget; });
-  Fade* fade = nullptr;
-  for (Fade& f : fades_)
-    if (f.widget == widget) fade = &f;
-  if (!fade) {
-    fade = &fades_.emplace_back();
-    fade->widget = widget;
-  }
-  fade->isStep = isStep;
-  fade->running = true;
-  const design::Animation animation = look().crossfade();
-  fade->tween.run(from, to, animation, [fade, dropAtEnd, to](double value) {
-    QWidget* w = fade->widget;
-    if (!w) return;
-    setPartOpacity(*w, value);
-    if (value != to) return;
-    fade->running = false;
-    if (dropAtEnd) {
-      w->hide();
-      w->deleteLater();
-    }
-  });
+  fades_->fade(widget, from, to, look().crossfade(), dropAtEnd, isStep ? VOSSA_FILE::stepFade : VOSSA_FILE::otherFade);
 }
 
 void PauseScreen::followRoomLine(bool animated) {

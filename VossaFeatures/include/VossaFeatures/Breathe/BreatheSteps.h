@@ -69,6 +69,7 @@ class RoleText;
 namespace vossa::features {
 
 class BreatheStatusLine;
+class PartFades;
 
 // ---- Looks
 
@@ -133,6 +134,8 @@ struct BreathePlayerLook {
   friend bool operator==(const BreathePlayerLook&, const BreathePlayerLook&) = default;
 };
 
+// The style's name as the breathe window shows it ("Calm", "Reset", "Ground").
+std::string breatheStyleName(domain::BreathStyle style);
 // The time left of a breath as the status says it: "2:05 left" (whole seconds rounded up).
 std::string breatheTimeLeft(double duration, double elapsed);
 // The ring's accessible name: the style, the minutes and the share done, rounded toward zero.
@@ -311,31 +314,57 @@ class BreatheStatusLine : public QAbstractButton {
 };
 
 // The step the window model is on, each made when its step comes and dropped (later, never inside
-// the call that changed the step) when it goes: the picker breathing at rest, the player in its
-// small layout, the done step, on the window's background. The step holds the keyboard focus, so
-// its keys answer at once and no control shows a focus ring before the keyboard moves to it.
+// the call that changed the step) when it goes: the picker (its orb breathing at rest or resting),
+// the player in the small or the large layout, the done step. The step holds the keyboard focus,
+// so its keys answer at once and no control shows a focus ring before the keyboard moves to it.
+//
+// A change of step runs inside the orb hand-off that the environment publishes
+// (`vossaVeilOrbNamespace`, along Animation::orbHandoff), so the step's orb glides from the last
+// one's place; the outgoing step answers no more and fades out while the incoming one fades in,
+// along Animation::pauseCrossfade. Motion is reduced when the design record's flag or the
+// desktop's setting is on (the host then publishes no hand-off). Without a hand-off the step
+// changes in place, still cross-fading.
+//
+// By default the stack paints the window's background (the palette's `bg`) behind the steps; a
+// host that paints its own (the breathe window's layout, with its light) turns that off.
 class BreatheStepStack : public QWidget {
  public:
+  struct Options {
+    bool isLarge = false;          // the player's large layout
+    bool breathesAtRest = true;    // the picker's orb breathes while idle
+    bool paintsBackground = true;  // the window's background behind the steps
+  };
+
   BreatheStepStack(BreatheWindowModel& breathe, appcore::Router& router, std::shared_ptr<PauseAnnouncer> announcer,
                    QWidget* parent = nullptr);
+  BreatheStepStack(BreatheWindowModel& breathe, appcore::Router& router, std::shared_ptr<PauseAnnouncer> announcer,
+                   Options options, QWidget* parent = nullptr);
+  ~BreatheStepStack() override;
 
   BreatheWindowModel& model() const { return breathe_; }
-  // The step shown now.
+  const Options& options() const { return options_; }
+  // The step shown now (the incoming one during a change).
   QWidget* current() const { return current_; }
+  // Steps on their way out, still fading.
+  int fadingSteps() const;
+  // Whether motion is reduced where the stack is.
+  bool reducesMotion() const;
 
  protected:
   void showEvent(QShowEvent* event) override;
-  // The window's background (the palette's `bg`) behind every step.
   void paintEvent(QPaintEvent* event) override;
 
  private:
   void showStep();
+  QWidget* makeStep(BreatheWindowStep step);
 
   BreatheWindowModel& breathe_;
   appcore::Router& router_;
   std::shared_ptr<PauseAnnouncer> announcer_;
+  Options options_;
   QWidget* current_ = nullptr;
   std::optional<BreatheWindowStep> shown_;
+  std::unique_ptr<PartFades> fades_;
   Connection breatheChanged_;
 };
 

@@ -54,6 +54,8 @@ class RoleText;
 
 namespace vossa::features {
 
+class PartFades;
+
 // What the frame shows around the steps, from the pause and the environment.
 struct PauseScreenLook {
   design::VeilScale scale;
@@ -96,8 +98,6 @@ class PauseScreen : public QWidget {
   bool event(QEvent* event) override;
 
  private:
-  struct Fade;
-
   void applyEnvironment();
   void changeStep();
   QWidget* makeStep();
@@ -115,7 +115,7 @@ class PauseScreen : public QWidget {
   QWidget* roomHolder_ = nullptr;
   design::RoleText* roomText_ = nullptr;
   bool roomShown_ = false;
-  std::list<Fade> fades_;
+  std::unique_ptr<PartFades> fades_;
   Connection stepChanged_;
   Connection playerChanged_;
   Connection modelChanged_;
