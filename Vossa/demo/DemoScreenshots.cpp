@@ -125,6 +125,7 @@ void DemoScreenshots::start() {
   steps_.push_back({[&d] {
                       if (!d.statusItem) return;
                       QWidget& popover = d.statusItem->popover();
+                      d.statusItem->makePopoverContent();
                       popover.adjustSize();
                       const QScreen* screen = QGuiApplication::primaryScreen();
                       const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);

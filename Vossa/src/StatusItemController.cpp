@@ -59,13 +59,13 @@ StatusItemController::StatusItemController(appcore::AppModel& model, appcore::Ro
       breathStart_(model.env().clocks->now()) {
   executor_.assertMainThread();
   // The popover: a frameless popup, closed by a click outside it, kept for the controller's life.
+  // Its content is made when it is first opened or pictured: the start-up, whose item shows before
+  // anyone can click it, does not wait for a view nobody has asked for yet.
   popover_ = std::make_unique<QWidget>(nullptr, Qt::Popup | Qt::FramelessWindowHint);
   popover_->setObjectName(QStringLiteral("menuBarPopover"));
   auto* layout = new QVBoxLayout(popover_.get());
   layout->setContentsMargins(0, 0, 0, 0);
-  if (content) {
-    if (auto view = content(model_, router_)) layout->addWidget(view.release());
-  }
+  popoverContent_ = std::move(content);
 
   // Every reason to stand still refreshes; the connections end with the controller.
   auto refreshing = [this](auto change) {
@@ -269,6 +269,13 @@ void StatusItemController::closePopover() {
   if (popover_->isVisible()) popover_->close();
 }
 
+void StatusItemController::makePopoverContent() {
+  executor_.assertMainThread();
+  if (auto content = std::exchange(popoverContent_, nullptr)) {
+    if (auto view = content(model_, router_)) popover_->layout()->addWidget(view.release());
+  }
+}
+
 void StatusItemController::togglePopover() {
   executor_.assertMainThread();
   if (!item_) return;
@@ -277,6 +284,7 @@ void StatusItemController::togglePopover() {
     return;
   }
   model_.lookAtLoginItems();
+  makePopoverContent();
   popover_->adjustSize();
   const QSize size = popover_->size();
   QPoint origin;

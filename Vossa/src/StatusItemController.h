@@ -73,7 +73,8 @@ class StatusItemController {
   static PopoverContent placeholderContent();
 
   // The model, the router, the host, and the workspace and power state when given, must outlive
-  // the controller. Makes the popover; registers the observers; does not refresh.
+  // the controller. Makes the popover (its content when it is first opened or pictured); registers
+  // the observers; does not refresh.
   StatusItemController(appcore::AppModel& model, appcore::Router& router, MainExecutor& executor,
                        platform::StatusBarHost& host, platform::Workspace* workspace, platform::PowerState* power,
                        PopoverContent content = placeholderContent(),
@@ -94,6 +95,9 @@ class StatusItemController {
   // The item's action: the menu for a secondary click or one with Control held, else the popover.
   void clicked(const platform::StatusBarItem::Click& click);
   void togglePopover();
+  // Makes the popover's content unless it was made already: its first opening does, and so does a
+  // picture of it taken without opening it.
+  void makePopoverContent();
   void showMenu();
   // The actions of the menu.
   void breatheNow();
@@ -134,6 +138,7 @@ class StatusItemController {
   GlyphImage glyph_;
   std::unique_ptr<platform::StatusBarItem> item_;
   std::unique_ptr<QWidget> popover_;
+  PopoverContent popoverContent_;  // until the popover's content is made
   std::unique_ptr<QMenu> menu_;
   std::optional<TimerHandle> breathTimer_;
   std::optional<TimerHandle> countdownTimer_;

@@ -1,8 +1,6 @@
 #include <VossaDesign/SystemSettings.h>
 
-
-#include <QProcess>
-#include <QStandardPaths>
+#include <gio/gio.h>
 
 #include <charconv>
 #include <cmath>
@@ -60,6 +58,24 @@ std::optional<SystemSettings>& currentStorage() {
   return stored;
 }
 
+// The desktop's settings backend (dconf) watches the keys it serves over the session bus, through
+// GIO's one shared connection of the process. That connection is made with exit-on-close on: when
+// the bus goes away first (a session ending, a test's private bus stopped before its process),
+// it raises SIGTERM in the program, which reads these settings once and has no reason to end.
+// So the shared connection is made here before any settings are read, with exit-on-close off, and
+// kept for the process's life: were it let go, the backend would make a new one with it on.
+// Without a bus there is nothing to keep, and the backend reads its database without one.
+void keepTheSessionBusWithoutExitOnClose() {
+  static GDBusConnection* const bus = [] {
+    GError* error = nullptr;
+    GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (connection) g_dbus_connection_set_exit_on_close(connection, FALSE);
+    if (error) g_error_free(error);
+    return connection;
+  }();
+  (void)bus;
+}
+
 }  // namespace VOSSA_FILE
 }  // namespace
 
@@ -107,20 +123,27 @@ SystemSettings SystemSettings::applyingVariables(SystemSettings s, const Variabl
 }
 
 std::optional<std::string> SystemSettings::gsettingsQuery(std::string_view schema, std::string_view key) {
-  static const QString program = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
-  if (program.isEmpty()) return std::nullopt;
-  QProcess process;
-  process.setProcessChannelMode(QProcess::SeparateChannels);
-  process.start(program, {QStringLiteral("get"), QString::fromUtf8(schema.data(), static_cast<qsizetype>(schema.size())),
-                          QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()))});
-  if (!process.waitForFinished(2000)) {
-    process.kill();
-    process.waitForFinished(500);
-    return std::nullopt;
+  // Read in the process through GIO, as `gsettings get` reads and prints it: no program is started
+  // for each key (five of them cost the start-up some 300 ms). GIO aborts on a schema or key it
+  // does not know, so both are looked up first.
+  VOSSA_FILE::keepTheSessionBusWithoutExitOnClose();
+  GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+  if (!source) return std::nullopt;
+  const std::string schemaID(schema), keyName(key);
+  GSettingsSchema* found = g_settings_schema_source_lookup(source, schemaID.c_str(), TRUE);
+  if (!found) return std::nullopt;
+  std::optional<std::string> answer;
+  if (g_settings_schema_has_key(found, keyName.c_str())) {
+    GSettings* settings = g_settings_new_full(found, nullptr, nullptr);
+    GVariant* value = g_settings_get_value(settings, keyName.c_str());
+    gchar* printed = g_variant_print(value, TRUE);
+    answer = std::string(printed);
+    g_free(printed);
+    g_variant_unref(value);
+    g_object_unref(settings);
   }
-  if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return std::nullopt;
-  const QByteArray out = process.readAllStandardOutput().left(4096);
-  return std::string(out.constData(), static_cast<std::size_t>(out.size()));
+  g_settings_schema_unref(found);
+  return answer;
 }
 
 SystemSettings SystemSettings::current() {

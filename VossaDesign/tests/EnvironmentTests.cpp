@@ -3,16 +3,19 @@
 #include <VossaDesign/SystemSettings.h>
 
 #include <Foundation/UserDefaults.h>
+#include <support/TempFolder.h>
 
 #include <QApplication>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <vector>
 
 using namespace vossa::design;
 
@@ -201,6 +204,42 @@ TEST(SystemSettingsTests, ReadsTheDesktopSettings) {
   EXPECT_EQ(SystemSettings::fromDesktop(query).textScale, 1);
   answers.clear();
   EXPECT_EQ(SystemSettings::fromDesktop(query), SystemSettings{});
+}
+
+// The settings GIO keeps, here in a private key file: what the process reads is what `gsettings
+// get` prints for the same keys, and a schema or key that is not installed is no answer (GIO
+// itself would abort on one).
+TEST(SystemSettingsTests, QueriesWhatGsettingsPrints) {
+  vossa::testsupport::TempFolder folder;
+  ::setenv("GSETTINGS_BACKEND", "keyfile", 1);
+  ::setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
+  auto gsettings = [](const std::string& arguments) {
+    std::string out;
+    if (FILE* pipe = ::popen(("gsettings " + arguments + " 2>/dev/null").c_str(), "r")) {
+      char buffer[256];
+      while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+      ::pclose(pipe);
+    }
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  };
+  ASSERT_EQ(gsettings("get org.gnome.desktop.interface enable-animations"), "true")
+      << "gsettings and GNOME's interface schemas are needed (scripts/deps/VossaDesign.apt)";
+  gsettings("set org.gnome.desktop.interface color-scheme prefer-dark");
+  gsettings("set org.gnome.desktop.interface text-scaling-factor 1.25");
+  gsettings("set org.gnome.desktop.a11y.interface high-contrast true");
+  for (const auto& [schema, key] : std::vector<std::pair<std::string, std::string>>{
+           {"org.gnome.desktop.interface", "color-scheme"},
+           {"org.gnome.desktop.interface", "gtk-theme"},
+           {"org.gnome.desktop.interface", "enable-animations"},
+           {"org.gnome.desktop.interface", "text-scaling-factor"},
+           {"org.gnome.desktop.a11y.interface", "high-contrast"}}) {
+    SCOPED_TRACE(schema + " " + key);
+    EXPECT_EQ(SystemSettings::gsettingsQuery(schema, key), gsettings("get " + schema + " " + key));
+  }
+  EXPECT_EQ(SystemSettings::fromDesktop(&SystemSettings::gsettingsQuery), (SystemSettings{true, true, false, false, 1.25}));
+  EXPECT_EQ(SystemSettings::gsettingsQuery("org.gnome.desktop.interface", "no-such-key"), std::nullopt);
+  EXPECT_EQ(SystemSettings::gsettingsQuery("org.example.no-such-schema", "color-scheme"), std::nullopt);
 }
 
 TEST(SystemSettingsTests, VariablesOverrideTheDesktop) {

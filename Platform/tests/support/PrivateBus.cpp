@@ -72,6 +72,8 @@ Expected<std::string, std::string> startPrivateBus() {
   return line;
 }
 
+void stopPrivateBus() { VOSSA_FILE::stopDaemon(); }
+
 int runTestsOnPrivateBus(int argc, char** argv) {
   return runTestsOnPrivateBus(argc, argv, [] { return RUN_ALL_TESTS(); });
 }

@@ -19,6 +19,10 @@ namespace vossa::testsupport {
 // without exiting. Gives the bus's address, or why the daemon could not start.
 Expected<std::string, std::string> startPrivateBus();
 
+// Stops the daemon startPrivateBus started, now, as a desktop's bus ends before its programs.
+// The variables keep naming it, so clients find no bus there.
+void stopPrivateBus();
+
 // main() of a bus test executable: starts the private bus (failing the run when it cannot),
 // then runs every test, or calls `run` to do it (making, say, the application object first).
 int runTestsOnPrivateBus(int argc, char** argv);

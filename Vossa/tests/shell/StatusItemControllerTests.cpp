@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPushButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -57,7 +58,11 @@ class StatusItemTest : public ::testing::Test {
     router.openWindow = [this](const Router::Window& window) { opened.push_back(window); };
     launchedAt = clocks->now();
     controller = std::make_unique<StatusItemController>(
-        *model, router, exec, host, &workspace, &power, StatusItemController::placeholderContent(),
+        *model, router, exec, host, &workspace, &power,
+        [this](appcore::AppModel& m, Router& r) {
+          ++contentsMade;
+          return StatusItemController::placeholderContent()(m, r);
+        },
         [this](const MenuBarOrbState& state) {
           if (state.kind() == MenuBarOrbState::Kind::active) ++activeRenders[state.value()];
           return design::MenuBarOrbGlyph::image(state);
@@ -97,6 +102,8 @@ class StatusItemTest : public ::testing::Test {
   std::unique_ptr<StatusItemController> controller;
   // How often the glyph was drawn for each breath value.
   std::map<double, int> activeRenders;
+  // How often the popover's content was made.
+  int contentsMade = 0;
 
   // Each of the 24 frames was drawn exactly once (the still full orb aside, with `stillOrbs`).
   void expectFramesDrawnOnce(int stillOrbs = 0) {
@@ -348,11 +355,15 @@ TEST_F(StatusItemTest, TheMenuActionsGoToTheRouter) {
   EXPECT_TRUE(actions.back()->isEnabled());  // nothing refuses to quit here
 }
 
+// The popover's content is made once, at its first opening, not with the item at start-up.
 TEST_F(StatusItemTest, AClickTogglesThePopoverUnderTheItemAndTheRouterClosesIt) {
   launch(Seed::running);
+  EXPECT_EQ(contentsMade, 0);
   router.closePopover = [this] { controller->closePopover(); };
   item().click();
   ASSERT_TRUE(controller->isPopoverShown());
+  EXPECT_EQ(contentsMade, 1);
+  EXPECT_NE(controller->popover().findChild<QPushButton*>(QStringLiteral("popover.openVossa")), nullptr);
   const QRect popover = controller->popover().frameGeometry();
   EXPECT_EQ(popover.top(), host.itemGeometry->bottom() + 1);
   EXPECT_TRUE(controller->popover().windowFlags().testFlag(Qt::Popup));
@@ -364,6 +375,20 @@ TEST_F(StatusItemTest, AClickTogglesThePopoverUnderTheItemAndTheRouterClosesIt) 
   ASSERT_TRUE(controller->isPopoverShown());
   controller->openVossa();
   EXPECT_FALSE(controller->isPopoverShown());
+  EXPECT_EQ(contentsMade, 1);
+}
+
+// A picture of the popover taken without opening it (the demonstration run's) has its content,
+// and the opening that follows makes none again.
+TEST_F(StatusItemTest, ThePopoverPicturedBeforeItOpensHasItsContentMadeOnce) {
+  launch(Seed::running);
+  controller->makePopoverContent();
+  controller->makePopoverContent();
+  EXPECT_EQ(contentsMade, 1);
+  EXPECT_NE(controller->popover().findChild<QPushButton*>(QStringLiteral("popover.openVossa")), nullptr);
+  item().click();
+  ASSERT_TRUE(controller->isPopoverShown());
+  EXPECT_EQ(contentsMade, 1);
 }
 
 }  // namespace VOSSA_FILE

@@ -2,7 +2,7 @@
 // The desktop's display settings: dark appearance, high contrast, reduced motion, reduced
 // transparency and the text scale.
 //
-// On GNOME they come from gsettings (org.gnome.desktop.interface color-scheme / gtk-theme,
+// On GNOME they come from GSettings (org.gnome.desktop.interface color-scheme / gtk-theme,
 // enable-animations, text-scaling-factor; org.gnome.desktop.a11y.interface high-contrast), read
 // once per process. Linux desktops have no reduce-transparency setting; it is false unless
 // overridden. Environment variables override each value (for tests and previews):
@@ -36,7 +36,8 @@ struct SystemSettings {
   static SystemSettings fromDesktop(const SettingQuery& query);
   // `base` with every variable that is set and well-formed applied over it.
   static SystemSettings applyingVariables(SystemSettings base, const VariableLookup& lookup);
-  // Runs `gsettings get` when the program exists (bounded by a short timeout).
+  // The key's value as `gsettings get` prints it, read through GIO in this process; nothing when
+  // the schema or the key is not installed.
   static std::optional<std::string> gsettingsQuery(std::string_view schema, std::string_view key);
 
   // The process's settings: read from the desktop and the variables on first use.
