@@ -716,6 +716,19 @@ int ListEditorSheet::heightForWidth(int width) const {
 
 bool ListEditorSheet::event(QEvent* e) {
   const QEvent::Type type = e->type();
+  // The keyboard starts in the name field, or in the website field when the sheet opened to add
+  // a website: once the presenter has put the focus into the sheet, unless a field has it by then.
+  if (type == QEvent::Show && !focusPlaced_) {
+    focusPlaced_ = true;
+    model_.executor().post(alive_, [this] {
+      QWidget* field = (focusesWebsites_ ? website_ : name_)->formWidget();
+      // The window's own focus widget: the window may not be active yet.
+      QWidget* focused = window()->focusWidget();
+      const bool inSheet = focused && (focused == this || isAncestorOf(focused));
+      if (!field || !inSheet || qobject_cast<QLineEdit*>(focused)) return;
+      field->setFocus(Qt::OtherFocusReason);
+    });
+  }
   if (type == QEvent::Show || type == QEvent::ParentChange || type == design::EnvironmentChangeEvent::eventType())
     followNative();
   return QWidget::event(e);

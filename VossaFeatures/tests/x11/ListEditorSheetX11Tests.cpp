@@ -1,5 +1,5 @@
 // The list editor on the private X server: the sheet presented over a plain window as every sheet
-// is (its picture kept in review/); two desktop entries put on the X clipboard as file URLs by
+// is (its picture kept in review/), the keyboard in its name field; two desktop entries put on the X clipboard as file URLs by
 // another program (xclip), then Ctrl+V over the apps area adds both applications in the
 // clipboard's order; Escape closes the sheet through its `close`.
 
@@ -80,6 +80,10 @@ TEST(ListEditorSheetX11, AppsPastedFromAnotherProgramComeInOrderAndEscapeCloses)
   presentation->present();
   ASSERT_TRUE(eventually([&] { return presentation->windowHandle() && presentation->windowHandle()->isExposed(); }));
   ASSERT_TRUE(eventually([&] { return presentation->isActiveWindow(); }));
+  EXPECT_TRUE(eventually([&] {
+    kit.exec.runUntilIdle();
+    return sheet->nameField()->formWidget()->hasFocus();
+  })) << "the keyboard does not start in the name field";
 
   // Another program owns the clipboard, offering the two entries as a file manager copies files.
   QProcess xclip;

@@ -39,6 +39,9 @@
 // returns true runs `saved` (when given) with the list's id, then `close`; one that fails runs
 // neither. A new list never gets the check.
 //
+// The keyboard starts in the name field (the website field with `focusesWebsites`) once the sheet
+// shows and its presenter has put the focus into it.
+//
 // Only with native controls (the environment's `vossaRendersNativeControls`, read when used): the
 // apps area takes application drops (AppDropTarget over the sheet's own AppDropState) and pastes
 // (Ctrl+V with file URLs on the clipboard, read one after another by the drop's reader, each app
@@ -286,6 +289,7 @@ class ListEditorSheet : public QWidget {
   bool focusesWebsites_;
   AppDropState drop_;
   std::optional<QSize> frame_;
+  bool focusPlaced_ = false;
 
   SheetScaffold* scaffold_ = nullptr;
   VossaTextField* name_ = nullptr;
