@@ -87,7 +87,8 @@ WindowContents WindowContents::placeholders() {
 
 WindowContents WindowContents::application() {
   WindowContents c = placeholders();
-  // The ending sheet for the end-early and emergency-exit sheets; the others keep their stand-in.
+  // The ending sheet for the end-early and emergency-exit sheets, the list editor for New List and
+  // Edit List; the others keep their stand-in.
   c.mainView = [](appcore::AppModel& model, appcore::Router& router) -> QWidget* {
     return new features::MainWindowView(
         model, router, features::SectionViews::standard(),

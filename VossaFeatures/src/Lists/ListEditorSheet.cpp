@@ -266,14 +266,17 @@ ListDropZone::ListDropZone(QWidget* parent) : QWidget(parent) {
   setMinimumHeight(static_cast<int>(minimumHeight));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(12, 0, 12, 0);
+  // The texts wrap where a long language or a large text size needs more than the zone's width.
+  row->setContentsMargins(12, 6, 12, 6);
   row->setSpacing(static_cast<int>(spacing));
   row->addStretch(1);
   text_ = new design::RoleText(MacTypeRole::callout, std::nullopt, Palette::textSecondary,
-                               design::RoleText::Wrap::single, this);
+                               design::RoleText::Wrap::lines, this);
   text_->setText(qs(Copy::Lists::dragApps()));
+  text_->setCentred(true);
   dropText_ = new design::RoleText(MacTypeRole::callout, design::FontWeight::semibold, Palette::accentText,
-                                   design::RoleText::Wrap::single, this);
+                                   design::RoleText::Wrap::lines, this);
+  dropText_->setCentred(true);
   choose_ =
       new design::LinkButton(qs(Copy::Lists::chooseApp()), design::ButtonStyle::vossaLink(MacTypeRole::callout), this);
   row->addWidget(text_, 0, Qt::AlignVCenter);

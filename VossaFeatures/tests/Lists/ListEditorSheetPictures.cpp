@@ -1,7 +1,7 @@
 // The list editor drawn in both appearances for a person to look at (review/list-editor.png): the
 // ready-made social list while Deep Work holds it, Inbox after a save with a leftover that is no
 // website and an app dragged over it, and a new list after a save without a name; and the app
-// chooser.
+// chooser. In German at a text scale of 1.4 when VOSSA_LANGUAGE and VOSSA_TEXT_SCALE say so.
 
 #include <VossaFeatures/Lists/ListEditorSheet.h>
 
@@ -21,12 +21,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 namespace vossa::features {
 namespace {
 namespace VOSSA_FILE {
+
+double textScale() {
+  const char* scale = std::getenv("VOSSA_TEXT_SCALE");
+  return scale ? std::strtod(scale, nullptr) : 1.0;
+}
 
 class ListEditorSheetPictures : public design::testing_support::DesignTest {};
 
@@ -38,7 +44,7 @@ TEST_F(ListEditorSheetPictures, TheSheetsAndTheChooserInBothAppearances) {
     auto root = std::make_unique<design::VossaBackground>();
     root->setAttribute(Qt::WA_DontShowOnScreen);
     design::setColorScheme(root.get(), dark ? design::ColorScheme::dark : design::ColorScheme::light);
-    design::setVossaSystemTextScale(root.get(), 1.0);
+    design::setVossaSystemTextScale(root.get(), textScale());
     auto* row = new QHBoxLayout(root.get());
     row->setContentsMargins(24, 24, 24, 24);
     row->setSpacing(24);
