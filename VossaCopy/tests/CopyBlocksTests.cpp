@@ -45,7 +45,7 @@ const ManifestMember* member(std::string_view nameSpace, std::string_view name) 
 const std::map<std::string, int> kMemberRows = {
     {"Copy.Blocks", 117}, {"Copy.BreatheWindow", 33}, {"Copy.Blocking", 5},
     {"Copy.Toasts", 4},   {"Copy.Notifications", 16}, {"Copy.Announce", 3},
-    {"Copy.Lists", 61},   {"Copy.Pause", 43},         {"Copy.TabPage", 23},
+    {"Copy.Lists", 62},   {"Copy.Pause", 43},         {"Copy.TabPage", 23},
 };
 
 

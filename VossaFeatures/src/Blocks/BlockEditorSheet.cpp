@@ -1,5 +1,7 @@
 #include <VossaFeatures/Blocks/BlockEditorSheet.h>
 
+#include "EditorControls/EditorRows.h"
+
 #include <VossaFeatures/EditorControls/ColourSwatches.h>
 #include <VossaFeatures/EditorControls/DayToggles.h>
 #include <VossaFeatures/EditorControls/FormText.h>
@@ -56,22 +58,6 @@ std::optional<std::string> commonDaysText(const domain::WeekdaySet& a, const dom
   if (description.is<Description::Weekdays>()) return Copy::Blocks::onWeekdays();
   if (description.is<Description::Weekends>()) return Copy::Blocks::onWeekends();
   return Copy::Blocks::onDays(Phrasing::days(common, locale));
-}
-
-// The symbol pop-up's options: the Block symbols in their order, titled by their names.
-std::vector<VossaOption<domain::IdentitySymbol>> symbolOptions() {
-  std::vector<VossaOption<domain::IdentitySymbol>> options;
-  for (const domain::IdentitySymbol symbol : domain::blockSymbols)
-    options.push_back({symbol, qs(Copy::Blocks::symbolName(domain::rawValue(symbol)))});
-  return options;
-}
-
-// A row's spacer: takes the room left, never less than `least`.
-QWidget* spacer(double least, QWidget* parent) {
-  auto* widget = new QWidget(parent);
-  widget->setMinimumWidth(static_cast<int>(least));
-  widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-  return widget;
 }
 
 bool has(const std::vector<BlockProblem>& problems, const BlockProblem& problem) {
@@ -164,15 +150,14 @@ BlockEditorForm::BlockEditorForm(BlockEditorDraft& draft, bool focusesName, QWid
   symbol_ = new VossaPopUp<domain::IdentitySymbol>(
       PopUpValue<domain::IdentitySymbol>{
           qs(Copy::Blocks::symbol()),
-          Binding<domain::IdentitySymbol>(
-              [this] { return draft_.block->look.symbol; },
-              [this](const domain::IdentitySymbol& symbol) {
-                draft_.block.modify([&](Block& b) { b.look.symbol = symbol; });
-              }),
-          symbolOptions(), std::string(domain::rawValue(draft_.block->look.symbol))},
+          Binding<domain::IdentitySymbol>([this] { return draft_.block->look.symbol; },
+                                          [this](const domain::IdentitySymbol& symbol) {
+                                            draft_.block.modify([&](Block& b) { b.look.symbol = symbol; });
+                                          }),
+          editor_rows::symbolOptions(domain::blockSymbols), std::string(domain::rawValue(draft_.block->look.symbol))},
       this);
   colourStack->addWidget(swatches_);
-  colourStack->addWidget(spacer(controlSpacing, this));
+  colourStack->addWidget(editor_rows::spacer(controlSpacing, this));
   colourStack->addWidget(symbol_);
 
   // Days.
@@ -205,7 +190,7 @@ BlockEditorForm::BlockEditorForm(BlockEditorDraft& draft, bool focusesName, QWid
                             model.env().calendarSource, this);
   length_ = new design::RoleText(design::MacTypeRole::callout, std::nullopt, Palette::textSecondary,
                                  design::RoleText::Wrap::single, this);
-  timeSpacer_ = spacer(controlSpacing, this);
+  timeSpacer_ = editor_rows::spacer(controlSpacing, this);
   allDay_ = new VossaCheckbox(
       CheckboxValue{Binding<bool>([this] { return draft_.isAllDay(); }, [this](const bool& on) { draft_.setIsAllDay(on); }),
                     qs(Copy::Blocks::allDayToggle())},

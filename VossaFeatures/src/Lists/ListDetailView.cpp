@@ -80,6 +80,10 @@ class EmptyLine final : public QWidget {
 
 // ---- What the pages say
 
+QString appNameKey(std::string_view name) {
+  return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).toLower();
+}
+
 std::vector<ListAppRowEntry> listAppRows(const domain::AppList& list, appcore::AppCatalog& catalog) {
   std::vector<ListAppRowEntry> installed;
   std::vector<ListAppRowEntry> missing;
@@ -93,7 +97,7 @@ std::vector<ListAppRowEntry> listAppRows(const domain::AppList& list, appcore::A
   QSet<QString> seen;
   for (std::vector<ListAppRowEntry>* group : {&installed, &missing})
     for (ListAppRowEntry& entry : *group) {
-      const QString key = QString::fromStdString(entry.app.name).toLower();
+      const QString key = appNameKey(entry.app.name);
       if (seen.contains(key)) continue;
       seen.insert(key);
       rows.push_back(std::move(entry));

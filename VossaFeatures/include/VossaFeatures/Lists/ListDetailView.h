@@ -75,6 +75,10 @@ struct ListAppRowEntry {
   bool operator==(const ListAppRowEntry&) const = default;
 };
 
+// What two app names share when they differ only in letter case: the card shows one row for
+// them, and the list editor's remove action takes them out together.
+QString appNameKey(std::string_view name);
+
 // The apps card's rows: one per lower-cased name (an installed app wins over one that is not),
 // installed apps first, each group in the list's order.
 std::vector<ListAppRowEntry> listAppRows(const domain::AppList& list, appcore::AppCatalog& catalog);
