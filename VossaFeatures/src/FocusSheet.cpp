@@ -237,7 +237,10 @@ QWidget* FocusSheet::makeForm() {
   lengthRow_->setObjectName(QStringLiteral("focus.length"));
   design::setAccessibleElement(lengthRow_, design::AccessibleElement::container(qs(Sheets::length())));
   auto* row = new QHBoxLayout(lengthRow_);
-  row->setContentsMargins(0, 0, 0, 0);
+  // Room around the tiles for the focus ring and the chosen card's edge, which are drawn in the row
+  // beside the tiles and would be cut at its edges.
+  const int ringRoom = points(ringReach);
+  row->setContentsMargins(ringRoom, ringRoom, ringRoom, ringRoom);
   row->setSpacing(points(tileSpacing));
   for (const Duration duration : domain::allCases<Duration>()) {
     auto* tile = new FocusLengthTile(qs(Sheets::minutes(domain::minutes(duration))), [this, duration] {

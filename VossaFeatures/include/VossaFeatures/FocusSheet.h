@@ -91,6 +91,8 @@ class FocusSheet : public QWidget {
   static constexpr double tileSpacing = 10;
   static constexpr double tileMinHeight = 56;
   static constexpr double tileRadius = 16;
+  // How far the focus ring reaches outside a tile: the row keeps that much room around its tiles.
+  static constexpr double ringReach = 5;
   static constexpr double ultraHardSpacing = 8;  // between the Ultra Hard texts and the switch
   static constexpr double ultraHardLineSpacing = 2;
   // The arrival breath's length, counted into the end time when the option is on.
