@@ -7,6 +7,7 @@
 #include <VossaFeatures/Breathe/BreatheSteps.h>
 #include <VossaFeatures/Breathe/BreatheWindowModel.h>
 #include <VossaFeatures/EndingSheet.h>
+#include <VossaFeatures/FocusSheet.h>
 #include <VossaFeatures/KeyboardMapView.h>
 #include <VossaFeatures/MainWindowView.h>
 #include <VossaFeatures/Settings/SettingsPaneView.h>
@@ -86,10 +87,11 @@ WindowContents WindowContents::placeholders() {
 
 WindowContents WindowContents::application() {
   WindowContents c = placeholders();
-  // The ending sheet for the end-early and emergency-exit sheets; the others keep their stand-in.
+  // The ending sheet for the end-early and emergency-exit sheets, the focus sheet for the focus
+  // sheet; the others keep their stand-in.
   c.mainView = [](appcore::AppModel& model, appcore::Router& router) -> QWidget* {
     return new features::MainWindowView(model, router, features::SectionViews::standard(),
-                                        features::endingSheets(features::placeholderSheets()));
+                                        features::focusSheets(features::endingSheets(features::placeholderSheets())));
   };
   c.keyboardMapView = [](appcore::AppModel& model) -> QWidget* { return new features::KeyboardMapView(model); };
   c.settingsPane = [](appcore::Router::SettingsPane pane, appcore::AppModel& model, appcore::Router& router,
