@@ -317,8 +317,6 @@ QWidget* FocusSheet::makeForm() {
 
   reason_ = new design::DisabledReason(qs(Sheets::pickAList()));
   reason_->setObjectName(QStringLiteral("focus.reason"));
-  // It shares the footer's spare width with the space after it, so it wraps only when it must.
-  reason_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto* cancel = new SheetCancelButton(qs(Sheets::cancel()), guarded(alive_, [this] { runClose(); }));
   cancel->setObjectName(QStringLiteral("focus.cancel"));
   auto* startFocus = new SheetDefaultButton(qs(Sheets::startFocus()), guarded(alive_, [this] { start(); }));

@@ -53,22 +53,6 @@ bool clickAt(const QPoint& global) {
 
 bool clickOn(QWidget* widget) { return clickAt(widget->mapToGlobal(widget->rect().center())); }
 
-// Runs `step` from the event loop once the widget is shown (a menu shows inside a loop of its own).
-class WhenShown final : public QObject {
- public:
-  WhenShown(QWidget* widget, std::function<void()> step) : step_(std::move(step)) { widget->installEventFilter(this); }
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Show && step_)
-      QMetaObject::invokeMethod(this, [step = std::exchange(step_, nullptr)] { step(); }, Qt::QueuedConnection);
-    return false;
-  }
-
- private:
-  std::function<void()> step_;
-};
-
 TEST(FocusSheetX11, RealClicksChooseAListAndStartTheFocusOnce) {
   focustest::FocusKit k;
   auto window = std::make_unique<QWidget>();
