@@ -8,6 +8,7 @@
 #include <VossaFeatures/Breathe/BreatheWindowView.h>
 #include <VossaFeatures/Breathe/BreatheWindowModel.h>
 #include <VossaFeatures/EndingSheet.h>
+#include <VossaFeatures/FocusSheet.h>
 #include <VossaFeatures/KeyboardMapView.h>
 #include <VossaFeatures/Lists/ListEditorSheet.h>
 #include <VossaFeatures/MainWindowView.h>
@@ -89,11 +90,11 @@ WindowContents WindowContents::placeholders() {
 WindowContents WindowContents::application() {
   WindowContents c = placeholders();
   // The ending sheet for the end-early and emergency-exit sheets, the list editor for New List and
-  // Edit List; the others keep their stand-in.
+  // Edit List, the focus sheet for the focus sheet; the others keep their stand-in.
   c.mainView = [](appcore::AppModel& model, appcore::Router& router) -> QWidget* {
     return new features::MainWindowView(
         model, router, features::SectionViews::standard(),
-        features::endingSheets(features::listEditorSheets(features::placeholderSheets())));
+        features::focusSheets(features::endingSheets(features::listEditorSheets(features::placeholderSheets()))));
   };
   c.keyboardMapView = [](appcore::AppModel& model) -> QWidget* { return new features::KeyboardMapView(model); };
   c.settingsPane = [](appcore::Router::SettingsPane pane, appcore::AppModel& model, appcore::Router& router,

@@ -7,12 +7,16 @@
 
 #include <QAccessible>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QMetaObject>
+#include <QObject>
 #include <QThread>
 #include <QWidget>
 
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vossa::design::x11_testing {
@@ -46,5 +50,22 @@ inline bool activate(QWidget& window) {
   return xdotool({"windowactivate", "--sync", std::to_string(window.winId())}) &&
          eventually([&] { return window.isActiveWindow(); });
 }
+
+// Runs `step` from the event loop once the widget is shown (a menu shows inside a loop of its own,
+// so a test's next click on it is made from there).
+class WhenShown final : public QObject {
+ public:
+  WhenShown(QWidget* widget, std::function<void()> step) : step_(std::move(step)) { widget->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show && step_)
+      QMetaObject::invokeMethod(this, [step = std::exchange(step_, nullptr)] { step(); }, Qt::QueuedConnection);
+    return false;
+  }
+
+ private:
+  std::function<void()> step_;
+};
 
 }  // namespace vossa::design::x11_testing

@@ -41,22 +41,6 @@ bool click(QAccessibleInterface* element, const QWidget* shownIn = nullptr) {
          xdotool({"click", "1"});
 }
 
-// Runs `step` from the event loop once the widget is shown (a menu shows inside a loop of its own).
-class WhenShown final : public QObject {
- public:
-  WhenShown(QWidget* widget, std::function<void()> step) : step_(std::move(step)) { widget->installEventFilter(this); }
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Show && step_)
-      QMetaObject::invokeMethod(this, [step = std::exchange(step_, nullptr)] { step(); }, Qt::QueuedConnection);
-    return false;
-  }
-
- private:
-  std::function<void()> step_;
-};
-
 TEST(NativeControlsX11, PopUpAndMenuButtonOpenOnAClickTakeAClickedEntryAndCloseOnEscapeWithoutWriting) {
   int voice = 1;
   int writes = 0;
