@@ -55,7 +55,6 @@
 #include <vector>
 
 class QLabel;
-class QVBoxLayout;
 
 namespace vossa::appcore {
 class AppModel;
