@@ -24,6 +24,7 @@
 #include <VossaDesign/Surfaces.h>
 #include <VossaDesign/Typography.h>
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -337,8 +338,11 @@ void TodayView::showNotices(const std::vector<HealthIssue>& issues, const std::o
   if (issues.empty() && !uncovered) return;
   notices_ = stack(noticeSpacing, page_);
   notices_->setObjectName(QStringLiteral("today.notices"));
-  for (const HealthIssue& issue : issues) {
-    auto* banner = new design::NoticeBanner(issue.banner(model_), notices_);
+  for (std::size_t i = 0; i < issues.size(); ++i) {
+    auto* banner = new design::NoticeBanner(issues[i].banner(model_), notices_);
+    banner->setObjectName(QStringLiteral("today.notice.%1").arg(i));
+    // The fix button is the banner's one control.
+    if (auto* fix = banner->findChild<QAbstractButton*>()) fix->setObjectName(QStringLiteral("today.notice.%1.fix").arg(i));
     column(notices_)->addWidget(banner);
   }
   if (uncovered) {

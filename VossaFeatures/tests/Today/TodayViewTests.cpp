@@ -33,6 +33,7 @@
 
 #include <QApplication>
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -423,6 +424,22 @@ TEST(TodayView, RebuildsOncePerTurn) {
   page.model().changed.emit();
   page.window.reset();
   page.seeded.exec.runUntilIdle();
+}
+
+TEST(TodayView, EveryControlHasAnIdentifierAndAName) {
+  for (const appcore::Seed seed : {appcore::Seed::uncovered, appcore::Seed::noAccess}) {
+    SCOPED_TRACE(domain::rawValue(seed));
+    Page page(seed);
+    int controls = 0;
+    for (QWidget* widget : page.view->findChildren<QWidget*>()) {
+      if (!(widget->focusPolicy() & Qt::TabFocus) || !page.shows(widget)) continue;
+      if (dynamic_cast<QAbstractScrollArea*>(widget)) continue;  // the page's scroll area
+      ++controls;
+      EXPECT_FALSE(widget->objectName().isEmpty()) << widget->metaObject()->className();
+      EXPECT_FALSE(widget->accessibleName().isEmpty()) << widget->objectName().toStdString();
+    }
+    EXPECT_GE(controls, 3);  // Turn off…, Breathe now, Learn more, and the notices' own
+  }
 }
 
 // ---- Pictures
