@@ -139,6 +139,20 @@ void DemoScreenshots::start() {
                       if (d.statusItem) d.statusItem->closePopover();
                     },
                     VOSSA_FILE::closedMs});
+  // The main window on Today at 1280 by 800, wide enough for the section's two columns; then its
+  // usual size again.
+  addWindowSteps(
+      "main-wide",
+      [&d, windows] {
+        d.router.show(Router::Window::main());
+        if (QWidget* main = windows() ? windows()->mainWindow() : nullptr) main->resize(1280, 800);
+      },
+      [windows] { return windows() ? windows()->mainWindow() : nullptr; }, windowMs);
+  steps_.push_back({[windows] {
+                      if (QWidget* main = windows() ? windows()->mainWindow() : nullptr)
+                        main->resize(app::WindowCoordinator::mainSize);
+                    },
+                    0});
   steps_.push_back({[this] { finish(); }, 0});
   waitUntilLaunched();
 }

@@ -41,6 +41,7 @@ StatTile::StatTile(Value value, QWidget* parent) : QWidget(parent), value_(std::
   valueText_ = new RoleLabel(MacTypeRole::numeral, std::nullopt, Palette::textPrimary, this);
   labelText_ = new RoleLabel(MacTypeRole::subheadline, std::nullopt, Palette::textSecondary, this);
   labelText_->setWordWrap(true);
+  labelText_->setWordsFit(true);
   column->addWidget(valueText_);
   column->addWidget(labelText_);
   set(value_);

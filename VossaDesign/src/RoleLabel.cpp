@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetricsF>
+#include <QRegularExpression>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QStyle>
@@ -50,6 +52,18 @@ RoleLabel::RoleLabel(MacTypeRole role, std::optional<FontWeight> weight, const V
 void RoleLabel::setPlainText(const QString& text) {
   if (text == this->text()) return;
   PlainText::setLabel(this, text);
+  if (wordsFit_) apply();
+}
+
+void RoleLabel::setWordsFit(bool on) {
+  if (on == wordsFit_) return;
+  wordsFit_ = on;
+  apply();
+}
+
+void RoleLabel::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  if (wordsFit_) apply();
 }
 
 void RoleLabel::setColor(const VossaColor& color, double opacity) {
@@ -76,7 +90,30 @@ QColor RoleLabel::shownColor() const { return palette().color(QPalette::Active, 
 
 void RoleLabel::apply() {
   const TypeMetrics m = metrics(role_, this);
-  const QFont f = defaultDesign_ ? defaultDesignFont(m, weight_) : m.font(weight_);
+  QFont f = defaultDesign_ ? defaultDesignFont(m, weight_) : m.font(weight_);
+  fitScale_ = 1;
+  const int width = contentsRect().width();
+  if (wordsFit_ && wordWrap() && width > 0 && f.pixelSize() > 0) {
+    // The widest word decides the size of the whole text: first its share of the width, then
+    // smaller by whole pixels while hinting still leaves it too wide.
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    const QStringList words = text().split(spaces, Qt::SkipEmptyParts);
+    const auto widest = [&words](const QFont& font) {
+      const QFontMetricsF measure(font);
+      double most = 0;
+      for (const QString& word : words) most = std::max(most, measure.horizontalAdvance(word));
+      return most;
+    };
+    const int full = f.pixelSize();
+    const int smallest = static_cast<int>(std::ceil(full * minimumFitScale));
+    const double wide = widest(f);
+    if (wide > width) {
+      int pixels = std::max(smallest, static_cast<int>(std::floor(full * width / wide)));
+      f.setPixelSize(pixels);
+      while (pixels > smallest && widest(f) > width) f.setPixelSize(--pixels);
+      fitScale_ = static_cast<double>(pixels) / full;
+    }
+  }
   if (f != font()) setFont(f);
   QColor c = color_.resolve(environment(this));
   c.setAlphaF(static_cast<float>(c.alphaF() * std::clamp(opacity_, 0.0, 1.0)));

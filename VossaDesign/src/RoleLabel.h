@@ -32,6 +32,12 @@ class RoleLabel : public QLabel {
   // Keeps the drawn text as a picture whatever its size (a label repainted often, around
   // something animated); without it, only text of large glyphs is kept.
   void setKeepsPicture(bool on) { keepsPicture_ = on; }
+  // A wrapping label breaks lines only between words: with this on, a word wider than the label
+  // (a long German compound in a narrow tile) sets the whole text smaller, down to half the role's
+  // size, until that word fits on its line. Off (the default): the role's size always.
+  void setWordsFit(bool on);
+  // The share of the role's size the text is set at now (1 unless a word did not fit).
+  double fitScale() const { return fitScale_; }
 
   const VossaColor& color() const { return color_; }
   // The colour the label draws its text in now.
@@ -42,6 +48,7 @@ class RoleLabel : public QLabel {
   // Text of large glyphs (or any, see setKeepsPicture) is drawn from a picture kept while the
   // text, font, colour and size stay.
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void apply();
@@ -65,7 +72,12 @@ class RoleLabel : public QLabel {
   double opacity_ = 1;
   bool defaultDesign_ = false;
   bool keepsPicture_ = false;
+  bool wordsFit_ = false;
+  double fitScale_ = 1;
 };
+
+// The smallest share of a role's size that setWordsFit sets text at.
+inline constexpr double minimumFitScale = 0.5;
 
 // A role's metrics set in the platform's default design at the given weight (the role's own when
 // absent).

@@ -3,6 +3,8 @@
 #include <VossaDesign/Typography.h>
 
 #include <QAccessible>
+#include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -133,6 +135,53 @@ TEST(TodayNumbers, TilesAreOfferedEqualWidthsALongLabelWrapsAndTheRowIsOneElemen
     EXPECT_EQ(breaths->valueLabel()->text(), QStringLiteral("40"));
     EXPECT_EQ(breaths->x(), 0);
     EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("5 minutes breathed, 40 breaths today"));
+  }
+}
+
+TEST(TodayNumbers, AWordWiderThanItsTileSetsTheLabelSmallerUntilItFits) {
+  // The German label of the popover at a large system text scale, in a row as wide as the
+  // popover's: one word, wider than a third of the row. Words that fit keep the role's size.
+  for (NumbersStyle style : NumbersStyles::allCases) {
+    SCOPED_TRACE(int(style));
+    auto* row = new TodayNumbers({{number("breaths", QStringLiteral("2"), QStringLiteral("Atemzüge")),
+                                   number("minutes", QStringLiteral("3"), QStringLiteral("Min. geatmet")),
+                                   number("stayed", QStringLiteral("1"), QStringLiteral("ferngeblieben"))},
+                                  style,
+                                  QStringLiteral("Heute")});
+    QWidget window;
+    setVossaSystemTextScale(&window, 1.4);
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(row);
+    column->addStretch();
+    window.setFixedWidth(288);
+    window.show();
+    window.adjustSize();
+    window.layout()->activate();
+    QCoreApplication::processEvents();
+
+    const QFont roleFont = metrics(style == NumbersStyle::popover ? MacTypeRole::subheadline : MacTypeRole::callout,
+                                   row->tiles()[0])
+                               .font();
+    for (StatTile* tile : row->tiles()) {
+      QLabel* label = tile->textLabel();
+      const QStringList words = label->text().split(QLatin1Char(' '));
+      for (const QString& word : words)
+        EXPECT_LE(QFontMetricsF(label->font()).horizontalAdvance(word), label->contentsRect().width())
+            << word.toStdString();
+      // Nothing of the label is cut: it is as tall as its lines at its width.
+      EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+    }
+    const QFont shrunk = row->tiles()[2]->textLabel()->font();
+    EXPECT_LT(shrunk.pixelSize(), roleFont.pixelSize());
+    EXPECT_GE(shrunk.pixelSize(), roleFont.pixelSize() / 2);
+
+    // A shorter word in its place sets the label at the role's size again.
+    row->set({{number("stayed", QStringLiteral("1"), QStringLiteral("weg"))}, style, QStringLiteral("Heute")});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(row->tiles().size(), 1u);
+    EXPECT_EQ(row->tiles()[0]->textLabel()->text(), QStringLiteral("weg"));
+    EXPECT_EQ(row->tiles()[0]->textLabel()->font().pixelSize(), roleFont.pixelSize());
   }
 }
 

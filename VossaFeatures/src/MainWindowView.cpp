@@ -8,7 +8,7 @@
 #include <VossaFeatures/SafetyCheckSheet.h>
 #include <VossaFeatures/SheetPresentation.h>
 #include <VossaFeatures/SidebarView.h>
-#include <VossaFeatures/Today/TodayCards.h>
+#include <VossaFeatures/Today/TodayView.h>
 #include <VossaFeatures/WindowStandIn.h>
 
 #include <DomainModel/RawValue.h>
@@ -167,9 +167,8 @@ SectionViews SectionViews::standard() {
   using VOSSA_FILE::placeholderFor;
   using Section = appcore::Router::Section;
   SectionViews views;
-  // The Today cards stand in for the Today view until it is built.
-  views.today = [](appcore::AppModel& model, appcore::Router& router, MainWindowState&) -> QWidget* {
-    return new TodayCardsStandIn(model, router);
+  views.today = [](appcore::AppModel& model, appcore::Router& router, MainWindowState& state) -> QWidget* {
+    return new TodayView(model, router, state);
   };
   views.blocks = [](appcore::AppModel& model, appcore::Router& router, MainWindowState& state) -> QWidget* {
     return new BlocksView(model, router, state);

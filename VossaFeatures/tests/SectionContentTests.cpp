@@ -2,6 +2,7 @@
 #include <VossaFeatures/Blocks/BlocksView.h>
 #include <VossaFeatures/Insights/InsightsView.h>
 #include <VossaFeatures/Lists/ListsView.h>
+#include <VossaFeatures/Today/TodayView.h>
 
 #include <ComponentTesting.h>
 #include <support/InterfaceLanguage.h>
@@ -166,12 +167,16 @@ TEST_F(SectionContentTest, AViewThatSelectsAnotherSectionFromItsOwnButtonIsNotDe
   EXPECT_EQ(content->view()->objectName(), QStringLiteral("breathe"));
 }
 
-// The standard views other than Blocks, Lists and Insights are placeholders so far: each shows
-// its section's title.
+// The standard views other than Today, Blocks, Lists and Insights are placeholders so far: each
+// shows its section's title.
 std::vector<QString> placeholderTitles(SectionContent& content, appcore::Router& router) {
   std::vector<QString> titles;
   for (const Section section : allSections) {
     router.section.set(section);
+    if (section == Section::today) {
+      EXPECT_NE(dynamic_cast<TodayView*>(content.view()), nullptr);
+      continue;
+    }
     if (section == Section::blocks) {
       EXPECT_NE(dynamic_cast<BlocksView*>(content.view()), nullptr);
       continue;
@@ -196,14 +201,14 @@ std::vector<QString> placeholderTitles(SectionContent& content, appcore::Router&
 TEST_F(SectionContentTest, TitlesAreTheCataloguesAndEachPlaceholderShowsItsOwn) {
   SectionContent* content = makeContent(SectionViews::standard());
   EXPECT_EQ(placeholderTitles(*content, router),
-            (std::vector<QString>{"Today", "Breathe"}));
+            (std::vector<QString>{"Breathe"}));
 }
 
 // Run under VOSSA_LANGUAGE=de (below).
 TEST_F(SectionContentTest, DISABLED_TitlesInGerman) {
   SectionContent* content = makeContent(SectionViews::standard());
   EXPECT_EQ(placeholderTitles(*content, router),
-            (std::vector<QString>{"Heute", "Atmen"}));
+            (std::vector<QString>{"Atmen"}));
 }
 
 TEST(SectionContentLanguage, TitlesAreTheCataloguesInGerman) {

@@ -133,6 +133,9 @@ TEST_F(DemoRun, WithoutADisplayTakesOneSetOfPicturesAndStopsWhatItStarted) {
       const std::string number = (i + 1 < 10 ? "-0" : "-") + std::to_string(i + 1) + "-";
       EXPECT_TRUE(names[i].starts_with("running" + number)) << names[i];
     }
+    // The main window once more at 1280 by 800, where Today stands in two columns.
+    ASSERT_TRUE(names.back().ends_with("-main-wide.png")) << names.back();
+    EXPECT_EQ(QImage(QString::fromStdString(build.screenshots() + "/" + names.back())).size(), QSize(1280, 800));
     // The screen: both pretend windows under their veils.
     auto screen =
         std::find_if(names.begin(), names.end(), [](const std::string& n) { return n.ends_with("-screen.png"); });
@@ -203,7 +206,9 @@ TEST_F(DemoRun, APictureThatCannotBeWrittenEndsTheRunWith1AndTheOthersAreSaved) 
       << testing::PrintToString(names);
   EXPECT_TRUE(std::find(names.begin(), names.end(), "fresh-16-menu-breathe.png") != names.end())
       << testing::PrintToString(names);
-  EXPECT_EQ(names.back(), "fresh-17-popover.png");
+  EXPECT_TRUE(std::find(names.begin(), names.end(), "fresh-17-popover.png") != names.end())
+      << testing::PrintToString(names);
+  EXPECT_EQ(names.back(), "fresh-18-main-wide.png");
 }
 
 TEST_F(DemoRun, DemoBesideARealVossaLeavesTheRealOnesFilesAsTheyWere) {

@@ -8,7 +8,8 @@
 // with no space between. The value is set in `popoverNumeral` (popover) or `numeral` (window), the
 // roles with equal-width digits, in the primary text colour; the dash in the secondary one. The
 // label is `subheadline` (popover) or `callout` (window) in the secondary colour and wraps onto
-// further lines instead of being cut. Both sit at the leading edge of the width the tile is given.
+// further lines instead of being cut; a single word wider than the tile (a long German compound
+// at a large text size) sets the label smaller, down to half its role's size, until it fits. Both sit at the leading edge of the width the tile is given.
 // In the window style the texts are inset 12 pt above and below and 14 pt at the sides, on a card
 // (`Palette.surface1`, radius 18, resting edge) drawn behind the tile in its parent; the popover
 // style has neither. A tile shows a changed value at once (no counting transition).

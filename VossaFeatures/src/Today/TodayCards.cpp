@@ -31,7 +31,6 @@
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -586,53 +585,6 @@ void TimeWentCard::apply() {
     parts.time->setText(qt(r.time));
   }
   updateGeometry();
-}
-
-// ---- Until the Today view exists
-
-TodayCardsStandIn::TodayCardsStandIn(appcore::AppModel& model, appcore::Router& router, QWidget* parent)
-    : QWidget(parent), model_(model) {
-  using namespace VOSSA_FILE;
-  setObjectName(QStringLiteral("section.today.placeholder"));
-  auto* title = new RoleText(MacTypeRole::title2, std::nullopt, Palette::textSecondary, RoleText::Wrap::single, this);
-  title->setText(qt(sectionTitle(appcore::Router::Section::today)));
-  auto* scroll = new QScrollArea(this);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
-  auto* inner = new QWidget;
-  inner->setAutoFillBackground(false);
-  auto* cards = new QVBoxLayout(inner);
-  cards->setContentsMargins(24, 8, 24, 24);
-  cards->setSpacing(14);
-  const TodayContent content(model_);
-  now_ = new TodayNowCard(model_, router, content.now, inner);
-  day_ = new DayTable(content.day, inner);
-  screenTime_ = new ScreenTimeCard(model_, content, inner);
-  timeWent_ = new TimeWentCard(model_, content.apps, inner);
-  for (QWidget* card : std::initializer_list<QWidget*>{now_, day_, screenTime_, timeWent_}) cards->addWidget(card);
-  cards->addStretch(1);
-  scroll->setWidget(inner);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 16, 0, 0);
-  column->setSpacing(8);
-  column->addWidget(title, 0, Qt::AlignHCenter);
-  column->addWidget(scroll, 1);
-  modelChanged_ = model_.changed.connect([this] { apply(); });
-  apply();
-}
-
-TodayCardsStandIn::~TodayCardsStandIn() = default;
-
-void TodayCardsStandIn::apply() {
-  const TodayContent content(model_);
-  now_->set(content.now);
-  day_->set(content.day);
-  day_->setVisible(!content.day.empty());
-  screenTime_->set(content);
-  timeWent_->set(content.apps);
-  timeWent_->setVisible(!content.apps.empty());
 }
 
 }  // namespace vossa::features

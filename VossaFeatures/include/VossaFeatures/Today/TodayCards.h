@@ -239,25 +239,4 @@ class TimeWentCard final : public TodayCard {
   std::vector<std::unique_ptr<RowParts>> parts_;
 };
 
-// ---- Until the Today view exists
-
-// The Today section's stand-in in the main window: the section's title over the cards above, in one
-// scrolling column, made from a new TodayContent whenever the model changes. Named
-// "section.today.placeholder" like the other sections' stand-ins; the Today view replaces it.
-class TodayCardsStandIn final : public QWidget {
- public:
-  TodayCardsStandIn(appcore::AppModel& model, appcore::Router& router, QWidget* parent = nullptr);
-  ~TodayCardsStandIn() override;
-
- private:
-  void apply();
-
-  appcore::AppModel& model_;
-  TodayNowCard* now_;
-  DayTable* day_;
-  ScreenTimeCard* screenTime_;
-  TimeWentCard* timeWent_;
-  Connection modelChanged_;
-};
-
 }  // namespace vossa::features
