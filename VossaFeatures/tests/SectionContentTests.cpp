@@ -1,5 +1,6 @@
 #include <VossaFeatures/MainWindowView.h>
 #include <VossaFeatures/Blocks/BlocksView.h>
+#include <VossaFeatures/Breathe/BreatheSection.h>
 #include <VossaFeatures/Insights/InsightsView.h>
 #include <VossaFeatures/Lists/ListsView.h>
 
@@ -166,7 +167,7 @@ TEST_F(SectionContentTest, AViewThatSelectsAnotherSectionFromItsOwnButtonIsNotDe
   EXPECT_EQ(content->view()->objectName(), QStringLiteral("breathe"));
 }
 
-// The standard views other than Blocks, Lists and Insights are placeholders so far: each shows
+// The standard views other than Blocks, Lists, Breathe and Insights are placeholders so far: each shows
 // its section's title.
 std::vector<QString> placeholderTitles(SectionContent& content, appcore::Router& router) {
   std::vector<QString> titles;
@@ -184,6 +185,10 @@ std::vector<QString> placeholderTitles(SectionContent& content, appcore::Router&
       EXPECT_NE(dynamic_cast<InsightsView*>(content.view()), nullptr);
       continue;
     }
+    if (section == Section::breathe) {
+      EXPECT_NE(dynamic_cast<BreatheSectionView*>(content.view()), nullptr);
+      continue;
+    }
     const QString name = QStringLiteral("section.%1.placeholder").arg(QString::fromUtf8(domain::rawValue(section)));
     auto* title = ts::descendant<design::RoleText>(*content.view());
     EXPECT_EQ(content.view()->objectName(), name);
@@ -196,14 +201,14 @@ std::vector<QString> placeholderTitles(SectionContent& content, appcore::Router&
 TEST_F(SectionContentTest, TitlesAreTheCataloguesAndEachPlaceholderShowsItsOwn) {
   SectionContent* content = makeContent(SectionViews::standard());
   EXPECT_EQ(placeholderTitles(*content, router),
-            (std::vector<QString>{"Today", "Breathe"}));
+            (std::vector<QString>{"Today"}));
 }
 
 // Run under VOSSA_LANGUAGE=de (below).
 TEST_F(SectionContentTest, DISABLED_TitlesInGerman) {
   SectionContent* content = makeContent(SectionViews::standard());
   EXPECT_EQ(placeholderTitles(*content, router),
-            (std::vector<QString>{"Heute", "Atmen"}));
+            (std::vector<QString>{"Heute"}));
 }
 
 TEST(SectionContentLanguage, TitlesAreTheCataloguesInGerman) {
