@@ -36,6 +36,7 @@
 #include <QBoxLayout>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QShortcut>
 #include <QThread>
 
 #include <algorithm>
@@ -486,10 +487,15 @@ BreatheSectionView::BreatheSectionView(appcore::AppModel& model, appcore::Router
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(new ContentScroll(false, std::unique_ptr<QWidget>(page_)));
 
-  // Return presses Begin, the section's default button.
-  InvisibleShortcuts::attach(*this, {{NamedKey::return_, blocking::ModifierFlags::none, [button = QPointer(begin_)] {
-                                        if (button && button->isVisible() && button->isEnabled()) button->click();
-                                      }}});
+  // Return (and Enter) presses Begin, the window's default button, wherever the focus is in the
+  // main window while the section shows; a hidden section's shortcut does not answer.
+  for (const QKeySequence& keys : keySequences(NamedKey::return_, blocking::ModifierFlags::none)) {
+    auto* shortcut = new QShortcut(keys, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, guarded(alive_, [this] {
+              if (begin_->isVisible() && begin_->isEnabled()) begin_->click();
+            }));
+  }
 
   connections_.push_back(model_.settings.changed().connect(guarded(alive_, [this](const appcore::MacSettings&) { redraw(); })));
   connections_.push_back(

@@ -20,9 +20,9 @@
 // (for a breath of the pause, the name of what was reached for when a reach with a target
 // happened at or before the breath began and less than 120 s before it).
 //
-// Keys: Return presses Begin (the section's default button) while the keyboard focus is anywhere
-// in the main window that does not take Return itself; the length tiles show no key hints and take
-// no digit keys here.
+// Keys: Return (or Enter) presses Begin, the window's default button, while the section shows,
+// wherever the keyboard focus is in its window; the length tiles show no key hints and take no
+// digit keys here.
 //
 // Names: rows(for:limit:) is rows(model, limit). Main thread only; every constructor asserts it.
 // The model and the router must outlive the view.
