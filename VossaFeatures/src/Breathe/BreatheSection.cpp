@@ -488,14 +488,22 @@ BreatheSectionView::BreatheSectionView(appcore::AppModel& model, appcore::Router
   outer->addWidget(new ContentScroll(false, std::unique_ptr<QWidget>(page_)));
 
   // Return (and Enter) presses Begin, the window's default button, wherever the focus is in the
-  // main window while the section shows; a hidden section's shortcut does not answer.
+  // main window while the section shows; a hidden section's shortcut does not answer. While a sheet
+  // is presented the keys are the sheet's, so the shortcuts stand aside.
+  std::vector<QShortcut*> shortcuts;
   for (const QKeySequence& keys : keySequences(NamedKey::return_, blocking::ModifierFlags::none)) {
     auto* shortcut = new QShortcut(keys, this);
     shortcut->setContext(Qt::WindowShortcut);
+    shortcut->setEnabled(!router_.sheet.get().has_value());
     connect(shortcut, &QShortcut::activated, this, guarded(alive_, [this] {
               if (begin_->isVisible() && begin_->isEnabled()) begin_->click();
             }));
+    shortcuts.push_back(shortcut);
   }
+  connections_.push_back(router_.sheet.changed.connect(
+      guarded(alive_, [shortcuts](const std::optional<appcore::Router::Sheet>& sheet) {
+        for (QShortcut* shortcut : shortcuts) shortcut->setEnabled(!sheet.has_value());
+      })));
 
   connections_.push_back(model_.settings.changed().connect(guarded(alive_, [this](const appcore::MacSettings&) { redraw(); })));
   connections_.push_back(

@@ -35,6 +35,7 @@
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -210,6 +211,19 @@ TEST(BreatheSection, ControlsStoreTheirSettingsAndBeginAsksForTheStoredBreath) {
   view.begin()->click();
   ASSERT_EQ(section.opened.size(), 1u);
   EXPECT_EQ(section.opened[0], Router::Window::breathe(SessionKey{BreathStyle::reset, BreathLength::three}));
+  // Return is the window's while the section shows, and a presented sheet's while one is.
+  const auto returnTaken = [&] {
+    int enabled = 0;
+    for (QShortcut* shortcut : view.findChildren<QShortcut*>())
+      if (shortcut->key() == QKeySequence(Qt::Key_Return) || shortcut->key() == QKeySequence(Qt::Key_Enter))
+        enabled += shortcut->isEnabled() ? 1 : 0;
+    return enabled;
+  };
+  EXPECT_EQ(returnTaken(), 2);  // Return and the keypad's Enter
+  section.router.sheet.set(Router::Sheet::newBlock());
+  EXPECT_EQ(returnTaken(), 0);
+  section.router.sheet.set(std::nullopt);
+  EXPECT_EQ(returnTaken(), 2);
 
   // The pop-ups and the break switch store at once; the title follows the style stored elsewhere.
   auto* voice = static_cast<VossaPopUp<std::optional<domain::Voice>>*>(view.options()->voice());
