@@ -7,6 +7,7 @@
 #include <VossaFeatures/Settings/SettingsState.h>
 
 #include "CardParts.h"
+#include "HeaderText.h"
 
 #include <VossaAppCore/AppModel.h>
 #include <VossaAppCore/MacSettings.h>
@@ -154,15 +155,6 @@ QVBoxLayout* column(QWidget* owner, double spacing) {
 
 RoleText* text(MacTypeRole role, const design::VossaColor& color, RoleText::Wrap wrap = RoleText::Wrap::lines) {
   return new RoleText(role, std::nullopt, color, wrap);
-}
-
-void setHeader(RoleText* t, const QString& value) {
-  t->setText(value);
-  design::AccessibleElement heading;
-  heading.label = value;
-  heading.traits.isHeader = true;
-  heading.traits.isStaticText = true;
-  design::setAccessibleElement(t, heading);
 }
 
 // A horizontal row: a label or text on the leading side, a flexible space at least 8 long, and a
@@ -322,7 +314,7 @@ RecentBreathsCard::RecentBreathsCard(const appcore::AppModel& model, QWidget* pa
   QVBoxLayout* items = column(this, 0);
   items->setContentsMargins(points(recentSide), points(recentTop), points(recentSide), points(recentBottom));
   RoleText* title = text(MacTypeRole::headline, Palette::textPrimary);
-  setHeader(title, qt(BV::recent()));
+  setHeaderText(title, qt(BV::recent()));
   items->addWidget(title);
   items->addSpacing(points(recentTitleBelow));
   emptyBox_ = new QWidget;
@@ -567,7 +559,7 @@ void BreatheSectionView::applyLayout() {
 void BreatheSectionView::redraw() {
   using namespace VOSSA_FILE;
   const appcore::MacSettings& settings = *model_.settings;
-  setHeader(title_, qt(styleName(settings.style)));
+  setHeaderText(title_, qt(styleName(settings.style)));
   detail_->setText(qt(styleDetail(settings.style)));
   design::LengthTilePicker::Value tiles = tiles_->value();
   tiles.selection = domain::minutes(settings.length);
