@@ -2,7 +2,8 @@
 // Small parts the read-only cards of the Today and Insights sections share: a share held to
 // 0 ... 1, the widgets of a card's items that are shown, and the bar that shows a share (a capsule
 // track across the whole width in `Palette.ringTrack`, the share of it from the leading edge in the
-// fill colour the card gives). Internal to the features' views. Main thread only.
+// fill colour the card gives); and the hairline between rows that the lists and cards share.
+// Internal to the features' views. Main thread only.
 
 #include <VossaDesign/AccessibleElement.h>
 #include <VossaDesign/Environment.h>
@@ -63,6 +64,24 @@ class ShareBar final : public QWidget {
   double height_;
   const design::VossaColor& fill_;
   double share_ = 0;
+};
+
+// The 1 pt line between two rows of a card or a list, in `Palette.line`, across the whole width,
+// hidden from assistive technologies.
+class Hairline final : public QWidget {
+ public:
+  explicit Hairline(QWidget* parent) : QWidget(parent) {
+    setFixedHeight(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    design::setAccessibilityHidden(this);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), design::Palette::line.resolve(this)); }
+  bool event(QEvent* e) override {
+    if (e->type() == design::EnvironmentChangeEvent::eventType()) update();
+    return QWidget::event(e);
+  }
 };
 
 }  // namespace vossa::features::cards

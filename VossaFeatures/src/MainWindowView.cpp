@@ -3,6 +3,7 @@
 #include "ForwardChanges.h"
 
 #include <VossaFeatures/Blocks/BlocksView.h>
+#include <VossaFeatures/Breathe/BreatheSection.h>
 #include <VossaFeatures/Insights/InsightsView.h>
 #include <VossaFeatures/Lists/ListsView.h>
 #include <VossaFeatures/SafetyCheckSheet.h>
@@ -60,10 +61,6 @@ QWidget* placeholder(Section section) {
   row->setContentsMargins(0, 0, 0, 0);
   row->addWidget(title, 0, Qt::AlignCenter);
   return view;
-}
-
-SectionViews::Make placeholderFor(Section section) {
-  return [section](appcore::AppModel&, appcore::Router&, MainWindowState&) { return placeholder(section); };
 }
 
 // How far a toast's card and its shadows reach beyond the toast, in either appearance: the room
@@ -164,8 +161,6 @@ std::string sectionTitle(appcore::Router::Section section) {
 }
 
 SectionViews SectionViews::standard() {
-  using VOSSA_FILE::placeholderFor;
-  using Section = appcore::Router::Section;
   SectionViews views;
   views.today = [](appcore::AppModel& model, appcore::Router& router, MainWindowState& state) -> QWidget* {
     return new TodayView(model, router, state);
@@ -176,7 +171,9 @@ SectionViews SectionViews::standard() {
   views.lists = [](appcore::AppModel& model, appcore::Router& router, MainWindowState& state) -> QWidget* {
     return new ListsView(model, router, state);
   };
-  views.breathe = placeholderFor(Section::breathe);
+  views.breathe = [](appcore::AppModel& model, appcore::Router& router, MainWindowState&) -> QWidget* {
+    return new BreatheSectionView(model, router);
+  };
   views.insights = [](appcore::AppModel& model, domain::InsightsRange range) {
     return new InsightsView(model, range);
   };

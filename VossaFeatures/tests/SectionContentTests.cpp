@@ -1,5 +1,6 @@
 #include <VossaFeatures/MainWindowView.h>
 #include <VossaFeatures/Blocks/BlocksView.h>
+#include <VossaFeatures/Breathe/BreatheSection.h>
 #include <VossaFeatures/Insights/InsightsView.h>
 #include <VossaFeatures/Lists/ListsView.h>
 #include <VossaFeatures/Today/TodayView.h>
@@ -167,28 +168,27 @@ TEST_F(SectionContentTest, AViewThatSelectsAnotherSectionFromItsOwnButtonIsNotDe
   EXPECT_EQ(content->view()->objectName(), QStringLiteral("breathe"));
 }
 
-// The standard views other than Today, Blocks, Lists and Insights are placeholders so far: each
-// shows its section's title.
+// Every section of the standard views shows its own view.
+TEST_F(SectionContentTest, EveryStandardSectionShowsItsOwnView) {
+  SectionContent* content = makeContent(SectionViews::standard());
+  for (const Section section : allSections) {
+    router.section.set(section);
+    QWidget* view = content->view();
+    switch (section) {
+      case Section::today: EXPECT_NE(dynamic_cast<TodayView*>(view), nullptr); break;
+      case Section::blocks: EXPECT_NE(dynamic_cast<BlocksView*>(view), nullptr); break;
+      case Section::lists: EXPECT_NE(dynamic_cast<ListsView*>(view), nullptr); break;
+      case Section::breathe: EXPECT_NE(dynamic_cast<BreatheSectionView*>(view), nullptr); break;
+      case Section::insights: EXPECT_NE(dynamic_cast<InsightsView*>(view), nullptr); break;
+    }
+  }
+}
+
+// A section without a view of its own shows a placeholder with its section's title.
 std::vector<QString> placeholderTitles(SectionContent& content, appcore::Router& router) {
   std::vector<QString> titles;
   for (const Section section : allSections) {
     router.section.set(section);
-    if (section == Section::today) {
-      EXPECT_NE(dynamic_cast<TodayView*>(content.view()), nullptr);
-      continue;
-    }
-    if (section == Section::blocks) {
-      EXPECT_NE(dynamic_cast<BlocksView*>(content.view()), nullptr);
-      continue;
-    }
-    if (section == Section::lists) {
-      EXPECT_NE(dynamic_cast<ListsView*>(content.view()), nullptr);
-      continue;
-    }
-    if (section == Section::insights) {
-      EXPECT_NE(dynamic_cast<InsightsView*>(content.view()), nullptr);
-      continue;
-    }
     const QString name = QStringLiteral("section.%1.placeholder").arg(QString::fromUtf8(domain::rawValue(section)));
     auto* title = ts::descendant<design::RoleText>(*content.view());
     EXPECT_EQ(content.view()->objectName(), name);
@@ -199,16 +199,16 @@ std::vector<QString> placeholderTitles(SectionContent& content, appcore::Router&
 }
 
 TEST_F(SectionContentTest, TitlesAreTheCataloguesAndEachPlaceholderShowsItsOwn) {
-  SectionContent* content = makeContent(SectionViews::standard());
+  SectionContent* content = makeContent(SectionViews{});
   EXPECT_EQ(placeholderTitles(*content, router),
-            (std::vector<QString>{"Breathe"}));
+            (std::vector<QString>{"Today", "Blocks", "Lists", "Breathe", "Insights"}));
 }
 
 // Run under VOSSA_LANGUAGE=de (below).
 TEST_F(SectionContentTest, DISABLED_TitlesInGerman) {
-  SectionContent* content = makeContent(SectionViews::standard());
+  SectionContent* content = makeContent(SectionViews{});
   EXPECT_EQ(placeholderTitles(*content, router),
-            (std::vector<QString>{"Atmen"}));
+            (std::vector<QString>{"Heute", "Sperren", "Listen", "Atmen", "Einblicke"}));
 }
 
 TEST(SectionContentLanguage, TitlesAreTheCataloguesInGerman) {

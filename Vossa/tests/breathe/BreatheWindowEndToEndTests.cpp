@@ -4,7 +4,9 @@
 // shows the done step, Return closes the window, and the store holds the breath as not completed
 // with the entry "breathe". A link's style or length that is no choice is taken from the settings.
 // Ctrl+Shift+M during a breath shrinks the window into the floating orb, where the breath runs on
-// and the card drags the panel, and the orb's expand button brings the window back on the same breath (labels "x11", "dbus").
+// and the card drags the panel, and the orb's expand button brings the window back on the same breath.
+// The main window's Breathe section, reached with Ctrl+4, begins the remembered breath on Return
+// (labels "x11", "dbus").
 // Pictures are kept in review/.
 
 #include "DemoFixture.h"
@@ -225,6 +227,53 @@ TEST_F(BreatheWindowEndToEnd, CtrlShiftMShrinksTheBreathIntoTheOrbAndExpandBring
   EXPECT_EQ(logged[0].session, (domain::SessionKey{domain::BreathStyle::ground, domain::BreathLength::five}));
   EXPECT_FALSE(logged[0].completed);
   EXPECT_GT(logged[0].secondsBreathed, 2.0);
+}
+
+// The main window's Breathe section: a breath of a link remembers its style and length, the View
+// menu's Ctrl+4 shows the section (with that breath in its recent list), and Return there opens
+// the breathe window on the remembered breath.
+TEST_F(BreatheWindowEndToEnd, TheMainWindowsBreatheSectionBeginsTheRememberedBreathOnReturn) {
+  ASSERT_TRUE(demotest::answersIntents(session, env, *vossa, VOSSA_INTENT_CLIENT)) << vossa->standardError();
+  open("vossa://breathe?style=ground&minutes=5");
+  const std::string first = breatheWindow();
+  ASSERT_FALSE(first.empty()) << vossa->standardError();
+  ASSERT_TRUE(activate(first));
+  ASSERT_TRUE(key("Escape"));
+  ASSERT_TRUE(eventually([&] { return breaths().size() == 1; })) << vossa->standardError();
+  ASSERT_TRUE(key("Return"));
+  ASSERT_TRUE(gone(first));
+
+  // The main window, switched to Breathe by its View menu's key.
+  Process openMain(session.root, {VOSSA_INTENT_CLIENT, "open", "--view", "blocks"}, env);
+  ASSERT_EQ(openMain.wait(), 0) << openMain.standardError();
+  std::vector<std::string> found;
+  ASSERT_TRUE(eventually([&] { return (found = titled(Copy::Window::blocks())).size() == 1; }))
+      << vossa->standardError();
+  const std::string main = found.front();
+  ASSERT_TRUE(activate(main));
+  ASSERT_TRUE(key("ctrl+4"));
+  ASSERT_TRUE(eventually([&] { return !titled(Copy::Window::breathe()).empty(); })) << vossa->standardError();
+  const QImage section = demotest::steadyPicture([&] { return picture(main); });
+  QDir().mkpath("review");
+  EXPECT_TRUE(section.save("review/breathe-section-real.png"));
+
+  // Return presses Begin: the breathe window (titled as the section is) opens on ground, five
+  // minutes, and runs.
+  ASSERT_TRUE(key("Return"));
+  std::string window;
+  ASSERT_TRUE(eventually([&] {
+    for (const std::string& found : titled(Copy::BreatheWindow::windowTitle()))
+      if (found != main) window = found;
+    return !window.empty();
+  })) << "no breathe window after Return\n" << vossa->standardError();
+  ASSERT_TRUE(activate(window));
+  EXPECT_TRUE(picture(window).save("review/breathe-section-real-window.png"));
+  EXPECT_TRUE(eventually([&] { return !standsStill(window); })) << "the breath does not move";
+  ASSERT_TRUE(key("Escape"));
+  std::vector<domain::BreathRecord> logged;
+  ASSERT_TRUE(eventually([&] { return (logged = breaths()).size() == 2; })) << vossa->standardError();
+  EXPECT_EQ(logged.back().session, (domain::SessionKey{domain::BreathStyle::ground, domain::BreathLength::five}));
+  EXPECT_EQ(logged.back().entry, domain::BreathEntry::breathe);
 }
 
 }  // namespace VOSSA_FILE

@@ -155,9 +155,8 @@ struct SectionViews {
   Make breathe;
   MakeInsights insights;
 
-  // What the main window shows: each section's own view (BlocksView, ListsView, InsightsView), and
-  // until a section's view exists a placeholder that shows the section's title, named
-  // "section.<section>.placeholder" (today, breathe).
+  // What the main window shows: each section's own view (BlocksView, ListsView, BreatheSectionView,
+  // InsightsView), and the Today cards in place of the Today view.
   static SectionViews standard();
 };
 

@@ -6,6 +6,7 @@
 #include <VossaFeatures/NativeControls.h>
 
 #include "CentredText.h"
+#include "HeaderText.h"
 #include "PartFades.h"
 
 #include <VossaAppCore/AppModel.h>
@@ -84,15 +85,6 @@ QWidget* paddedAbove(QWidget* child, double top, Qt::Alignment alignment = Qt::A
 CentredText* centred(MacTypeRole role, const design::VossaColor& color,
                      design::RoleText::Wrap wrap = design::RoleText::Wrap::lines) {
   return new CentredText(role, color, wrap);
-}
-
-void setHeaderText(design::RoleText* t, const QString& value) {
-  t->setText(value);
-  design::AccessibleElement heading;
-  heading.label = value;
-  heading.traits.isHeader = true;
-  heading.traits.isStaticText = true;
-  design::setAccessibleElement(t, heading);
 }
 
 design::Orb* handedOrb(double size, const design::OrbPose& pose) {
@@ -298,7 +290,7 @@ BreathePickerLook BreathePickerStep::look() const {
 
 void BreathePickerStep::redraw() {
   const BreathePickerLook l = look();
-  VOSSA_FILE::setHeaderText(title_, l.title);
+  setHeaderText(title_, l.title);
   detail_->setText(l.detail);
   auto* segmented = static_cast<VossaSegmented<domain::BreathStyle>*>(style_);
   segmented->set(segmented->value());
@@ -570,7 +562,7 @@ BreatheDoneLook BreatheDoneStep::look() const { return BreatheDoneLook::of(breat
 
 void BreatheDoneStep::redraw() {
   const BreatheDoneLook l = look();
-  VOSSA_FILE::setHeaderText(title_, l.title);
+  setHeaderText(title_, l.title);
   detail_->setText(l.detail);
   design::MoodPicker::Value moods = moods_->value();
   moods.selection = l.mood;
