@@ -80,6 +80,49 @@ std::vector<const domain::AppList*> visibleLists(const std::vector<domain::AppLi
   return visible;
 }
 
+struct ListSearchIndex::Entry {
+  domain::AppList list;  // as its texts were read
+  std::vector<text::SearchableText> texts;
+};
+
+ListSearchIndex::ListSearchIndex() = default;
+ListSearchIndex::~ListSearchIndex() = default;
+
+std::vector<const domain::AppList*> ListSearchIndex::visibleLists(const std::vector<domain::AppList>& lists,
+                                                                  std::string_view search) {
+  const std::string query = text::trimmingWhitespaceAndNewlines(search);
+  std::vector<const domain::AppList*> visible;
+  if (query.empty()) {
+    for (const domain::AppList& list : lists) visible.push_back(&list);
+    return visible;
+  }
+  const text::DiacriticInsensitiveSearch prepared(query);
+  std::map<UUID, std::unique_ptr<Entry>> kept;
+  for (const domain::AppList& list : lists) {
+    std::unique_ptr<Entry>& entry = kept[list.id];
+    if (!entry) {
+      // Two lists of one id (not expected) each keep their own texts: the later one is read anew.
+      auto old = entries_.find(list.id);
+      if (old != entries_.end() && old->second && old->second->list == list) {
+        entry = std::move(old->second);
+      } else {
+        entry = std::make_unique<Entry>(Entry{list, {}});
+        entry->texts.emplace_back(list.name);
+        for (const domain::AppRef& app : list.apps()) entry->texts.emplace_back(app.name);
+        for (const std::string& domain : list.websites) entry->texts.emplace_back(domain);
+      }
+    }
+    const bool matched =
+        entry->list == list
+            ? std::any_of(entry->texts.begin(), entry->texts.end(),
+                          [&prepared](const text::SearchableText& t) { return prepared.foundIn(t); })
+            : VOSSA_FILE::matches(list, prepared);
+    if (matched) visible.push_back(&list);
+  }
+  entries_ = std::move(kept);
+  return visible;
+}
+
 std::vector<const domain::AppList*> tableOrder(const std::vector<const domain::AppList*>& visible) {
   std::vector<const domain::AppList*> order;
   for (const domain::ReadyMadeListID entry : domain::allCases<domain::ReadyMadeListID>()) {
@@ -450,7 +493,7 @@ void ListsView::refresh() {
   const bool wide = isWideWindow(design::environmentEntry(this, mainWindowMetrics));
   const std::string& search = *router_.listSearch;
   const std::vector<domain::AppList>& lists = *model_.lists;
-  const std::vector<const domain::AppList*> visible = visibleLists(lists, search);
+  const std::vector<const domain::AppList*> visible = searchIndex_.visibleLists(lists, search);
   const std::vector<const domain::AppList*> order = tableOrder(visible);
   selection_ = effectiveSelection(*router_.selectedList, visible, order, wide);
   order_.clear();
