@@ -321,10 +321,14 @@ icu::UnicodeString searchForm(std::string_view utf8, bool withoutAccents, bool t
 // character (the "e" of "e" + U+0301) does not count. An empty part occurs everywhere.
 bool containsWhole(const icu::UnicodeString& text, const icu::UnicodeString& part) {
   if (part.isEmpty()) return true;
+  int32_t at = text.indexOf(part);
+  if (at < 0) return false;
+  // Most texts searched hold no match at all: the boundaries are looked up only for a match.
   icu::BreakIterator* breaks = characterBreaks();
-  if (breaks != nullptr) breaks->setText(text);
-  for (int32_t at = text.indexOf(part); at >= 0; at = text.indexOf(part, at + 1)) {
-    if (breaks == nullptr || (breaks->isBoundary(at) && breaks->isBoundary(at + part.length()))) return true;
+  if (breaks == nullptr) return true;
+  breaks->setText(text);
+  for (; at >= 0; at = text.indexOf(part, at + 1)) {
+    if (breaks->isBoundary(at) && breaks->isBoundary(at + part.length())) return true;
   }
   return false;
 }
@@ -343,6 +347,20 @@ DiacriticInsensitiveSearch::~DiacriticInsensitiveSearch() = default;
 
 bool DiacriticInsensitiveSearch::foundIn(std::string_view text) const {
   return VOSSA_FILE::containsWhole(VOSSA_FILE::searchForm(text, true, false), part_->value);
+}
+
+struct SearchableText::Form {
+  icu::UnicodeString value;
+};
+
+SearchableText::SearchableText(std::string_view text)
+    : form_(std::make_unique<Form>(Form{VOSSA_FILE::searchForm(text, true, false)})) {}
+SearchableText::~SearchableText() = default;
+SearchableText::SearchableText(SearchableText&&) noexcept = default;
+SearchableText& SearchableText::operator=(SearchableText&&) noexcept = default;
+
+bool DiacriticInsensitiveSearch::foundIn(const SearchableText& text) const {
+  return VOSSA_FILE::containsWhole(text.form_->value, part_->value);
 }
 
 bool containsIgnoringCaseAndDiacritics(std::string_view text, std::string_view part) {

@@ -164,9 +164,11 @@ BlockSymbolChip::BlockSymbolChip(std::string symbol, std::optional<IdentityTone>
 }
 
 void BlockSymbolChip::set(std::string symbol, std::optional<IdentityTone> tone, double size) {
+  const double s = VOSSA_FILE::finiteSize(size);
+  // A row sets its chip at every redraw; one that looks the same is not painted again.
+  if (symbol == symbol_ && tone == tone_ && s == size_) return;
   symbol_ = std::move(symbol);
   tone_ = tone;
-  const double s = VOSSA_FILE::finiteSize(size);
   if (s != size_) {
     size_ = s;
     setFixedSize(sizeHint());
@@ -182,6 +184,12 @@ QSize BlockSymbolChip::sizeHint() const {
 void BlockSymbolChip::paintEvent(QPaintEvent*) {
   QPainter p(this);
   paint(p, QRectF(0, 0, size_, size_), symbol_, tone_, environment(this));
+}
+
+bool BlockSymbolChip::event(QEvent* e) {
+  // Its colours follow the appearance.
+  if (e->type() == EnvironmentChangeEvent::eventType()) update();
+  return QWidget::event(e);
 }
 
 }  // namespace vossa::design

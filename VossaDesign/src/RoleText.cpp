@@ -105,18 +105,34 @@ double RoleText::firstBaseline() const {
   return (lineHeight() - (fm.ascent() + fm.descent())) / 2 + fm.ascent();
 }
 
+RoleText::Measures& RoleText::measuresFor(const QFont& font) const {
+  if (measures_.text != text_ || !(measures_.font == font))
+    measures_ = Measures{text_, font, {}, std::nullopt};
+  return measures_;
+}
+
 int RoleText::lineCount(double width) const {
+  const QFont font = roleFont();
+  const double at = wrap_ == Wrap::lines ? std::max(width, 0.0) : VOSSA_FILE::unlimited;
+  Measures& m = measuresFor(font);
+  if (auto it = m.lines.find(at); it != m.lines.end()) return it->second;
   int lines = 0;
-  VOSSA_FILE::layLines(VOSSA_FILE::withLineSeparators(text_), roleFont(),
-                       wrap_ == Wrap::lines ? std::max(width, 0.0) : VOSSA_FILE::unlimited,
-                       [&lines](const QTextLine&) { ++lines; });
-  return std::max(lines, 1);
+  VOSSA_FILE::layLines(VOSSA_FILE::withLineSeparators(text_), font, at, [&lines](const QTextLine&) { ++lines; });
+  lines = std::max(lines, 1);
+  // A few widths are asked for in turn (the layout's passes); a resize asks for many.
+  if (m.lines.size() >= 16) m.lines.clear();
+  m.lines.emplace(at, lines);
+  return lines;
 }
 
 double RoleText::naturalWidth() const {
+  const QFont font = roleFont();
+  Measures& m = measuresFor(font);
+  if (m.naturalWidth) return *m.naturalWidth;
   double widest = 0;
-  VOSSA_FILE::layLines(VOSSA_FILE::withLineSeparators(text_), roleFont(), VOSSA_FILE::unlimited,
+  VOSSA_FILE::layLines(VOSSA_FILE::withLineSeparators(text_), font, VOSSA_FILE::unlimited,
                        [&widest](const QTextLine& l) { widest = std::max(widest, l.naturalTextWidth()); });
+  m.naturalWidth = widest;
   return widest;
 }
 
@@ -144,8 +160,8 @@ void RoleText::paintEvent(QPaintEvent*) {
   p.setPen(color_.resolve(environment(this)));
   // Kept on one line: laid out at least as wide as the text, so it never wraps.
   const double layoutWidth = wrap_ == Wrap::lines ? width() : std::max<double>(width(), std::ceil(naturalWidth()));
-  drawText(p, QRectF(0, 0, layoutWidth, height()), VOSSA_FILE::withLineSeparators(text_), roleFont(), lineHeight(),
-           centred_ ? Qt::AlignHCenter : layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+  painted_.draw(p, QRectF(0, 0, layoutWidth, height()), VOSSA_FILE::withLineSeparators(text_), roleFont(), lineHeight(),
+                centred_ ? Qt::AlignHCenter : layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
 }
 
 bool RoleText::event(QEvent* e) {

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <tuple>
 
 namespace vossa::design {
 
@@ -74,6 +75,25 @@ std::shared_ptr<QSvgRenderer> renderer(std::string_view name, FontWeight weight)
   return made;
 }
 
+// Symbol images made, by what they are drawn from; all go when there are `keptImages` of them.
+struct ImageKey {
+  std::string name;
+  FontWeight weight;
+  int pixels;
+  double sidePoints;
+  quint64 color;
+  friend bool operator<(const ImageKey& a, const ImageKey& b) {
+    return std::tie(a.name, a.weight, a.pixels, a.sidePoints, a.color) <
+           std::tie(b.name, b.weight, b.pixels, b.sidePoints, b.color);
+  }
+};
+constexpr std::size_t keptImages = 512;
+std::mutex imagesMutex;
+std::map<ImageKey, QImage>& images() {
+  static std::map<ImageKey, QImage> map;
+  return map;
+}
+
 }  // namespace VOSSA_FILE
 }  // namespace
 
@@ -131,6 +151,14 @@ QImage Symbols::image(std::string_view name, double sidePoints, double devicePix
   auto r = VOSSA_FILE::renderer(name, weight);
   if (!r) return {};
   const int px = std::max(1, static_cast<int>(std::lround(sidePoints * devicePixelRatio)));
+  // The same symbol, size and colour come out the same: a window draws its symbols again at every
+  // paint, so the images made are kept (a few hundred at most, each a few kilobytes).
+  VOSSA_FILE::ImageKey key{std::string(name), weight, px, sidePoints, static_cast<quint64>(color.rgba64())};
+  {
+    std::lock_guard lock(VOSSA_FILE::imagesMutex);
+    auto& images = VOSSA_FILE::images();
+    if (auto it = images.find(key); it != images.end()) return it->second;
+  }
   QImage img(px, px, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   {
@@ -141,6 +169,10 @@ QImage Symbols::image(std::string_view name, double sidePoints, double devicePix
     p.fillRect(QRectF(0, 0, px, px), color);
   }
   img.setDevicePixelRatio(static_cast<double>(px) / sidePoints);
+  std::lock_guard lock(VOSSA_FILE::imagesMutex);
+  auto& images = VOSSA_FILE::images();
+  if (images.size() >= VOSSA_FILE::keptImages) images.clear();
+  images.emplace(std::move(key), img);
   return img;
 }
 

@@ -275,9 +275,11 @@ std::optional<double> vossaLineHeight(const QWidget* widget) {
   return v.toDouble();
 }
 
-double drawText(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, double lineHeight,
-                Qt::Alignment horizontal) {
-  QTextLayout layout(text, font, painter.device());
+namespace {
+namespace VOSSA_FILE {
+
+// Lays `layout` out at `width` as drawText draws it; returns the height its lines take.
+double layLinesAt(QTextLayout& layout, double width, double lineHeight, Qt::Alignment horizontal) {
   QTextOption option(horizontal & Qt::AlignHorizontal_Mask);
   option.setWrapMode(QTextOption::WordWrap);
   layout.setTextOption(option);
@@ -286,14 +288,62 @@ double drawText(QPainter& painter, const QRectF& rect, const QString& text, cons
   while (true) {
     QTextLine line = layout.createLine();
     if (!line.isValid()) break;
-    line.setLineWidth(rect.width());
+    line.setLineWidth(width);
     const double glyphs = line.ascent() + line.descent();
     line.setPosition(QPointF(0, y + (lineHeight - glyphs) / 2));
     y += lineHeight;
   }
   layout.endLayout();
+  return y;
+}
+
+}  // namespace VOSSA_FILE
+}  // namespace
+
+double drawText(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, double lineHeight,
+                Qt::Alignment horizontal) {
+  QTextLayout layout(text, font, painter.device());
+  const double y = VOSSA_FILE::layLinesAt(layout, rect.width(), lineHeight, horizontal);
   layout.draw(&painter, rect.topLeft());
   return y;
+}
+
+struct KeptTextLayout::Kept {
+  QString text;
+  QFont font;
+  double width = 0;
+  double lineHeight = 0;
+  Qt::Alignment horizontal;
+  int dpiX = 0;
+  int dpiY = 0;
+  std::unique_ptr<QTextLayout> layout;
+  double height = 0;
+};
+
+KeptTextLayout::KeptTextLayout() : kept_(std::make_unique<Kept>()) {}
+KeptTextLayout::~KeptTextLayout() = default;
+
+double KeptTextLayout::draw(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
+                            double lineHeight, Qt::Alignment horizontal) {
+  QPaintDevice* device = painter.device();
+  const int dpiX = device ? device->logicalDpiX() : 0;
+  const int dpiY = device ? device->logicalDpiY() : 0;
+  Kept& k = *kept_;
+  if (!k.layout || k.text != text || !(k.font == font) || k.width != rect.width() ||
+      k.lineHeight != lineHeight || k.horizontal != horizontal || k.dpiX != dpiX || k.dpiY != dpiY) {
+    auto layout = std::make_unique<QTextLayout>(text, font, device);
+    k.height = VOSSA_FILE::layLinesAt(*layout, rect.width(), lineHeight, horizontal);
+    k.layout = std::move(layout);
+    k.text = text;
+    k.font = font;
+    k.width = rect.width();
+    k.lineHeight = lineHeight;
+    k.horizontal = horizontal;
+    k.dpiX = dpiX;
+    k.dpiY = dpiY;
+  }
+  k.layout->draw(&painter, rect.topLeft());
+  return k.height;
 }
 
 Wordmark::Wordmark(QWidget* parent) : QWidget(parent) {

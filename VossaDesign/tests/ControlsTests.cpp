@@ -11,6 +11,8 @@
 
 #include <cstdlib>
 #include <set>
+#include <string_view>
+#include <vector>
 
 namespace vossa::design {
 namespace {
@@ -161,6 +163,46 @@ TEST(Symbols, DrawInTheGivenColourAndUnknownNamesDrawNothing) {
       }
     }
   EXPECT_GT(blue, 200);
+}
+
+TEST(Symbols, AnImageIsServedAgainOnlyForTheSameSymbolWeightSizeAndColour) {
+  struct Ask {
+    const char* what;
+    std::string_view name;
+    double side;
+    double ratio;
+    QColor color;
+    FontWeight weight;
+  };
+  const std::vector<Ask> asks{
+      {"first", "clock", 20, 2, QColor(200, 0, 0), FontWeight::regular},
+      {"another colour", "clock", 20, 2, QColor(0, 0, 200), FontWeight::regular},
+      {"another weight", "clock", 20, 2, QColor(200, 0, 0), FontWeight::bold},
+      {"another symbol", "timer", 20, 2, QColor(200, 0, 0), FontWeight::regular},
+      {"another side", "clock", 20.5, 2, QColor(200, 0, 0), FontWeight::regular},
+      {"another ratio", "clock", 20, 1, QColor(200, 0, 0), FontWeight::regular},
+  };
+  std::vector<QImage> made;
+  for (const Ask& a : asks) made.push_back(Symbols::image(a.name, a.side, a.ratio, a.color, a.weight));
+  for (std::size_t i = 0; i < asks.size(); ++i) {
+    const Ask& a = asks[i];
+    const QImage again = Symbols::image(a.name, a.side, a.ratio, a.color, a.weight);
+    ASSERT_FALSE(again.isNull()) << a.what;
+    EXPECT_EQ(again, made[i]) << a.what;
+    EXPECT_DOUBLE_EQ(again.devicePixelRatio(), made[i].devicePixelRatio()) << a.what;
+    if (i > 0) {
+      EXPECT_NE(again, made[0]) << a.what;
+    }
+    int inColour = 0;
+    for (int y = 0; y < again.height(); ++y) {
+      for (int x = 0; x < again.width(); ++x) {
+        if (qAlpha(again.pixel(x, y)) != 255) continue;
+        EXPECT_EQ(again.pixel(x, y), a.color.rgb()) << a.what;
+        ++inColour;
+      }
+    }
+    EXPECT_GT(inColour, 0) << a.what;
+  }
 }
 
 }  // namespace VOSSA_FILE

@@ -1,7 +1,10 @@
 #include <Foundation/Bundle.h>
 #include <VossaDesign/Environment.h>
 #include <VossaDesign/SystemSettings.h>
+#include <VossaDesign/RoleText.h>
 #include <VossaDesign/Typography.h>
+
+#include "ComponentTesting.h"
 
 #include <QAccessible>
 #include <QFontDatabase>
@@ -14,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
+#include <memory>
 
 using namespace vossa::design;
 
@@ -294,6 +299,88 @@ TEST(DrawTextTest, LinesAreLaidAtTheGivenLineHeight) {
   const double wrapped = drawText(painter, QRectF(0, 0, 60, 200), "several words wrapped on narrow lines", font, 25);
   EXPECT_GE(wrapped, 25 * 3);
   EXPECT_DOUBLE_EQ(std::fmod(wrapped, 25), 0);
+}
+
+TEST(DrawTextTest, AKeptLayoutDrawsWhatDrawTextDrawsAndFollowsEveryChange) {
+  const QFont body = metrics(MacTypeRole::body, BiggerText::actualSize, 1.0).font(std::nullopt, english);
+  const QFont headline = metrics(MacTypeRole::headline, BiggerText::actualSize, 1.0).font(std::nullopt, english);
+  struct Draw {
+    QString text;
+    QFont font;
+    double width;
+    double lineHeight;
+    Qt::Alignment alignment;
+  };
+  const QString words = QStringLiteral("several words wrapped on narrow lines");
+  // Each draw changes one thing of the one before, then the first comes back.
+  const std::vector<Draw> draws{
+      {words, body, 120, 22, Qt::AlignLeft},   {words, body, 120, 22, Qt::AlignLeft},
+      {"other words", body, 120, 22, Qt::AlignLeft}, {"other words", headline, 120, 22, Qt::AlignLeft},
+      {"other words", headline, 60, 22, Qt::AlignLeft}, {"other words", headline, 60, 30, Qt::AlignLeft},
+      {"other words", headline, 60, 30, Qt::AlignHCenter}, {words, body, 120, 22, Qt::AlignLeft},
+  };
+  const auto picture = [](const std::function<double(QPainter&)>& draw, double* height) {
+    QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    *height = draw(painter);
+    return image;
+  };
+  KeptTextLayout kept;
+  for (std::size_t i = 0; i < draws.size(); ++i) {
+    const Draw& d = draws[i];
+    const QRectF rect(3, 4, d.width, 150);
+    double keptHeight = 0, plainHeight = 0;
+    const QImage fromKept = picture(
+        [&](QPainter& p) { return kept.draw(p, rect, d.text, d.font, d.lineHeight, d.alignment); }, &keptHeight);
+    const QImage plain =
+        picture([&](QPainter& p) { return drawText(p, rect, d.text, d.font, d.lineHeight, d.alignment); }, &plainHeight);
+    EXPECT_EQ(fromKept, plain) << "draw " << i;
+    EXPECT_EQ(keptHeight, plainHeight) << "draw " << i;
+  }
+}
+
+TEST(RoleTextTest, PaintsAndMeasuresWhatANewOneWouldAfterEveryChange) {
+  using testing_support::host;
+  auto window = host();
+  auto* text = new RoleText(MacTypeRole::body, std::nullopt, Palette::textPrimary, RoleText::Wrap::lines, window.get());
+  text->setText(QStringLiteral("A sentence long enough to wrap onto a second line"));
+  struct Change {
+    const char* what;
+    std::function<void(RoleText&)> apply;
+  };
+  const std::vector<Change> changes{
+      {"nothing", [](RoleText&) {}},
+      {"text", [](RoleText& t) { t.setText(QStringLiteral("Another sentence, wrapping as well at this width")); }},
+      {"role", [](RoleText& t) { t.setRole(MacTypeRole::title3); }},
+      {"letter spacing", [](RoleText& t) { t.setLetterSpacing(0.6); }},
+      {"centred", [](RoleText& t) { t.setCentred(true); }},
+      {"width", [](RoleText& t) { t.resize(120, t.heightForWidth(120)); }},
+      {"text size", [](RoleText& t) { setVossaBiggerText(t.window(), BiggerText(2)); }},
+  };
+  window->show();
+  for (const Change& change : changes) {
+    text->resize(180, 10);
+    change.apply(*text);
+    text->resize(text->width(), text->heightForWidth(text->width()));
+    QApplication::processEvents();
+    (void)testing_support::picture(*text);  // laid out and kept
+    // The same text as a new widget beside it.
+    auto* fresh = new RoleText(text->role(), std::nullopt, Palette::textPrimary, RoleText::Wrap::lines, window.get());
+    fresh->setText(text->text());
+    fresh->setLetterSpacing(text->letterSpacing());
+    fresh->setCentred(text->isCentred());
+    fresh->resize(text->size());
+    fresh->show();
+    QApplication::processEvents();
+    EXPECT_EQ(text->lineCount(text->width()), fresh->lineCount(fresh->width())) << change.what;
+    EXPECT_EQ(text->lineCount(70), fresh->lineCount(70)) << change.what;
+    EXPECT_EQ(text->naturalWidth(), fresh->naturalWidth()) << change.what;
+    EXPECT_EQ(text->sizeHint(), fresh->sizeHint()) << change.what;
+    EXPECT_EQ(testing_support::picture(*text), testing_support::picture(*fresh)) << change.what;
+    delete fresh;
+  }
 }
 
 }  // namespace VOSSA_FILE

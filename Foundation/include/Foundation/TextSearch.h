@@ -8,6 +8,21 @@
 
 namespace vossa::text {
 
+// A text searched many times, in its search form worked out once (for an index kept while the
+// texts do not change).
+class SearchableText {
+ public:
+  explicit SearchableText(std::string_view text);
+  ~SearchableText();
+  SearchableText(SearchableText&&) noexcept;
+  SearchableText& operator=(SearchableText&&) noexcept;
+
+ private:
+  friend class DiacriticInsensitiveSearch;
+  struct Form;
+  std::unique_ptr<Form> form_;
+};
+
 class DiacriticInsensitiveSearch {
  public:
   explicit DiacriticInsensitiveSearch(std::string_view part);
@@ -17,6 +32,8 @@ class DiacriticInsensitiveSearch {
 
   // Whether the part occurs in `text` when neither case nor accents count.
   bool foundIn(std::string_view text) const;
+  // The same for a text whose search form was worked out before.
+  bool foundIn(const SearchableText& text) const;
 
  private:
   struct Form;

@@ -82,6 +82,7 @@ class BlockSymbolChip : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   std::string symbol_;

@@ -10,9 +10,11 @@
 #include <VossaDesign/Palette.h>
 #include <VossaDesign/Typography.h>
 
+#include <QFont>
 #include <QString>
 #include <QWidget>
 
+#include <map>
 #include <optional>
 
 namespace vossa::design {
@@ -64,6 +66,19 @@ class RoleText : public QWidget {
   bool centred_ = false;
   double letterSpacing_ = 0;
   QString text_;
+  // The text's layout as last painted, and what laying it out at a width gave (lines by width,
+  // natural width) for the text and font they were worked out for: the layout asks for them again
+  // at every pass, the window paints the text again at every change around it.
+  KeptTextLayout painted_;
+  struct Measures {
+    QString text;
+    QFont font;
+    std::map<double, int> lines;
+    std::optional<double> naturalWidth;
+  };
+  mutable Measures measures_;
+  // The measures for the text and `font` (forgotten when either changed).
+  Measures& measuresFor(const QFont& font) const;
 };
 
 }  // namespace vossa::design

@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -118,6 +119,26 @@ QFont defaultDesignFont(double size, FontWeight weight);
 // centred vertically within its line. Returns the height used.
 double drawText(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, double lineHeight,
                 Qt::Alignment horizontal = Qt::AlignLeft);
+
+// drawText with the text's layout kept while the text, the font, the width, the line height, the
+// alignment and the device's resolution stay the same: laying a text out (shaping its glyphs)
+// costs far more than drawing it, and a view paints its texts again at every change around them.
+// The glyphs drawn are the same. Main thread only.
+class KeptTextLayout {
+ public:
+  KeptTextLayout();
+  ~KeptTextLayout();
+  KeptTextLayout(const KeptTextLayout&) = delete;
+  KeptTextLayout& operator=(const KeptTextLayout&) = delete;
+
+  // As drawText(painter, rect, text, font, lineHeight, horizontal).
+  double draw(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, double lineHeight,
+              Qt::Alignment horizontal = Qt::AlignLeft);
+
+ private:
+  struct Kept;
+  std::unique_ptr<Kept> kept_;
+};
 
 // The product's lower-case wordmark "vossa": the rounded system design, light, at the size of the
 // `numeral` role for the environment, tracked by 0.06 of that size, in the primary text colour.

@@ -13,6 +13,7 @@
 #include <VossaDesign/AccessibleElement.h>
 #include <VossaDesign/Environment.h>
 #include <VossaDesign/EnvironmentEntry.h>
+#include <VossaDesign/OneTaskPainting.h>
 #include <VossaDesign/Palette.h>
 #include <VossaDesign/RoleText.h>
 #include <VossaDesign/Surfaces.h>
@@ -230,15 +231,19 @@ class ScreenTimeChart::Area final : public QWidget {
     const Geometry g = chart_.areaGeometry();
     const QColor primary = Palette::textPrimary.resolve(environment);
     const QColor line = Palette::line.resolve(environment);
-    for (const Geometry::Column& column : g.columns) {
-      if (column.measured)
-        painter.fillPath(design::continuousRoundedRect(column.bar, g.radius), withOpacity(primary, column.opacity));
-      else
-        design::paintHairline(painter, column.bar, g.radius, line);
-      painter.setPen(Qt::NoPen);
-      painter.setBrush(Palette::ringProgress.resolve(environment));
-      for (const QRectF& dot : column.dots) painter.drawEllipse(dot);
-    }
+    const QColor dots = Palette::ringProgress.resolve(environment);
+    // The bars are tall antialiased shapes: filled in one task (see OneTaskPainting.h).
+    design::paintInOneTask(painter, [&](QPainter& shapes) {
+      for (const Geometry::Column& column : g.columns) {
+        if (column.measured)
+          shapes.fillPath(design::continuousRoundedRect(column.bar, g.radius), withOpacity(primary, column.opacity));
+        else
+          design::paintHairline(shapes, column.bar, g.radius, line);
+        shapes.setPen(Qt::NoPen);
+        shapes.setBrush(dots);
+        for (const QRectF& dot : column.dots) shapes.drawEllipse(dot);
+      }
+    });
     if (!g.letters.empty()) {
       const design::TypeMetrics metrics = design::metrics(MacTypeRole::subheadline, this);
       const QFont regular = metrics.font(design::FontWeight::regular);
@@ -250,21 +255,25 @@ class ScreenTimeChart::Area final : public QWidget {
                          Qt::AlignHCenter);
       }
     }
-    for (const Geometry::Placeholder& placeholder : g.placeholders) {
-      switch (placeholder.look) {
-        case Geometry::Placeholder::Look::soft:
-          painter.fillPath(design::continuousRoundedRect(placeholder.rect, g.radius),
-                           Palette::hoverFill.resolve(environment));
-          break;
-        case Geometry::Placeholder::Look::outline:
-          design::paintHairline(painter, placeholder.rect, g.radius, line);
-          break;
-        case Geometry::Placeholder::Look::measured:
-          painter.fillPath(design::continuousRoundedRect(placeholder.rect, g.radius), withOpacity(primary, dayOpacity));
-          design::paintHairline(painter, placeholder.rect, g.radius, line);
-          break;
+    if (g.placeholders.empty()) return;
+    const QColor soft = Palette::hoverFill.resolve(environment);
+    design::paintInOneTask(painter, [&](QPainter& shapes) {
+      for (const Geometry::Placeholder& placeholder : g.placeholders) {
+        switch (placeholder.look) {
+          case Geometry::Placeholder::Look::soft:
+            shapes.fillPath(design::continuousRoundedRect(placeholder.rect, g.radius), soft);
+            break;
+          case Geometry::Placeholder::Look::outline:
+            design::paintHairline(shapes, placeholder.rect, g.radius, line);
+            break;
+          case Geometry::Placeholder::Look::measured:
+            shapes.fillPath(design::continuousRoundedRect(placeholder.rect, g.radius),
+                            withOpacity(primary, dayOpacity));
+            design::paintHairline(shapes, placeholder.rect, g.radius, line);
+            break;
+        }
       }
-    }
+    });
   }
 
  private:

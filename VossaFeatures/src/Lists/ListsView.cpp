@@ -66,7 +66,14 @@ bool matches(const domain::AppList& list, const text::DiacriticInsensitiveSearch
 
 bool isWideWindow(const MainWindowMetrics& metrics) { return metrics.size.width >= listsWideWidth; }
 
-std::vector<const domain::AppList*> visibleLists(const std::vector<domain::AppList>& lists, std::string_view search) {
+namespace {
+namespace VOSSA_FILE {
+
+// The lists the search lets through: every list for a search of white space only, else the lists
+// `matches(list, query)` finds the trimmed search in.
+template <class Match>
+std::vector<const domain::AppList*> visibleBy(const std::vector<domain::AppList>& lists, std::string_view search,
+                                              Match matches) {
   const std::string query = text::trimmingWhitespaceAndNewlines(search);
   std::vector<const domain::AppList*> visible;
   if (query.empty()) {
@@ -76,7 +83,50 @@ std::vector<const domain::AppList*> visibleLists(const std::vector<domain::AppLi
   // The query's search form is worked out once for the thousands of names and domains.
   const text::DiacriticInsensitiveSearch prepared(query);
   for (const domain::AppList& list : lists)
-    if (VOSSA_FILE::matches(list, prepared)) visible.push_back(&list);
+    if (matches(list, prepared)) visible.push_back(&list);
+  return visible;
+}
+
+}  // namespace VOSSA_FILE
+}  // namespace
+
+std::vector<const domain::AppList*> visibleLists(const std::vector<domain::AppList>& lists, std::string_view search) {
+  return VOSSA_FILE::visibleBy(lists, search, VOSSA_FILE::matches);
+}
+
+struct ListSearchIndex::Entry {
+  domain::AppList list;  // as its texts were read
+  std::vector<text::SearchableText> texts;
+};
+
+ListSearchIndex::ListSearchIndex() = default;
+ListSearchIndex::~ListSearchIndex() = default;
+
+std::vector<const domain::AppList*> ListSearchIndex::visibleLists(const std::vector<domain::AppList>& lists,
+                                                                  std::string_view search) {
+  std::map<UUID, std::unique_ptr<Entry>> kept;
+  bool searched = false;
+  auto visible = VOSSA_FILE::visibleBy(lists, search, [&](const domain::AppList& list,
+                                                          const text::DiacriticInsensitiveSearch& prepared) {
+    searched = true;
+    std::unique_ptr<Entry>& entry = kept[list.id];
+    if (!entry) {
+      // Two lists of one id (not expected): the later one is searched the plain way.
+      auto old = entries_.find(list.id);
+      if (old != entries_.end() && old->second && old->second->list == list) {
+        entry = std::move(old->second);
+      } else {
+        entry = std::make_unique<Entry>(Entry{list, {}});
+        entry->texts.emplace_back(list.name);
+        for (const domain::AppRef& app : list.apps()) entry->texts.emplace_back(app.name);
+        for (const std::string& domain : list.websites) entry->texts.emplace_back(domain);
+      }
+    }
+    if (!(entry->list == list)) return VOSSA_FILE::matches(list, prepared);
+    return std::any_of(entry->texts.begin(), entry->texts.end(),
+                       [&prepared](const text::SearchableText& t) { return prepared.foundIn(t); });
+  });
+  if (searched) entries_ = std::move(kept);
   return visible;
 }
 
@@ -450,7 +500,7 @@ void ListsView::refresh() {
   const bool wide = isWideWindow(design::environmentEntry(this, mainWindowMetrics));
   const std::string& search = *router_.listSearch;
   const std::vector<domain::AppList>& lists = *model_.lists;
-  const std::vector<const domain::AppList*> visible = visibleLists(lists, search);
+  const std::vector<const domain::AppList*> visible = searchIndex_.visibleLists(lists, search);
   const std::vector<const domain::AppList*> order = tableOrder(visible);
   selection_ = effectiveSelection(*router_.selectedList, visible, order, wide);
   order_.clear();

@@ -38,6 +38,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <memory>
 #include <optional>
 #include <set>
@@ -107,6 +109,51 @@ TEST(ListsRules, TheSearchTrimsThenMatchesNamesAppNamesAndDomainsButNotCategorie
   for (const Case& c : cases) {
     SCOPED_TRACE(c.search);
     EXPECT_EQ(names(visibleLists(lists, c.search)), c.visible);
+  }
+}
+
+TEST(ListsRules, TheKeptSearchIndexFindsWhatTheSearchFindsAsTheListsChange) {
+  // Seeded random lists of names, app names and domains from a few syllables (accents and case
+  // included), searched by random parts; between searches a list is renamed, given an app or a
+  // website, removed or added, or two lists share an id.
+  std::mt19937 random(153);
+  const std::vector<std::string> syllables{"ca", "fé", "Tu", "be", "vi", "DÉ", "o", "straße", "ß", "n", "e\u0301", "x"};
+  const auto word = [&](int parts) {
+    std::string w;
+    for (int i = 0; i < parts; ++i) w += syllables[random() % syllables.size()];
+    return w;
+  };
+  std::vector<AppList> lists;
+  for (int l = 0; l < 8; ++l) {
+    std::vector<AppRef> apps;
+    for (int a = 0; a < 6; ++a) apps.push_back(AppRef{AppID("org.example.a" + std::to_string(l * 10 + a)), word(3)});
+    lists.push_back(list(word(2), std::nullopt, apps, {word(2) + ".example", word(3) + ".example"}));
+  }
+  ListSearchIndex index;
+  for (int round = 0; round < 300; ++round) {
+    switch (random() % 6) {
+      case 0: lists[random() % lists.size()].name = word(2); break;
+      case 1: {
+        AppList& changed = lists[random() % lists.size()];
+        std::vector<AppRef> apps = changed.apps();
+        apps.push_back(AppRef{AppID("org.example.n" + std::to_string(round)), word(2)});
+        changed = AppList(changed.id, changed.name, domain::Look{}, std::nullopt, apps, {}, changed.websites, Date(0));
+        break;
+      }
+      case 2: lists[random() % lists.size()].websites.push_back(word(2) + ".example"); break;
+      case 3:
+        if (lists.size() > 3) lists.erase(lists.begin() + static_cast<std::ptrdiff_t>(random() % lists.size()));
+        break;
+      case 4: lists.push_back(list(word(2), std::nullopt, {}, {word(3) + ".example"})); break;
+      case 5:
+        lists.back() = AppList(lists.front().id, word(2), domain::Look{}, std::nullopt, {}, {}, {word(1)}, Date(0));
+        break;
+    }
+    for (int query = 0; query < 4; ++query) {
+      const std::string search = (random() % 3 == 0 ? " " : "") + word(1 + static_cast<int>(random() % 2));
+      SCOPED_TRACE(testing::Message() << "round " << round << " search \"" << search << "\"");
+      EXPECT_EQ(index.visibleLists(lists, search), visibleLists(lists, search));
+    }
   }
 }
 

@@ -100,6 +100,23 @@ bool isWideWindow(const MainWindowMetrics& metrics);
 
 // The lists the search lets through, in the model's order (pointers into `lists`).
 std::vector<const domain::AppList*> visibleLists(const std::vector<domain::AppList>& lists, std::string_view search);
+
+// visibleLists with the search forms of every list's name, app names and domains kept while the
+// list is the same: the search of each key then folds only the query, not thousands of texts.
+class ListSearchIndex {
+ public:
+  ListSearchIndex();
+  ~ListSearchIndex();
+  ListSearchIndex(const ListSearchIndex&) = delete;
+  ListSearchIndex& operator=(const ListSearchIndex&) = delete;
+
+  // As visibleLists(lists, search).
+  std::vector<const domain::AppList*> visibleLists(const std::vector<domain::AppList>& lists, std::string_view search);
+
+ private:
+  struct Entry;
+  std::map<UUID, std::unique_ptr<Entry>> entries_;
+};
 // The visible lists in the table's order.
 std::vector<const domain::AppList*> tableOrder(const std::vector<const domain::AppList*>& visible);
 std::optional<UUID> effectiveSelection(const std::optional<UUID>& selected,
@@ -263,6 +280,7 @@ class ListsView final : public QWidget {
   std::map<UUID, ListTableRow*> rows_;
   std::vector<UUID> order_;
   std::optional<UUID> selection_;
+  ListSearchIndex searchIndex_;
   bool dragging_ = false;
   std::vector<Connection> connections_;
 };
