@@ -104,6 +104,35 @@ QMargins poolMargins(double size, double poolScale) {
   return QMargins(m, m, m, m);
 }
 
+// The side of the square the companion may draw in for a pose, centred on the orb: the pool's
+// (at its widest under either motion setting) while it shows, the disc's while it outgrows the
+// frame, 0 when the companion draws nothing. Drawing settings are not known here, so it errs wide.
+double companionSide(double size, const OrbPose& pose, bool showsPool) {
+  double side = 0;
+  if (showsPool && unit(pose.poolOpacity) > 0) side = OrbDisc::poolRatio * size * std::max(finiteOr(pose.poolScale, 1), 1.0);
+  if (pose.scale > 1) side = std::max(side, size * finiteOr(pose.scale, 1));
+  return side;
+}
+
+// The companion's margins around a frame of `size` for what it draws: the pool's room while the
+// pool shows, else the grown disc's.
+QMargins companionMargins(double size, const OrbPose& pose, bool showsPool) {
+  if (showsPool) return poolMargins(size, pose.poolScale);
+  const int m = ceilInt((size * std::max(finiteOr(pose.scale, 1), 1.0) - size) / 2 + 1);
+  return QMargins(m, m, m, m);
+}
+
+// The pixels a drawing of `side` centred on `centre` may touch, with room for antialiasing.
+QRect touched(const QPointF& centre, double side) {
+  if (!(side > 0)) return QRect();
+  return squareAround(centre, side).toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+QMargins widest(const QMargins& a, const QMargins& b) {
+  return QMargins(std::max(a.left(), b.left()), std::max(a.top(), b.top()), std::max(a.right(), b.right()),
+                  std::max(a.bottom(), b.bottom()));
+}
+
 }  // namespace VOSSA_FILE
 }  // namespace
 
@@ -219,7 +248,7 @@ Orb::Orb(double size, const OrbPose& pose, bool showsPool, QWidget* parent)
   setAccessibilityHidden(this);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setFixedSize(sizeHint());
-  updatePool();
+  updatePool(true);
 }
 
 QSize Orb::sizeHint() const {
@@ -230,27 +259,31 @@ QSize Orb::sizeHint() const {
 void Orb::setOrbSize(double size) {
   size_ = std::max(0.0, VOSSA_FILE::finiteOr(size, 0));
   setFixedSize(sizeHint());
-  updatePool();
+  updatePool(true);
   update();
 }
 
 void Orb::setPose(const OrbPose& pose) {
   if (pose == pose_) return;
+  const bool discChanges = pose.scale != pose_.scale || pose.brightness != pose_.brightness;
   pose_ = pose;
-  updatePool();
-  update();
+  updatePool(false);
+  // The orb paints only the disc within its frame: a pose that moves only the pool leaves it.
+  if (discChanges || !parentWidget()) update();
 }
 
 void Orb::setShowsPool(bool shows) {
   if (shows == showsPool_) return;
   showsPool_ = shows;
-  updatePool();
+  updatePool(true);
   update();
 }
 
-void Orb::updatePool() {
+void Orb::updatePool(bool reset) {
   using VOSSA_FILE::Companion;
   if (!parentWidget()) return;  // drawn by the orb itself, within its frame
+  const QPointF centre = QRectF(QPointF(0, 0), QSizeF(size())).center();
+  const QRect drawing = VOSSA_FILE::touched(centre, VOSSA_FILE::companionSide(size_, pose_, showsPool_));
   if (!pool_ || pool_->parentWidget() != parentWidget()) {
     delete pool_.data();
     auto* c = new Companion(this, Companion::Stacking::below, "orbPool");
@@ -261,13 +294,26 @@ void Orb::updatePool() {
       if (VOSSA_FILE::discOverflows(pose_, look)) paintDisc(p, r.center(), size_, pose_, look);
     });
     pool_ = c;
+    reset = true;
   }
-  static_cast<Companion*>(pool_.data())->setMargins(VOSSA_FILE::poolMargins(size_, pose_.poolScale));
-  pool_->update();
+  auto* companion = static_cast<Companion*>(pool_.data());
+  // Each frame of a breath repaints only the squares the companion drew in and draws in now, and
+  // the companion keeps its size while a breath moves within it: whatever lies under it is
+  // painted again wherever it updates.
+  const QMargins needed = VOSSA_FILE::companionMargins(size_, pose_, showsPool_);
+  const QMargins margins = reset ? needed : VOSSA_FILE::widest(poolMargins_, needed);
+  if (margins != poolMargins_ || reset) {
+    poolMargins_ = margins;
+    companion->setMargins(margins);  // moves and repaints the whole companion
+  } else {
+    const QRect changed = (poolDrawing_ | drawing).translated(margins.left(), margins.top());
+    if (!changed.isEmpty()) companion->update(changed);
+  }
+  poolDrawing_ = drawing;
 }
 
 bool Orb::event(QEvent* e) {
-  if (e->type() == QEvent::ParentChange) updatePool();
+  if (e->type() == QEvent::ParentChange) updatePool(true);
   return QWidget::event(e);
 }
 

@@ -5,7 +5,9 @@
 #include <VossaDesign/SystemSettings.h>
 #include <VossaDesign/Typography.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
 
@@ -112,6 +114,57 @@ TEST(Orb, ADiscGrownPastItsFrameIsDrawnWholeInItsParent) {
     EXPECT_EQ(qAlpha(image.pixel(151, 100)) > 0, !reduced);
     EXPECT_EQ(qAlpha(image.pixel(48, 98)) > 0, !reduced);
     EXPECT_GT(qAlpha(image.pixel(100, 100)), 0);
+  }
+}
+
+// A parent that gathers the regions it is asked to repaint.
+class RepaintRecorder : public QWidget {
+ public:
+  QRegion painted;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override { painted += event->region(); }
+};
+
+TEST(Orb, ABreathsFrameRepaintsOnlyWhereTheOrbDraws) {
+  // A 100 pt orb with its frame at (150, 150) in a 400 pt parent.
+  const QRect frame(150, 150, 100, 100);
+  const OrbPose poolOnly{OrbPose::exhaled.scale, OrbPose::exhaled.brightness, 1.05, 0.9};
+  struct Case {
+    const char* name;
+    bool showsPool;
+    OrbPose from, to;
+    QRect within;   // every repainted pixel lies here
+    QRect covered;  // and these are repainted
+  };
+  const Case cases[] = {
+      {"a disc within its frame", false, OrbPose::exhaled, OrbPose::rest, frame, frame},
+      // The grown disc (104 pt) is drawn by the companion: its square and a pixel of antialiasing.
+      {"a disc grown past its frame", false, OrbPose::exhaled, OrbPose::inhaled, frame.adjusted(-4, -4, 4, 4),
+       frame.adjusted(-2, -2, 2, 2)},
+      {"a disc shrinking back into its frame", false, OrbPose::inhaled, OrbPose::exhaled,
+       frame.adjusted(-4, -4, 4, 4), frame.adjusted(-2, -2, 2, 2)},
+      {"only the pool's values, without a pool", false, OrbPose::exhaled, poolOnly, QRect(), QRect()},
+      // The pool (233 pt wide, 257 pt at its 1.1 scale) repaints its own square.
+      {"a breathing pool", true, OrbPose::exhaled, OrbPose::inhaled, frame.adjusted(-80, -80, 80, 80),
+       frame.adjusted(-78, -78, 78, 78)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RepaintRecorder parent;
+    parent.resize(400, 400);
+    auto* orb = new Orb(100, c.from, c.showsPool, &parent);
+    orb->move(frame.topLeft());
+    parent.show();
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    parent.painted = QRegion();
+    orb->setPose(c.to);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    const QRect bounds = parent.painted.boundingRect();
+    EXPECT_TRUE((parent.painted - QRegion(c.within)).isEmpty())
+        << "repainted " << bounds.x() << "," << bounds.y() << " " << bounds.width() << "x" << bounds.height();
+    EXPECT_EQ(parent.painted.isEmpty(), c.covered.isEmpty());
+    EXPECT_TRUE((QRegion(c.covered) - parent.painted).isEmpty());
   }
 }
 

@@ -99,12 +99,16 @@ class Orb : public QWidget {
   bool event(QEvent* event) override;
 
  private:
-  void updatePool();
+  // Places and repaints the companion for the pose; `reset` fits its margins anew (a new size,
+  // pool or parent) where a breath's frames only let them grow.
+  void updatePool(bool reset);
 
   double size_;
   OrbPose pose_;
   bool showsPool_;
   QPointer<QWidget> pool_;
+  QMargins poolMargins_;
+  QRect poolDrawing_;  // where the companion drew last, in the orb's coordinates
 };
 
 // A resting orb without a pool that plays a 1.6 s flourish whenever its trigger changes: the pool

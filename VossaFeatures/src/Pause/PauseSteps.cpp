@@ -14,6 +14,7 @@
 #include <Foundation/Fatal.h>
 
 #include <QShowEvent>
+#include <QWindow>
 #include <QThread>
 #include <functional>
 #include <QVBoxLayout>
@@ -257,7 +258,30 @@ bool PausePickerStep::event(QEvent* event) {
 
 void PausePickerStep::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  // The window's exposure says when it cannot be seen (unmapped, minimised or covered).
+  if (QWindow* shownIn = window()->windowHandle(); shownIn != exposure_) {
+    if (exposure_) exposure_->removeEventFilter(this);
+    exposure_ = shownIn;
+    if (shownIn) shownIn->installEventFilter(this);
+  }
   if (breathesAtRest_) VOSSA_FILE::startFrames(timer_, *pause_, alive_, [this] { frame(); });
+}
+
+bool PausePickerStep::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == exposure_ && event->type() == QEvent::Expose) followExposure();
+  return QWidget::eventFilter(watched, event);
+}
+
+// The idle breath runs only while its window can be seen: each frame would repaint for nobody.
+// Shown again, the orb takes the clock's pose at once and breathes on.
+void PausePickerStep::followExposure() {
+  if (!breathesAtRest_ || !isVisible() || !exposure_) return;
+  if (!exposure_->isExposed()) {
+    timer_.cancel();
+  } else if (!timer_.isActive()) {
+    frame();
+    VOSSA_FILE::startFrames(timer_, *pause_, alive_, [this] { frame(); });
+  }
 }
 
 void PausePickerStep::hideEvent(QHideEvent* event) {

@@ -46,8 +46,10 @@
 #include <Foundation/MainExecutor.h>
 #include <Foundation/Signal.h>
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdint>
 #include <memory>
@@ -181,16 +183,19 @@ class PausePickerStep : public QWidget {
 
  protected:
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
  private:
   void redraw();
   void frame();
+  void followExposure();
 
   std::shared_ptr<PauseModel> pause_;
   bool breathesAtRest_;
   design::VeilPicker* picker_;
+  QPointer<QWindow> exposure_;  // the window shown in, watched for its exposure
   TimerHandle timer_;
   LifetimeToken alive_;
   Connection pauseChanged_;
