@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 #include <QToolButton>
@@ -182,9 +183,13 @@ class NativeSegments final : public QWidget {
 
 class NativePopUp final : public QComboBox {
  public:
+  // As wide as its longest entry where the row has room; where it has not (a long language at a
+  // large text size), it gives way down to a few letters and shows its choice shortened.
+  static constexpr int fewestLetters = 6;
+
   NativePopUp(PopUpPicker* picker, QWidget* parent) : QComboBox(parent), picker_(picker) {
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     // The combo box is still inside its own signal: the choice is written once that is over, so
     // a caller may remove the control when it takes the value.
     connect(this, &QComboBox::activated, this, [picker](int index) {
@@ -214,7 +219,27 @@ class NativePopUp final : public QComboBox {
     view()->setPalette(palette());
   }
 
+  QSize minimumSizeHint() const override {
+    QSize least = QComboBox::minimumSizeHint();
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QSize letters(fontMetrics().averageCharWidth() * fewestLetters, fontMetrics().height());
+    least.setWidth(std::min(least.width(), style()->sizeFromContents(QStyle::CT_ComboBox, &option, letters, this).width()));
+    return least;
+  }
+
  protected:
+  // The choice is shortened with an ellipsis when the box is narrower than its text.
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, field.width());
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+  }
+
   // The list of entries follows the combo box's palette. Qt gives its window the palette of a
   // plain menu and draws the entries in the menu palette wherever the list has no colour set of
   // its own, neither of which knows the appearance around the control.

@@ -135,6 +135,8 @@ void SheetRule::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), Palet
 
 bool SheetRule::event(QEvent* e) {
   if (e->type() == design::EnvironmentChangeEvent::eventType()) update();
+  // A scaffold made before its sheet was placed reads the environment it lands in.
+  if (e->type() == QEvent::ParentChange && parentWidget()) design::notifyEnvironmentChanged(this);
   return QWidget::event(e);
 }
 
@@ -230,6 +232,9 @@ SheetScaffold::SheetScaffold(const QString& title, const std::optional<QString>&
   cancel_ = firstOf<SheetCancelButton>(footer);
   default_ = firstOf<SheetDefaultButton>(footer);
   attachSheetKeys(*this, cancel_, default_);
+  // The content and footer were made before they were placed: they measure themselves again in
+  // the environment they landed in (a larger text size, another appearance).
+  if (parentWidget()) design::notifyEnvironmentChanged(this);
 }
 
 int SheetScaffold::heightForWidth(int width) const {
@@ -257,6 +262,8 @@ bool SheetScaffold::event(QEvent* e) {
     }
   }
   if (e->type() == design::EnvironmentChangeEvent::eventType()) update();
+  // A scaffold made before its sheet was placed reads the environment it lands in.
+  if (e->type() == QEvent::ParentChange && parentWidget()) design::notifyEnvironmentChanged(this);
   return QWidget::event(e);
 }
 

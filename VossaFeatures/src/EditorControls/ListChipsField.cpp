@@ -9,6 +9,7 @@
 #include <VossaAppCore/AppModel.h>
 #include <VossaCopy/Copy.h>
 #include <VossaDesign/AccessibleElement.h>
+#include <VossaDesign/Environment.h>
 #include <VossaDesign/Palette.h>
 #include <VossaDesign/PlainText.h>
 #include <VossaDesign/Symbols.h>
@@ -162,6 +163,13 @@ ListChipsField::ListChipsField(Value value, QWidget* parent) : QWidget(parent), 
   addMenu_ = new VossaMenuButton(VossaMenuButton::Value{qs(Copy::Blocks::addList()), {}}, this);
   listsChanged_ = value_.model->lists.changed().connect([this](const std::vector<domain::AppList>&) { refresh(); });
   refresh();
+}
+
+bool ListChipsField::event(QEvent* event) {
+  // A field made before it is placed reads the environment it lands in (text sizes, colours):
+  // its chips measure themselves again there.
+  if (event->type() == QEvent::ParentChange && parentWidget()) design::notifyEnvironmentChanged(this);
+  return QWidget::event(event);
 }
 
 void ListChipsField::set(Value value) {

@@ -132,6 +132,28 @@ TEST_F(ChipsFixture, ShowsAChipPerExistingListKeepsMissingIDsAndFollowsTheModel)
   EXPECT_TRUE(ids.writes.empty());
 }
 
+// A field made before it is placed (as a sheet builds its form) measures its chips again in the
+// window it lands in: a larger text size there makes every chip as large as one made in place.
+TEST_F(ChipsFixture, AFieldPlacedInAWindowWithLargerTextSizesItsChipsThere) {
+  ids.value = {addList("Social Networks")};
+  design::setVossaSystemTextScale(window.get(), 1.4);
+  ListChipsField* inPlace = field(false, true);
+  auto* madeFirst = new ListChipsField(ListChipsField::Value{&model, ids.binding(), false, [] {}});
+  madeFirst->adjustSize();
+  const QSize before = madeFirst->chips().front()->size();
+  madeFirst->setParent(window.get());
+  madeFirst->move(0, 100);
+  window->show();
+  madeFirst->show();
+  for (QWidget* field : {static_cast<QWidget*>(inPlace), static_cast<QWidget*>(madeFirst)}) field->adjustSize();
+  QApplication::processEvents();
+  const ListChip* placed = madeFirst->chips().front();
+  EXPECT_GT(placed->width(), before.width());
+  EXPECT_EQ(placed->size(), inPlace->chips().front()->size());
+  EXPECT_EQ(placed->findChild<QAbstractButton*>()->geometry(),
+            inPlace->chips().front()->findChild<QAbstractButton*>()->geometry());
+}
+
 TEST_F(ChipsFixture, RemovingAChipRemovesEveryOccurrenceOfItsList) {
   const UUID first = (*model.lists)[0].id;
   const UUID second = (*model.lists)[1].id;

@@ -6,6 +6,7 @@
 #include <VossaFeatures/Lists/ListEditorSheet.h>
 
 #include <ComponentTesting.h>
+#include <support/InterfaceLanguage.h>
 #include <support/SeededModel.h>
 
 #include <DomainModel/ReadyMade.h>
@@ -73,6 +74,38 @@ TEST_F(ListEditorSheetPictures, TheSheetsAndTheChooserInBothAppearances) {
     pages.push_back(design::testing_support::picture(*root, 1));
   }
   EXPECT_TRUE(design::testing_support::saveReview(pages, QStringLiteral("list-editor.png")));
+}
+
+
+// The widest language at a larger text size: every part of the sheet's body fits the sheet's width
+// (a form row asking for more would be cut at the sheet's edge, as the body scrolls only down).
+TEST_F(ListEditorSheetPictures, DISABLED_EveryPartFitsTheSheetsWidthInGermanAtLargerText) {
+  featuretest::SeededModel seeded(appcore::Seed::firm, "UTC", 10, 48);
+  appcore::AppModel& model = *seeded.model;
+  for (const std::optional<UUID> list : {std::optional<UUID>(seeded.list(domain::ReadyMadeListID::social).id),
+                                         std::optional<UUID>(seeded.list("Inbox").id), std::optional<UUID>()}) {
+    auto root = std::make_unique<design::VossaBackground>();
+    root->setAttribute(Qt::WA_DontShowOnScreen);
+    design::setVossaSystemTextScale(root.get(), 1.4);
+    auto* sheet = new ListEditorSheet(
+        model, [] {}, std::nullopt, std::make_unique<ListEditorDraft>(model, list, std::nullopt), false, root.get());
+    sheet->setFrame(QSize(560, 720));
+    sheet->setFixedSize(560, 720);
+    root->resize(560, 720);
+    root->show();
+    for (int i = 0; i < 4; ++i) QApplication::processEvents();
+    for (QWidget* part : sheet->findChildren<QWidget*>()) {
+      if (!part->isVisibleTo(sheet)) continue;
+      const QRect place(part->mapTo(sheet, QPoint(0, 0)), part->size());
+      EXPECT_LT(place.right(), sheet->width()) << part->metaObject()->className() << " asks for "
+                                                << part->minimumSizeHint().width();
+    }
+  }
+}
+
+TEST(ListEditorSheetLanguage, EveryPartFitsTheSheetsWidthInGermanAtLargerText) {
+  EXPECT_TRUE(testsupport::passInLanguage(
+      "de", "ListEditorSheetPictures.DISABLED_EveryPartFitsTheSheetsWidthInGermanAtLargerText"));
 }
 
 }  // namespace VOSSA_FILE

@@ -127,6 +127,9 @@ class ListChipsField final : public QWidget {
   VossaCapsuleButton* newListButton() const { return newListButton_; }
   VossaMenuButton* addMenu() const { return addMenu_; }
 
+ protected:
+  bool event(QEvent* event) override;
+
  private:
   void refresh();
   void remove(const UUID& id);
