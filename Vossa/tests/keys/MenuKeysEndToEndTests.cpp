@@ -205,12 +205,13 @@ TEST(MenuKeysEndToEnd, TheDemonstrationRunSavesTheViewAndBreatheMenus) {
   Process demo(session.root, {VOSSA_DEMO_PROGRAM, "--seed", "running", "--screenshots", pictures},
                demotest::onDisplay(session));
   ASSERT_EQ(demotest::waitLong(demo), 0) << demo.standardError();
-  // After the windows' pictures and the screen's, before the popover's.
+  // After the windows' pictures and the screen's, before the popover's and the wide main window's.
   const auto names = demotest::pictures(pictures);
-  ASSERT_GE(names.size(), 4u);
-  EXPECT_EQ(std::vector<std::string>(names.end() - 4, names.end()),
+  ASSERT_GE(names.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(names.end() - 5, names.end()),
             (std::vector<std::string>{"running-13-menu-bar-glyph.png", "running-14-menu-view.png",
-                                      "running-15-menu-breathe.png", "running-16-popover.png"}));
+                                      "running-15-menu-breathe.png", "running-16-popover.png",
+                                      "running-17-main-wide.png"}));
   std::filesystem::create_directories("review");
   for (const std::string name : {"running-14-menu-view.png", "running-15-menu-breathe.png"}) {
     const QImage picture(QString::fromStdString(pictures + "/" + name));
