@@ -168,7 +168,7 @@ class DrawnWindowTest : public ts::DesignTest {
     design::setVossaRendersNativeControls(window.get(), false);
     window->resize(w, h);
     auto* view = new WindowStandIn(model, router, state, MainWindowMetrics{{double(w), double(h)}},
-                                   SectionViews::standard(), placeholderSheets(), window.get());
+                                   SectionViews::standard(), sheetHost(), window.get());
     view->setGeometry(0, 0, w, h);
     view->show();
     QApplication::processEvents();
@@ -275,10 +275,10 @@ TEST_F(DrawnWindowTest, TheRoutersSheetShowsInACentredCardThatFollowsTheRouter) 
   ASSERT_NE(card, nullptr);
   QWidget* content = view->sheetContent();
   ASSERT_NE(content, nullptr);
-  EXPECT_EQ(content->objectName(), QStringLiteral("sheet.placeholder"));
+  EXPECT_EQ(content->objectName(), QStringLiteral("sheet.host"));
   EXPECT_EQ(content->parentWidget(), card);
   EXPECT_EQ(content->size(), card->size());
-  EXPECT_EQ(card->width(), 480);  // the placeholder's own width
+  EXPECT_EQ(card->width(), 520);  // the focus sheet's width
   EXPECT_EQ(card->y(), 58);
   EXPECT_NEAR(card->geometry().center().x() + 0.5, 550, 1);
 
