@@ -1,6 +1,7 @@
 #include <VossaFeatures/SheetHost.h>
 
 #include <VossaFeatures/Blocks/BlockEditorDraft.h>
+#include <VossaFeatures/Blocks/BlockEditorSheet.h>
 #include <VossaFeatures/EndingSheet.h>
 #include <VossaFeatures/FocusSheet.h>
 #include <VossaFeatures/Lists/ListEditorDraft.h>
@@ -10,15 +11,9 @@
 #include <DomainModel/FocusSession.h>
 #include <DomainModel/Strictness.h>
 #include <VossaAppCore/AppModel.h>
-#include <VossaCopy/Copy.h>
 #include <VossaDesign/EnvironmentEntry.h>
-#include <VossaDesign/Palette.h>
-#include <VossaDesign/RoleText.h>
-#include <VossaDesign/Typography.h>
 
 #include <QEvent>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -37,33 +32,6 @@ bool isListEditor(const Sheet& sheet) { return sheet.as<Sheet::NewList>() || she
 template <class C>
 bool is(const std::optional<SheetPreview>& preview) {
   return preview && preview->as<C>();
-}
-
-// ---- The Block editor ------------------------------------------------------------------------
-// The one place the host makes the Block editor sheet (newBlock, editBlock). Until the Block
-// editor is built this is a stand-in that keeps its draft: the sheet's identifier as its title,
-// Cancel (the close action) and, for a stored Block, the Ultra Hard switch's safety check.
-QWidget* blockEditor(appcore::AppModel& model, std::function<void()> close, std::unique_ptr<BlockEditorDraft> draft,
-                     bool focusesName, const Sheet& sheet) {
-  auto* view = new QWidget;
-  view->setObjectName(QStringLiteral("sheet.blockEditor"));
-  view->setProperty("focusesName", focusesName);
-  auto* title = new design::RoleText(design::MacTypeRole::title2, std::nullopt, design::Palette::textPrimary,
-                                     design::RoleText::Wrap::single);
-  title->setText(QString::fromStdString(sheet.id()));
-  auto* cancel = new QPushButton(QString::fromStdString(copy::Copy::Today::cancel()));
-  cancel->setObjectName(QStringLiteral("sheet.cancel"));
-  QObject::connect(cancel, &QPushButton::clicked, view, [close = std::move(close)] { close(); });
-  auto* column = new QVBoxLayout(view);
-  column->setContentsMargins(20, 20, 20, 20);
-  column->setSpacing(16);
-  column->addWidget(title, 0, Qt::AlignHCenter);
-  if (draft->original()) column->addWidget(ultraHardStandIn(model, draft->original()->id), 0, Qt::AlignHCenter);
-  column->addStretch(1);
-  column->addWidget(cancel, 0, Qt::AlignRight);
-  // The draft lives as long as the sheet.
-  QObject::connect(view, &QObject::destroyed, [d = draft.release()] { delete d; });
-  return view;
 }
 
 }  // namespace VOSSA_FILE
@@ -113,13 +81,13 @@ QWidget* SheetHost::make() {
   const std::optional<SheetPreview>& preview = state_.sheetPreview.get();
 
   if (const auto* add = sheet_.as<Sheet::NewBlock>()) {
-    return blockEditor(model_, close, std::make_unique<BlockEditorDraft>(model_, std::nullopt, add->templ),
-                       is<SheetPreview::NameFocused>(preview), sheet_);
+    return new BlockEditorSheet(model_, close, std::make_unique<BlockEditorDraft>(model_, std::nullopt, add->templ),
+                                is<SheetPreview::NameFocused>(preview));
   }
   if (const auto* edit = sheet_.as<Sheet::EditBlock>()) {
     if (!model_.block(edit->block)) return nullptr;
-    return blockEditor(model_, close, std::make_unique<BlockEditorDraft>(model_, edit->block, std::nullopt), false,
-                       sheet_);
+    return new BlockEditorSheet(model_, close, std::make_unique<BlockEditorDraft>(model_, edit->block, std::nullopt),
+                                false);
   }
   if (const auto* edit = sheet_.as<Sheet::EditList>()) {
     if (!model_.list(edit->list)) return nullptr;

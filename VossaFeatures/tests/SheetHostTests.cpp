@@ -2,6 +2,7 @@
 // action and the focus safety check's confirm, the presets acting only on their own sheets, values
 // naming what is gone, and a shown sheet kept across later changes of the window state.
 
+#include <VossaFeatures/Blocks/BlockEditorSheet.h>
 #include <VossaFeatures/Breathe/BreathPlayerModel.h>
 #include <VossaFeatures/EndingSheet.h>
 #include <VossaFeatures/FocusSheet.h>
@@ -112,8 +113,8 @@ std::string inputs(SheetHost& host) {
         << " at=" << ending->previewElapsed().value_or(-1) << " source=" << ending->source().has_value();
   } else if (auto* focus = dynamic_cast<FocusSheet*>(content)) {
     out << "focus duration=" << int(focus->setup().duration) << " ultraHard=" << focus->setup().ultraHard;
-  } else if (content) {
-    out << "block focusesName=" << content->property("focusesName").toBool();
+  } else if (auto* block = dynamic_cast<BlockEditorSheet*>(content)) {
+    out << "block focusesName=" << block->focusesName() << " new=" << block->conditions().isNew;
   } else {
     out << "none";
   }
@@ -142,7 +143,7 @@ TEST(SheetHost, EachPresetActsOnlyOnItsOwnSheet) {
       {SheetPreview::confirm(), 6, "ending kind=0 step=1 at=-1 source=1"},
       {SheetPreview::confirm(), 7, "ending kind=1 step=1 at=-1 source=1"},
       {SheetPreview::checked(), 4, "check block ticked=1"},
-      {SheetPreview::nameFocused(), 0, "block focusesName=1"},
+      {SheetPreview::nameFocused(), 0, "block focusesName=1 new=1"},
       {SheetPreview::websiteTyped("typed.example"), 2,
        "list focusesWebsites=1 text= websites=" + std::to_string(stored + 1)},
   };
@@ -170,8 +171,8 @@ TEST(SheetHost, EveryCloseClearsTheRouterThenThePendingWebsite) {
       return [check] { check->scaffold()->cancelButton()->click(); };
     if (auto* ending = dynamic_cast<EndingSheet*>(content)) return [ending] { ending->keep(); };
     if (auto* focus = dynamic_cast<FocusSheet*>(content)) return [focus] { focus->scaffold()->cancelButton()->click(); };
-    auto* cancel = content->findChild<QPushButton*>(QStringLiteral("sheet.cancel"));
-    return [cancel] { cancel->click(); };
+    auto* block = dynamic_cast<BlockEditorSheet*>(content);
+    return [block] { block->cancelButton()->click(); };
   };
   for (const Sheet& sheet : k.everySheet()) {
     SCOPED_TRACE(sheet.id());

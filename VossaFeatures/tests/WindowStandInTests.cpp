@@ -1,3 +1,4 @@
+#include <VossaFeatures/Blocks/BlockEditorSheet.h>
 #include <VossaFeatures/PhonePromo.h>
 #include <VossaFeatures/SidebarView.h>
 #include <VossaFeatures/WindowStandIn.h>
@@ -288,7 +289,9 @@ TEST_F(DrawnWindowTest, TheRoutersSheetShowsInACentredCardThatFollowsTheRouter) 
   ASSERT_NE(view->sheetContent(), nullptr);
   EXPECT_NE(view->sheetCard(), card);
   EXPECT_EQ(view->sheetCard()->y(), 25);
-  view->sheetContent()->findChild<QPushButton*>(QStringLiteral("sheet.cancel"))->click();
+  auto* editor = view->sheetContent()->findChild<BlockEditorSheet*>();
+  ASSERT_NE(editor, nullptr);
+  editor->cancelButton()->click();
   EXPECT_FALSE(router.sheet.get());
   EXPECT_EQ(view->sheetCard(), nullptr);
   EXPECT_TRUE(window->isVisible()) << "the sheet's Cancel closed the window";
