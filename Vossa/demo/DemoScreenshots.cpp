@@ -183,8 +183,8 @@ void DemoScreenshots::start() {
          return std::optional<Router::Sheet>(Router::Sheet::safetyCheck(block));
        },
        std::nullopt},
-      {"sheet-ending-breath", ending, features::SheetPreview::breathAt(30)},
-      {"sheet-ending-confirm", ending, features::SheetPreview::confirm()},
+      {"breath", ending, features::SheetPreview::breathAt(30)},
+      {"question", ending, features::SheetPreview::confirm()},
       {"sheet-new-block", [] { return std::optional<Router::Sheet>(Router::Sheet::newBlock()); }, std::nullopt},
       {"sheet-new-list", [] { return std::optional<Router::Sheet>(Router::Sheet::newList()); }, std::nullopt},
   };
@@ -200,9 +200,14 @@ void DemoScreenshots::start() {
                       windowMs});
     steps_.push_back({[this, &d, windows, picture] {
                         features::MainWindowView* view = mainView(windows());
-                        if (!picture.sheet()) return;
+                        const std::optional<Router::Sheet> sheet = picture.sheet();
+                        if (!sheet) return;
+                        // The ending sheet's pictures are named by its kind.
+                        std::string what = picture.what;
+                        if (sheet->as<Router::Sheet::EmergencyExit>()) what = "sheet-emergency-exit-" + what;
+                        if (sheet->as<Router::Sheet::EndEarly>()) what = "sheet-end-early-" + what;
                         features::SheetPresentation* shown = view ? view->sheet() : nullptr;
-                        save(picture.what, shown ? shown->grab().toImage() : QImage());
+                        save(what, shown ? shown->grab().toImage() : QImage());
                         d.router.sheet.set(std::nullopt);
                         if (view) view->state().sheetPreview.set(std::nullopt);
                       },

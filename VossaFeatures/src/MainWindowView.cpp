@@ -376,6 +376,11 @@ void MainWindowView::followSheet(const std::optional<appcore::Router::Sheet>& sh
   }
   shownSheet_ = sheet;
   if (!sheet) return;
+  // Not on the screen: the sheet waits for the window to show.
+  if (!isVisible()) {
+    shownSheet_.reset();
+    return;
+  }
   const MainWindowMetrics metrics = design::environmentEntry(this, mainWindowMetrics);
   QWidget* content = sheets_ ? sheets_(*sheet, model_, router_, state_, metrics) : nullptr;
   if (!content) content = new SheetHost(*sheet, model_, router_, state_, metrics);
@@ -403,8 +408,16 @@ bool MainWindowView::event(QEvent* event) {
       followNative();
       retitle();
       break;
-    // The window it is put in (or shown in) takes the section's title.
-    case QEvent::Show: retitle(); break;
+    // The window it is put in (or shown in) takes the section's title. A sheet asked for while the
+    // window was not on the screen (a link that opens the window with a sheet) is presented once
+    // the window has been brought forward, so it goes up over it.
+    case QEvent::Show:
+      retitle();
+      if (router_.sheet.get() && !sheet())
+        model_.executor().post([view = QPointer<MainWindowView>(this)] {
+          if (view) view->followSheet(view->router_.sheet.get());
+        });
+      break;
     default:
       if (event->type() == design::EnvironmentChangeEvent::eventType()) followNative();
       break;

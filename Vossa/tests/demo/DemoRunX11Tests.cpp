@@ -208,7 +208,12 @@ TEST_F(DemoRun, APictureThatCannotBeWrittenEndsTheRunWith1AndTheOthersAreSaved) 
       << testing::PrintToString(names);
   EXPECT_TRUE(std::find(names.begin(), names.end(), "fresh-17-popover.png") != names.end())
       << testing::PrintToString(names);
-  EXPECT_EQ(names.back(), "fresh-18-main-wide.png");
+  EXPECT_TRUE(std::find(names.begin(), names.end(), "fresh-18-main-wide.png") != names.end())
+      << testing::PrintToString(names);
+  // Then the sheets; with nothing running there is nothing to end.
+  EXPECT_EQ(std::vector<std::string>(names.end() - 4, names.end()),
+            (std::vector<std::string>{"fresh-19-sheet-focus.png", "fresh-20-sheet-safety-check.png",
+                                      "fresh-21-sheet-new-block.png", "fresh-22-sheet-new-list.png"}));
 }
 
 TEST_F(DemoRun, DemoBesideARealVossaLeavesTheRealOnesFilesAsTheyWere) {

@@ -1,0 +1,146 @@
+// The main window's sheets in the real programs on a private X server with openbox and a private
+// session bus, on a session's own folders (labels "x11", "dbus"):
+// - Vossa over vossa-fixture's session: a "vossa://focus" link handed over by a second start (with
+//   query items the link does not know) opens the main window on Today with the focus sheet over
+//   it, 520 wide and active; Escape closes it, and the same link brings it up again, so the router let it go.
+// - vossa-demo's pictures: with the firm seed at 10:48 on a Monday (Deep Work runs, firm) one
+//   picture of each sheet after the main window's: focus, safety check and the ending sheets 520
+//   wide, the editors 560 wide and as tall as each other; with the Ultra Hard seed the ending
+//   sheet is the emergency exit's, its breath drawn whole. The pictures are kept in review/.
+
+#include "DemoFixture.h"
+
+#include <VossaCopy/Copy.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+namespace VOSSA_FILE {
+
+using apptest::eventually;
+using demotest::Process;
+using demotest::Session;
+namespace Copy = vossa::copy::Copy;
+
+class SheetHostEndToEnd : public demotest::RealProgramTest {
+ protected:
+  SheetHostEndToEnd() : RealProgramTest(VOSSA_APP_PROGRAM, {VOSSA_FIXTURE_PROGRAM, "--website", "example.com"}) {}
+
+  std::vector<std::string> windows() {
+    return xdotool({"search", "--onlyvisible", "--pid", std::to_string(vossa->pid())});
+  }
+  std::pair<int, int> size(const std::string& window) {
+    int width = 0, height = 0;
+    for (const std::string& line : xdotool({"getwindowgeometry", "--shell", window})) {
+      if (line.starts_with("WIDTH=")) width = std::stoi(line.substr(6));
+      if (line.starts_with("HEIGHT=")) height = std::stoi(line.substr(7));
+    }
+    return {width, height};
+  }
+  // Hands the link to the running application as a second start does.
+  bool follow(const std::string& link) {
+    Process second(session.root, {VOSSA_APP_PROGRAM, link}, env);
+    return second.wait() == 0;
+  }
+  // The visible window titled like the Today section and 520 wide: the sheet over the main window
+  // (a sheet takes its window's title); "" while there is none.
+  std::string focusSheet() {
+    for (const std::string& window : titled(Copy::Window::today()))
+      if (size(window).first == 520) return window;
+    return "";
+  }
+};
+
+TEST_F(SheetHostEndToEnd, TheFocusLinkShowsTheFocusSheetOverTodayAndEscapeLetsItGo) {
+  ASSERT_TRUE(demotest::answersIntents(session, env, *vossa, VOSSA_INTENT_CLIENT)) << vossa->standardError();
+  const std::string link = "vossa://focus?from=widget&colour=blue";
+  ASSERT_TRUE(follow(link));
+  std::string sheet;
+  ASSERT_TRUE(eventually([&] { return !(sheet = focusSheet()).empty(); })) << "no focus sheet\n"
+                                                                            << vossa->standardError();
+  // Over the main window, on Today: the one other window of that title.
+  const std::vector<std::string> today = titled(Copy::Window::today());
+  ASSERT_EQ(today.size(), 2u);
+  const std::string main = today.front() == sheet ? today.back() : today.front();
+  EXPECT_GT(size(main).first, 520);
+  EXPECT_GT(size(sheet).second, 400);  // the whole form
+  // Over the window, not under it: the sheet has the keyboard.
+  EXPECT_TRUE(eventually([&] { return xdotool({"getactivewindow"}) == std::vector<std::string>{sheet}; }))
+      << "the sheet is not the active window";
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  QDir().mkpath("review");
+  EXPECT_TRUE(QApplication::primaryScreen()->grabWindow(std::stoul(sheet)).save("review/sheet-host-focus-link.png"));
+
+  ASSERT_TRUE(activate(sheet));
+  ASSERT_TRUE(key("Escape"));
+  EXPECT_TRUE(eventually([&] { return focusSheet().empty(); })) << "the sheet stayed after Escape";
+  EXPECT_EQ(titled(Copy::Window::today()), std::vector<std::string>{main});
+
+  // The router holds no sheet any more: the same link shows it again.
+  ASSERT_TRUE(follow(link));
+  EXPECT_TRUE(eventually([&] { return !focusSheet().empty(); })) << "the link did nothing the second time";
+}
+
+// The sheets' pictures of a demonstration run of `seed` at Monday 12 October 2026, 10:48 in Berlin.
+std::vector<std::string> sheetPictures(const std::string& seed, const std::string& folder) {
+  Session session;
+  std::filesystem::create_directories(session.root / "home");
+  Process demo(session.root,
+               {VOSSA_DEMO_PROGRAM, "--seed", seed, "--now", "2026-10-12T10:48:00+02:00", "--screenshots", folder},
+               demotest::onDisplay(session));
+  EXPECT_EQ(demotest::waitLong(demo), 0) << demo.standardError();
+  std::vector<std::string> sheets;
+  for (const std::string& name : demotest::pictures(folder))
+    if (name.find("-sheet-") != std::string::npos) sheets.push_back(name);
+  std::filesystem::create_directories("review");
+  for (const std::string& name : sheets)
+    std::filesystem::copy_file(folder + "/" + name, "review/sheet-host-" + name,
+                               std::filesystem::copy_options::overwrite_existing);
+  return sheets;
+}
+
+QSize pictureSize(const std::string& path) { return QImage(QString::fromStdString(path)).size(); }
+
+TEST(SheetHostDemoEndToEnd, TheDemonstrationRunKeepsOnePictureOfEachSheet) {
+  const vossa::testsupport::TempFolder root;
+  const std::string firm = root / "firm";
+  EXPECT_EQ(sheetPictures("firm", firm),
+            (std::vector<std::string>{"firm-18-sheet-focus.png", "firm-19-sheet-safety-check.png",
+                                      "firm-20-sheet-end-early-breath.png", "firm-21-sheet-end-early-question.png",
+                                      "firm-22-sheet-new-block.png", "firm-23-sheet-new-list.png"}));
+  for (const char* name : {"firm-18-sheet-focus.png", "firm-19-sheet-safety-check.png",
+                           "firm-20-sheet-end-early-breath.png", "firm-21-sheet-end-early-question.png"})
+    EXPECT_EQ(pictureSize(firm + "/" + name).width(), 520) << name;
+  const QSize block = pictureSize(firm + "/firm-22-sheet-new-block.png");
+  EXPECT_EQ(block.width(), 560);
+  EXPECT_GE(block.height(), 320);
+  EXPECT_EQ(pictureSize(firm + "/firm-23-sheet-new-list.png"), block) << "both editors take H - 50 at this height";
+  // The breath is drawn whole; the question is a few lines.
+  EXPECT_GT(pictureSize(firm + "/firm-20-sheet-end-early-breath.png").height(),
+            pictureSize(firm + "/firm-21-sheet-end-early-question.png").height() + 150);
+
+  const std::string ultra = root / "ultraHard";
+  const std::vector<std::string> names = sheetPictures("ultraHard", ultra);
+  ASSERT_EQ(names.size(), 6u) << testing::PrintToString(names);
+  EXPECT_TRUE(names[2].ends_with("-sheet-emergency-exit-breath.png")) << names[2];
+  EXPECT_TRUE(names[3].ends_with("-sheet-emergency-exit-question.png")) << names[3];
+  const QSize breath = pictureSize(ultra + "/" + names[2]);
+  EXPECT_EQ(breath.width(), 520);
+  EXPECT_GT(breath.height(), pictureSize(ultra + "/" + names[3]).height() + 150);
+}
+
+}  // namespace VOSSA_FILE
+}  // namespace
