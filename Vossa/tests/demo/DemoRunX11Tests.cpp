@@ -133,9 +133,13 @@ TEST_F(DemoRun, WithoutADisplayTakesOneSetOfPicturesAndStopsWhatItStarted) {
       const std::string number = (i + 1 < 10 ? "-0" : "-") + std::to_string(i + 1) + "-";
       EXPECT_TRUE(names[i].starts_with("running" + number)) << names[i];
     }
-    // The main window once more at 1280 by 800, where Today stands in two columns.
-    ASSERT_TRUE(names.back().ends_with("-main-wide.png")) << names.back();
-    EXPECT_EQ(QImage(QString::fromStdString(build.screenshots() + "/" + names.back())).size(), QSize(1280, 800));
+    // The main window once more at 1280 by 800, where Today stands in two columns; then its sheets.
+    const auto wide =
+        std::find_if(names.begin(), names.end(), [](const std::string& n) { return n.ends_with("-main-wide.png"); });
+    ASSERT_NE(wide, names.end());
+    EXPECT_EQ(QImage(QString::fromStdString(build.screenshots() + "/" + *wide)).size(), QSize(1280, 800));
+    EXPECT_TRUE(std::all_of(wide + 1, names.end(), [](const std::string& n) { return n.find("-sheet-") != n.npos; }))
+        << testing::PrintToString(names);
     // The screen: both pretend windows under their veils.
     auto screen =
         std::find_if(names.begin(), names.end(), [](const std::string& n) { return n.ends_with("-screen.png"); });

@@ -3,6 +3,9 @@
 // - Vossa over vossa-fixture's session: a "vossa://focus" link handed over by a second start (with
 //   query items the link does not know) opens the main window on Today with the focus sheet over
 //   it, 520 wide and active; Escape closes it, and the same link brings it up again, so the router let it go.
+// - Vossa over vossa-fixture's session: Shift+Ctrl+N on Lists brings up New List, 560 wide; a name
+//   typed, two desktop entries put on the X clipboard as file URLs by another program (xclip) and
+//   Ctrl+V over the apps area add both apps in order; Return stores the list with them.
 // - vossa-demo's pictures: with the firm seed at 10:48 on a Monday (Deep Work runs, firm) one
 //   picture of each sheet after the main window's: focus, safety check and the ending sheets 520
 //   wide, the editors 560 wide and as tall as each other; with the Ultra Hard seed the ending
@@ -16,13 +19,16 @@
 #include <QDir>
 #include <QImage>
 #include <QPixmap>
+#include <QProcess>
 #include <QScreen>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,6 +98,101 @@ TEST_F(SheetHostEndToEnd, TheFocusLinkShowsTheFocusSheetOverTodayAndEscapeLetsIt
   // The router holds no sheet any more: the same link shows it again.
   ASSERT_TRUE(follow(link));
   EXPECT_TRUE(eventually([&] { return !focusSheet().empty(); })) << "the link did nothing the second time";
+}
+
+// The New List sheet with two applications pasted from another program: their desktop entries
+// in the session's own data folder, offered on the X clipboard as file URLs.
+class NewListEndToEnd : public SheetHostEndToEnd {
+ protected:
+  void SetUp() override {
+    const std::string applications = session.data + "/applications";
+    std::filesystem::create_directories(applications);
+    sketch = entry(applications + "/org.example.Sketch.desktop", "Sketch Pad");
+    paper = entry(applications + "/org.example.Paper.desktop", "Paper Notes");
+    SheetHostEndToEnd::SetUp();
+  }
+  static std::string entry(const std::string& path, const std::string& name) {
+    std::ofstream(path) << "[Desktop Entry]\nType=Application\nName=" << name << "\nExec=true\n";
+    return path;
+  }
+  std::string lists() {
+    Process run(session.root, {VOSSA_INTENT_CLIENT, "lists"}, env);
+    return run.wait() == 0 ? run.standardOutput() : "";
+  }
+
+  std::string sketch;
+  std::string paper;
+};
+
+TEST_F(NewListEndToEnd, TwoPastedAppsJoinTheNewListInOrderAndReturnStoresIt) {
+  ASSERT_TRUE(demotest::answersIntents(session, env, *vossa, VOSSA_INTENT_CLIENT)) << vossa->standardError();
+  Process open(session.root, {VOSSA_INTENT_CLIENT, "open", "--view", "lists"}, env);
+  ASSERT_EQ(open.wait(), 0) << open.standardError();
+  std::vector<std::string> found;
+  ASSERT_TRUE(eventually([&] { return !(found = titled(Copy::Window::lists())).empty(); })) << vossa->standardError();
+  ASSERT_TRUE(activate(found.front()));
+  const std::vector<std::string> before = windows();
+  ASSERT_EQ(lists().find("Reading"), std::string::npos);
+
+  ASSERT_TRUE(key("ctrl+shift+n"));
+  std::string sheet;
+  ASSERT_TRUE(eventually([&] {
+    for (const std::string& window : windows())
+      if (std::find(before.begin(), before.end(), window) == before.end()) sheet = window;
+    return !sheet.empty();
+  })) << "no sheet after Shift+Ctrl+N";
+  EXPECT_EQ(size(sheet).first, 560);
+  ASSERT_TRUE(activate(sheet));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(demotest::xdotool(session, env, {"type", "--delay", "40", "Reading"}));
+
+  // Another program owns the clipboard, offering the two entries as a file manager copies files.
+  QStringList environment;
+  for (const std::string& entry : env) environment << QString::fromStdString(entry);
+  QProcess xclip;
+  xclip.setEnvironment(environment);
+  xclip.start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"),
+                                        QStringLiteral("clipboard"), QStringLiteral("-t"),
+                                        QStringLiteral("text/uri-list")});
+  ASSERT_TRUE(xclip.waitForStarted()) << "xclip is missing (scripts/deps/VossaFeatures.apt)";
+  xclip.write(QUrl::fromLocalFile(QString::fromStdString(sketch)).toEncoded() + "\r\n" +
+              QUrl::fromLocalFile(QString::fromStdString(paper)).toEncoded() + "\r\n");
+  // Without an event loop here the text goes out only when waited for.
+  ASSERT_TRUE(xclip.waitForBytesWritten(5000));
+  xclip.closeWriteChannel();
+  ASSERT_TRUE(eventually([&] {
+    QProcess targets;
+    targets.setEnvironment(environment);
+    targets.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
+                                            QStringLiteral("clipboard"), QStringLiteral("-t"), QStringLiteral("TARGETS")});
+    targets.waitForFinished(5000);
+    return targets.readAllStandardOutput().contains("text/uri-list");
+  })) << "the clipboard never offered the files";
+
+  // A click on the Apps title puts the keys there; Ctrl+V pastes.
+  ASSERT_TRUE(demotest::xdotool(session, env, {"mousemove", "--window", sheet, "40", "193"}));
+  ASSERT_TRUE(demotest::xdotool(session, env, {"click", "1"}));
+  ASSERT_TRUE(key("ctrl+v"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  QDir().mkpath("review");
+  EXPECT_TRUE(QApplication::primaryScreen()->grabWindow(std::stoul(sheet)).save("review/sheet-host-new-list-pasted.png"));
+
+  ASSERT_TRUE(key("Return"));
+  EXPECT_TRUE(eventually([&] { return windows().size() == before.size(); })) << "the sheet stayed after Return";
+  std::string stored;
+  EXPECT_TRUE(eventually([&] { return (stored = lists()).find("Reading") != std::string::npos; })) << stored;
+  // Stored with both apps in the order pasted: the list's record in the store's files names
+  // Sketch Pad before Paper Notes.
+  EXPECT_TRUE(eventually([&] {
+    for (const auto& [name, contents] : demotest::snapshot(session.data)) {
+      const auto first = contents.find("Sketch Pad");
+      const auto second = contents.find("Paper Notes");
+      if (first != std::string::npos && second != std::string::npos && first < second) return true;
+    }
+    return false;
+  })) << "the stored list does not hold both apps in order";
+  if (xclip.state() != QProcess::NotRunning) xclip.kill();
+  xclip.waitForFinished(5000);
 }
 
 // The sheets' pictures of a demonstration run of `seed` at Monday 12 October 2026, 10:48 in Berlin.
