@@ -47,17 +47,6 @@ class SafetyCheckEndToEnd : public demotest::RealProgramTest {
       if (const auto at = line.find("Geometry: "); at != std::string::npos) return line.substr(at + 10, line.find('x') - at - 10);
     return "";
   }
-  std::pair<int, int> size(const std::string& window) {
-    int w = 0, h = 0;
-    for (const std::string& line : xdotool({"getwindowgeometry", "--shell", window})) {
-      if (line.starts_with("WIDTH=")) w = std::stoi(line.substr(6));
-      if (line.starts_with("HEIGHT=")) h = std::stoi(line.substr(7));
-    }
-    return {w, h};
-  }
-  std::vector<std::string> windows() {
-    return xdotool({"search", "--onlyvisible", "--pid", std::to_string(vossa->pid())});
-  }
   // The window that shows now and did not before.
   std::string added(const std::vector<std::string>& before) {
     for (const std::string& window : windows())
