@@ -6,6 +6,9 @@
 // - Vossa over vossa-fixture's session: Shift+Ctrl+N on Lists brings up New List, 560 wide; a name
 //   typed, two desktop entries put on the X clipboard as file URLs by another program (xclip) and
 //   Ctrl+V over the apps area add both apps in order; Return stores the list with them.
+// - Vossa over vossa-fixture's session: Ctrl+N on Blocks brings up New Block, 560 wide; a name
+//   typed, Saturday clicked, the fixture's list chosen from Add List's menu, and Return stores the
+//   Block (vossa-intent lists it) and closes the sheet.
 // - vossa-demo's pictures: with the firm seed at 10:48 on a Monday (Deep Work runs, firm) one
 //   picture of each sheet after the main window's: focus, safety check and the ending sheets 520
 //   wide, the editors 560 wide and as tall as each other; with the Ultra Hard seed the ending
@@ -45,17 +48,6 @@ class SheetHostEndToEnd : public demotest::RealProgramTest {
  protected:
   SheetHostEndToEnd() : RealProgramTest(VOSSA_APP_PROGRAM, {VOSSA_FIXTURE_PROGRAM, "--website", "example.com"}) {}
 
-  std::vector<std::string> windows() {
-    return xdotool({"search", "--onlyvisible", "--pid", std::to_string(vossa->pid())});
-  }
-  std::pair<int, int> size(const std::string& window) {
-    int width = 0, height = 0;
-    for (const std::string& line : xdotool({"getwindowgeometry", "--shell", window})) {
-      if (line.starts_with("WIDTH=")) width = std::stoi(line.substr(6));
-      if (line.starts_with("HEIGHT=")) height = std::stoi(line.substr(7));
-    }
-    return {width, height};
-  }
   // Hands the link to the running application as a second start does.
   bool follow(const std::string& link) {
     Process second(session.root, {VOSSA_APP_PROGRAM, link}, env);
@@ -193,6 +185,60 @@ TEST_F(NewListEndToEnd, TwoPastedAppsJoinTheNewListInOrderAndReturnStoresIt) {
   })) << "the stored list does not hold both apps in order";
   if (xclip.state() != QProcess::NotRunning) xclip.kill();
   xclip.waitForFinished(5000);
+}
+
+// New Block from the keys and the pointer: a name typed, Saturday ticked, the fixture's list
+// chosen from Add List's menu, and Return.
+TEST_F(SheetHostEndToEnd, NewBlockSavedWithReturnIsStoredAndTheSheetCloses) {
+  ASSERT_TRUE(demotest::answersIntents(session, env, *vossa, VOSSA_INTENT_CLIENT)) << vossa->standardError();
+  Process open(session.root, {VOSSA_INTENT_CLIENT, "open", "--view", "blocks"}, env);
+  ASSERT_EQ(open.wait(), 0) << open.standardError();
+  std::vector<std::string> found;
+  ASSERT_TRUE(eventually([&] { return !(found = titled(Copy::Window::blocks())).empty(); })) << vossa->standardError();
+  const std::string main = found.front();
+  ASSERT_TRUE(demotest::xdotool(session, env, {"windowsize", "--sync", main, "1280", "800"}));
+  ASSERT_TRUE(activate(main));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::vector<std::string> before = windows();
+  const auto blocks = [&] {
+    Process run(session.root, {VOSSA_INTENT_CLIENT, "blocks"}, env);
+    return run.wait() == 0 ? run.standardOutput() : std::string();
+  };
+  ASSERT_EQ(blocks().find("Reading hours"), std::string::npos);
+
+  ASSERT_TRUE(key("ctrl+n"));
+  std::string sheet;
+  ASSERT_TRUE(eventually([&] {
+    for (const std::string& window : windows())
+      if (std::find(before.begin(), before.end(), window) == before.end()) sheet = window;
+    return !sheet.empty();
+  })) << "no sheet after Ctrl+N";
+  EXPECT_EQ(size(sheet).first, 560);
+  ASSERT_TRUE(activate(sheet));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto click = [&](int x, int y) {
+    return demotest::xdotool(session, env, {"mousemove", "--window", sheet, std::to_string(x), std::to_string(y)}) &&
+           demotest::xdotool(session, env, {"click", "1"});
+  };
+  // The name field, then Saturday's toggle, in the form's rows.
+  ASSERT_TRUE(click(300, 83));
+  ASSERT_TRUE(demotest::xdotool(session, env, {"type", "--delay", "40", "Reading hours"}));
+  ASSERT_TRUE(click(306, 163));
+  // Add List's menu (under the overlap notice with the fixture's all-day Block), its first list.
+  const std::vector<std::string> withSheet = windows();
+  ASSERT_TRUE(click(58, 348));
+  ASSERT_TRUE(eventually([&] { return windows().size() == withSheet.size() + 1; })) << "no menu";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(key("Down"));
+  ASSERT_TRUE(key("Return"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  QDir().mkpath("review");
+  EXPECT_TRUE(QApplication::primaryScreen()->grabWindow(std::stoul(sheet)).save("review/sheet-host-new-block.png"));
+
+  // Return saves: the sheet goes and the Block is stored.
+  ASSERT_TRUE(key("Return"));
+  EXPECT_TRUE(eventually([&] { return windows().size() == before.size(); })) << "the sheet stayed after Return";
+  EXPECT_TRUE(eventually([&] { return blocks().find("Reading hours") != std::string::npos; })) << blocks();
 }
 
 // The sheets' pictures of a demonstration run of `seed` at Monday 12 October 2026, 10:48 in Berlin.
