@@ -3,8 +3,9 @@
 // directly, the keep-alive agent beside it. It blocks vossa-testapp under the desktop id "slack"
 // with veils, sends Chromium's tab on example.com to its pause page, and comes back through the
 // agent after a kill during the Block. Keys pressed on the veil's pause run a breath ended early and
-// a stay-off that the store then holds. Without the fixture, scripts/run starts it with a tray item
-// and nothing veiled, and hands a link over to it.
+// a stay-off that the store then holds. On Chromium's pause page, keys and clicks run breaths that
+// the store holds, open the site under a gentle Block and stay off under a firm one. Without the
+// fixture, scripts/run starts it with a tray item and nothing veiled, and hands a link over to it.
 
 #include "AppProcesses.h"
 #include <support/Chromium.h>
@@ -79,6 +80,17 @@ void blockSlack(const Session& session, const std::vector<std::string>& env) {
 std::optional<vossa::shared::KeepAliveState> keepAliveRecord(const Session& session) {
   const std::string container = session.data + "/" + std::string(vossa::identity::appGroup);
   return vossa::shared::SharedFile<vossa::shared::KeepAliveState>("keepalive.json", container).read();
+}
+
+// The activity events in the session's store; none while there is no store or it cannot be read.
+std::optional<std::vector<vossa::domain::ActivityEvent>> storedEvents(const Session& session) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(session.data)) {
+    if (entry.path().filename() != "Vossa.store") continue;
+    auto store = vossa::data::DatabaseStore::open(entry.path().string());
+    if (!store) return std::nullopt;
+    return (*store)->events(vossa::Date::distantPast());
+  }
+  return std::nullopt;
 }
 
 std::vector<std::string> commandLine(pid_t pid) {
@@ -617,10 +629,6 @@ TEST(EndToEnd, APausedWindowTakesAFiveMinuteBreathEndedEarlyAndAStayOffFromTheCh
 
   // The store holds the breath (from the pause, calm for five minutes, not completed) and a
   // stay-off from the check-in; nothing was opened.
-  std::optional<std::string> file;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(session.data))
-    if (entry.path().filename() == "Vossa.store") file = entry.path().string();
-  ASSERT_TRUE(file);
   std::vector<vossa::domain::ActivityEvent> events;
   const auto count = [&](auto matches) {
     return std::count_if(events.begin(), events.end(), [&](const vossa::domain::ActivityEvent& e) { return matches(e); });
@@ -637,9 +645,9 @@ TEST(EndToEnd, APausedWindowTakesAFiveMinuteBreathEndedEarlyAndAStayOffFromTheCh
     return stayed && stayed->source == vossa::domain::StayedOffSource::checkIn;
   };
   EXPECT_TRUE(within(30, [&] {
-    auto store = vossa::data::DatabaseStore::open(*file);
-    if (!store) return false;
-    events = (*store)->events(vossa::Date::distantPast());
+    auto stored = storedEvents(session);
+    if (!stored) return false;
+    events = std::move(*stored);
     return count(breathEndedEarly) == 1 && count(stayedOffFromCheckIn) == 1;
   })) << "events in the store: " << events.size() << "\n" << vossa.standardError();
   EXPECT_EQ(count([](const vossa::domain::ActivityEvent& e) { return e.as<vossa::domain::ActivityEvent::Breath>() != nullptr; }), 1);
@@ -724,13 +732,9 @@ class PausePageRun {
       const std::function<bool(const std::vector<vossa::domain::ActivityEvent>&)>& done) const {
     std::vector<vossa::domain::ActivityEvent> out;
     within(30, [&] {
-      std::optional<std::string> file;
-      for (const auto& entry : std::filesystem::recursive_directory_iterator(session.data))
-        if (entry.path().filename() == "Vossa.store") file = entry.path().string();
-      if (!file) return false;
-      auto store = vossa::data::DatabaseStore::open(*file);
-      if (!store) return false;
-      out = (*store)->events(vossa::Date::distantPast());
+      auto stored = storedEvents(session);
+      if (!stored) return false;
+      out = std::move(*stored);
       return done(out);
     });
     return out;
