@@ -3,7 +3,8 @@
 // (vossa-testapp, offering a desktop entry's file URL as a file manager does) starts a drag under
 // the pressed pointer, xdotool carries the pointer over a list's row in Vossa's main window and lets
 // go there; the X drag-and-drop protocol carries the drop from one program to the other. The list
-// then holds the application in the stored data.
+// then holds the application in the stored data. The other way round, a list's row pressed and
+// carried out of the main window offers the list's payload to a program that takes dropped text.
 
 #include "DemoFixture.h"
 
@@ -103,6 +104,47 @@ TEST_F(ListsDragEndToEnd, ADesktopEntryDraggedFromAnotherProgramOntoAListRowIsAd
   EXPECT_EQ(source.readLine(), "dropped 1") << "the source saw its copy taken";
   EXPECT_TRUE(eventually([&] { return storedDataHolds("Sketch Pad"); })) << "the list did not gain the app";
   EXPECT_TRUE(picture().save("review/lists-real-app-dropped.png"));
+}
+
+TEST_F(ListsDragEndToEnd, AListRowDraggedOutOfTheMainWindowOffersTheListsPayloadToAnotherProgram) {
+  ASSERT_TRUE(demotest::answersIntents(session, env, *vossa, VOSSA_INTENT_CLIENT)) << vossa->standardError();
+  Process ids(session.root, {VOSSA_INTENT_CLIENT, "--json", "lists"}, env);
+  ASSERT_EQ(ids.wait(), 0) << ids.standardError();
+  const std::string listed = ids.standardOutput();
+  Process open(session.root, {VOSSA_INTENT_CLIENT, "open", "--view", "lists"}, env);
+  ASSERT_EQ(open.wait(), 0) << open.standardError();
+  std::vector<std::string> found;
+  ASSERT_TRUE(eventually([&] { return !(found = titled(Copy::Window::lists())).empty(); })) << vossa->standardError();
+  const std::string main = found.front();
+  ASSERT_TRUE(demotest::xdotool(session, env, {"windowsize", "--sync", main, "1280", "800"}));
+  ASSERT_TRUE(demotest::xdotool(session, env, {"windowmove", "--sync", main, "0", "0"}));
+
+  // A program that takes dropped text (as a text editor does), clear of the main window.
+  vossa::testsupport::TestAppProcess editor(
+      VOSSA_TESTAPP, {"--id", "org.example.Editor", "--window", "240x180:Drop here", "--accept-text-drops"});
+  ASSERT_TRUE(editor.ready());
+  std::vector<std::string> editors;
+  ASSERT_TRUE(eventually([&] { return !(editors = titled("Drop here")).empty(); }));
+  ASSERT_TRUE(demotest::xdotool(session, env, {"windowmove", "--sync", editors.front(), "1560", "860"}));
+  ASSERT_TRUE(activate(main));
+
+  // Pressed on the fixture's list row, moved out of the window in steps, released over the editor.
+  ASSERT_TRUE(point(main, 460, 104));
+  ASSERT_TRUE(demotest::xdotool(session, env, {"mousedown", "1"}));
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{470, 110}, {490, 120}, {700, 300}, {1100, 600}}) {
+    ASSERT_TRUE(point(main, x, y));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{60, 40}, {120, 90}}) {
+    ASSERT_TRUE(point(editors.front(), x, y));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(demotest::xdotool(session, env, {"mouseup", "1"}));
+  const std::string received = editor.readLine();
+  ASSERT_TRUE(received.starts_with("received vossa-list:")) << received;
+  const std::string id = received.substr(std::string("received vossa-list:").size());
+  EXPECT_EQ(id.size(), 36u);
+  EXPECT_NE(listed.find(id), std::string::npos) << id << " is not among the lists: " << listed;
 }
 
 }  // namespace VOSSA_FILE
