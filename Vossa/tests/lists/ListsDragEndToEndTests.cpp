@@ -36,6 +36,18 @@ class ListsDragEndToEnd : public demotest::RealProgramTest {
  protected:
   ListsDragEndToEnd() : RealProgramTest(VOSSA_APP_PROGRAM, {VOSSA_FIXTURE_PROGRAM, "--website", "example.com"}) {}
 
+  // The main window on the Lists section, opened through vossa-intent, 1280 x 800 at the screen's
+  // top left corner; "" when it did not come up.
+  std::string openLists() {
+    Process open(session.root, {VOSSA_INTENT_CLIENT, "open", "--view", "lists"}, env);
+    if (open.wait() != 0) return "";
+    std::vector<std::string> found;
+    if (!eventually([&] { return !(found = titled(Copy::Window::lists())).empty(); })) return "";
+    const std::string main = found.front();
+    const bool placed = demotest::xdotool(session, env, {"windowsize", "--sync", main, "1280", "800"}) &&
+                        demotest::xdotool(session, env, {"windowmove", "--sync", main, "0", "0"});
+    return placed ? main : "";
+  }
   bool point(const std::string& window, int x, int y) {
     return demotest::xdotool(session, env, {"mousemove", "--sync", "--window", window, std::to_string(x), std::to_string(y)});
   }
@@ -66,13 +78,8 @@ TEST_F(ListsDragEndToEnd, ADesktopEntryDraggedFromAnotherProgramOntoAListRowIsAd
   ASSERT_FALSE(storedDataHolds("Sketch Pad"));
 
   ASSERT_TRUE(demotest::answersIntents(session, env, *vossa, VOSSA_INTENT_CLIENT)) << vossa->standardError();
-  Process open(session.root, {VOSSA_INTENT_CLIENT, "open", "--view", "lists"}, env);
-  ASSERT_EQ(open.wait(), 0) << open.standardError();
-  std::vector<std::string> found;
-  ASSERT_TRUE(eventually([&] { return !(found = titled(Copy::Window::lists())).empty(); })) << vossa->standardError();
-  const std::string main = found.front();
-  ASSERT_TRUE(demotest::xdotool(session, env, {"windowsize", "--sync", main, "1280", "800"}));
-  ASSERT_TRUE(demotest::xdotool(session, env, {"windowmove", "--sync", main, "0", "0"}));
+  const std::string main = openLists();
+  ASSERT_FALSE(main.empty()) << vossa->standardError();
   ASSERT_TRUE(activate(main));
   const auto picture = [&] { return QApplication::primaryScreen()->grabWindow(std::stoul(main)).toImage(); };
   ASSERT_TRUE(eventually([&] { return picture().width() >= 1280; })) << "the window kept its size";
@@ -111,13 +118,8 @@ TEST_F(ListsDragEndToEnd, AListRowDraggedOutOfTheMainWindowOffersTheListsPayload
   Process ids(session.root, {VOSSA_INTENT_CLIENT, "--json", "lists"}, env);
   ASSERT_EQ(ids.wait(), 0) << ids.standardError();
   const std::string listed = ids.standardOutput();
-  Process open(session.root, {VOSSA_INTENT_CLIENT, "open", "--view", "lists"}, env);
-  ASSERT_EQ(open.wait(), 0) << open.standardError();
-  std::vector<std::string> found;
-  ASSERT_TRUE(eventually([&] { return !(found = titled(Copy::Window::lists())).empty(); })) << vossa->standardError();
-  const std::string main = found.front();
-  ASSERT_TRUE(demotest::xdotool(session, env, {"windowsize", "--sync", main, "1280", "800"}));
-  ASSERT_TRUE(demotest::xdotool(session, env, {"windowmove", "--sync", main, "0", "0"}));
+  const std::string main = openLists();
+  ASSERT_FALSE(main.empty()) << vossa->standardError();
 
   // A program that takes dropped text (as a text editor does), clear of the main window.
   vossa::testsupport::TestAppProcess editor(

@@ -257,6 +257,17 @@ class ListsViewTest : public design::testing_support::DesignTest {
     return !passed.passed;
   }
   UUID id(const std::string& name) const { return kit.seeded.list(name).id; }
+  // Seven applications "App 1" to "App 7", as the catalogue has them and as a list names them.
+  static std::pair<std::vector<appcore::InstalledApp>, std::vector<AppRef>> sevenApps() {
+    std::vector<appcore::InstalledApp> installed;
+    std::vector<AppRef> refs;
+    for (int i = 1; i <= 7; ++i) {
+      const std::string identifier = "org.example.App" + std::to_string(i);
+      installed.push_back({AppID(identifier), "App " + std::to_string(i), "/Applications/App.app", std::nullopt});
+      refs.push_back({AppID(identifier), "App " + std::to_string(i)});
+    }
+    return {installed, refs};
+  }
   // The names of the rows that show, as the groups lay them out from the top.
   Names laidOut() const {
     Names out;
@@ -393,13 +404,7 @@ TEST_F(ListsViewTest, ClicksSelectAndDoubleClicksOpenTheEditor) {
 }
 
 TEST_F(ListsViewTest, RowsShowFiveIconsAndCountTheRest) {
-  std::vector<appcore::InstalledApp> installed;
-  std::vector<AppRef> seven;
-  for (int i = 1; i <= 7; ++i) {
-    const std::string identifier = "org.example.App" + std::to_string(i);
-    installed.push_back({AppID(identifier), "App " + std::to_string(i), "/Applications/App.app", std::nullopt});
-    seven.push_back({AppID(identifier), "App " + std::to_string(i)});
-  }
+  const auto [installed, seven] = sevenApps();
   fakeCatalog(kit.model).apps = installed;
   const std::vector<AppRef> five(seven.begin(), seven.begin() + 5);
   show({list("Seven", std::nullopt, seven), list("Five", std::nullopt, five), list("None")});
@@ -413,13 +418,7 @@ TEST_F(ListsViewTest, RowsShowFiveIconsAndCountTheRest) {
 }
 
 TEST_F(ListsViewTest, TypingKeepsTheRowsAndTheCatalogueIsReadAgainAfterEachPassOfTheModel) {
-  std::vector<appcore::InstalledApp> installed;
-  std::vector<AppRef> seven;
-  for (int i = 1; i <= 7; ++i) {
-    const std::string identifier = "org.example.App" + std::to_string(i);
-    installed.push_back({AppID(identifier), "App " + std::to_string(i), "/Applications/App.app", std::nullopt});
-    seven.push_back({AppID(identifier), "App " + std::to_string(i)});
-  }
+  const auto [installed, seven] = sevenApps();
   fakeCatalog(kit.model).apps.assign(installed.begin(), installed.begin() + 6);
   show({list("Seven", std::nullopt, seven), list("News"), list("Gone")}, 1280);
   const QPointer<ListTableRow> sevenRow = view->row(id("Seven"));
