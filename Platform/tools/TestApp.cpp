@@ -1,6 +1,7 @@
 // vossa-testapp: a small Qt program whose windows the X tests look at and drive.
 //
 //   vossa-testapp --id <desktop id> [--window WxH:title]... [--fullscreen] [--hidden] [--exit-with PID]
+//                 [--accept-text-drops]
 //
 // Opens one window per --window (400x300 "vossa-testapp" when none is given) under the desktop id
 // (its window class instance), prints "ready" once they are shown, then reads commands from
@@ -18,6 +19,8 @@
 //                      over the window first: the drag follows the pointer while it stays pressed
 //                      and drops where it is released.
 //   quit               exits
+// With --accept-text-drops every window takes plain text dropped on it (a copy) and prints
+// "received TEXT" for each drop, as a text editor would take it.
 // End of input also quits, so the program never outlives a test that lost it. Started by a desktop
 // launcher, its input is /dev/null and ends at once: such a test names itself with --exit-with,
 // and the program quits when that process ends instead.
@@ -25,6 +28,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDrag>
+#include <QDropEvent>
+#include <QEvent>
 #include <QMimeData>
 #include <QSocketNotifier>
 #include <QString>
@@ -61,6 +66,33 @@ bool parseSize(const std::string& text, WindowRequest& request) {
 
 std::vector<std::unique_ptr<QWidget>> windows;
 
+// Takes plain text dropped on the windows it watches, and prints it.
+struct TextDrops : QObject {
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::DragEnter:
+      case QEvent::DragMove: {
+        auto* drag = static_cast<QDropEvent*>(event);
+        if (!drag->mimeData()->hasText()) return false;
+        drag->setDropAction(Qt::CopyAction);
+        drag->accept();
+        return true;
+      }
+      case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!drop->mimeData()->hasText()) return false;
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+        std::printf("received %s\n", drop->mimeData()->text().toStdString().c_str());
+        std::fflush(stdout);
+        return true;
+      }
+      default: return false;
+    }
+  }
+};
+TextDrops* textDrops = nullptr;  // with --accept-text-drops
+
 enum class Opening { shown, fullScreen, late, dialog };
 
 void openWindow(const WindowRequest& request, Opening opening) {
@@ -70,6 +102,10 @@ void openWindow(const WindowRequest& request, Opening opening) {
       opening == Opening::dialog ? std::make_unique<QDialog>(parent) : std::make_unique<QWidget>();
   window->resize(request.width, request.height);
   window->setWindowTitle(QString::fromStdString(request.title));
+  if (textDrops) {
+    window->setAcceptDrops(true);
+    window->installEventFilter(textDrops);
+  }
   QWidget* raw = window.get();
   windows.push_back(std::move(window));
   switch (opening) {
@@ -114,7 +150,7 @@ void dragFile(const std::string& path) {
 int main(int argc, char** argv) {
   std::string id = "vossa-testapp";
   std::vector<WindowRequest> requests;
-  bool fullScreen = false, hidden = false;
+  bool fullScreen = false, hidden = false, acceptTextDrops = false;
   long exitWith = 0;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -134,6 +170,8 @@ int main(int argc, char** argv) {
       fullScreen = true;
     } else if (arg == "--hidden") {
       hidden = true;
+    } else if (arg == "--accept-text-drops") {
+      acceptTextDrops = true;
     } else if (arg == "--exit-with" && i + 1 < argc) {
       exitWith = std::atol(argv[++i]);
       if (exitWith <= 0) {
@@ -151,6 +189,8 @@ int main(int argc, char** argv) {
   ::setenv("RESOURCE_NAME", id.c_str(), 1);
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
+  TextDrops drops;
+  if (acceptTextDrops) textDrops = &drops;
   for (std::size_t i = 0; i < requests.size(); ++i)
     openWindow(requests[i], fullScreen && i == 0 ? Opening::fullScreen : Opening::shown);
   if (hidden)

@@ -9,6 +9,7 @@
 #include <SharedState/KeepAliveState.h>
 #include <VossaAppCore/AppModel.h>
 #include <VossaAppCore/WidgetFeed.h>
+#include <VossaBlocking/LiveBlockingService.h>
 #include <VossaBlocking/SessionEnd.h>
 #include <VossaBreathing/VoiceOverAnnouncer.h>
 #include <VossaCopy/Copy.h>
@@ -159,8 +160,14 @@ void AppDelegate::makeModel(appcore::AppEnvironment env) {
   VOSSA_FILE::step(5, "model, with the veils' pause and resting views");
 }
 
-// 6. The tab-page controller, with the live blocking service, once the tab page's views exist.
-void AppDelegate::makeTabPages() { VOSSA_FILE::step(6, "tab pages skipped (no tab-page controller)"); }
+// 6. The tab-page controller, only over the live blocking service (seeded runs have none), kept for
+//    the run.
+void AppDelegate::makeTabPages() {
+  auto* live = dynamic_cast<blocking::LiveBlockingService*>(model->env().blocking.get());
+  if (!live) return VOSSA_FILE::step(6, "tab pages skipped (no live blocking service)");
+  tabPages = std::make_unique<features::TabPageController>(*model, *live);
+  VOSSA_FILE::step(6, "tab pages");
+}
 
 // 7. Updates: offered only outside seeded runs.
 void AppDelegate::makeUpdates() {

@@ -38,6 +38,7 @@
 #include <VossaAppCore/Router.h>
 #include <VossaAppCore/WidgetFeed.h>
 #include <VossaFeatures/AlertPresenter.h>
+#include <VossaFeatures/Pause/TabPageController.h>
 #include <VossaIntents/IntentServices.h>
 
 #include <functional>
@@ -155,6 +156,7 @@ class AppDelegate {
   std::unique_ptr<NotificationTaps> notificationTaps;
   // The shell's other objects, made by the start-up in its order after the model (so they end
   // before it); absent before it ran, and each absent when its step was skipped.
+  std::unique_ptr<features::TabPageController> tabPages;
   std::unique_ptr<Updates> updates;
   std::unique_ptr<WindowCoordinator> windows;
   std::unique_ptr<PresenceController> presence;

@@ -8,10 +8,75 @@
 #include <Foundation/URLComponents.h>
 #include <VossaIdentity.h>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
 namespace vossa::blocking {
+
+// One thread running posted jobs in order. After stop() nothing more runs: queued jobs are dropped
+// (a dropped reply closes its connection without an answer) and posts are ignored. The queue
+// belongs to the thread too, so the thread may outlive this object when a job of its own held the
+// last reference.
+class BrowserWatcher::ResourceThread {
+ public:
+  ResourceThread() : queue_(std::make_shared<Queue>()), thread_([queue = queue_] { queue->run(); }) {}
+  ~ResourceThread() { stop(); }
+
+  void post(std::function<void()> job) {
+    {
+      std::lock_guard lock(queue_->mutex);
+      if (queue_->stopping) return;
+      queue_->jobs.push_back(std::move(job));
+    }
+    queue_->wake.notify_one();
+  }
+
+  // Waits for a running job to end; from the thread itself, lets it end on its own.
+  void stop() {
+    std::deque<std::function<void()>> dropped;
+    {
+      std::lock_guard lock(queue_->mutex);
+      queue_->stopping = true;
+      dropped.swap(queue_->jobs);
+    }
+    queue_->wake.notify_one();
+    if (!thread_.joinable()) return;
+    if (thread_.get_id() == std::this_thread::get_id()) {
+      thread_.detach();
+    } else {
+      thread_.join();
+    }
+  }
+
+ private:
+  struct Queue {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> jobs;
+    bool stopping = false;
+
+    void run() {
+      std::unique_lock lock(mutex);
+      while (true) {
+        wake.wait(lock, [this] { return stopping || !jobs.empty(); });
+        if (stopping) return;
+        std::function<void()> job = std::move(jobs.front());
+        jobs.pop_front();
+        lock.unlock();
+        job();
+        job = nullptr;
+        lock.lock();
+      }
+    }
+  };
+
+  std::shared_ptr<Queue> queue_;
+  std::thread thread_;  // last: started once the queue exists
+};
 
 std::string coverageKey(std::string_view bundleID) { return "vossa.browser." + std::string(bundleID); }
 
@@ -44,13 +109,16 @@ BrowserWatcher::BrowserWatcher(MainExecutor& executor, platform::Workspace& work
       scripts_(std::move(scripts)),
       now_(std::move(now)),
       log_(std::string(identity::identifierPrefix), "Browsers") {
-  if (scripts_)
+  if (scripts_) {
     tabChanges_ = scripts_->frontTabChanged.connect([this](const std::string& bundleID) { frontTabChanged(bundleID); });
+    connections_ = scripts_->browserConnected.connect([this](const std::string& bundleID) { browserConnected(bundleID); });
+  }
 }
 
 BrowserWatcher::~BrowserWatcher() {
   poll_.cancel();
   if (server_) server_->stop();
+  if (resourceThread_) resourceThread_->stop();
 }
 
 void BrowserWatcher::setService(BrowserWatcherOwner* owner) {
@@ -67,17 +135,34 @@ BlockingPolicy* BrowserWatcher::currentPolicy() const {
 
 void BrowserWatcher::start() {
   executor_.assertMainThread();
-  // Each request goes to the main thread and is answered from there; a request that arrives
-  // after the watcher is gone is not found.
+  // Each request goes to the main thread. A resource's operation is looked up there and run on the
+  // resource thread, which answers; everything else is answered on the main thread. A request that
+  // arrives after the watcher is gone is not found.
   auto answer = guarded(lifetime_, [this](const TabPageServer::Request& request) {
     return std::optional<TabPageServer::Response>(handle(request));
   });
-  auto handler = [executor = &executor_, answer](TabPageServer::Request request, TabPageServer::Reply reply) {
-    executor->post([answer, request = std::move(request), reply = std::move(reply)]() mutable {
+  auto operation = guarded(lifetime_, [this](const TabPageServer::Request& request) {
+    return resourceOperation(request);
+  });
+  if (server_) server_->stop();
+  if (resourceThread_) resourceThread_->stop();
+  resourceThread_ = std::make_shared<ResourceThread>();
+  auto handler = [executor = &executor_, answer, operation, resources = resourceThread_, log = log_](
+                     TabPageServer::Request request, TabPageServer::Reply reply) {
+    executor->post([answer, operation, resources, log, request = std::move(request), reply = std::move(reply)]() mutable {
+      auto resource = operation(request);
+      if (resource && *resource) {
+        resources->post([resource = std::move(*resource), log, request = std::move(request), reply = std::move(reply)] {
+          auto found = resource(request.path, request.query);
+          // A page that misses a font or a sound falls back quietly; the log says which.
+          if (!found) log.info("Tab page resource not found: %{public}s", request.path);
+          reply(found.value_or(TabPageServer::Response::notFound()));
+        });
+        return;
+      }
       reply(answer(request).value_or(TabPageServer::Response::notFound()));
     });
   };
-  if (server_) server_->stop();
   server_ = std::make_unique<TabPageServer>(executor_, std::move(handler));
   // The completion is dropped with its server, so `this` is alive whenever it runs.
   server_->start([this](const Expected<void, TabPageServer::StartError>& result) {
@@ -92,6 +177,10 @@ void BrowserWatcher::stop() {
   if (server_) {
     server_->stop();
     server_.reset();
+  }
+  if (resourceThread_) {
+    resourceThread_->stop();
+    resourceThread_.reset();
   }
 }
 
@@ -134,7 +223,11 @@ void BrowserWatcher::stopWatching() {
 
 void BrowserWatcher::refresh() { checkNow(); }
 
-void BrowserWatcher::frontTabChanged(const std::string& bundleID) {
+void BrowserWatcher::frontTabChanged(const std::string& bundleID) { readFront(bundleID, "it changed"); }
+
+void BrowserWatcher::browserConnected(const std::string& bundleID) { readFront(bundleID, "its extension connected"); }
+
+void BrowserWatcher::readFront(const std::string& bundleID, const char* why) {
   executor_.assertMainThread();
   const std::optional<KnownBrowser>& watched = front_ ? front_ : awaitingConsent_;
   if (!watched || watched->bundleID != bundleID) return;
@@ -142,7 +235,7 @@ void BrowserWatcher::frontTabChanged(const std::string& bundleID) {
     readAgain_ = true;
     return;
   }
-  log_.info("Reading the front tab of %{public}s: it changed", watched->name);
+  log_.info("Reading the front tab of %{public}s: %{public}s", watched->name, why);
   checkNow();
 }
 

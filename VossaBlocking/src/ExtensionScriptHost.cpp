@@ -279,6 +279,7 @@ void ExtensionScriptHost::Core::admit(int fd) {
     ++connected_[browser->bundleID];
   }
   log_.info("%{public}s connected", browser->name);
+  if (owner_) owner_->browserConnected(browser->bundleID);
 }
 
 ExtensionScriptHost::Core::Connection* ExtensionScriptHost::Core::find(std::uint64_t serial) {

@@ -29,19 +29,28 @@ std::optional<bool> tabPageResourceRoute(std::string_view path) {
   return std::nullopt;
 }
 
+std::optional<BrowserWatcherOwner::TabPageResource> BrowserWatcher::resourceOperation(
+    const TabPageServer::Request& request) const {
+  executor_.assertMainThread();
+  if (request.method != "GET") return std::nullopt;
+  auto route = tabPageResourceRoute(request.path);
+  if (!route) return std::nullopt;
+  // The path arrives decoded, so only a plain file name is handed on.
+  BrowserWatcherOwner* owner = service();
+  if (!owner || !server_ || !*route) return BrowserWatcherOwner::TabPageResource();
+  return owner->tabPageResource;
+}
+
 TabPageServer::Response BrowserWatcher::handle(const TabPageServer::Request& request) {
   using Response = TabPageServer::Response;
   executor_.assertMainThread();
   BrowserWatcherOwner* owner = service();
   if (!owner || !server_) return Response::notFound();
 
-  // Resources need no reach. The path arrives decoded, so only a plain file name is handed on.
-  if (request.method == "GET") {
-    if (auto route = tabPageResourceRoute(request.path)) {
-      auto resource = owner->tabPageResource;
-      if (!*route || !resource) return Response::notFound();
-      return resource(request.path, request.query).value_or(Response::notFound());
-    }
+  // Resources need no reach.
+  if (auto resource = resourceOperation(request)) {
+    if (!*resource) return Response::notFound();
+    return (*resource)(request.path, request.query).value_or(Response::notFound());
   }
 
   auto item = request.query.find("r");

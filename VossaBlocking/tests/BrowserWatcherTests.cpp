@@ -212,6 +212,36 @@ TEST_F(BrowserWatcherTests, ABrowserInFrontBeforeItsConsentIsWatchedOnceTheConse
   EXPECT_FALSE(watcher->isPolling());
 }
 
+// A browser whose extension connects after it came to the front is read at the connection, not at
+// the next poll; a connection of a browser in the background reads nothing.
+TEST_F(BrowserWatcherTests, ABrowserInFrontIsReadWhenItsExtensionConnects) {
+  startAndWaitForServer();
+  policy.blocked = {"news.example.com"};
+  addBrowser(safari, "https://news.example.com/", SimulatedBrowsers::Consent::notAsked);
+  addBrowser(chrome, "https://news.example.com/", SimulatedBrowsers::Consent::notAsked);
+  activate(chrome, 40);
+  const TimeInterval start = executor.now();
+  vossa::LogCapture log;
+
+  // Safari, behind, connects: nothing is read.
+  browsers->update(safari.bundleID, [](SimulatedBrowsers::Browser& b) { b.consent = SimulatedBrowsers::Consent::granted; });
+  browsers->browserConnected(safari.bundleID);
+  settle();
+  EXPECT_TRUE(browsers->scripts().empty());
+  EXPECT_FALSE(watcher->front());
+
+  // Chrome, in front, connects: read at once, on the same instant.
+  browsers->update(chrome.bundleID, [](SimulatedBrowsers::Browser& b) { b.consent = SimulatedBrowsers::Consent::granted; });
+  browsers->browserConnected(chrome.bundleID);
+  settle();
+  EXPECT_EQ(executor.now(), start);
+  EXPECT_EQ(watcher->front(), chrome);
+  ASSERT_EQ(policy.reached.size(), 1u);
+  EXPECT_NE(frontTab(chrome).url.find("/pause?r="), std::string::npos) << frontTab(chrome).url;
+  EXPECT_TRUE(log.contains("Reading the front tab of Chrome: its extension connected"));
+  EXPECT_EQ(countOf(Op::activeTabURL), 1u);
+}
+
 TEST_F(BrowserWatcherTests, OneCheckAtATimeOneTimerAndOnlyTheWatchedBrowsersEndStopsIt) {
   addBrowser(chrome, "https://calm.example/");
   auto latch = browsers->holdNext(chrome.bundleID);

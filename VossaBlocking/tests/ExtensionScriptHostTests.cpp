@@ -164,16 +164,21 @@ TEST_F(HostProgram, ASecondHostOfAConnectedBrowserStandsByWhileTheFirstAnswers) 
   EXPECT_EQ(*url, std::optional<std::string>("https://example.org/"));
 }
 
-TEST_F(HostProgram, ANoticeIsToldWithTheConnectionsBrowserAndOneOfAnUnknownKindIsPassedOver) {
+TEST_F(HostProgram, TheConnectionAndANoticeAreToldWithTheConnectionsBrowserAndANoticeOfAnUnknownKindIsPassedOver) {
   startHost();
   vossa::LogCapture log;
-  std::vector<std::string> told;
+  std::vector<std::string> told, connected;
   auto telling = host->frontTabChanged.connect([&](const std::string& bundleID) { told.push_back(bundleID); });
+  auto connecting = host->browserConnected.connect([&](const std::string& bundleID) {
+    EXPECT_TRUE(told.empty()) << "the connection is told before its notices";
+    connected.push_back(bundleID);
+  });
   const std::string notice = messages::frame(R"({"notice":"frontTab"})");
   spawn({VOSSA_FAKE_BROWSER, "--peer", options.socketPath, "--send",
          hex(notice + messages::frame(R"({"notice":"later","detail":1})") + notice)});
   ASSERT_TRUE(vossa::testsupport::runUntil(executor, [&] { return told.size() == 2; }));
   EXPECT_EQ(told, (std::vector<std::string>{chromiumID, chromiumID}));
+  EXPECT_EQ(connected, std::vector<std::string>{chromiumID});
   // The peer ends its side after writing: the connection is closed for that alone.
   ASSERT_TRUE(vossa::testsupport::runUntil(executor, [&] { return host->connectedBrowsers().empty(); }));
   EXPECT_TRUE(log.contains("Closed the connection of org.chromium.Chromium: the connection ended"));

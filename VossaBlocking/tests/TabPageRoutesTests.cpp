@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <future>
 #include <map>
+#include <mutex>
 
 namespace {
 namespace VOSSA_FILE {
@@ -228,29 +229,49 @@ TEST_F(TabPageRoutesTests, AFinishedReachAndAGoneOwnerOrServerAreNotFound) {
   EXPECT_EQ(handle("GET", "/timeline", {}), Response::notFound());
 }
 
-// The same routes through the real server: requests go to the main thread and back.
-TEST_F(TabPageRoutesTests, RequestsOverLoopbackAreAnsweredFromTheMainThread) {
+// The same routes through the real server: requests go to the main thread and back, and a
+// resource is made on the resource thread, while the main thread answers other requests.
+TEST_F(TabPageRoutesTests, RequestsOverLoopbackAreAnsweredFromTheMainThreadAndResourcesFromTheirOwn) {
   const std::uint16_t port = *watcher->server()->port();
   const std::string prefix = "/" + watcher->server()->token();
-  auto send = [&](const std::string& method, const std::string& target) {
-    auto answer = std::async(std::launch::async, [=] {
+  auto start = [&](const std::string& method, const std::string& target) {
+    return std::async(std::launch::async, [=] {
       return loopback_http::exchange(port, {method + " " + prefix + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"});
     });
+  };
+  auto finish = [&](std::future<std::string>& answer) {
     EXPECT_TRUE(testsupport::runUntil(
         executor, [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     return answer.get();
+  };
+  auto send = [&](const std::string& method, const std::string& target) {
+    auto answer = start(method, target);
+    return finish(answer);
   };
   auto body = [](const std::string& answer) {
     auto start = answer.find("\r\n\r\n");
     return start == std::string::npos ? std::string() : answer.substr(start + 4);
   };
-  bool onMainThread = true;
-  owner.tabPageResource = [&](const std::string& path, const Fields&) -> std::optional<Response> {
-    onMainThread = onMainThread && executor.isMainThread();
-    resources.push_back(path);
+  std::mutex mutex;
+  std::vector<std::string> madeOffMain, madeOnMain;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  owner.tabPageResource = [&, released](const std::string& path, const Fields&) -> std::optional<Response> {
+    {
+      std::lock_guard lock(mutex);
+      (executor.isMainThread() ? madeOnMain : madeOffMain).push_back(path);
+    }
+    if (path == "/audio/ambience") released.wait();
     return Response::text("font", "font/ttf");
   };
+  auto made = [&] {
+    std::lock_guard lock(mutex);
+    return madeOffMain.size() + madeOnMain.size();
+  };
 
+  // A resource that takes its time does not hold up the page or the events.
+  auto slow = start("GET", "/audio/ambience?name=rain");
+  EXPECT_TRUE(testsupport::runUntil(executor, [&] { return made() == 1; }));
   std::string page = send("GET", "/pause?r=" + lowerID);
   EXPECT_TRUE(page.starts_with("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n")) << page;
   EXPECT_EQ(body(page), tabPageFallback);
@@ -259,13 +280,16 @@ TEST_F(TabPageRoutesTests, RequestsOverLoopbackAreAnsweredFromTheMainThread) {
   EXPECT_EQ(body(ok), "ok");
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].second, TabPageEvent(TabPageEvent::Begin{1}));
+  release.set_value();
+  EXPECT_EQ(body(finish(slow)), "font");
 
   EXPECT_TRUE(send("GET", "/fonts/..%2Fsecret").starts_with("HTTP/1.1 404 Not Found\r\n"));
   EXPECT_TRUE(send("GET", "/audio/.hidden").starts_with("HTTP/1.1 404 Not Found\r\n"));
-  EXPECT_TRUE(resources.empty());
+  EXPECT_EQ(made(), 1u);
   EXPECT_EQ(body(send("GET", "/fonts/Nunito-Regular.ttf")), "font");
-  EXPECT_EQ(resources, std::vector<std::string>{"/fonts/Nunito-Regular.ttf"});
-  EXPECT_TRUE(onMainThread);
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(madeOffMain, (std::vector<std::string>{"/audio/ambience", "/fonts/Nunito-Regular.ttf"}));
+  EXPECT_TRUE(madeOnMain.empty());
 }
 
 }  // namespace VOSSA_FILE

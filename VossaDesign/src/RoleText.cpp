@@ -117,8 +117,14 @@ int RoleText::lineCount(double width) const {
   Measures& m = measuresFor(font);
   if (auto it = m.lines.find(at); it != m.lines.end()) return it->second;
   int lines = 0;
-  VOSSA_FILE::layLines(VOSSA_FILE::withLineSeparators(text_), font, at, [&lines](const QTextLine&) { ++lines; });
+  double widest = 0;
+  VOSSA_FILE::layLines(VOSSA_FILE::withLineSeparators(text_), font, at, [&lines, &widest](const QTextLine& l) {
+    ++lines;
+    widest = std::max(widest, l.naturalTextWidth());
+  });
   lines = std::max(lines, 1);
+  // The one-line layout is also the one the natural width is read from (a size hint asks for both).
+  if (at == VOSSA_FILE::unlimited) m.naturalWidth = widest;
   // A few widths are asked for in turn (the layout's passes); a resize asks for many.
   if (m.lines.size() >= 16) m.lines.clear();
   m.lines.emplace(at, lines);
@@ -128,12 +134,12 @@ int RoleText::lineCount(double width) const {
 double RoleText::naturalWidth() const {
   const QFont font = roleFont();
   Measures& m = measuresFor(font);
-  if (m.naturalWidth) return *m.naturalWidth;
-  double widest = 0;
-  VOSSA_FILE::layLines(VOSSA_FILE::withLineSeparators(text_), font, VOSSA_FILE::unlimited,
-                       [&widest](const QTextLine& l) { widest = std::max(widest, l.naturalTextWidth()); });
-  m.naturalWidth = widest;
-  return widest;
+  if (!m.naturalWidth) {
+    // Laid out once without a limit: that layout gives the line count there too.
+    m.lines.erase(VOSSA_FILE::unlimited);
+    lineCount(VOSSA_FILE::unlimited);
+  }
+  return m.naturalWidth.value_or(0);
 }
 
 QSize RoleText::sizeHint() const {

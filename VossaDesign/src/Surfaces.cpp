@@ -8,8 +8,10 @@
 
 #include "Companion.h"
 
+#include <QImage>
 #include <QLinearGradient>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QTransform>
@@ -19,6 +21,7 @@
 #include <cstring>
 #include <list>
 #include <mutex>
+#include <optional>
 
 namespace vossa::design {
 
@@ -702,16 +705,122 @@ void VossaBackground::setFill(const VossaColor& fill) {
   update();
 }
 
-void VossaBackground::paint(QPainter& painter, const QRectF& rect, const VossaColor& fill,
-                            const EnvironmentValues& environment) {
-  painter.fillRect(rect, fill.resolve(environment));
-  if (!environment.vossaAccessibility.showsTexture()) return;
+namespace {
+namespace VOSSA_FILE {
+
+// The ground: the fill and over it the grain in the appearance's blend.
+void paintGround(QPainter& painter, const QRectF& rect, const QColor& fill, bool dark) {
+  painter.fillRect(rect, fill);
   painter.save();
-  const bool dark = environment.isDark();
   painter.setCompositionMode(dark ? QPainter::CompositionMode_Overlay : QPainter::CompositionMode_Multiply);
   painter.setOpacity(dark ? Tokens::Opacity::grainDusk : Tokens::Opacity::grainDawn);
   Grain::paint(painter, rect);
   painter.restore();
+}
+
+// What a ground's pixels depend on besides where it lies.
+struct GroundKey {
+  QSize size;
+  QRgb fill = 0;
+  bool dark = false;
+  int hints = 0;
+
+  friend bool operator==(const GroundKey&, const GroundKey&) = default;
+};
+
+// Grounds painted more than once, as pictures. The grain is drawn through a scaled texture over
+// every pixel of a window's ground, which is most of a window's first frame and of every repaint
+// of a part of it; a ground of an opaque fill covers what lies behind it, so its picture laid down
+// again gives the very same pixels. A ground is kept from its second paint on (one painted once
+// costs nothing more), within a small budget. Any thread may paint a ground: one lock guards it.
+class GroundPictures {
+ public:
+  static GroundPictures& shared() {
+    static auto* pictures = new GroundPictures;  // never freed: no image outlives the application
+    return *pictures;
+  }
+
+  // The picture for `key`, if kept; notes that it was asked for.
+  std::optional<QImage> find(const GroundKey& key, bool& seenBefore) {
+    const std::lock_guard lock(mutex_);
+    for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+      if (it->first == key) {
+        kept_.splice(kept_.begin(), kept_, it);
+        return kept_.front().second;
+      }
+    }
+    const auto seen = std::find(seen_.begin(), seen_.end(), key);
+    seenBefore = seen != seen_.end();
+    if (!seenBefore) {
+      seen_.push_front(key);
+      if (seen_.size() > 8) seen_.pop_back();
+    }
+    return std::nullopt;
+  }
+
+  void keep(const GroundKey& key, const QImage& picture) {
+    const std::lock_guard lock(mutex_);
+    kept_.emplace_front(key, picture);
+    std::size_t bytes = 0;
+    for (auto it = kept_.begin(); it != kept_.end();) {
+      bytes += static_cast<std::size_t>(it->second.sizeInBytes());
+      it = bytes > budget && it != kept_.begin() ? kept_.erase(it) : std::next(it);
+    }
+  }
+
+ private:
+  // Two windows' grounds at a large size.
+  static constexpr std::size_t budget = 48u * 1024 * 1024;
+  std::mutex mutex_;
+  std::list<std::pair<GroundKey, QImage>> kept_;
+  std::list<GroundKey> seen_;
+};
+
+}  // namespace VOSSA_FILE
+}  // namespace
+
+void VossaBackground::paint(QPainter& painter, const QRectF& rect, const VossaColor& fill,
+                            const EnvironmentValues& environment) {
+  using namespace VOSSA_FILE;
+  const QColor ground = fill.resolve(environment);
+  if (!environment.vossaAccessibility.showsTexture()) {
+    painter.fillRect(rect, ground);
+    return;
+  }
+  const bool dark = environment.isDark();
+  // A picture is laid down only where it lands pixel for pixel: an opaque fill, a painter that
+  // only moves by whole device pixels, at full opacity, blending over.
+  const QPaintDevice* target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : painter.device();
+  const QTransform device = painter.deviceTransform();
+  const QPointF origin = device.map(rect.topLeft());
+  const bool whole = [&] {
+    const auto integral = [](double v) { return std::isfinite(v) && v == std::round(v); };
+    return integral(origin.x()) && integral(origin.y()) && integral(rect.width()) && integral(rect.height());
+  }();
+  if (ground.alpha() < 255 || !target || target->devicePixelRatioF() != 1 || device.type() > QTransform::TxTranslate || !whole || painter.opacity() != 1 ||
+      painter.compositionMode() != QPainter::CompositionMode_SourceOver || rect.width() < 1 || rect.height() < 1 ||
+      rect.width() * rect.height() > 16.0 * 1024 * 1024) {
+    paintGround(painter, rect, ground, dark);
+    return;
+  }
+  const GroundKey key{rect.size().toSize(), ground.rgba(), dark, static_cast<int>(painter.renderHints())};
+  bool seenBefore = false;
+  if (const std::optional<QImage> picture = GroundPictures::shared().find(key, seenBefore)) {
+    painter.drawImage(rect.topLeft(), *picture);
+    return;
+  }
+  if (!seenBefore) {
+    paintGround(painter, rect, ground, dark);
+    return;
+  }
+  QImage picture(key.size, QImage::Format_ARGB32_Premultiplied);
+  {
+    QPainter p(&picture);
+    p.setRenderHints(painter.renderHints());
+    paintGround(p, QRectF(QPointF(0, 0), rect.size()), ground, dark);
+  }
+  GroundPictures::shared().keep(key, picture);
+  painter.drawImage(rect.topLeft(), picture);
 }
 
 void VossaBackground::paintEvent(QPaintEvent*) {

@@ -368,6 +368,39 @@ TEST(VossaBackground, ShowsGrainOnlyWhenTexturesAreShown) {
   }
 }
 
+// A ground painted again comes from a kept picture: it must give the very pixels of its first,
+// direct paint, wherever it lies, over whatever lies behind and under a clip.
+TEST(VossaBackground, AGroundPaintedAgainHasThePixelsOfItsFirstPaint) {
+  struct Case {
+    QSize size;
+    QPoint offset;
+  };
+  // Sizes no other test paints, so that the first paint of each is a direct one.
+  const Case cases[] = {{{97, 61}, {0, 0}}, {{131, 43}, {7, 5}}, {{53, 89}, {3, 0}}};
+  for (const bool dark : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << (dark ? "dark " : "light ") << c.size.width() << "x" << c.size.height());
+      const QRect clip(c.offset + QPoint(10, 8), QSize(30, 20));
+      const auto paintOver = [&](const QColor& behind, bool clipped) {
+        QImage image(c.size + QSize(c.offset.x(), c.offset.y()) + QSize(4, 4), QImage::Format_ARGB32_Premultiplied);
+        image.fill(behind);
+        QPainter p(&image);
+        if (clipped) p.setClipRect(clip);
+        p.translate(c.offset);
+        VossaBackground::paint(p, QRectF(QPointF(0, 0), c.size), Palette::bg, appearance(dark));
+        return image;
+      };
+      const QRect ground(c.offset, c.size);
+      const QImage first = paintOver(Qt::magenta, false);
+      const QImage second = paintOver(Qt::black, false);
+      EXPECT_EQ(second.copy(ground), first.copy(ground));
+      const QImage third = paintOver(Qt::white, true);
+      EXPECT_EQ(third.copy(clip), first.copy(clip));
+      EXPECT_EQ(third.pixel(clip.topLeft() - QPoint(1, 1)), QColor(Qt::white).rgba());
+    }
+  }
+}
+
 TEST(RowHighlight, SelectionWinsOverPressAndPressOverHover) {
   struct Case {
     bool selected, pressed, forcesHover, hovering;

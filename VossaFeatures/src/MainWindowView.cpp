@@ -28,6 +28,7 @@
 
 #include <QEvent>
 #include <QGridLayout>
+#include <QImage>
 #include <QPainter>
 #include <QSplitter>
 #include <QSplitterHandle>
@@ -98,8 +99,32 @@ class HairlineHandle final : public QSplitterHandle {
     // The line colour is translucent: laid over the window's ground, not over whatever is behind.
     QPainter painter(this);
     const design::EnvironmentValues environment = design::environment(this);
-    painter.fillRect(rect(), design::Palette::bg.resolve(environment));
-    painter.fillRect(rect(), design::Palette::line.resolve(environment));
+    const QColor ground = design::Palette::bg.resolve(environment);
+    const QColor line = design::Palette::line.resolve(environment);
+    if (ground.alpha() < 255) {
+      painter.fillRect(rect(), ground);
+      painter.fillRect(rect(), line);
+      return;
+    }
+    // Over an opaque ground the line is one opaque colour, blended once: a tall translucent fill
+    // is blended span by span (long runs of spans go to Qt's pool of threads), an opaque one is
+    // a plain fill of the same pixels.
+    painter.fillRect(rect(), lineOver(ground, line));
+  }
+
+ private:
+  static QColor lineOver(const QColor& ground, const QColor& line) {
+    static QRgb lastGround = 0, lastLine = 0;
+    static QColor blended;
+    if (!blended.isValid() || lastGround != ground.rgba() || lastLine != line.rgba()) {
+      QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+      pixel.fill(ground);
+      QPainter(&pixel).fillRect(0, 0, 1, 1, line);
+      blended = QColor::fromRgba(pixel.pixel(0, 0));
+      lastGround = ground.rgba();
+      lastLine = line.rgba();
+    }
+    return blended;
   }
 };
 

@@ -4,12 +4,20 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <list>
+#include <optional>
 
 namespace vossa::features {
 
@@ -74,8 +82,107 @@ QPalette scrollBarPalette(QPalette palette) {
   return palette;
 }
 
+// A scroll bar that lays down a kept picture of its resting look. The style draws a bar as tall as
+// its container in many spans of fills (long runs of them go to Qt's pool of threads), and a
+// window's bar looks the same at every paint while nothing moves it: its first frame alone paints
+// it twice. A picture is kept only when it does not depend on what lies behind it (drawn over
+// black and over white it comes out the same, every pixel opaque), so laying it down gives the
+// very pixels the style draws; a hovered or pressed bar, or one painted at another scale, is
+// drawn by the style each time.
+class KeptScrollBar final : public QScrollBar {
+ public:
+  using QScrollBar::QScrollBar;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    option.subControls = QStyle::SC_All;
+    option.activeSubControls = QStyle::SC_None;
+    const double scale = devicePixelRatioF();
+    QPainter painter(this);
+    const QPaintDevice* target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    if (underMouse() || isSliderDown() || !target || target->devicePixelRatioF() != scale ||
+        painter.combinedTransform().type() > QTransform::TxTranslate) {
+      painter.end();
+      QScrollBar::paintEvent(event);
+      return;
+    }
+    const std::optional<QImage> picture = Pictures::shared().find(option, scale, style());
+    if (picture && !picture->isNull()) {
+      painter.drawImage(QPointF(0, 0), *picture);
+      return;
+    }
+    style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
+    if (!picture) Pictures::shared().keep(option, scale, style(), pictureOf(option, scale));
+  }
+
+ private:
+  // The kept pictures, the most recently used first; main thread only.
+  class Pictures {
+   public:
+    static Pictures& shared() {
+      static auto* pictures = new Pictures;  // never freed: no image outlives the application
+      return *pictures;
+    }
+
+    // The picture kept for these values; an empty one where the bar must be drawn each time;
+    // none when they were not seen yet.
+    std::optional<QImage> find(const QStyleOptionSlider& option, double scale, const QStyle* style) {
+      for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (alike(it->option, option) && it->scale == scale && it->style == style) {
+          entries_.splice(entries_.begin(), entries_, it);
+          return entries_.front().picture;
+        }
+      }
+      return std::nullopt;
+    }
+
+    // Keeps a picture, or that there is none for these values (an empty picture).
+    void keep(QStyleOptionSlider option, double scale, const QStyle* style, const QImage& picture) {
+      option.styleObject = nullptr;  // the bar it was drawn for may go first
+      entries_.push_front({std::move(option), scale, style, picture});
+      if (entries_.size() > 8) entries_.pop_back();
+    }
+
+   private:
+    static bool alike(const QStyleOptionSlider& a, const QStyleOptionSlider& b) {
+      return a.rect.size() == b.rect.size() && a.state == b.state && a.direction == b.direction &&
+             a.palette == b.palette && a.orientation == b.orientation && a.minimum == b.minimum &&
+             a.maximum == b.maximum && a.sliderPosition == b.sliderPosition && a.sliderValue == b.sliderValue &&
+             a.singleStep == b.singleStep && a.pageStep == b.pageStep && a.upsideDown == b.upsideDown &&
+             a.subControls == b.subControls && a.activeSubControls == b.activeSubControls;
+    }
+
+    struct Entry {
+      QStyleOptionSlider option;
+      double scale = 1;
+      const QStyle* style = nullptr;
+      QImage picture;
+    };
+    std::list<Entry> entries_;
+  };
+
+  // The bar drawn by the style over black and over white: one of them when the two are alike,
+  // else none.
+  QImage pictureOf(const QStyleOptionSlider& option, double scale) const {
+    const QSize pixels(static_cast<int>(std::ceil(width() * scale)), static_cast<int>(std::ceil(height() * scale)));
+    if (pixels.isEmpty()) return {};
+    QImage pictures[2];
+    for (int i = 0; i < 2; ++i) {
+      pictures[i] = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+      pictures[i].setDevicePixelRatio(scale);
+      pictures[i].fill(i == 0 ? Qt::black : Qt::white);
+      QPainter painter(&pictures[i]);
+      style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
+    }
+    return pictures[0] == pictures[1] ? pictures[0] : QImage();
+  }
+};
+
 // A vertical scroll area without a frame or a background of its own, its scroll bar always shown.
 void makeTransparentScrollArea(QScrollArea* area) {
+  area->setVerticalScrollBar(new KeptScrollBar(Qt::Vertical));
   area->setFrameShape(QFrame::NoFrame);
   area->setWidgetResizable(true);
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -129,8 +129,12 @@ std::string Phrasing::listNames(const std::vector<UUID>& ids) const {
 }
 
 std::string Phrasing::listContents(const domain::AppList& list) const {
+  return listContents(list, model().env().catalog->installed(list));
+}
+
+std::string Phrasing::listContents(const domain::AppList& list,
+                                   const std::vector<appcore::InstalledApp>& installed) const {
   namespace Copy = VOSSA_FILE::Copy;
-  const auto installed = model().env().catalog->installed(list);
   std::optional<std::string> apps;
   if (installed.size() == 1 && !list.readyMade)
     apps = installed.front().name;

@@ -34,6 +34,7 @@
 #include <cmath>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,6 +69,22 @@ QIcon iconOf(const EnvironmentValues& environment, const std::function<QImage(do
     }
   }
   return icon;
+}
+
+// The icons drawn so far, by what their pixels depend on: the toolbar asks for them again at every
+// change of its environment (each window it is made in, its size, the appearance), and drawing the
+// six pictures of each is a good part of a window's first frame. Main thread only (icons hold
+// pixmaps); never freed, so no pixmap outlives the application at exit.
+QIcon keptIcon(const QString& name, double side, const EnvironmentValues& environment,
+               const std::function<QImage(double scale, const QColor&)>& draw) {
+  static auto* kept = new std::map<QString, QIcon>();
+  const QString key = name + QLatin1Char('/') + QString::number(side) + QLatin1Char('/') +
+                      Palette::textPrimary.resolve(environment).name(QColor::HexArgb) + QLatin1Char('/') +
+                      Palette::textSecondary.resolve(environment).name(QColor::HexArgb);
+  if (auto it = kept->find(key); it != kept->end()) return it->second;
+  // A few appearances and sizes are ever asked for; a bound keeps an odd run from growing it.
+  if (kept->size() >= 32) kept->clear();
+  return kept->emplace(key, iconOf(environment, draw)).first->second;
 }
 
 QToolButton* toolbarButton(QWidget* parent, Qt::ToolButtonStyle style, const QString& title) {
@@ -365,7 +382,7 @@ void FocusRingIcon::paint(QPainter& painter, const QRectF& rect, const QColor& f
 
 QIcon FocusRingIcon::icon(const EnvironmentValues& environment) {
   const QColor secondary = Palette::textSecondary.resolve(environment);
-  return VOSSA_FILE::iconOf(environment, [&](double scale, const QColor& foreground) {
+  return VOSSA_FILE::keptIcon(QStringLiteral("focusRing"), side, environment, [&](double scale, const QColor& foreground) {
     QImage image(QSize(static_cast<int>(side * scale), static_cast<int>(side * scale)),
                  QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
@@ -535,8 +552,9 @@ void SectionToolbar::applyEnvironment() {
   if (applied_ && *applied_ == e) return;
   applied_ = e;
   const QPalette palette = nativeControlPalette(e);
-  const QIcon plus = iconOf(e, [&](double scale, const QColor& foreground) {
-    return design::Symbols::image("plus", design::Symbols::side(newBlockButton_->font()), scale, foreground);
+  const double plusSide = design::Symbols::side(newBlockButton_->font());
+  const QIcon plus = keptIcon(QStringLiteral("plus"), plusSide, e, [&](double scale, const QColor& foreground) {
+    return design::Symbols::image("plus", plusSide, scale, foreground);
   });
   focusButton_->setIcon(FocusRingIcon::icon(e));
   for (QToolButton* button : {focusButton_, newBlockButton_, newListButton_}) button->setPalette(palette);

@@ -251,6 +251,54 @@ TEST(ContentScroll, AtTheEndStaysAtTheEndWhileTheContentGrowsAndStaysPutWhenScro
   EXPECT_EQ(bar->value(), 100);
 }
 
+// The bar keeps a picture of its resting look: at every value, range and appearance, and painted
+// again from what it kept, it shows the very pixels the style draws for a plain bar in its state.
+TEST(ContentScroll, TheBarShowsWhatTheStyleDrawsAtEveryValueAndAppearance) {
+  // The bar over a ground of `ground`, as a window paints it.
+  const auto picture = [](QWidget& bar, const QColor& ground) {
+    QImage image(bar.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(ground);
+    bar.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+  };
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    auto content = std::make_unique<Block>(900);
+    Block* shown = content.get();
+    auto* scroll = new ContentScroll(false, std::move(content));
+    auto window = std::make_unique<QWidget>();
+    design::setVossaRendersNativeControls(window.get(), true);
+    design::setColorScheme(window.get(), dark ? design::ColorScheme::dark : design::ColorScheme::light);
+    auto* column = new QVBoxLayout(window.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(scroll);
+    window->resize(300, 240);
+    window->show();
+    settle();
+    QScrollBar* bar = scroll->scrollArea()->verticalScrollBar();
+    auto* plain = new QScrollBar(Qt::Vertical, window.get());  // never shown: only rendered
+    for (const int contentHeight : {900, 2400}) {
+      shown->setIdealHeight(contentHeight);
+      settle();
+      for (const int value : {bar->minimum(), bar->maximum() / 2, bar->maximum(), bar->minimum()}) {
+        SCOPED_TRACE(testing::Message() << "content " << contentHeight << ", value " << value);
+        bar->setValue(value);
+        plain->setPalette(bar->palette());
+        plain->setRange(bar->minimum(), bar->maximum());
+        plain->setPageStep(bar->pageStep());
+        plain->setSingleStep(bar->singleStep());
+        plain->setValue(bar->value());
+        plain->resize(bar->size());
+        for (const QColor ground : {QColor(Qt::magenta), QColor(20, 30, 40)}) {
+          const QImage drawn = picture(*plain, ground);
+          EXPECT_EQ(picture(*bar, ground), drawn);
+          EXPECT_EQ(picture(*bar, ground), drawn);  // again, from what it kept
+        }
+      }
+    }
+  }
+}
+
 // ---- Choosers: custom forms
 
 TEST(NativeControlsCustomForms, TakeNoInputAndRunNothing) {

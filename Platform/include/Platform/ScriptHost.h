@@ -51,6 +51,10 @@ class ScriptHost {
   // changed. It says no more than that: whoever cares asks for the URL. Emitted on the main
   // thread, and connected to there; a host that hears no such word never emits it.
   Signal<std::string> frontTabChanged;
+
+  // A browser (its bundle identifier) became scriptable: its extension connected. Emitted on the
+  // main thread, and connected to there; a host whose browsers need no connection never emits it.
+  Signal<std::string> browserConnected;
 };
 
 }  // namespace vossa::platform

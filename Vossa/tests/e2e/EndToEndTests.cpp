@@ -3,8 +3,9 @@
 // directly, the keep-alive agent beside it. It blocks vossa-testapp under the desktop id "slack"
 // with veils, sends Chromium's tab on example.com to its pause page, and comes back through the
 // agent after a kill during the Block. Keys pressed on the veil's pause run a breath ended early and
-// a stay-off that the store then holds. Without the fixture, scripts/run starts it with a tray item
-// and nothing veiled, and hands a link over to it.
+// a stay-off that the store then holds. On Chromium's pause page, keys and clicks run breaths that
+// the store holds, open the site under a gentle Block and stay off under a firm one. Without the
+// fixture, scripts/run starts it with a tray item and nothing veiled, and hands a link over to it.
 
 #include "AppProcesses.h"
 #include <support/Chromium.h>
@@ -79,6 +80,17 @@ void blockSlack(const Session& session, const std::vector<std::string>& env) {
 std::optional<vossa::shared::KeepAliveState> keepAliveRecord(const Session& session) {
   const std::string container = session.data + "/" + std::string(vossa::identity::appGroup);
   return vossa::shared::SharedFile<vossa::shared::KeepAliveState>("keepalive.json", container).read();
+}
+
+// The activity events in the session's store; none while there is no store or it cannot be read.
+std::optional<std::vector<vossa::domain::ActivityEvent>> storedEvents(const Session& session) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(session.data)) {
+    if (entry.path().filename() != "Vossa.store") continue;
+    auto store = vossa::data::DatabaseStore::open(entry.path().string());
+    if (!store) return std::nullopt;
+    return (*store)->events(vossa::Date::distantPast());
+  }
+  return std::nullopt;
 }
 
 std::vector<std::string> commandLine(pid_t pid) {
@@ -617,10 +629,6 @@ TEST(EndToEnd, APausedWindowTakesAFiveMinuteBreathEndedEarlyAndAStayOffFromTheCh
 
   // The store holds the breath (from the pause, calm for five minutes, not completed) and a
   // stay-off from the check-in; nothing was opened.
-  std::optional<std::string> file;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(session.data))
-    if (entry.path().filename() == "Vossa.store") file = entry.path().string();
-  ASSERT_TRUE(file);
   std::vector<vossa::domain::ActivityEvent> events;
   const auto count = [&](auto matches) {
     return std::count_if(events.begin(), events.end(), [&](const vossa::domain::ActivityEvent& e) { return matches(e); });
@@ -637,14 +645,206 @@ TEST(EndToEnd, APausedWindowTakesAFiveMinuteBreathEndedEarlyAndAStayOffFromTheCh
     return stayed && stayed->source == vossa::domain::StayedOffSource::checkIn;
   };
   EXPECT_TRUE(within(30, [&] {
-    auto store = vossa::data::DatabaseStore::open(*file);
-    if (!store) return false;
-    events = (*store)->events(vossa::Date::distantPast());
+    auto stored = storedEvents(session);
+    if (!stored) return false;
+    events = std::move(*stored);
     return count(breathEndedEarly) == 1 && count(stayedOffFromCheckIn) == 1;
   })) << "events in the store: " << events.size() << "\n" << vossa.standardError();
   EXPECT_EQ(count([](const vossa::domain::ActivityEvent& e) { return e.as<vossa::domain::ActivityEvent::Breath>() != nullptr; }), 1);
   EXPECT_EQ(count([](const vossa::domain::ActivityEvent& e) { return e.as<vossa::domain::ActivityEvent::Unlock>() != nullptr; }), 0);
   vossa.terminate();
+}
+
+// The pause page in Chromium with Vossa's tab-page controller: vossa-fixture's Block over
+// example.com (gentle or firm), Vossa, and Chromium with the extension brought to the front on
+// example.com, whose tab goes to the pause page. Keys and clicks as a person gives them.
+class PausePageRun {
+ public:
+  // Starts everything and waits for the tab to show the pause page.
+  void start(bool gentle) {
+    std::filesystem::create_directories(session.root / "home");
+    env = demotest::onDisplay(session, {"VOSSA_LOG_DEBUG=1"});
+    std::vector<std::string> fixtureArgv{bundleMacOS + "/vossa-fixture", "--first-run-done", "--website", "example.com"};
+    if (gentle) fixtureArgv.push_back("--gentle");
+    Process fixture(session.root, fixtureArgv, env);
+    ASSERT_EQ(fixture.wait(), 0) << fixture.standardError();
+    vossa = std::make_unique<Process>(session.root, std::vector<std::string>{VOSSA_APP_PROGRAM}, env);
+
+    ASSERT_GT(pages.port(), 0);
+    auto manifest = vossa::blocking::ExtensionScriptHost::writeHostManifest(session.config + "/chromium/NativeMessagingHosts",
+                                                                            VOSSA_BROWSER_HOST);
+    ASSERT_TRUE(manifest) << manifest.error();
+    std::vector<std::string> argv = vossa::testsupport::chromiumArguments(VOSSA_EXTENSION_DIR);
+    argv.insert(argv.begin(), "/usr/bin/setsid");  // a process group of its own
+    argv.push_back("--host-resolver-rules=MAP example.com 127.0.0.1:" + std::to_string(pages.port()));
+    argv.push_back("--remote-debugging-port=0");
+    argv.push_back("--autoplay-policy=no-user-gesture-required");
+    argv.push_back("http://example.com/");
+    chromium = std::make_unique<Process>(session.root, argv, env);
+    group.leader = chromium->pid();
+    ASSERT_TRUE(within(120, [&] {
+      for (xcb_window_t w : x.stacking())
+        if (const pid_t owner = x.pidOf(w); owner > 0 && ::getpgid(owner) == chromium->pid()) window = w;
+      return window != XCB_WINDOW_NONE;
+    })) << "Chromium showed no window";
+    ASSERT_TRUE(within(60, [&] {
+      std::ifstream in(session.config + "/chromium/DevToolsActivePort");
+      std::string port;
+      if (!std::getline(in, port) || port.empty()) return false;
+      devtools = "http://127.0.0.1:" + port;
+      return true;
+    })) << "Chromium wrote no DevToolsActivePort";
+    EXPECT_TRUE(within(60, [&] {
+      const std::string now = page().url;
+      return now.find("example.com") != std::string::npos || std::regex_match(now, pause);
+    })) << page().url;
+    const auto fronted = Clock::now();
+    xdotool("windowactivate --sync " + std::to_string(window));
+    const bool paused = within(30, [&] { return std::regex_match(pauseURL = page().url, pause); });
+    std::printf("[ e2e ] Chromium's tab reached the pause page in %.2f s\n", secondsSince(fronted));
+    ASSERT_TRUE(paused) << "the tab shows " << pauseURL << "\n" << vossa->standardError();
+    // The page takes the keys: a click on its empty top corner, as a person would.
+    const auto frame = x.geometry(window);
+    EXPECT_TRUE(within(30, [&] { return page().title.find("Breathe first") != std::string::npos; })) << page().title;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    xdotool("mousemove " + std::to_string(frame.x + 20) + " " + std::to_string(frame.y + frame.height - 20) + " click 1");
+  }
+
+  // Vossa first; then Chromium's whole group, then its leader.
+  ~PausePageRun() {
+    if (vossa) vossa->terminate();
+  }
+
+  struct Page {
+    std::string title, url;
+  };
+  // The first page of the browser, as its debugging address lists it.
+  Page page() const {
+    const auto [status, body] = get(devtools + "/json/list");
+    static const std::regex entry("\"title\": \"([^\"]*)\",\\s*\"type\": \"page\",\\s*\"url\": \"([^\"]*)\"");
+    std::smatch match;
+    if (status != 200 || !std::regex_search(body, match, entry)) return {};
+    return {match[1].str(), match[2].str()};
+  }
+
+  // The activity events in the store once `done` holds for them (or after 30 s).
+  std::vector<vossa::domain::ActivityEvent> events(
+      const std::function<bool(const std::vector<vossa::domain::ActivityEvent>&)>& done) const {
+    std::vector<vossa::domain::ActivityEvent> out;
+    within(30, [&] {
+      auto stored = storedEvents(session);
+      if (!stored) return false;
+      out = std::move(*stored);
+      return done(out);
+    });
+    return out;
+  }
+
+  XTree x;
+  Session session;
+  std::vector<std::string> env;
+  std::unique_ptr<Process> vossa;
+  PageServer pages;
+  std::unique_ptr<Process> chromium;
+  Group group;
+  std::string devtools;
+  xcb_window_t window = XCB_WINDOW_NONE;
+  std::string pauseURL;
+  const std::regex pause{"http://127\\.0\\.0\\.1:[0-9]+/[^/]+/pause\\?r=[0-9A-Fa-f-]{36}"};
+};
+
+std::vector<vossa::domain::BreathRecord> breathsOf(const std::vector<vossa::domain::ActivityEvent>& events) {
+  std::vector<vossa::domain::BreathRecord> out;
+  for (const auto& e : events)
+    if (const auto* b = e.as<vossa::domain::ActivityEvent::Breath>()) out.push_back(b->record);
+  return out;
+}
+
+const vossa::domain::SessionKey calmOne{vossa::domain::BreathStyle::calm, vossa::domain::BreathLength::one};
+
+// A gentle Block: a breath ended early is logged as such; a completed one, then "5 min", sends the
+// tab back to the site and opens it for 300 s. The page's fonts come from Vossa.
+TEST(EndToEnd, ThePausePageInChromiumLogsItsBreathsAndOpensTheSiteAfterACompletedOne) {
+  PausePageRun run;
+  ASSERT_NO_FATAL_FAILURE(run.start(true));
+  const std::string base = run.pauseURL.substr(0, run.pauseURL.find("/pause?"));
+  for (const char* font : {"Nunito-wght.woff2", "Newsreader-Roman-opsz.woff2", "Newsreader-Italic-20.woff2",
+                           "MPLUSRounded1c-Light.ttf", "MPLUSRounded1c-Regular.ttf", "MPLUSRounded1c-Medium.ttf",
+                           "MPLUSRounded1c-Bold.ttf"})
+    EXPECT_EQ(get(base + "/fonts/" + font).first, 200) << font;
+  savePicture("e2e-pause-page-picker");
+
+  // One minute, begun, ended early.
+  xdotool("key 1");
+  xdotool("key Return");
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  savePicture("e2e-pause-page-breath");
+  xdotool("key Escape");
+  auto events = run.events([](const auto& e) { return breathsOf(e).size() == 1; });
+  auto breaths = breathsOf(events);
+  ASSERT_EQ(breaths.size(), 1u) << run.vossa->standardError();
+  EXPECT_EQ(breaths[0].session, calmOne);
+  EXPECT_EQ(breaths[0].entry, vossa::domain::BreathEntry::pause);
+  EXPECT_FALSE(breaths[0].completed);
+  EXPECT_GT(breaths[0].secondsBreathed, 0);
+  EXPECT_LT(breaths[0].secondsBreathed, 30);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  savePicture("e2e-pause-page-check-in-early");
+
+  // The page again (the reach still stands): one minute, breathed to its end.
+  xdotool("key F5");
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  xdotool("key 1");
+  xdotool("key Return");
+  const auto begun = Clock::now();
+  bool completed = false;
+  within(120, [&] {
+    auto now = breathsOf(run.events([](const auto&) { return true; }));
+    completed = now.size() == 2 && now[1].completed;
+    return completed;
+  });
+  std::printf("[ e2e ] the one-minute breath on the page ended after %.1f s\n", secondsSince(begun));
+  ASSERT_TRUE(completed) << run.vossa->standardError();
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  savePicture("e2e-pause-page-check-in");
+
+  // The check-in's "5 min": past the three moods and staying off.
+  for (int i = 0; i < 5; ++i) xdotool("key Tab");
+  xdotool("key Return");
+  EXPECT_TRUE(within(30, [&] { return run.page().url.find("example.com") != std::string::npos; }))
+      << "the tab shows " << run.page().url;
+  events = run.events([](const auto& e) {
+    return std::any_of(e.begin(), e.end(), [](const auto& a) { return a.template as<vossa::domain::ActivityEvent::Unlock>(); });
+  });
+  std::optional<vossa::domain::UnlockGrant> grant;
+  for (const auto& e : events)
+    if (const auto* u = e.as<vossa::domain::ActivityEvent::Unlock>()) grant = u->grant;
+  ASSERT_TRUE(grant) << run.vossa->standardError();
+  EXPECT_EQ(grant->window, vossa::domain::UnlockWindow::five);
+  EXPECT_EQ(grant->end() - grant->start, 300.0);
+  savePicture("e2e-pause-page-opened");
+
+  // Every resource the page asked for was there.
+  EXPECT_EQ(run.vossa->standardError().find("Tab page resource not found"), std::string::npos)
+      << run.vossa->standardError();
+}
+
+// A firm Block: Escape on the picker stays off; the tab leaves the pause page and the stay-off is
+// logged.
+TEST(EndToEnd, ThePausePageInChromiumStaysOffUnderAFirmBlock) {
+  PausePageRun run;
+  ASSERT_NO_FATAL_FAILURE(run.start(false));
+  xdotool("key Escape");
+  const auto events = run.events([](const auto& e) {
+    return std::any_of(e.begin(), e.end(), [](const auto& a) { return a.template as<vossa::domain::ActivityEvent::StayedOff>(); });
+  });
+  std::optional<vossa::domain::StayedOffSource> source;
+  for (const auto& e : events)
+    if (const auto* s = e.as<vossa::domain::ActivityEvent::StayedOff>()) source = s->source;
+  EXPECT_EQ(source, vossa::domain::StayedOffSource::picker) << run.vossa->standardError();
+  EXPECT_TRUE(within(30, [&] { return !std::regex_match(run.page().url, run.pause); }))
+      << "the tab still shows " << run.page().url;
+  EXPECT_TRUE(breathsOf(events).empty());
 }
 
 }  // namespace VOSSA_FILE

@@ -17,6 +17,7 @@
 #include <VossaAppCore/AppModel.h>
 #include <VossaAppCore/SeededEnvironment.h>
 #include <VossaBlocking/FakeBlockingService.h>
+#include <VossaBlocking/LiveBlockingService.h>
 #include <VossaDesign/SystemSettings.h>
 #include <VossaIntents/VossaFocusFilter.h>
 
@@ -118,6 +119,12 @@ TEST_F(StartUpTest, RunsItsStepsInOrderOnceAndLeavesOutWhatASeededRunMustNotDo) 
     EXPECT_TRUE(model->pauseContent);
     EXPECT_TRUE(model->restingContentFactory);
     EXPECT_EQ(stepText(log, 5), "model, with the veils' pause and resting views");
+    // Only the live blocking service gets the tab-page controller, which installs its handlers.
+    EXPECT_EQ(stepText(log, 6), seeded ? "tab pages skipped (no live blocking service)" : "tab pages");
+    EXPECT_EQ(run->delegate.tabPages != nullptr, !seeded);
+    if (auto* live = dynamic_cast<blocking::LiveBlockingService*>(model->env().blocking.get())) {
+      EXPECT_TRUE(live->tabPageHTML && live->onTabPageEvent && live->tabPageResource);
+    }
     EXPECT_EQ(run->delegate.updatesEnabled(), !seeded);
     EXPECT_EQ(stepText(log, 17), seeded ? "keep-alive check skipped (seeded)" : "keep-alive check");
     EXPECT_EQ(stepText(log, 4), seeded ? "fake veils" : "fake veils skipped (live blocking)");

@@ -4,7 +4,9 @@
 // While a covered browser that the user allowed to be scripted is the frontmost application, the
 // watcher reads the URL of its front tab every 1.5 s, and at once when the browser says that its
 // front tab or that tab's address changed (the script host's frontTabChanged: only a word that
-// something changed, so the URL read is still the browser's own answer). A word that comes while
+// something changed, so the URL read is still the browser's own answer), or that its extension
+// connected (browserConnected: a browser that came to the front before it could be scripted is
+// read at the connection, not at the next poll). A word that comes while
 // a read runs brings one more read after it. For one poll interval after a tab was sent to the
 // pause page, a read that still finds the blocked URL in that browser is passed over: the tab has
 // not left it yet, and the site would be reached twice. When the policy blocks the URL's host, it
@@ -21,7 +23,9 @@
 //
 // Threads: everything runs on the main executor. Scripts run on each browser's own worker
 // (BrowserScripting) and answer on the main executor; the server's requests are posted to the
-// main executor and answered from there.
+// main executor and answered from there, except the resources (the timeline, audio and fonts):
+// their operation is looked up there and run on the watcher's resource thread, which answers, so
+// converting a long sound never holds up the interface.
 
 #include <VossaBlocking/BlockingHealth.h>
 #include <VossaBlocking/BlockingService.h>
@@ -135,6 +139,10 @@ class BrowserWatcher {
 
   // Answers a tab-page request (TabPageRoutes.cpp). Main thread.
   TabPageServer::Response handle(const TabPageServer::Request& request);
+  // For a GET of a resource route: the owner's resource operation, empty when the request is to
+  // be answered 404 (no owner, no server, a name that is not allowed, or no operation); none for
+  // any other request (TabPageRoutes.cpp). Main thread.
+  std::optional<BrowserWatcherOwner::TabPageResource> resourceOperation(const TabPageServer::Request& request) const;
 
   // The installed known browsers, in the table's order, with their coverage as `scripts` answers
   // the consent; stores what it learns (see the next).
@@ -161,6 +169,11 @@ class BrowserWatcher {
   // The read (with its redirect) ended: reads again when a word came meanwhile.
   void readEnded();
   void frontTabChanged(const std::string& bundleID);
+  // The browser's extension connected: a browser in front that waited for it is read at once.
+  void browserConnected(const std::string& bundleID);
+  // Reads the front tab now (or once more after a read in flight) when the browser is the one in
+  // front, watched or waiting for its consent; logs why.
+  void readFront(const std::string& bundleID, const char* why);
   BrowserScripting& scripting(const KnownBrowser& browser);
   void check(BrowserScripting& scripting, const KnownBrowser& browser);
   void judge(const std::string& text, BrowserScripting& scripting, const KnownBrowser& browser);
@@ -181,6 +194,9 @@ class BrowserWatcher {
   BrowserWatcherOwner* service_ = nullptr;
   std::weak_ptr<const void> serviceLifetime_;
   std::unique_ptr<TabPageServer> server_;
+  // The thread that runs resource operations, one after another; made with the server.
+  class ResourceThread;
+  std::shared_ptr<ResourceThread> resourceThread_;
   std::optional<KnownBrowser> front_;
   // The covered browser in front whose consent was not asked yet; the poll asks again.
   std::optional<KnownBrowser> awaitingConsent_;
@@ -195,6 +211,7 @@ class BrowserWatcher {
   };
   std::map<std::string, Redirected> redirected_;
   Connection tabChanges_;
+  Connection connections_;
   std::map<std::string, std::string> lastOpen_;
   std::unordered_map<UUID, TabReach> reaches_;
   std::map<std::string, std::unique_ptr<BrowserScripting>> scripting_;

@@ -21,6 +21,8 @@
 // A notice from a connection ("frontTab": the front tab or its address may have changed) is told
 // through frontTabChanged with the connection's browser, after the read that brought it; a notice
 // of an unknown kind is passed over, and one that cannot be read closes the connection.
+// A connection that is taken is told through browserConnected with its browser, on the main
+// thread, so a browser in front is read at once instead of at the next poll.
 //
 // Consent: a connection from the browser open 0; the browser not running -600; declined by the
 // user in our prompt -1743 (kept in browsers.json); otherwise -1744. With `prompt`, for a

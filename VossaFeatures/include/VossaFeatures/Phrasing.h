@@ -24,6 +24,7 @@
 #include <DomainModel/Weekday.h>
 #include <Foundation/Locale.h>
 #include <Foundation/UUID.h>
+#include <VossaAppCore/InstalledApp.h>
 #include <VossaBlocking/HotKey.h>
 #include <VossaFeatures/KeyText.h>
 
@@ -79,6 +80,9 @@ class Phrasing {
   // What the list holds on this computer: its one installed app by name (a list of one's own), or
   // the number of its installed apps, and the number of its websites; "Nothing yet" for neither.
   std::string listContents(const domain::AppList& list) const;
+  // The same over the list's installed apps as AppCatalog::installed gave them, for a caller that
+  // has them already.
+  std::string listContents(const domain::AppList& list, const std::vector<appcore::InstalledApp>& installed) const;
 
   // The names of the browsers whose tabs are watched, and of those not covered yet, in the
   // health's order; browsers that need or were denied permission are in neither.

@@ -174,9 +174,13 @@ Alert listDeleteAlert(const domain::AppList& list, const std::vector<domain::Blo
 
 design::ListRow::Value listRowValue(const domain::AppList& list, appcore::AppModel& model, bool selected,
                                     const AppDropState& drop) {
+  return listRowValue(list, model.env().catalog->installed(list), model, selected, drop);
+}
+
+design::ListRow::Value listRowValue(const domain::AppList& list, const std::vector<appcore::InstalledApp>& installed,
+                                    appcore::AppModel& model, bool selected, const AppDropState& drop) {
   using namespace VOSSA_FILE;
   appcore::AppCatalog& catalog = *model.env().catalog;
-  const std::vector<appcore::InstalledApp> installed = catalog.installed(list);
   std::vector<design::AppIcon> icons;
   for (std::size_t i = 0; i < installed.size() && i < shownIcons; ++i) icons.push_back(appIcon(installed[i].id, catalog));
   std::optional<QString> more;
@@ -186,7 +190,7 @@ design::ListRow::Value listRowValue(const domain::AppList& list, appcore::AppMod
       std::move(icons),
       std::move(more),
       qs(list.name),
-      qs(Phrasing(model).listContents(list)),
+      qs(Phrasing(model).listContents(list, installed)),
       design::RowState{selected, drop.target.get() == list.id},
       qs(name ? Copy::Lists::dropToAdd(*name) : Copy::Lists::dropToAddApp())};
 }
@@ -229,23 +233,33 @@ class ListsView::Table final : public QWidget {
 // ---- Row
 
 ListTableRow::ListTableRow(ListsView& page, domain::AppList list, bool selected, QWidget* parent)
-    : design::ListRow(listRowValue(list, page.model(), selected, page.state().appDrop), parent),
-      page_(page),
-      list_(std::move(list)),
-      selected_(selected) {
+    : design::ListRow({}, parent), page_(page), list_(std::move(list)), selected_(selected) {
   setObjectName(QStringLiteral("lists.row"));
+  drawn_.installed = page_.model().env().catalog->installed(list_);
+  drawn_.pass = page_.pass_;
   apply();
 }
 
-void ListTableRow::setList(domain::AppList list, bool selected) {
-  list_ = std::move(list);
+void ListTableRow::setList(const domain::AppList& list, bool selected) {
+  const AppDropState& drop = page_.state().appDrop;
+  const bool listChanged = !(list == list_);
+  if (!listChanged && selected == selected_ && drawn_.pass == page_.pass_ &&
+      drawn_.dropTarget == (drop.target.get() == list_.id) && drawn_.dropName == drop.name.get())
+    return;
+  if (listChanged) list_ = list;
   selected_ = selected;
+  // The catalogue's answers hold until the model's next pass, the list's apps while it is the same.
+  if (listChanged || drawn_.pass != page_.pass_) drawn_.installed = page_.model().env().catalog->installed(list_);
+  drawn_.pass = page_.pass_;
   apply();
 }
 
 void ListTableRow::apply() {
   followControls();
-  set(listRowValue(list_, page_.model(), selected_, page_.state().appDrop));
+  const AppDropState& drop = page_.state().appDrop;
+  drawn_.dropTarget = drop.target.get() == list_.id;
+  drawn_.dropName = drop.name.get();
+  set(listRowValue(list_, drawn_.installed, page_.model(), selected_, drop));
   design::AccessibleElement element = design::AccessibleElement::combining();
   element.traits.isSelected = selected_;
   design::setAccessibleElement(this, element);
@@ -433,8 +447,8 @@ ListsView::ListsView(appcore::AppModel& model, appcore::Router& router, MainWind
   scroll_ = new ContentScroll(false, std::move(content), this);
   outer_->addWidget(scroll_, 1);
 
-  const auto redraw = [this](const auto&) { refresh(); };
-  connections_.push_back(model_.lists.changed().connect(redraw));
+  const auto redraw = [this](const auto&) { draw(); };
+  connections_.push_back(model_.lists.changed().connect([this](const auto&) { refresh(); }));
   connections_.push_back(model_.changed.connect([this] { refresh(); }));
   connections_.push_back(router_.listSearch.changed.connect(redraw));
   connections_.push_back(router_.selectedList.changed.connect(redraw));
@@ -464,6 +478,7 @@ std::vector<ListTableRow*> ListsView::rows() const {
 }
 
 ListTableRow* ListsView::row(const UUID& list) const {
+  if (std::find(order_.begin(), order_.end(), list) == order_.end()) return nullptr;
   const auto found = rows_.find(list);
   return found == rows_.end() ? nullptr : found->second;
 }
@@ -495,6 +510,11 @@ void ListsView::placeSearchField() {
 }
 
 void ListsView::refresh() {
+  ++pass_;
+  draw();
+}
+
+void ListsView::draw() {
   // A drag runs a loop of its own until the drop; the rows stay as they are until it is over.
   if (dragging_) return;
   const bool wide = isWideWindow(design::environmentEntry(this, mainWindowMetrics));
@@ -517,40 +537,10 @@ void ListsView::refresh() {
   }
   if (noMatch_) noMatch_->setVisible(noMatch);
   scroll_->setVisible(!noMatch);
-
-  // Rows by list: kept, updated, or let go (later: a row may be running its own menu).
-  std::map<UUID, ListTableRow*> kept;
-  std::array<std::vector<QWidget*>, 2> grouped;
-  for (const domain::AppList* list : order) {
-    const bool selected = selection_ == list->id;
-    ListTableRow* r = row(list->id);
-    if (r) {
-      r->setList(*list, selected);
-    } else {
-      r = new ListTableRow(*this, *list, selected);
-    }
-    grouped[list->isReadyMade() ? 0 : 1].push_back(r);
-    kept[list->id] = r;
-    rows_.erase(list->id);
-  }
-  for (auto& [id, gone] : rows_) {
-    gone->hide();
-    gone->deleteLater();
-  }
-  rows_ = std::move(kept);
-  // A group's layout is filled again only when its rows or their order changed: filling it
-  // lays out the whole table again, at every key typed into the search.
-  for (std::size_t group = 0; group < 2; ++group) {
-    QVBoxLayout& layout = *groupRows_[group];
-    bool same = layout.count() == static_cast<int>(grouped[group].size());
-    for (int i = 0; same && i < layout.count(); ++i) same = layout.itemAt(i)->widget() == grouped[group][static_cast<std::size_t>(i)];
-    if (!same) {
-      while (QLayoutItem* item = layout.takeAt(0)) delete item;
-      for (QWidget* r : grouped[group]) layout.addWidget(r);
-    }
-    for (QWidget* r : grouped[group]) r->show();
-    groups_[group]->setVisible(!grouped[group].empty());
-  }
+  // The table and the detail wait, hidden with the scroll, as they are: the next key that finds a
+  // list shows them again without making or laying out what did not change.
+  if (noMatch) return;
+  placeRows(lists, order);
 
   // The table's width, the page's insets and the detail beside it on a wide window.
   const int inset = static_cast<int>(wide ? wideInset : narrowInset);
@@ -574,6 +564,69 @@ void ListsView::refresh() {
     }
   }
   if (detail_) detail_->setVisible(shown.has_value());
+}
+
+void ListsView::placeRows(const std::vector<domain::AppList>& lists,
+                          const std::vector<const domain::AppList*>& order) {
+  // Rows by list: made the first time the list shows, updated while it shows, hidden while the
+  // search leaves it out, let go when the list leaves the model (later: a row may be running its
+  // own menu).
+  std::vector<ListTableRow*> shown;
+  for (const domain::AppList* list : order) {
+    const bool selected = selection_ == list->id;
+    ListTableRow*& r = rows_[list->id];
+    if (r) {
+      r->setList(*list, selected);
+    } else {
+      r = new ListTableRow(*this, *list, selected);
+    }
+    shown.push_back(r);
+  }
+  // Where a list stands in the table: its group, then its ready-made entry in catalogue order, then
+  // its place in the model. At most one list of an entry shows at a time.
+  std::map<UUID, std::array<std::size_t, 3>> place;
+  const auto entries = domain::allCases<domain::ReadyMadeListID>();
+  for (std::size_t i = 0; i < lists.size(); ++i) {
+    const domain::AppList& list = lists[i];
+    const std::size_t entry =
+        list.readyMade ? static_cast<std::size_t>(std::find(entries.begin(), entries.end(), *list.readyMade) - entries.begin())
+                       : 0;
+    place[list.id] = {list.isReadyMade() ? 0u : 1u, entry, i};
+  }
+  std::vector<std::pair<std::array<std::size_t, 3>, ListTableRow*>> kept;
+  for (auto it = rows_.begin(); it != rows_.end();) {
+    const auto found = place.find(it->first);
+    if (found == place.end()) {
+      it->second->hide();
+      it->second->deleteLater();
+      it = rows_.erase(it);
+      continue;
+    }
+    kept.emplace_back(found->second, it->second);
+    ++it;
+  }
+  std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Each group's layout holds its kept rows in table order, hidden ones too; it is filled again
+  // only when that changes (a row made or let go): filling it lays out the whole table again.
+  std::array<std::vector<ListTableRow*>, 2> grouped;
+  for (const auto& [where, r] : kept) grouped[where[0]].push_back(r);
+  for (std::size_t group = 0; group < 2; ++group) {
+    QVBoxLayout& layout = *groupRows_[group];
+    bool same = layout.count() == static_cast<int>(grouped[group].size());
+    for (int i = 0; same && i < layout.count(); ++i)
+      same = layout.itemAt(i)->widget() == grouped[group][static_cast<std::size_t>(i)];
+    if (!same) {
+      while (QLayoutItem* item = layout.takeAt(0)) delete item;
+      for (QWidget* r : grouped[group]) layout.addWidget(r);
+    }
+    bool any = false;
+    for (ListTableRow* r : grouped[group]) {
+      const bool shows = std::find(shown.begin(), shown.end(), r) != shown.end();
+      r->setVisible(shows);
+      any = any || shows;
+    }
+    groups_[group]->setVisible(any);
+  }
 }
 
 void ListsView::confirmDelete(const UUID& id) {

@@ -305,6 +305,16 @@ TEST_F(BlockEditorSheetTest, ASaveWithProblemsStaysOpenAndShowsThem) {
   ASSERT_EQ(kit.model.blocks->size(), 1u);
   EXPECT_EQ(kit.model.blocks->front().listIDs, std::vector<UUID>{reading.id});
 
+  // At the most Blocks the model keeps, a new one that is otherwise fine: the limit's line.
+  use(BlockKit::others(8));
+  open(std::nullopt);
+  draft().addList(reading.id);
+  draft().setName("Ninth");
+  draft().block.modify([](Block& b) { b.schedule.days = {domain::Weekday::monday}; });
+  pressSave();
+  EXPECT_EQ(closes, 0);
+  EXPECT_EQ(problems(), Strings{Copy::Blocks::problemLimit()});
+
   // A guarded Block that loses a day: the weakens text under the lists and as a problem.
   use({BlockKit::work(Mode::firm, false, true, {reading.id})});
   open(BlockKit::workID);

@@ -38,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include <memory>
@@ -256,6 +257,30 @@ class ListsViewTest : public design::testing_support::DesignTest {
     return !passed.passed;
   }
   UUID id(const std::string& name) const { return kit.seeded.list(name).id; }
+  // Seven applications "App 1" to "App 7", as the catalogue has them and as a list names them.
+  static std::pair<std::vector<appcore::InstalledApp>, std::vector<AppRef>> sevenApps() {
+    std::vector<appcore::InstalledApp> installed;
+    std::vector<AppRef> refs;
+    for (int i = 1; i <= 7; ++i) {
+      const std::string identifier = "org.example.App" + std::to_string(i);
+      installed.push_back({AppID(identifier), "App " + std::to_string(i), "/Applications/App.app", std::nullopt});
+      refs.push_back({AppID(identifier), "App " + std::to_string(i)});
+    }
+    return {installed, refs};
+  }
+  // The names of the rows that show, as the groups lay them out from the top.
+  Names laidOut() const {
+    Names out;
+    for (QWidget* group : {view->readyMadeGroup(), view->yoursGroup()}) {
+      std::vector<std::pair<int, std::string>> placed;
+      for (QWidget* child : group->findChildren<QWidget*>())
+        if (auto* row = dynamic_cast<ListTableRow*>(child); row && !row->isHidden())
+          placed.emplace_back(row->parentWidget()->layout()->indexOf(row), row->list().name);
+      std::sort(placed.begin(), placed.end());
+      for (const auto& [index, name] : placed) out.push_back(name);
+    }
+    return out;
+  }
 
   BlockKit kit;
   RecordingAlertPresenter alerts;
@@ -379,13 +404,7 @@ TEST_F(ListsViewTest, ClicksSelectAndDoubleClicksOpenTheEditor) {
 }
 
 TEST_F(ListsViewTest, RowsShowFiveIconsAndCountTheRest) {
-  std::vector<appcore::InstalledApp> installed;
-  std::vector<AppRef> seven;
-  for (int i = 1; i <= 7; ++i) {
-    const std::string identifier = "org.example.App" + std::to_string(i);
-    installed.push_back({AppID(identifier), "App " + std::to_string(i), "/Applications/App.app", std::nullopt});
-    seven.push_back({AppID(identifier), "App " + std::to_string(i)});
-  }
+  const auto [installed, seven] = sevenApps();
   fakeCatalog(kit.model).apps = installed;
   const std::vector<AppRef> five(seven.begin(), seven.begin() + 5);
   show({list("Seven", std::nullopt, seven), list("Five", std::nullopt, five), list("None")});
@@ -396,6 +415,54 @@ TEST_F(ListsViewTest, RowsShowFiveIconsAndCountTheRest) {
   EXPECT_EQ(view->row(id("Five"))->value().icons.size(), 5u);
   EXPECT_EQ(view->row(id("Five"))->value().more, std::nullopt);
   EXPECT_TRUE(view->row(id("None"))->value().icons.empty());
+}
+
+TEST_F(ListsViewTest, TypingKeepsTheRowsAndTheCatalogueIsReadAgainAfterEachPassOfTheModel) {
+  const auto [installed, seven] = sevenApps();
+  fakeCatalog(kit.model).apps.assign(installed.begin(), installed.begin() + 6);
+  show({list("Seven", std::nullopt, seven), list("News"), list("Gone")}, 1280);
+  const QPointer<ListTableRow> sevenRow = view->row(id("Seven"));
+  const QPointer<ListTableRow> newsRow = view->row(id("News"));
+  const QPointer<ListTableRow> goneRow = view->row(id("Gone"));
+  ASSERT_TRUE(sevenRow && newsRow && goneRow);
+  EXPECT_EQ(sevenRow->value().more, QStringLiteral("+1"));
+
+  // Through a search that leaves lists out and one that finds nothing, and back: the same rows.
+  for (const char* search : {"seven", "zzz", "news", ""}) {
+    SCOPED_TRACE(search);
+    kit.router.listSearch.set(search);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(sevenRow && newsRow && goneRow);
+  }
+  EXPECT_EQ(rowNames(), (Names{"Seven", "News", "Gone"}));
+  EXPECT_EQ(view->row(id("Seven")), sevenRow.data());
+  kit.router.listSearch.set("seven");
+  EXPECT_EQ(view->row(id("News")), nullptr) << "a hidden row is not the table's";
+  EXPECT_TRUE(newsRow->isHidden());
+  kit.router.listSearch.set("");
+  EXPECT_FALSE(newsRow->isHidden());
+
+  // The seventh app installed: keys do not ask the catalogue again, the model's next pass does.
+  fakeCatalog(kit.model).apps = installed;
+  kit.router.listSearch.set("s");
+  EXPECT_EQ(sevenRow->value().more, QStringLiteral("+1"));
+  kit.model.refresh();
+  EXPECT_EQ(sevenRow->value().more, QStringLiteral("+2"));
+  EXPECT_EQ(sevenRow->value().meta.toStdString(), Phrasing(kit.model).listContents(kit.seeded.list("Seven")));
+
+  // A list that leaves the model takes its row with it, also while the search hides it.
+  kit.router.listSearch.set("seven");
+  kit.use({}, {kit.seeded.list("Seven"), kit.seeded.list("News")});
+  kit.router.listSearch.set("");
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(goneRow);
+  EXPECT_EQ(rowNames(), (Names{"Seven", "News"}));
+  EXPECT_EQ(laidOut(), rowNames());
+  // Lists that change places in the model change places in the table.
+  kit.use({}, {kit.seeded.list("News"), kit.seeded.list("Seven")});
+  EXPECT_EQ(rowNames(), (Names{"News", "Seven"}));
+  EXPECT_EQ(laidOut(), rowNames());
+  EXPECT_EQ(view->row(id("Seven")), sevenRow.data());
 }
 
 TEST_F(ListsViewTest, DeletingAsksFirstAndClearsTheSelectionWhateverTheModelSays) {

@@ -1,6 +1,7 @@
 // The Lists section in a real window on the private X server: a real click selects a row and gives
-// the table the keys, and Down then moves the selection. (An application dragged in from another
-// program is tested in process, ListsViewTests: the X drag onto a row did not arrive here.)
+// the table the keys, and Down then moves the selection; a desktop entry dragged by another program
+// (vossa-testapp) under the real pointer onto a row names the application while it hovers and is
+// added to that row's list when released.
 
 #include <VossaFeatures/Lists/ListsView.h>
 
@@ -23,10 +24,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vossa::features {
@@ -73,6 +76,67 @@ TEST(ListsX11, ARealClickSelectsARowAndTheArrowKeysMoveOn) {
   ASSERT_TRUE(pumped([&] { return kit.router.selectedList.get() == first.id; }));
   ASSERT_TRUE(xdotool({"key", "Down"}));
   EXPECT_TRUE(pumped([&] { return kit.router.selectedList.get() == second.id; }));
+}
+
+TEST(ListsX11, AnEntryDraggedFromAnotherProgramOntoARowIsNamedWhileHoveringAndAddedToThatList) {
+  featuretest::BlockKit kit;
+  drop_kit::DropFolder files;
+  const std::string entry = files.entry("org.example.Sketch.desktop", "Sketch Pad");
+  dynamic_cast<appcore::FakeAppCatalog&>(*kit.model.env().catalog)
+      .apps.push_back({domain::AppID("org.example.Sketch"), "Sketch Pad", entry, std::nullopt});
+  const domain::AppList first = ownList("Reading"), second = ownList("Games night");
+  kit.use({}, {first, second});
+
+  QWidget window;
+  window.setWindowTitle(QStringLiteral("Lists"));
+  window.setGeometry(900, 500, 380, 320);  // clear of where the source opens
+  auto* column = new QVBoxLayout(&window);
+  auto* view = new ListsView(kit.model, kit.router, kit.state);
+  column->addWidget(view);
+  window.show();
+  ASSERT_TRUE(activate(window));
+  const auto pumped = [&](const std::function<bool()>& done,
+                          std::chrono::milliseconds patience = std::chrono::seconds(20)) {
+    return eventually(
+        [&] {
+          kit.seeded.exec.runUntilIdle();
+          return done();
+        },
+        patience);
+  };
+
+  testsupport::TestAppProcess source(VOSSA_TESTAPP, {"--id", "org.example.Files", "--window", "240x180:Drag source"});
+  ASSERT_TRUE(source.ready());
+  ASSERT_TRUE(xdotool({"search", "--sync", "--onlyvisible", "--name", "^Drag source$", "windowactivate", "--sync", "%1",
+                       "mousemove", "--sync", "--window", "%1", "120", "90", "mousedown", "1"}));
+  source.send("drag " + entry);
+  ASSERT_EQ(source.readLine(), "dragging");
+  // The pointer moves from another thread while this one keeps the events flowing: the source
+  // sends the next position only after this window has answered the last one (XdndStatus), and
+  // a motion made while that answer is outstanding is never sent on.
+  ListTableRow* target = view->row(second.id);
+  const QPoint inside = target->mapToGlobal(target->rect().center());
+  std::atomic<bool> moved{false};
+  std::thread person([&] {
+    bool ok = true;
+    for (int step = 0; ok && step <= 6; ++step) {
+      ok = moveTo(inside - QPoint(60, 40) + QPoint(60, 40) * step / 6);
+      std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    }
+    moved = ok;
+  });
+  const bool hovered = pumped([&] {
+    return moved && kit.state.appDrop.target.get() == second.id &&
+           view->row(second.id)->value().dropLine == QString::fromStdString(copy::Copy::Lists::dropToAdd("Sketch Pad"));
+  });
+  person.join();
+  ASSERT_TRUE(moved);
+  EXPECT_TRUE(hovered) << "the row under the pointer did not name the application";
+  ASSERT_TRUE(xdotool({"mouseup", "1"}));
+  EXPECT_TRUE(pumped([&] { return !kit.model.list(second.id)->apps().empty(); })) << "nothing added";
+  EXPECT_EQ(source.readLine(), "dropped 1");
+  EXPECT_TRUE(kit.model.list(first.id)->apps().empty());
+  EXPECT_EQ(kit.state.appDrop.target.get(), std::nullopt);
 }
 
 }  // namespace VOSSA_FILE

@@ -42,8 +42,9 @@
 //
 // Nothing is kept but widgets: every change of the model, the search, the selection, the drop
 // state, the window's width or the native-controls flag redraws the page from those, reusing the
-// rows by list identifier. The model, the router, the window state and the alert presenter must
-// outlive the view. Main thread only.
+// rows by list identifier (a row whose list the search leaves out is hidden, not let go, and a row
+// reads the catalogue again only after a change of the model). The model, the router, the window
+// state and the alert presenter must outlive the view. Main thread only.
 
 #include <VossaFeatures/AlertPresenter.h>
 #include <VossaFeatures/AppDropTarget.h>
@@ -57,6 +58,7 @@
 #include <Foundation/MainExecutor.h>
 #include <Foundation/Signal.h>
 #include <Foundation/UUID.h>
+#include <VossaAppCore/InstalledApp.h>
 #include <VossaDesign/Rows.h>
 
 #include <QLineEdit>
@@ -134,6 +136,9 @@ Alert listDeleteAlert(const domain::AppList& list, const std::vector<domain::Blo
 // ones beyond, its name and contents line, and its state and drop line from the window's drop.
 design::ListRow::Value listRowValue(const domain::AppList& list, appcore::AppModel& model, bool selected,
                                     const AppDropState& drop);
+// The same over the list's installed applications as AppCatalog::installed gave them.
+design::ListRow::Value listRowValue(const domain::AppList& list, const std::vector<appcore::InstalledApp>& installed,
+                                    appcore::AppModel& model, bool selected, const AppDropState& drop);
 
 // ---- The views
 
@@ -143,8 +148,9 @@ class ListTableRow final : public design::ListRow {
  public:
   ListTableRow(ListsView& page, domain::AppList list, bool selected, QWidget* parent = nullptr);
 
-  // Shows the list again (a new copy, selection or drop state).
-  void setList(domain::AppList list, bool selected);
+  // Shows the list again (a new copy, selection or drop state). Nothing is read again while the
+  // list, its selection, the window's drop and the page's pass (ListsView::refresh) are as they were.
+  void setList(const domain::AppList& list, bool selected);
   const domain::AppList& list() const { return list_; }
   bool isSelected() const { return selected_; }
   // The drop target while the row takes application drops; none with the drawn controls.
@@ -167,9 +173,18 @@ class ListTableRow final : public design::ListRow {
   void followControls();
   bool native() const;
 
+  // What the row was last drawn from, beside the list and its selection.
+  struct DrawnFrom {
+    std::uint64_t pass = 0;
+    std::vector<appcore::InstalledApp> installed;  // the catalogue's answer in that pass
+    bool dropTarget = false;
+    std::optional<std::string> dropName;
+  };
+
   ListsView& page_;
   domain::AppList list_;
   bool selected_;
+  DrawnFrom drawn_;
   QPointer<AppDropTarget> dropTarget_;
   std::optional<QPoint> pressedAt_;
 };
@@ -245,7 +260,8 @@ class ListsView final : public QWidget {
   void setDragOffer(ListDragOffer offer) { offer_ = std::move(offer); }
   void startDrag(ListTableRow& row);
 
-  // Redraws the page from the model, the router, the state and the environment now.
+  // Redraws the page from the model, the router, the state and the environment now, reading the
+  // catalogue's answers for the rows again (they may change with any pass of the model).
   void refresh();
 
  protected:
@@ -258,6 +274,11 @@ class ListsView final : public QWidget {
   bool native() const;
   void syncSearchField();
   void placeSearchField();
+  // Redraws the page as refresh does, but the rows keep the catalogue's answers of the last pass:
+  // for a change of the search, the selection or the drop state.
+  void draw();
+  // Shows the rows of `order` in their groups and hides the other kept rows.
+  void placeRows(const std::vector<domain::AppList>& lists, const std::vector<const domain::AppList*>& order);
 
   appcore::AppModel& model_;
   appcore::Router& router_;
@@ -277,7 +298,10 @@ class ListsView final : public QWidget {
   std::array<QVBoxLayout*, 2> groupRows_{};
   ListDetailView* detail_ = nullptr;
   QPointer<ListSearchField> search_;
+  // A row for every list that has been in the table and is still in the model, hidden while the
+  // search leaves its list out: typing makes no rows and lets none go.
   std::map<UUID, ListTableRow*> rows_;
+  std::uint64_t pass_ = 0;
   std::vector<UUID> order_;
   std::optional<UUID> selection_;
   ListSearchIndex searchIndex_;
