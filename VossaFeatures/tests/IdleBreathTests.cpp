@@ -2,13 +2,8 @@
 // input's idle time, the screens' sleep, the session's lock and its seat.
 #include <VossaFeatures/IdleBreath.h>
 
-#include <VossaAppCoreTestKit/AppModelKit.h>
+#include <VossaAppCoreTestKit/SamplerKit.h>
 #include <VossaDesign/Orb.h>
-
-#include <Platform/FakeInput.h>
-#include <Platform/FakeSessionEvents.h>
-#include <Platform/FakeWorkspace.h>
-#include <VossaBlocking/ActivitySampler.h>
 
 #include <gtest/gtest.h>
 
@@ -16,27 +11,12 @@ namespace vossa::features {
 namespace {
 namespace VOSSA_FILE {
 
-using appcore::modeltest::AppModelKit;
-
-struct SampledModel {
-  std::unique_ptr<appcore::AppModel> makeModel(bool withSampler) {
-    appcore::AppEnvironment env = kit.environment();
-    if (withSampler) env.sampler = sampler;
-    return std::make_unique<appcore::AppModel>(env, kit.exec);
-  }
-
-  AppModelKit kit;
-  platform::FakeWorkspace workspace;
-  platform::FakeSessionEvents session;
-  platform::FakeInput input;
-  std::shared_ptr<blocking::ActivitySampler> sampler = std::make_shared<blocking::ActivitySampler>(
-      30, kit.exec, workspace, session, input, [this] { return kit.wall(); });
-};
+using SampledModel = appcore::modeltest::SamplerKit;
 
 TEST(IdleBreath, OneClockPerModelWhileAnOrbFollowsIt) {
   SampledModel s;
-  auto model = s.makeModel(false);
-  auto other = s.makeModel(false);
+  auto model = s.kit.makeModel();
+  auto other = s.kit.makeModel();
   design::Orb orb(112, design::OrbPose::rest, false);
   auto follower = followIdleBreath(*model, orb);
   EXPECT_EQ(idleBreathClock(*model), idleBreathClock(*model));
@@ -55,7 +35,7 @@ TEST(IdleBreath, OneClockPerModelWhileAnOrbFollowsIt) {
 
 TEST(IdleBreath, TheLiveRunsOrbsRestWhileNobodyUsesTheComputer) {
   SampledModel s;
-  auto model = s.makeModel(true);
+  auto model = s.makeModel();
   design::Orb orb(112, design::OrbPose::rest, false);
   auto follower = followIdleBreath(*model, orb);
   ASSERT_TRUE(follower.isBreathing());
