@@ -6,7 +6,10 @@
 //
 // Measured three times: alone; with vossa-fixture's firm Block over Slack while two windows of
 // vossa-testapp as Slack stand veiled; and that scene with trayer's tray holding the status item
-// and the keep-alive agent running, as a user runs it.
+// and the keep-alive agent running, as a user runs it. Nobody touches the X server's keyboard or
+// mouse. The whole scene is measured twice more: first while someone is at the computer (the X
+// server's idle time set back every 5 s, as input would, with no event for any window), then, after
+// a quiet 80 s, once nobody has touched it for over a minute (the idle orbs rest then).
 //
 // VOSSA_IDLE_SECONDS sets the measured stretch (300 s unless given).
 
@@ -22,6 +25,17 @@ using namespace vossa::bench;
 double idleSeconds() {
   const char* given = std::getenv("VOSSA_IDLE_SECONDS");
   return given ? std::atof(given) : 300.0;
+}
+
+// What someone at the computer does to the X server's idle time: sets it back to 0, as a key
+// press would, without an event for any window.
+void touchTheComputer() {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(c) == 0) {
+    xcb_force_screen_saver(c, XCB_SCREEN_SAVER_RESET);
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));  // handled before we go
+  }
+  xcb_disconnect(c);
 }
 
 // What runs beside the application while it idles.
@@ -90,6 +104,21 @@ void idleApplication(benchmark::State& state, Scene scene) {
       return sum;
     };
     const double seconds = idleSeconds();
+    if (scene == Scene::wholeScene) {
+      // Someone at the computer, touching it every 5 s; then nobody for a minute and more, when
+      // the idle orbs have finished their breath and rest.
+      const double before = cpuOfAll();
+      const auto started = std::chrono::steady_clock::now();
+      const auto until = started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                       std::chrono::duration<double>(seconds));
+      while (std::chrono::steady_clock::now() < until) {
+        touchTheComputer();
+        std::this_thread::sleep_until(std::min(until, std::chrono::steady_clock::now() + std::chrono::seconds(5)));
+      }
+      const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      state.counters["cpu_present_s_per_60s"] = (cpuOfAll() - before) * 60.0 / elapsed;
+      std::this_thread::sleep_for(std::chrono::seconds(80));
+    }
     const double before = cpuOfAll();
     const auto started = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));

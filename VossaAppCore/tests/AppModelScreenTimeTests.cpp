@@ -1,11 +1,7 @@
 // Screen-time recording: the sampler's facts as screen-time events, an advance on every pass and
 // a save at most every five minutes, always on quitting.
 #include <VossaAppCoreTestKit/AppModelKit.h>
-
-#include <Platform/FakeInput.h>
-#include <Platform/FakeSessionEvents.h>
-#include <Platform/FakeWorkspace.h>
-#include <VossaBlocking/ActivitySampler.h>
+#include <VossaAppCoreTestKit/SamplerKit.h>
 
 #include <gtest/gtest.h>
 
@@ -15,8 +11,8 @@ namespace VOSSA_FILE {
 
 using modeltest::AppModelKit;
 
-// The kit's model with a real activity sampler over fake desktop sources, on the kit's clocks.
-struct SamplerKit {
+// The sampler kit with Mail in front and the last input 5 s ago.
+struct SamplerKit : modeltest::SamplerKit {
   SamplerKit() {
     platform::RunningApp mail;
     mail.pid = 10;
@@ -25,24 +21,12 @@ struct SamplerKit {
     workspace.setRunningApplications({mail});
     input.idleSeconds = 5;
   }
-  std::unique_ptr<AppModel> makeModel() {
-    AppEnvironment env = kit.environment();
-    env.sampler = sampler;
-    return std::make_unique<AppModel>(env, kit.exec);
-  }
   // Time passes with the user at the keyboard.
   void work(TimeInterval seconds) {
     kit.exec.advance(seconds);
     input.idleSeconds = 0;
     sampler->sampleInput();
   }
-
-  AppModelKit kit;
-  platform::FakeWorkspace workspace;
-  platform::FakeSessionEvents session;
-  platform::FakeInput input;
-  std::shared_ptr<blocking::ActivitySampler> sampler = std::make_shared<blocking::ActivitySampler>(
-      30, kit.exec, workspace, session, input, [this] { return kit.wall(); });
 };
 
 }  // namespace VOSSA_FILE

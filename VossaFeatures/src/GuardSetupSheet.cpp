@@ -2,6 +2,7 @@
 
 #include "ForwardChanges.h"
 
+#include <VossaFeatures/IdleBreath.h>
 #include <VossaFeatures/SheetPresentation.h>
 #include <VossaFeatures/SheetScaffold.h>
 
@@ -263,7 +264,7 @@ GuardSetupSheet::GuardSetupSheet(std::shared_ptr<GuardSetupModel> setup, std::fu
 
 GuardSetupSheet::~GuardSetupSheet() {
   alive_.end();
-  orbTimer_.cancel();
+  orbBreath_.reset();
   stepChanged_.disconnect();
   workingChanged_.disconnect();
   // A sheet that goes away without being hidden first stops polling all the same.
@@ -282,6 +283,7 @@ void GuardSetupSheet::showPage() {
     page_ = nullptr;
   }
   orb_ = nullptr;
+  orbBreath_.reset();  // the next page brings its own orb
   pageStep_ = step;
   const bool admin = setup_->model().isAdministrator();
   auto closeAction = [this] { closeSheet(); };
@@ -386,17 +388,11 @@ void GuardSetupSheet::closeSheet() {
 void GuardSetupSheet::updateOrb() {
   const bool animates = orb_ && isLive_ && isVisible();
   if (!animates) {
-    orbTimer_.cancel();
+    orbBreath_.reset();
     if (orb_) orb_->setPose(design::OrbPose::rest);
     return;
   }
-  appcore::AppModel& model = setup_->model();
-  auto frame = [this, &model] {
-    if (orb_) orb_->setPose(design::OrbPose::idleBreath(model.env().clocks->now()));
-  };
-  frame();
-  if (!orbTimer_.isActive())
-    orbTimer_ = model.executor().repeating(orbFrameInterval, 0, guarded(alive_, std::move(frame)));
+  if (!orbBreath_.isFollowing()) orbBreath_ = followIdleBreath(setup_->model(), *orb_);
 }
 
 int GuardSetupSheet::heightForWidth(int width) const { return page_ ? page_->heightForWidth(width) : 0; }

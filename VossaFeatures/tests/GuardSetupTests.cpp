@@ -408,9 +408,8 @@ TEST(GuardSetupSheet, TheWaitingOrbBreathesOnlyWhileLiveAndShown) {
   const design::OrbPose before = live.sheet->orb()->pose();
   k.kit.exec.advance(2);
   EXPECT_NE(live.sheet->orb()->pose(), before);
-  bool framesAtThirty = false;
-  for (const auto& t : k.kit.exec.armedTimers()) framesAtThirty |= t.interval == GuardSetupSheet::orbFrameInterval;
-  EXPECT_TRUE(framesAtThirty);
+  // Its frames are the idle breath's, whose clock no 30 Hz timer drives.
+  for (const auto& t : k.kit.exec.armedTimers()) EXPECT_NE(t.interval, 1.0 / 30);
   live.sheet->hide();
   EXPECT_FALSE(live.sheet->isAnimatingOrb());
   EXPECT_EQ(live.sheet->orb()->pose(), design::OrbPose::rest);

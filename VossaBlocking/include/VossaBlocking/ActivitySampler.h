@@ -88,6 +88,10 @@ class ActivitySampler {
   // Seconds since the last keyboard or mouse input, from the input layer.
   TimeInterval secondsSinceInput() const { return input_.secondsSinceInput(); }
 
+  // The notices it listens to, for others who follow the same ones (the resting idle orbs).
+  platform::Workspace& workspace() const { return workspace_; }
+  platform::SessionEvents& session() const { return session_; }
+
   TimeInterval inputInterval() const { return inputInterval_; }
   std::optional<Date> lastInputReported() const { return lastInputReported_; }
   bool isActive() const { return handler_ != nullptr; }

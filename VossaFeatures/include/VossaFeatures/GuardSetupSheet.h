@@ -43,6 +43,8 @@
 
 #include <VossaAppCore/GuardSetupStep.h>  // and the helper's states
 
+#include <VossaDesign/IdleBreathClock.h>
+
 #include <Foundation/Date.h>
 #include <Foundation/MainExecutor.h>
 #include <Foundation/Observed.h>
@@ -170,9 +172,8 @@ class GuardCard : public QWidget {
 
 class GuardSetupSheet : public QWidget {
  public:
-  // The waiting orb's side and its fastest redraw.
+  // The waiting orb's side.
   static constexpr double orbSide = 12;
-  static constexpr TimeInterval orbFrameInterval = 1.0 / 30;
   static constexpr double rowSpacing = 10;
   static constexpr double statusSpacing = 8;
 
@@ -196,7 +197,7 @@ class GuardSetupSheet : public QWidget {
   GuardSetupStep pageStep() const { return pageStep_; }
   // The waiting page's orb (null on the other pages) and whether it is being redrawn.
   design::Orb* orb() const { return orb_; }
-  bool isAnimatingOrb() const { return orbTimer_.isActive(); }
+  bool isAnimatingOrb() const { return orbBreath_.isBreathing(); }
 
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
@@ -220,7 +221,8 @@ class GuardSetupSheet : public QWidget {
   SheetScaffold* page_ = nullptr;
   GuardSetupStep pageStep_ = GuardSetupStep::explain;
   design::Orb* orb_ = nullptr;
-  TimerHandle orbTimer_;
+  // The waiting orb follows the idle breath (IdleBreath.h) while the sheet is live and shown.
+  design::IdleBreathClock::Follower orbBreath_;
   Connection stepChanged_;
   Connection workingChanged_;
   LifetimeToken alive_;

@@ -2,6 +2,7 @@
 
 #include <VossaFeatures/BreathFrame.h>
 
+#include <VossaFeatures/IdleBreath.h>
 #include <VossaFeatures/InvisibleShortcut.h>
 #include <VossaFeatures/NativeControls.h>
 
@@ -304,8 +305,6 @@ void BreathePickerStep::redraw() {
   if (!l.breathes) orb_->setPose(design::OrbPose::rest);
 }
 
-void BreathePickerStep::frame() { orb_->setPose(design::OrbPose::idleBreath(breathe_.model().env().clocks->now())); }
-
 bool BreathePickerStep::event(QEvent* event) {
   if (event->type() == design::EnvironmentChangeEvent::eventType()) redraw();
   return QWidget::event(event);
@@ -313,14 +312,12 @@ bool BreathePickerStep::event(QEvent* event) {
 
 void BreathePickerStep::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!breathesAtRest_) return;
-  frame();
-  VOSSA_FILE::startFrames(timer_, breathe_.model(), alive_, [this] { frame(); });
+  if (breathesAtRest_ && !breath_.isFollowing()) breath_ = followIdleBreath(breathe_.model(), *orb_);
 }
 
 void BreathePickerStep::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
-  timer_.cancel();
+  breath_.reset();
 }
 
 // ---- Player

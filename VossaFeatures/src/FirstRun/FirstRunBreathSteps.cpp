@@ -1,5 +1,6 @@
 #include <VossaFeatures/FirstRun/FirstRunBreathSteps.h>
 
+#include <VossaFeatures/IdleBreath.h>
 #include <VossaFeatures/InvisibleShortcut.h>
 
 #include "CentredText.h"
@@ -122,19 +123,14 @@ void FirstRunBreathStep::hideEvent(QHideEvent* event) {
 }
 
 void FirstRunBreathStep::updateRedraws() {
-  MainExecutor& executor = firstRun_.model().executor();
-  executor.assertMainThread();
+  firstRun_.model().executor().assertMainThread();
   if (!breathesAtRest_ || !isVisible()) {
-    redraw_.cancel();
+    breath_.reset();
     orb_->setPose(design::OrbPose::rest);
     return;
   }
-  redraw();
-  if (!redraw_.isActive())
-    redraw_ = executor.repeating(redrawInterval, 0, guarded(alive_, [this] { redraw(); }));
+  if (!breath_.isFollowing()) breath_ = followIdleBreath(firstRun_.model(), *orb_);
 }
-
-void FirstRunBreathStep::redraw() { orb_->setPose(design::OrbPose::idleBreath(firstRun_.model().env().clocks->now())); }
 
 // ---- The breath
 

@@ -1,5 +1,6 @@
 #include <VossaFeatures/Pause/PauseSteps.h>
 
+#include <VossaFeatures/IdleBreath.h>
 #include <VossaFeatures/InvisibleShortcut.h>
 
 #include <VossaAppCore/AppModel.h>
@@ -221,14 +222,18 @@ PausePickerLook PausePickerStep::look() const {
   return PausePickerLook::of(*pause_, design::environmentEntry(this, design::vossaVeilScale), breathesAtRest_);
 }
 
-bool PausePickerStep::isAnimating() const { return timer_.isActive(); }
+bool PausePickerStep::isAnimating() const { return breath_.isBreathing(); }
 
 void PausePickerStep::redraw() {
   namespace P = copy::Copy::Pause;
   const PausePickerLook l = look();
   std::weak_ptr<PauseModel> weak = pause_;
-  const design::OrbPose pose =
-      l.breathes ? design::OrbPose::idleBreath(pause_->model().env().clocks->now()) : design::OrbPose::rest;
+  // A breathing orb keeps the pose it was last handed; before it follows the breath, the breath's
+  // pose of now.
+  design::OrbPose pose = design::OrbPose::rest;
+  if (l.breathes)
+    pose = breath_.isFollowing() ? picker_->header()->value().pose
+                                 : design::OrbPose::idleBreath(pause_->model().env().clocks->now());
   picker_->set(
       {{l.title, l.context, pose},
        {l.options, l.selection, l.tileSize, VOSSA_FILE::text(P::lengthGroup()),
@@ -245,10 +250,14 @@ void PausePickerStep::redraw() {
                                 design::AccessibleTraits{.isHeader = true}, std::nullopt});
 }
 
-void PausePickerStep::frame() {
-  design::VeilPickerHeader::Value header = picker_->header()->value();
-  header.pose = design::OrbPose::idleBreath(pause_->model().env().clocks->now());
-  picker_->header()->set(std::move(header));
+void PausePickerStep::followBreath() {
+  if (breath_.isFollowing()) return;
+  design::VeilPickerHeader* header = picker_->header();
+  breath_ = followIdleBreath(pause_->model(), *header->orb(), [header](const design::OrbPose& pose) {
+    design::VeilPickerHeader::Value value = header->value();
+    value.pose = pose;
+    header->set(std::move(value));
+  });
 }
 
 bool PausePickerStep::event(QEvent* event) {
@@ -264,7 +273,7 @@ void PausePickerStep::showEvent(QShowEvent* event) {
     exposure_ = shownIn;
     if (shownIn) shownIn->installEventFilter(this);
   }
-  if (breathesAtRest_) VOSSA_FILE::startFrames(timer_, *pause_, alive_, [this] { frame(); });
+  if (breathesAtRest_) followBreath();
 }
 
 bool PausePickerStep::eventFilter(QObject* watched, QEvent* event) {
@@ -272,21 +281,20 @@ bool PausePickerStep::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-// The idle breath runs only while its window can be seen: each frame would repaint for nobody.
-// Shown again, the orb takes the clock's pose at once and breathes on.
+// The idle breath is followed only while its window can be seen: each frame would repaint for
+// nobody. Shown again, the orb takes the clock's pose at once and breathes on.
 void PausePickerStep::followExposure() {
   if (!breathesAtRest_ || !isVisible() || !exposure_) return;
   if (!exposure_->isExposed()) {
-    timer_.cancel();
-  } else if (!timer_.isActive()) {
-    frame();
-    VOSSA_FILE::startFrames(timer_, *pause_, alive_, [this] { frame(); });
+    breath_.reset();
+  } else {
+    followBreath();
   }
 }
 
 void PausePickerStep::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
-  timer_.cancel();
+  breath_.reset();
 }
 
 // ---- Player

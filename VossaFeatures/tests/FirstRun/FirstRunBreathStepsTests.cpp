@@ -115,7 +115,7 @@ TEST(FirstRunBreathStep, FollowsTheSettingsAndBreathesIdlyOnlyWhenAsked) {
   const design::OrbPose before = page.orb()->pose();
   f.k.kit.exec.advance(2.75);  // a quarter of the idle breath on
   EXPECT_NE(page.orb()->pose(), before);
-  EXPECT_EQ(f.redrawTimers(), 1u);
+  EXPECT_EQ(f.redrawTimers(), 0u);  // the idle breath's clock wakes only for a visible change
 
   f.k.model->update([](appcore::MacSettings& s) { s.voice = std::nullopt; });
   EXPECT_EQ(page.meta()->text().toStdString(), "1 minute · Calm · Captions on · Sound off");

@@ -36,6 +36,7 @@
 #include <VossaFeatures/Pause/PauseSteps.h>
 
 #include <VossaDesign/BiggerText.h>
+#include <VossaDesign/IdleBreathClock.h>
 #include <VossaDesign/LengthTile.h>
 #include <VossaDesign/Orb.h>
 #include <VossaDesign/Typography.h>
@@ -166,8 +167,8 @@ class BreathePickerStep : public QWidget {
                     QWidget* parent = nullptr);
 
   BreathePickerLook look() const;
-  // Whether the idle orb's timeline runs now.
-  bool isAnimating() const { return timer_.isActive(); }
+  // Whether the idle orb breathes now.
+  bool isAnimating() const { return breath_.isBreathing(); }
 
   design::Orb* orb() const { return orb_; }
   QWidget* stylePicker() const { return style_; }
@@ -185,7 +186,6 @@ class BreathePickerStep : public QWidget {
 
  private:
   void redraw();
-  void frame();
 
   BreatheWindowModel& breathe_;
   bool breathesAtRest_;
@@ -198,7 +198,7 @@ class BreathePickerStep : public QWidget {
   design::CapsuleButton* begin_;
   design::RoleText* settings_;
   design::LinkButton* change_;
-  TimerHandle timer_;
+  design::IdleBreathClock::Follower breath_;  // while shown, when it breathes at rest
   LifetimeToken alive_;
   Connection breatheChanged_;
   Connection modelChanged_;

@@ -26,6 +26,7 @@
 
 #include <VossaFeatures/FirstRun/FirstRunModel.h>
 
+#include <VossaDesign/IdleBreathClock.h>
 #include <VossaDesign/Orb.h>
 #include <VossaDesign/RoleText.h>
 
@@ -59,7 +60,6 @@ class FirstRunBreathStep : public QWidget {
   static constexpr double spacing = 18;
   static constexpr double titleTop = 8;
   static constexpr double detailWidth = 460;
-  static constexpr TimeInterval redrawInterval = 1.0 / 30;
 
   // "1 minute · Calm · " with the captions text and the sound text: captions on when the model
   // shows them or when there is no sound at all; sound on with a voice or an ambience.
@@ -71,8 +71,8 @@ class FirstRunBreathStep : public QWidget {
   // Whether the orb breathes idly; false stops its redraws.
   void setBreathesAtRest(bool breathes);
   bool breathesAtRest() const { return breathesAtRest_; }
-  // Whether the idle breath's redraw timer is armed.
-  bool isRedrawing() const { return redraw_.isActive(); }
+  // Whether the orb breathes now (it follows the idle breath, IdleBreath.h, while shown).
+  bool isRedrawing() const { return breath_.isBreathing(); }
 
   design::Orb* orb() const { return orb_; }
   design::RoleText* title() const { return title_; }
@@ -86,7 +86,6 @@ class FirstRunBreathStep : public QWidget {
  private:
   void refreshMeta();
   void updateRedraws();
-  void redraw();
 
   FirstRunModel& firstRun_;
   bool breathesAtRest_;
@@ -95,7 +94,7 @@ class FirstRunBreathStep : public QWidget {
   design::RoleText* detail_;
   design::RoleText* meta_;
   Connection settingsChanged_;
-  TimerHandle redraw_;
+  design::IdleBreathClock::Follower breath_;
   LifetimeToken alive_;
 };
 

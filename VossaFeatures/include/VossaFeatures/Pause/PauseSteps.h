@@ -20,9 +20,12 @@
 // The keys other than the buttons' are invisible shortcuts of the step (InvisibleShortcut.h):
 // nothing on screen and nothing for assistive technologies.
 //
-// Timelines: the picker's idle orb (only when it breathes at rest) and the player's live frame
-// (only while the session runs) redraw on a 33 ms timer of the app model's executor that runs only while its step is shown;
-// a paused, counting-in or finished breath is a still frame redrawn on the session's changes.
+// Timelines: the picker's idle orb (only when it breathes at rest) follows the process's idle
+// breath (IdleBreath.h) while its step is shown and its window exposed: it redraws only when its
+// pose changes visibly and rests while nobody uses the computer. The player's live frame (only
+// while the session runs) redraws on a 33 ms timer of the app model's executor that runs only
+// while its step is shown; a paused, counting-in or finished breath is a still frame redrawn on
+// the session's changes.
 //
 // Announcements go through a `PauseAnnouncer` the host gives (the program's speaks through the
 // screen reader; tests record): a new caption of the player at low priority while a screen reader
@@ -35,6 +38,7 @@
 
 #include <VossaFeatures/Pause/PauseModel.h>
 
+#include <VossaDesign/IdleBreathClock.h>
 #include <VossaDesign/LengthTile.h>
 #include <VossaDesign/Orb.h>
 #include <VossaDesign/Typography.h>
@@ -178,7 +182,7 @@ class PausePickerStep : public QWidget {
 
   PausePickerLook look() const;
   design::VeilPicker* picker() const { return picker_; }
-  // Whether the idle orb's timeline runs now.
+  // Whether the idle orb breathes now.
   bool isAnimating() const;
 
  protected:
@@ -189,15 +193,14 @@ class PausePickerStep : public QWidget {
 
  private:
   void redraw();
-  void frame();
+  void followBreath();
   void followExposure();
 
   std::shared_ptr<PauseModel> pause_;
   bool breathesAtRest_;
   design::VeilPicker* picker_;
   QPointer<QWindow> exposure_;  // the window shown in, watched for its exposure
-  TimerHandle timer_;
-  LifetimeToken alive_;
+  design::IdleBreathClock::Follower breath_;
   Connection pauseChanged_;
   Connection modelChanged_;
 };
