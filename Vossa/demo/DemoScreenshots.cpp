@@ -4,6 +4,7 @@
 #include <VossaCopy/Copy.h>
 #include <VossaDesign/MenuBarOrbGlyph.h>
 #include <VossaFeatures/MainWindowView.h>
+#include <VossaFeatures/SheetPresentation.h>
 
 #include <QAction>
 #include <QCoreApplication>
@@ -153,6 +154,65 @@ void DemoScreenshots::start() {
                         main->resize(app::WindowCoordinator::mainSize);
                     },
                     0});
+  // Each sheet of the main window over it, one at a time through the router: the focus sheet, the
+  // safety check of the first Block (of a focus when there is none), the ending sheet of what can
+  // be ended now (a source held Ultra Hard: the emergency exit; else end early), at its breath 30 s
+  // in and at its question, and the two new-item editors. The ending pictures are left out when
+  // nothing can be ended.
+  struct SheetPicture {
+    std::string what;
+    std::function<std::optional<Router::Sheet>()> sheet;
+    std::optional<features::SheetPreview> preview;
+  };
+  const std::function<std::optional<Router::Sheet>()> ending = [&d]() -> std::optional<Router::Sheet> {
+    const std::optional<domain::ActiveSource> source =
+        d.model ? app::MainMenuController::endEarlyTarget(*d.model) : std::nullopt;
+    if (!source) return std::nullopt;
+    std::optional<UUID> block, focus;
+    if (const auto* b = source->kind.asBlock()) block = b->id;
+    if (const auto* f = source->kind.asFocus()) focus = f->id;
+    return source->strictness == domain::Strictness::ultraHard ? Router::Sheet::emergencyExit(block, focus)
+                                                               : Router::Sheet::endEarly(block, focus);
+  };
+  const std::vector<SheetPicture> sheets{
+      {"sheet-focus", [] { return std::optional<Router::Sheet>(Router::Sheet::focus()); }, std::nullopt},
+      {"sheet-safety-check",
+       [&d] {
+         std::optional<UUID> block;
+         if (d.model && !d.model->blocks->empty()) block = d.model->blocks->front().id;
+         return std::optional<Router::Sheet>(Router::Sheet::safetyCheck(block));
+       },
+       std::nullopt},
+      {"breath", ending, features::SheetPreview::breathAt(30)},
+      {"question", ending, features::SheetPreview::confirm()},
+      {"sheet-new-block", [] { return std::optional<Router::Sheet>(Router::Sheet::newBlock()); }, std::nullopt},
+      {"sheet-new-list", [] { return std::optional<Router::Sheet>(Router::Sheet::newList()); }, std::nullopt},
+  };
+  for (const SheetPicture& picture : sheets) {
+    steps_.push_back({[&d, windows, picture] {
+                        d.router.show(Router::Window::main());
+                        features::MainWindowView* view = mainView(windows());
+                        const std::optional<Router::Sheet> sheet = picture.sheet();
+                        if (!view || !sheet) return;
+                        view->state().sheetPreview.set(picture.preview);
+                        d.router.sheet.set(*sheet);
+                      },
+                      windowMs});
+    steps_.push_back({[this, &d, windows, picture] {
+                        features::MainWindowView* view = mainView(windows());
+                        const std::optional<Router::Sheet> sheet = picture.sheet();
+                        if (!sheet) return;
+                        // The ending sheet's pictures are named by its kind.
+                        std::string what = picture.what;
+                        if (sheet->as<Router::Sheet::EmergencyExit>()) what = "sheet-emergency-exit-" + what;
+                        if (sheet->as<Router::Sheet::EndEarly>()) what = "sheet-end-early-" + what;
+                        features::SheetPresentation* shown = view ? view->sheet() : nullptr;
+                        save(what, shown ? shown->grab().toImage() : QImage());
+                        d.router.sheet.set(std::nullopt);
+                        if (view) view->state().sheetPreview.set(std::nullopt);
+                      },
+                      closedMs});
+  }
   steps_.push_back({[this] { finish(); }, 0});
   waitUntilLaunched();
 }

@@ -10,7 +10,9 @@
 // pretend applications' windows and their veils, and the 24 frames of the menu-bar orb's
 // breathing as one strip, the View and Breathe menus, each opened from the main window's menu bar,
 // and last the status item's popover. The files are "<seed>-NN-<what>.png", numbered from 01 in
-// that order.
+// that order. After the wide main window come the main window's sheets, each alone: focus, the
+// safety check, the ending sheet at its breath and at its question (only when something can be
+// ended now), New Block and New List.
 //
 // When everything is saved the event loop ends with 0; with 1 when a picture could not be taken
 // or written (each such file is named on standard error). Main thread only.

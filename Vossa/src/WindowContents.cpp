@@ -7,10 +7,7 @@
 #include <VossaFeatures/Breathe/BreatheSteps.h>
 #include <VossaFeatures/Breathe/BreatheWindowView.h>
 #include <VossaFeatures/Breathe/BreatheWindowModel.h>
-#include <VossaFeatures/EndingSheet.h>
-#include <VossaFeatures/FocusSheet.h>
 #include <VossaFeatures/KeyboardMapView.h>
-#include <VossaFeatures/Lists/ListEditorSheet.h>
 #include <VossaFeatures/MainWindowView.h>
 #include <VossaFeatures/Settings/SettingsPaneView.h>
 
@@ -89,12 +86,9 @@ WindowContents WindowContents::placeholders() {
 
 WindowContents WindowContents::application() {
   WindowContents c = placeholders();
-  // The ending sheet for the end-early and emergency-exit sheets, the list editor for New List and
-  // Edit List, the focus sheet for the focus sheet; the others keep their stand-in.
+  // Every sheet through the sheet host.
   c.mainView = [](appcore::AppModel& model, appcore::Router& router) -> QWidget* {
-    return new features::MainWindowView(
-        model, router, features::SectionViews::standard(),
-        features::focusSheets(features::endingSheets(features::listEditorSheets(features::placeholderSheets()))));
+    return new features::MainWindowView(model, router, features::SectionViews::standard(), features::sheetHost());
   };
   c.keyboardMapView = [](appcore::AppModel& model) -> QWidget* { return new features::KeyboardMapView(model); };
   c.settingsPane = [](appcore::Router::SettingsPane pane, appcore::AppModel& model, appcore::Router& router,

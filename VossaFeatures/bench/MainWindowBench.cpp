@@ -32,7 +32,7 @@ void BM_MainWindowFirstShowRunningSeed(benchmark::State& state) {
   for (auto _ : state) {
     auto window = design::bench::hiddenWindow({1100, 740});
     auto* view = new features::MainWindowView(*seeded.model, router, features::SectionViews::standard(),
-                                              features::placeholderSheets(), window.get());
+                                              features::sheetHost(), window.get());
     view->setGeometry(0, 0, 1100, 740);
     const QImage image = design::bench::firstFrame(*window);
     benchmark::DoNotOptimize(image.constBits());

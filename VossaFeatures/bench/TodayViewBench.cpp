@@ -37,7 +37,7 @@ void BM_TodayFirstPaintRunningSeed(benchmark::State& state) {
   for (auto _ : state) {
     auto window = design::bench::hiddenWindow({1280, 800});
     auto* view = new features::MainWindowView(*seeded.model, router, features::SectionViews::standard(),
-                                              features::placeholderSheets(), window.get());
+                                              features::sheetHost(), window.get());
     view->setGeometry(0, 0, 1280, 800);
     // The window's size reaches the view through its environment: the rebuild that follows runs
     // before the first frame, as the event loop runs it.

@@ -428,21 +428,4 @@ bool EndingSheet::event(QEvent* e) {
   return QWidget::event(e);
 }
 
-std::function<void()> sheetClose(appcore::Router& router, MainWindowState& state) {
-  return [&router, &state] {
-    router.sheet.set(std::nullopt);
-    state.pendingWebsite.set(std::nullopt);
-  };
-}
-
-SheetFactory endingSheets(SheetFactory others) {
-  return [others = std::move(others)](const appcore::Router::Sheet& sheet, appcore::AppModel& model,
-                                      appcore::Router& router, MainWindowState& state,
-                                      MainWindowMetrics metrics) -> QWidget* {
-    if (EndingSheet* ending = EndingSheet::make(sheet, model, sheetClose(router, state), state.sheetPreview.get()))
-      return ending;
-    return others ? others(sheet, model, router, state, metrics) : nullptr;
-  };
-}
-
 }  // namespace vossa::features

@@ -471,13 +471,4 @@ void FocusSheet::hideEvent(QHideEvent* e) {
   if (!e->spontaneous()) stopArrival();
 }
 
-SheetFactory focusSheets(SheetFactory others) {
-  return [others = std::move(others)](const appcore::Router::Sheet& sheet, appcore::AppModel& model,
-                                      appcore::Router& router, MainWindowState& state,
-                                      MainWindowMetrics metrics) -> QWidget* {
-    if (FocusSheet* focus = FocusSheet::make(sheet, model, sheetClose(router, state), state)) return focus;
-    return others ? others(sheet, model, router, state, metrics) : nullptr;
-  };
-}
-
 }  // namespace vossa::features

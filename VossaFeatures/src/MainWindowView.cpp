@@ -6,7 +6,7 @@
 #include <VossaFeatures/Breathe/BreatheSection.h>
 #include <VossaFeatures/Insights/InsightsView.h>
 #include <VossaFeatures/Lists/ListsView.h>
-#include <VossaFeatures/SafetyCheckSheet.h>
+#include <VossaFeatures/SheetHost.h>
 #include <VossaFeatures/SheetPresentation.h>
 #include <VossaFeatures/SidebarView.h>
 #include <VossaFeatures/Today/TodayView.h>
@@ -28,7 +28,6 @@
 
 #include <QEvent>
 #include <QGridLayout>
-#include <QPushButton>
 #include <QImage>
 #include <QPainter>
 #include <QSplitter>
@@ -89,26 +88,6 @@ class ToastHolder : public QWidget {
  private:
   std::function<void()> relayout_;
 };
-
-// The stand-in content of a sheet: its identifier as a title, and Cancel, which asks the router to
-// close it (the window shows it as a sheet of its own or, drawn, as a card inside itself).
-QWidget* sheetPlaceholder(const appcore::Router::Sheet& sheet, appcore::Router& router) {
-  auto* view = new QWidget;
-  view->setObjectName(QStringLiteral("sheet.placeholder"));
-  view->setMinimumWidth(480);
-  auto* title = new design::RoleText(design::MacTypeRole::title2, std::nullopt, design::Palette::textPrimary,
-                                     design::RoleText::Wrap::single);
-  title->setText(QString::fromStdString(sheet.id()));
-  auto* cancel = new QPushButton(QString::fromStdString(copy::Copy::Today::cancel()));
-  cancel->setObjectName(QStringLiteral("sheet.cancel"));
-  QObject::connect(cancel, &QPushButton::clicked, view, [&router] { router.sheet.set(std::nullopt); });
-  auto* column = new QVBoxLayout(view);
-  column->setContentsMargins(20, 20, 20, 20);
-  column->setSpacing(16);
-  column->addWidget(title, 0, Qt::AlignHCenter);
-  column->addWidget(cancel, 0, Qt::AlignRight);
-  return view;
-}
 
 // The split's handle: a hairline in the design's line colour, so it reads in either appearance.
 class HairlineHandle final : public QSplitterHandle {
@@ -250,17 +229,6 @@ void SectionContent::show(appcore::Router::Section section) {
 }
 
 // ---- Root view
-
-SheetFactory placeholderSheets() {
-  return [](const appcore::Router::Sheet& sheet, appcore::AppModel& model, appcore::Router& router, MainWindowState&,
-            MainWindowMetrics) {
-    QWidget* view = VOSSA_FILE::sheetPlaceholder(sheet, router);
-    // The Block editor's Ultra Hard switch, until the editor is built: the safety check over it.
-    if (const auto* edit = sheet.as<appcore::Router::Sheet::EditBlock>(); edit && model.block(edit->block))
-      static_cast<QVBoxLayout*>(view->layout())->insertWidget(1, ultraHardStandIn(model, edit->block), 0, Qt::AlignHCenter);
-    return view;
-  };
-}
 
 MainWindowView::MainWindowView(appcore::AppModel& model, appcore::Router& router, SectionViews sections,
                                SheetFactory sheets, QWidget* parent)
@@ -411,6 +379,8 @@ void MainWindowView::measure() {
   const MainWindowMetrics metrics{{static_cast<double>(width()), static_cast<double>(height())}};
   design::setEnvironmentEntry(this, mainWindowMetrics, metrics);
   if (standIn_) standIn_->setMetrics(metrics);
+  if (SheetPresentation* shown = sheet())
+    if (auto* host = dynamic_cast<SheetHost*>(shown->content())) host->setMetrics(metrics);
 }
 
 void MainWindowView::followSheet(const std::optional<appcore::Router::Sheet>& sheet) {
@@ -422,15 +392,23 @@ void MainWindowView::followSheet(const std::optional<appcore::Router::Sheet>& sh
       shown->dismiss();  // calls sheetDismissed
       return;
     }
-    // Another sheet takes the place of the one shown, which leaves without a dismissal.
+    // Another sheet takes the place of the one shown, which leaves without a dismissal. It may be
+    // running the very call that changed the sheet (its own confirm): it leaves the screen now and
+    // is deleted once that call has returned.
     sheet_ = nullptr;
-    delete shown;
+    shown->hide();
+    shown->deleteLater();
   }
   shownSheet_ = sheet;
   if (!sheet) return;
+  // Not on the screen: the sheet waits for the window to show.
+  if (!isVisible()) {
+    shownSheet_.reset();
+    return;
+  }
   const MainWindowMetrics metrics = design::environmentEntry(this, mainWindowMetrics);
   QWidget* content = sheets_ ? sheets_(*sheet, model_, router_, state_, metrics) : nullptr;
-  if (!content) content = VOSSA_FILE::sheetPlaceholder(*sheet, router_);
+  if (!content) content = new SheetHost(*sheet, model_, router_, state_, metrics);
   const double width = std::max(content->sizeHint().width(), content->minimumSizeHint().width());
   auto* presentation = new SheetPresentation(content, this, width, std::nullopt, [this] { sheetDismissed(); });
   presentation->setObjectName(QStringLiteral("main.sheet"));
@@ -455,8 +433,16 @@ bool MainWindowView::event(QEvent* event) {
       followNative();
       retitle();
       break;
-    // The window it is put in (or shown in) takes the section's title.
-    case QEvent::Show: retitle(); break;
+    // The window it is put in (or shown in) takes the section's title. A sheet asked for while the
+    // window was not on the screen (a link that opens the window with a sheet) is presented once
+    // the window has been brought forward, so it goes up over it.
+    case QEvent::Show:
+      retitle();
+      if (router_.sheet.get() && !sheet())
+        model_.executor().post([view = QPointer<MainWindowView>(this)] {
+          if (view) view->followSheet(view->router_.sheet.get());
+        });
+      break;
     default:
       if (event->type() == design::EnvironmentChangeEvent::eventType()) followNative();
       break;

@@ -291,35 +291,6 @@ void SafetyCheckSheet::showGuardSheet() {
   guardSheet_->present();
 }
 
-// ---- The stand-in's way in ----
-
-QWidget* ultraHardStandIn(appcore::AppModel& model, UUID block) {
-  auto* button = new design::BorderedButton(design::BorderedButton::ControlSize::regular, MacTypeRole::body,
-                                            design::FontWeight::regular);
-  button->setLabel(VOSSA_FILE::qs(Copy::Blocks::ultraHardTitle()));
-  button->setObjectName(QStringLiteral("safetyCheck.open"));
-  auto shown = std::make_shared<QPointer<SheetPresentation>>();
-  QObject::connect(button, &QPushButton::clicked, button, [button, &model, block, shown] {
-    if (*shown && !(*shown)->dismissed()) return;
-    const std::optional<domain::Block> found = model.block(block);
-    if (!found) return;
-    if (*shown) (*shown)->deleteLater();
-    const auto close = [shown] {
-      if (*shown) (*shown)->dismiss();
-    };
-    auto* sheet = new SafetyCheckSheet(model, SafetyCheckSheet::Subject::block(*found), close,
-                                       [&model, block, close] {
-                                         static_cast<void>(model.turnUltraHardOn(block));
-                                         close();
-                                       },
-                                       false);
-    *shown = new SheetPresentation(sheet, button->window(), SafetyCheckSheet::sheetWidth, std::nullopt, [] {});
-    (*shown)->setObjectName(QStringLiteral("safetyCheck.sheet"));
-    (*shown)->present();
-  });
-  return button;
-}
-
 int SafetyCheckSheet::heightForWidth(int width) const { return scaffold_->heightForWidth(width); }
 
 QSize SafetyCheckSheet::sizeHint() const { return scaffold_->sizeHint(); }

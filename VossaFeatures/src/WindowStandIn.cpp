@@ -3,6 +3,7 @@
 #include "ControlPicture.h"
 
 #include <VossaFeatures/PhonePromo.h>
+#include <VossaFeatures/SheetHost.h>
 #include <VossaFeatures/SidebarView.h>
 
 #include <VossaCopy/Copy.h>
@@ -365,12 +366,8 @@ double SheetCardPlacement::maximumHeight(double windowHeight) { return std::max(
 
 SheetCardPlacement::Plan SheetCardPlacement::plan(double windowHeight, const Router::Sheet& sheet) {
   const double H = windowHeight;
-  double planned = 360;
-  if (sheet.as<Router::Sheet::NewBlock>() || sheet.as<Router::Sheet::EditBlock>()) {
-    planned = std::clamp(H - 50, 320.0, 820.0);
-  } else if (sheet.as<Router::Sheet::NewList>() || sheet.as<Router::Sheet::EditList>()) {
-    planned = std::clamp(H - 50, 320.0, 720.0);
-  }
+  // The editors' height is the sheet host's; the other sheets are planned at 360.
+  double planned = SheetHost::size(sheet, MainWindowMetrics{{0, H}}).height.value_or(360);
   planned = std::min(planned, maximumHeight(H));
   const double top = H - 58 - planned >= 22 ? 58 : std::max(0.0, (H - planned) / 2);
   return Plan{planned, top};
@@ -616,6 +613,7 @@ void WindowStandIn::setMetrics(MainWindowMetrics metrics) {
   if (metrics == metrics_) return;
   metrics_ = metrics;
   design::setEnvironmentEntry(this, mainWindowMetrics, metrics_);
+  if (auto* host = dynamic_cast<SheetHost*>(sheetContent_)) host->setMetrics(metrics_);
   place();
 }
 
@@ -663,7 +661,7 @@ void WindowStandIn::followSheet(const std::optional<Router::Sheet>& sheet) {
   shownSheet_ = sheet;
   if (!sheet) return;
   QWidget* content = sheets_ ? sheets_(*sheet, model_, router_, state_, metrics_) : nullptr;
-  if (!content) content = placeholderSheets()(*sheet, model_, router_, state_, metrics_);
+  if (!content) content = sheetHost()(*sheet, model_, router_, state_, metrics_);
   card_ = new SheetCard([this] { placeCard(); }, this);
   card_->setObjectName(QStringLiteral("main.drawn.sheet"));
   content->setParent(card_);

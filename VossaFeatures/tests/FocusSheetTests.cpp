@@ -362,43 +362,6 @@ TEST(FocusSheet, EveryControlHasAnIdentifierAndAName) {
                                "focus.start", "focus.startNow", "focus.ultraHard"}));
 }
 
-// ---- The host's way in
-
-TEST(FocusSheet, TheHostMakesItForTheFocusSheetFromThePrefillOrTheModel) {
-  Kit k;
-  Router router;
-  MainWindowState state;
-  int others = 0;
-  const SheetFactory sheets = focusSheets([&others](const Router::Sheet&, appcore::AppModel&, Router&,
-                                                    MainWindowState&, MainWindowMetrics) -> QWidget* {
-    ++others;
-    return nullptr;
-  });
-  const MainWindowMetrics metrics{};
-  EXPECT_EQ(sheets(Router::Sheet::newList(), k.model(), router, state, metrics), nullptr);
-  EXPECT_EQ(others, 1);
-
-  std::unique_ptr<QWidget> plain(sheets(Router::Sheet::focus(), k.model(), router, state, metrics));
-  auto* fromModel = dynamic_cast<FocusSheet*>(plain.get());
-  ASSERT_NE(fromModel, nullptr);
-  EXPECT_EQ(fromModel->setup(), k.model().focusSetup());
-
-  const FocusSetup prefill = setupOf(Duration::long_, {k.oneApp.id}, false, Mode::firm, true);
-  state.focusPrefill.set(prefill);
-  std::unique_ptr<QWidget> prefilled(sheets(Router::Sheet::focus(), k.model(), router, state, metrics));
-  auto* fromPrefill = dynamic_cast<FocusSheet*>(prefilled.get());
-  ASSERT_NE(fromPrefill, nullptr);
-  EXPECT_EQ(fromPrefill->setup(), prefill);
-  EXPECT_EQ(others, 1);
-
-  // Its close clears the router's sheet and the pending website.
-  router.sheet.set(Router::Sheet::focus());
-  state.pendingWebsite.set("example.com");
-  fromPrefill->scaffold()->cancelButton()->click();
-  EXPECT_FALSE(router.sheet.get().has_value());
-  EXPECT_FALSE(state.pendingWebsite.get().has_value());
-}
-
 }  // namespace VOSSA_FILE
 }  // namespace
 }  // namespace vossa::features

@@ -79,6 +79,23 @@ void drag(QSplitterHandle* handle, int dx) {
   send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
 }
 
+// A plain sheet for every sheet value, so the root's presenting is tested apart from the sheets:
+// the sheet's identifier and a Cancel ("sheet.cancel") that clears the router's sheet.
+SheetFactory stubSheets() {
+  return [](const Sheet& sheet, appcore::AppModel&, appcore::Router& router, MainWindowState&,
+            MainWindowMetrics) -> QWidget* {
+    auto* view = new QWidget;
+    view->setObjectName(QStringLiteral("sheet.stub"));
+    view->setMinimumWidth(480);
+    auto* cancel = new QPushButton(QString::fromStdString(sheet.id()));
+    cancel->setObjectName(QStringLiteral("sheet.cancel"));
+    QObject::connect(cancel, &QPushButton::clicked, view, [&router] { router.sheet.set(std::nullopt); });
+    auto* column = new QVBoxLayout(view);
+    column->addWidget(cancel);
+    return view;
+  };
+}
+
 void pressEscape(QWidget* widget) {
   QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(widget, &press);
@@ -98,7 +115,7 @@ class MainWindowViewTest : public ts::DesignTest {
 
   // The root alone in a shown top-level window of 1100 x 740.
   MainWindowView* makeView(SectionViews sections = SectionViews::standard(),
-                           SheetFactory sheets = placeholderSheets()) {
+                           SheetFactory sheets = stubSheets()) {
     window = std::make_unique<QWidget>();
     design::setVossaSystemTextScale(window.get(), 1.0);
     auto* view = new MainWindowView(*model, router, std::move(sections), std::move(sheets));
@@ -276,7 +293,7 @@ TEST_F(MainWindowViewTest, WithoutNativeControlsTheRootShowsOnlyTheDrawnWindowAn
   // The router's sheet, now in the drawn card; the router and the state untouched.
   EXPECT_EQ(router.sheet.get(), std::optional<Sheet>(Sheet::focus()));
   ASSERT_NE(drawn->sheetContent(), nullptr);
-  EXPECT_EQ(drawn->sheetContent()->objectName(), QStringLiteral("sheet.placeholder"));
+  EXPECT_EQ(drawn->sheetContent()->objectName(), QStringLiteral("sheet.stub"));
   router.sheet.set(Sheet::newBlock());
   ASSERT_NE(drawn->sheetContent(), nullptr);
   EXPECT_TRUE(drawn->sheetContent()->isVisibleTo(drawn));

@@ -1,3 +1,4 @@
+#include <VossaFeatures/Blocks/BlockEditorSheet.h>
 #include <VossaFeatures/PhonePromo.h>
 #include <VossaFeatures/SidebarView.h>
 #include <VossaFeatures/WindowStandIn.h>
@@ -168,7 +169,7 @@ class DrawnWindowTest : public ts::DesignTest {
     design::setVossaRendersNativeControls(window.get(), false);
     window->resize(w, h);
     auto* view = new WindowStandIn(model, router, state, MainWindowMetrics{{double(w), double(h)}},
-                                   SectionViews::standard(), placeholderSheets(), window.get());
+                                   SectionViews::standard(), sheetHost(), window.get());
     view->setGeometry(0, 0, w, h);
     view->show();
     QApplication::processEvents();
@@ -275,10 +276,10 @@ TEST_F(DrawnWindowTest, TheRoutersSheetShowsInACentredCardThatFollowsTheRouter) 
   ASSERT_NE(card, nullptr);
   QWidget* content = view->sheetContent();
   ASSERT_NE(content, nullptr);
-  EXPECT_EQ(content->objectName(), QStringLiteral("sheet.placeholder"));
+  EXPECT_EQ(content->objectName(), QStringLiteral("sheet.host"));
   EXPECT_EQ(content->parentWidget(), card);
   EXPECT_EQ(content->size(), card->size());
-  EXPECT_EQ(card->width(), 480);  // the placeholder's own width
+  EXPECT_EQ(card->width(), 520);  // the focus sheet's width
   EXPECT_EQ(card->y(), 58);
   EXPECT_NEAR(card->geometry().center().x() + 0.5, 550, 1);
 
@@ -288,7 +289,9 @@ TEST_F(DrawnWindowTest, TheRoutersSheetShowsInACentredCardThatFollowsTheRouter) 
   ASSERT_NE(view->sheetContent(), nullptr);
   EXPECT_NE(view->sheetCard(), card);
   EXPECT_EQ(view->sheetCard()->y(), 25);
-  view->sheetContent()->findChild<QPushButton*>(QStringLiteral("sheet.cancel"))->click();
+  auto* editor = view->sheetContent()->findChild<BlockEditorSheet*>();
+  ASSERT_NE(editor, nullptr);
+  editor->cancelButton()->click();
   EXPECT_FALSE(router.sheet.get());
   EXPECT_EQ(view->sheetCard(), nullptr);
   EXPECT_TRUE(window->isVisible()) << "the sheet's Cancel closed the window";

@@ -1,9 +1,12 @@
 // The safety check in the real application on a private X server with openbox and a private
-// session bus (labels "x11", "dbus"), reached as a person would until the Block editor is built:
-// the Blocks section opened through vossa-intent, Down and Return open the "Evenings" Block's edit
-// sheet, whose Ultra Hard button (Tab, Space) brings the safety check up over it, 520 points wide. Return
-// does nothing while the box is unticked; Space ticks it and Return turns Ultra Hard mode on, which
-// closes the check and leaves the edit sheet active. The check's picture is kept in review/.
+// session bus (labels "x11", "dbus"), reached as a person would: the Blocks section opened through
+// vossa-intent, Down and Return open the gentle "Evenings" Block's edit sheet; four Shift+Tabs put
+// the keys on the mode cards, Right picks Firm and a click on its Ultra Hard switch brings the
+// safety check up over the sheet, 520 points wide. A click on the guard card's "Set it up…" opens
+// the guard sheet over the check; Not Now (Escape) returns to the check, the card still
+// there. Return does nothing while the box is unticked; a click ticks it and Return turns the
+// choice on, which closes the check and leaves the edit sheet active. The pictures are kept in
+// review/.
 
 #include "DemoFixture.h"
 
@@ -44,9 +47,6 @@ class SafetyCheckEndToEnd : public demotest::RealProgramTest {
       if (const auto at = line.find("Geometry: "); at != std::string::npos) return line.substr(at + 10, line.find('x') - at - 10);
     return "";
   }
-  std::vector<std::string> windows() {
-    return xdotool({"search", "--onlyvisible", "--pid", std::to_string(vossa->pid())});
-  }
   // The window that shows now and did not before.
   std::string added(const std::vector<std::string>& before) {
     for (const std::string& window : windows())
@@ -55,7 +55,7 @@ class SafetyCheckEndToEnd : public demotest::RealProgramTest {
   }
 };
 
-TEST_F(SafetyCheckEndToEnd, AnEditSheetsUltraHardButtonShowsTheCheckWhichConfirmsOnlyOnceTicked) {
+TEST_F(SafetyCheckEndToEnd, TheEditSheetsUltraHardSwitchShowsTheCheckWhoseGuardCardAndBoxWork) {
   ASSERT_TRUE(demotest::answersIntents(session, env, *vossa, VOSSA_INTENT_CLIENT)) << vossa->standardError();
   Process open(session.root, {VOSSA_INTENT_CLIENT, "open", "--view", "blocks"}, env);
   ASSERT_EQ(open.wait(), 0) << open.standardError();
@@ -74,20 +74,45 @@ TEST_F(SafetyCheckEndToEnd, AnEditSheetsUltraHardButtonShowsTheCheckWhichConfirm
   ASSERT_TRUE(eventually([&] { return !(edit = added(mainOnly)).empty() && active() == edit; }))
       << "no edit sheet\n" << vossa->standardError();
 
-  // The focus starts on Cancel; Tab reaches the Ultra Hard button, Space presses it.
+  // The keys go back to the mode cards; Right picks Firm, whose Ultra Hard switch a click turns on.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   QDir().mkpath("review");
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(key("shift+Tab"));
+  ASSERT_TRUE(key("Right"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_TRUE(QApplication::primaryScreen()->grabWindow(std::stoul(edit)).save("review/safety-check-edit-real.png"));
   const std::vector<std::string> withEdit = windows();
-  ASSERT_TRUE(key("Tab"));
-  ASSERT_TRUE(key("space"));
+  const auto [editWidth, editHeight] = size(edit);
+  ASSERT_EQ(editWidth, 560);
+  // The switch: at the Firm card's trailing edge, under its title (the sheet at 1280 x 800).
+  ASSERT_TRUE(demotest::xdotool(session, env, {"mousemove", "--window", edit, std::to_string(editWidth - 68), "528"}));
+  ASSERT_TRUE(demotest::xdotool(session, env, {"click", "1"}));
   std::string check;
   ASSERT_TRUE(eventually([&] { return !(check = added(withEdit)).empty() && active() == check; }))
       << "no safety check came up\n" << vossa->standardError();
   EXPECT_EQ(width(check), "520");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_TRUE(QApplication::primaryScreen()->grabWindow(std::stoul(check)).save("review/safety-check-real.png"));
+  const int checkHeight = size(check).second;
 
+  // A click on the guard card's button, over the footer: the guard sheet over the check; Not Now
+  // comes back.
+  const std::vector<std::string> withCheck = windows();
+  ASSERT_TRUE(demotest::xdotool(
+      session, env, {"mousemove", "--window", check, std::to_string(520 - 74), std::to_string(checkHeight - 129)}));
+  ASSERT_TRUE(demotest::xdotool(session, env, {"click", "1"}));
+  std::string guard;
+  ASSERT_TRUE(eventually([&] { return !(guard = added(withCheck)).empty() && active() == guard; }))
+      << "no guard sheet came up\n" << vossa->standardError();
+  EXPECT_EQ(width(guard), "520");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(QApplication::primaryScreen()->grabWindow(std::stoul(guard)).save("review/safety-check-guard-real.png"));
+  ASSERT_TRUE(key("Escape"));
+  EXPECT_TRUE(eventually([&] { return active() == check && windows().size() == withCheck.size(); }))
+      << "Not Now did not return to the check";
+  EXPECT_EQ(size(check).second, checkHeight) << "the guard card went";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(QApplication::primaryScreen()->grabWindow(std::stoul(check)).save("review/safety-check-after-guard-real.png"));
   // Unticked, Return does nothing.
   ASSERT_TRUE(key("Return"));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -95,8 +120,10 @@ TEST_F(SafetyCheckEndToEnd, AnEditSheetsUltraHardButtonShowsTheCheckWhichConfirm
   const auto shown = windows();
   EXPECT_EQ(std::count(shown.begin(), shown.end(), check), 1);
 
-  // The box has the focus: Space ticks it, Return confirms, and the check closes over the edit sheet.
-  ASSERT_TRUE(key("space"));
+  // A click ticks the box, Return confirms, and the check closes over the edit sheet.
+  ASSERT_TRUE(demotest::xdotool(session, env,
+                                {"mousemove", "--window", check, "43", std::to_string(checkHeight - 201)}));
+  ASSERT_TRUE(demotest::xdotool(session, env, {"click", "1"}));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   ASSERT_TRUE(key("Return"));
   EXPECT_TRUE(eventually([&] {

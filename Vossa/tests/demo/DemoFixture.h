@@ -203,6 +203,19 @@ class RealProgramTest : public ::testing::Test {
     }
     return {x, y};
   }
+  // The visible windows of the application under test.
+  std::vector<std::string> windows() {
+    return xdotool({"search", "--onlyvisible", "--pid", std::to_string(vossa->pid())});
+  }
+  // A window's width and height, as xdotool reads them; (0, 0) when it cannot.
+  std::pair<int, int> size(const std::string& window) {
+    int width = 0, height = 0;
+    for (const std::string& line : xdotool({"getwindowgeometry", "--shell", window})) {
+      if (line.starts_with("WIDTH=")) width = std::stoi(line.substr(6));
+      if (line.starts_with("HEIGHT=")) height = std::stoi(line.substr(7));
+    }
+    return {width, height};
+  }
   // The visible windows titled exactly `title`.
   std::vector<std::string> titled(const std::string& title) {
     return xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"});

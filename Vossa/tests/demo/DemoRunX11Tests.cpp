@@ -133,9 +133,13 @@ TEST_F(DemoRun, WithoutADisplayTakesOneSetOfPicturesAndStopsWhatItStarted) {
       const std::string number = (i + 1 < 10 ? "-0" : "-") + std::to_string(i + 1) + "-";
       EXPECT_TRUE(names[i].starts_with("running" + number)) << names[i];
     }
-    // The main window once more at 1280 by 800, where Today stands in two columns.
-    ASSERT_TRUE(names.back().ends_with("-main-wide.png")) << names.back();
-    EXPECT_EQ(QImage(QString::fromStdString(build.screenshots() + "/" + names.back())).size(), QSize(1280, 800));
+    // The main window once more at 1280 by 800, where Today stands in two columns; then its sheets.
+    const auto wide =
+        std::find_if(names.begin(), names.end(), [](const std::string& n) { return n.ends_with("-main-wide.png"); });
+    ASSERT_NE(wide, names.end());
+    EXPECT_EQ(QImage(QString::fromStdString(build.screenshots() + "/" + *wide)).size(), QSize(1280, 800));
+    EXPECT_TRUE(std::all_of(wide + 1, names.end(), [](const std::string& n) { return n.find("-sheet-") != n.npos; }))
+        << testing::PrintToString(names);
     // The screen: both pretend windows under their veils.
     auto screen =
         std::find_if(names.begin(), names.end(), [](const std::string& n) { return n.ends_with("-screen.png"); });
@@ -208,7 +212,12 @@ TEST_F(DemoRun, APictureThatCannotBeWrittenEndsTheRunWith1AndTheOthersAreSaved) 
       << testing::PrintToString(names);
   EXPECT_TRUE(std::find(names.begin(), names.end(), "fresh-17-popover.png") != names.end())
       << testing::PrintToString(names);
-  EXPECT_EQ(names.back(), "fresh-18-main-wide.png");
+  EXPECT_TRUE(std::find(names.begin(), names.end(), "fresh-18-main-wide.png") != names.end())
+      << testing::PrintToString(names);
+  // Then the sheets; with nothing running there is nothing to end.
+  EXPECT_EQ(std::vector<std::string>(names.end() - 4, names.end()),
+            (std::vector<std::string>{"fresh-19-sheet-focus.png", "fresh-20-sheet-safety-check.png",
+                                      "fresh-21-sheet-new-block.png", "fresh-22-sheet-new-list.png"}));
 }
 
 TEST_F(DemoRun, DemoBesideARealVossaLeavesTheRealOnesFilesAsTheyWere) {

@@ -40,10 +40,6 @@ class EndingSheetEndToEnd : public demotest::RealProgramTest {
     if (run.wait() != 0) return {};
     return run.standardOutput();
   }
-  // The visible windows of Vossa.
-  std::vector<std::string> windows() {
-    return xdotool({"search", "--onlyvisible", "--pid", std::to_string(vossa->pid())});
-  }
   // What vossa-intent answers when asked whether a Block runs.
   std::string blockRunning() { return output({VOSSA_INTENT_CLIENT, "is-block-running"}); }
 };

@@ -38,23 +38,11 @@ class FocusSheetEndToEnd : public demotest::RealProgramTest {
  protected:
   FocusSheetEndToEnd() : RealProgramTest(VOSSA_APP_PROGRAM, {VOSSA_FIXTURE_PROGRAM, "--website", "example.com"}) {}
 
-  // The visible windows of Vossa.
-  std::vector<std::string> windows() {
-    return xdotool({"search", "--onlyvisible", "--pid", std::to_string(vossa->pid())});
-  }
   // The window that shows now and did not before.
   std::string added(const std::vector<std::string>& before) {
     for (const std::string& window : windows())
       if (std::find(before.begin(), before.end(), window) == before.end()) return window;
     return "";
-  }
-  std::pair<int, int> size(const std::string& window) {
-    int width = 0, height = 0;
-    for (const std::string& line : xdotool({"getwindowgeometry", "--shell", window})) {
-      if (line.starts_with("WIDTH=")) width = std::stoi(line.substr(6));
-      if (line.starts_with("HEIGHT=")) height = std::stoi(line.substr(7));
-    }
-    return {width, height};
   }
   // What vossa-intent's End Focus answers: its exit code, then its output and error output.
   std::pair<int, std::string> endFocus() {

@@ -205,10 +205,12 @@ TEST(MenuKeysEndToEnd, TheDemonstrationRunSavesTheViewAndBreatheMenus) {
   Process demo(session.root, {VOSSA_DEMO_PROGRAM, "--seed", "running", "--screenshots", pictures},
                demotest::onDisplay(session));
   ASSERT_EQ(demotest::waitLong(demo), 0) << demo.standardError();
-  // After the windows' pictures and the screen's, before the popover's and the wide main window's.
+  // After the windows' pictures and the screen's, before the popover's and the wide main window's
+  // (the sheets' come last).
   const auto names = demotest::pictures(pictures);
-  ASSERT_GE(names.size(), 5u);
-  EXPECT_EQ(std::vector<std::string>(names.end() - 5, names.end()),
+  const auto glyph = std::find(names.begin(), names.end(), "running-13-menu-bar-glyph.png");
+  ASSERT_GE(names.end() - glyph, 5);
+  EXPECT_EQ(std::vector<std::string>(glyph, glyph + 5),
             (std::vector<std::string>{"running-13-menu-bar-glyph.png", "running-14-menu-view.png",
                                       "running-15-menu-breathe.png", "running-16-popover.png",
                                       "running-17-main-wide.png"}));

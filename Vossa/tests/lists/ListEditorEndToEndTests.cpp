@@ -32,9 +32,6 @@ class ListEditorEndToEnd : public demotest::RealProgramTest {
  protected:
   ListEditorEndToEnd() : RealProgramTest(VOSSA_APP_PROGRAM, {VOSSA_FIXTURE_PROGRAM, "--website", "example.com"}) {}
 
-  std::vector<std::string> windows() {
-    return xdotool({"search", "--onlyvisible", "--pid", std::to_string(vossa->pid())});
-  }
   // The window that shows now and did not before.
   std::string added(const std::vector<std::string>& before) {
     for (const std::string& window : windows())

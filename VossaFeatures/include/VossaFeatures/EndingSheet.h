@@ -185,13 +185,4 @@ class EndingSheet : public QWidget {
   LifetimeToken alive_;
 };
 
-// The one close action of every sheet the main window's host makes: the router's sheet becomes
-// none (which dismisses the sheet), then the state's pending website. The router and the state
-// must outlive the action.
-std::function<void()> sheetClose(appcore::Router& router, MainWindowState& state);
-
-// The main window's sheets: the ending sheet for the end-early and emergency-exit sheets (closed
-// by sheetClose), `others` for every other one.
-SheetFactory endingSheets(SheetFactory others);
-
 }  // namespace vossa::features

@@ -194,8 +194,4 @@ class FocusSheet : public QWidget {
   LifetimeToken alive_;
 };
 
-// The main window's sheets: the focus sheet for the router's focus sheet (closed by sheetClose),
-// `others` for every other one.
-SheetFactory focusSheets(SheetFactory others);
-
 }  // namespace vossa::features

@@ -259,9 +259,8 @@ class WindowStandIn;
 using SheetFactory = std::function<QWidget*(const appcore::Router::Sheet& sheet, appcore::AppModel&,
                                             appcore::Router&, MainWindowState&, MainWindowMetrics)>;
 
-// A titled stand-in for every sheet: the sheet's identifier as its title and a Cancel button that
-// clears the router's sheet. Its object name is "sheet.placeholder".
-SheetFactory placeholderSheets();
+// The main window's sheets: a SheetHost (SheetHost.h) for every sheet value.
+SheetFactory sheetHost();
 
 // The root view of the main window, made once per window and kept for the run.
 //
@@ -301,7 +300,7 @@ class MainWindowView : public QWidget {
   static constexpr int sidebarMaximum = 280;
 
   MainWindowView(appcore::AppModel& model, appcore::Router& router, SectionViews sections = SectionViews::standard(),
-                 SheetFactory sheets = placeholderSheets(), QWidget* parent = nullptr);
+                 SheetFactory sheets = sheetHost(), QWidget* parent = nullptr);
   ~MainWindowView() override;
   MainWindowView(const MainWindowView&) = delete;
   MainWindowView& operator=(const MainWindowView&) = delete;

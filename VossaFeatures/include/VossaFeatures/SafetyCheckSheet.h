@@ -151,12 +151,4 @@ class SafetyCheckSheet : public QWidget {
   std::vector<Connection> connections_;
 };
 
-// Until the Block editor's Ultra Hard switch is built, the stand-in of the Block's edit sheet offers
-// it: a button titled `Copy.Blocks.ultraHardTitle` (object name "safetyCheck.open") that shows the
-// safety check for the Block, read from the model when pressed, over the stand-in's sheet, 520 pt
-// wide. Cancel closes the check; confirm turns Ultra Hard mode on for the Block, as the main
-// window's own safety check does, and closes it. The button does nothing while a check shows or
-// once the Block is gone. The model must outlive the button.
-QWidget* ultraHardStandIn(appcore::AppModel& model, UUID block);
-
 }  // namespace vossa::features

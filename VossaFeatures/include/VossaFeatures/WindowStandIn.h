@@ -281,7 +281,7 @@ class WindowStandIn : public QWidget {
   static constexpr double sidebarButtonSide = 32;
 
   WindowStandIn(appcore::AppModel& model, appcore::Router& router, MainWindowState& state, MainWindowMetrics metrics,
-                SectionViews sections = SectionViews::standard(), SheetFactory sheets = placeholderSheets(),
+                SectionViews sections = SectionViews::standard(), SheetFactory sheets = sheetHost(),
                 QWidget* parent = nullptr);
   ~WindowStandIn() override;
   WindowStandIn(const WindowStandIn&) = delete;

@@ -755,29 +755,4 @@ bool ListEditorSheet::eventFilter(QObject* watched, QEvent* e) {
   return QWidget::eventFilter(watched, e);
 }
 
-// ---- The main window's way in ----------------------------------------------------------------
-
-SheetFactory listEditorSheets(SheetFactory others) {
-  return [others = std::move(others)](const appcore::Router::Sheet& sheet, appcore::AppModel& model,
-                                      appcore::Router& router, MainWindowState& state,
-                                      MainWindowMetrics metrics) -> QWidget* {
-    std::unique_ptr<ListEditorDraft> draft;
-    if (sheet.as<appcore::Router::Sheet::NewList>()) {
-      draft = std::make_unique<ListEditorDraft>(model, std::nullopt, std::nullopt);
-    } else if (const auto* edit = sheet.as<appcore::Router::Sheet::EditList>()) {
-      draft = std::make_unique<ListEditorDraft>(model, edit->list, *state.pendingWebsite);
-    } else {
-      return others ? others(sheet, model, router, state, metrics) : nullptr;
-    }
-    const auto close = [&router, &state] {
-      router.sheet.set(std::nullopt);
-      state.pendingWebsite.set(std::nullopt);
-    };
-    auto* editor = new ListEditorSheet(model, close, std::nullopt, std::move(draft), false);
-    const double height = std::min(std::max(metrics.size.height - 50, 320.0), 720.0);
-    editor->setFrame(QSize(560, static_cast<int>(std::lround(height))));
-    return editor;
-  };
-}
-
 }  // namespace vossa::features

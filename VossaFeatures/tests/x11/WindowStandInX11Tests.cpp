@@ -5,6 +5,7 @@
 // drawn window at the smallest and the usual window size in both appearances for review (at
 // VOSSA_TEXT_SCALE's text scale, in VOSSA_LANGUAGE's language, when they are set).
 
+#include <VossaFeatures/Blocks/BlockEditorSheet.h>
 #include <VossaFeatures/MainWindowView.h>
 #include <VossaFeatures/SheetPresentation.h>
 #include <VossaFeatures/SidebarView.h>
@@ -111,7 +112,9 @@ TEST_F(WindowStandInX11, TheToolbarsNewBlockOpensTheDrawnSheetCardAndItsCancelCl
   EXPECT_TRUE(window->isActiveWindow());
 
   // Its Cancel, clicked, closes it; the window stays.
-  auto* cancel = drawn->sheetContent()->findChild<QPushButton*>(QStringLiteral("sheet.cancel"));
+  auto* editor = drawn->sheetContent()->findChild<BlockEditorSheet*>();
+  ASSERT_NE(editor, nullptr);
+  QAbstractButton* cancel = editor->cancelButton();
   ASSERT_NE(cancel, nullptr);
   ASSERT_TRUE(clickAt(cancel->mapToGlobal(cancel->rect().center())));
   EXPECT_TRUE(eventually([&] { return !router.sheet.get() && drawn->sheetCard() == nullptr; }));

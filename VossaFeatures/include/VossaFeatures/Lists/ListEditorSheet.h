@@ -55,12 +55,6 @@
 // empty list. A row is the app's 20 pt icon (appIcon) and name; activating it (click, or Return on
 // the current row) runs `choose` once. 12 pt padding, 8 pt apart, 300 x 360 pt.
 //
-// listEditorSheets(others) makes the sheet for the router's newList and editList sheets, as the
-// main window's sheet host will: a new draft (for editList with the window state's pendingWebsite
-// as its website text), no `saved` action, `focusesWebsites` false, a close that clears the
-// router's sheet and the pending website, framed 560 pt wide and min(max(H - 50, 320), 720) tall
-// for a main window H tall. Every other sheet goes to `others`.
-//
 // Names and domains are shown as plain text. Main thread only; the model must outlive the sheet.
 
 #include <VossaFeatures/AppDropState.h>
@@ -317,8 +311,5 @@ class ListEditorSheet : public QWidget {
   std::vector<Connection> connections_;
   LifetimeToken alive_;
 };
-
-// The main window's sheets: the list editor for newList and editList, `others` for the rest.
-SheetFactory listEditorSheets(SheetFactory others);
 
 }  // namespace vossa::features
