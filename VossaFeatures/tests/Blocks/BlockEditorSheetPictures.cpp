@@ -10,6 +10,7 @@
 #include <ComponentTesting.h>
 #include <support/BlockKit.h>
 #include <support/InterfaceLanguage.h>
+#include <support/ReviewPictures.h>
 #include <VossaAppCoreTestKit/AppModelKit.h>
 
 #include <VossaDesign/Environment.h>
@@ -117,12 +118,7 @@ TEST_F(BlockEditorSheetPictures, DISABLED_EveryPartFitsTheSheetsWidthInGermanAtL
     root->resize(sheetWidth, sheetHeight);
     root->show();
     for (int i = 0; i < 4; ++i) QApplication::processEvents();
-    for (QWidget* part : sheet->findChildren<QWidget*>()) {
-      if (!part->isVisibleTo(sheet)) continue;
-      const QRect place(part->mapTo(sheet, QPoint(0, 0)), part->size());
-      EXPECT_LT(place.right(), sheet->width()) << part->metaObject()->className() << " asks for "
-                                                << part->minimumSizeHint().width();
-    }
+    featuretest::expectEveryPartWithinWidth(*sheet);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <ComponentTesting.h>
 #include <support/InterfaceLanguage.h>
+#include <support/ReviewPictures.h>
 #include <support/SeededModel.h>
 
 #include <DomainModel/ReadyMade.h>
@@ -94,12 +95,7 @@ TEST_F(ListEditorSheetPictures, DISABLED_EveryPartFitsTheSheetsWidthInGermanAtLa
     root->resize(560, 720);
     root->show();
     for (int i = 0; i < 4; ++i) QApplication::processEvents();
-    for (QWidget* part : sheet->findChildren<QWidget*>()) {
-      if (!part->isVisibleTo(sheet)) continue;
-      const QRect place(part->mapTo(sheet, QPoint(0, 0)), part->size());
-      EXPECT_LT(place.right(), sheet->width()) << part->metaObject()->className() << " asks for "
-                                                << part->minimumSizeHint().width();
-    }
+    featuretest::expectEveryPartWithinWidth(*sheet);
   }
 }
 

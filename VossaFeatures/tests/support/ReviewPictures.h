@@ -15,12 +15,15 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QRect>
 #include <QPalette>
 #include <QPoint>
 #include <QPointF>
 #include <QRegion>
 #include <QString>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
@@ -71,6 +74,17 @@ inline QImage renderPage(QWidget& root, int scale) {
   image.fill(Qt::transparent);
   root.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
   return image;
+}
+
+// Every part of a sheet's body shown in it ends inside the sheet's width: the body scrolls only
+// down, so a part asking for more would be cut at the sheet's edge.
+inline void expectEveryPartWithinWidth(const QWidget& sheet) {
+  for (QWidget* part : sheet.findChildren<QWidget*>()) {
+    if (!part->isVisibleTo(&sheet)) continue;
+    const QRect place(part->mapTo(&sheet, QPoint(0, 0)), part->size());
+    EXPECT_LT(place.right(), sheet.width()) << part->metaObject()->className() << " asks for "
+                                            << part->minimumSizeHint().width();
+  }
 }
 
 }  // namespace vossa::features::featuretest

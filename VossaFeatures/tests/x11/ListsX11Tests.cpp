@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QPoint>
+#include <QRect>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -46,36 +47,47 @@ bool moveTo(QPoint global) {
   return xdotool({"mousemove", "--sync", std::to_string(global.x()), std::to_string(global.y())});
 }
 
-TEST(ListsX11, ARealClickSelectsARowAndTheArrowKeysMoveOn) {
-  featuretest::BlockKit kit;
-  const domain::AppList first = ownList("Reading"), second = ownList("Games night");
-  kit.use({}, {first, second});
-
-  QWidget window;
-  window.setWindowTitle(QStringLiteral("Lists"));
-  window.setGeometry(200, 200, 380, 320);
-  auto* column = new QVBoxLayout(&window);
-  auto* view = new ListsView(kit.model, kit.router, kit.state);
-  column->addWidget(view);
-  window.show();
-  ASSERT_TRUE(activate(window));
-  const auto pumped = [&](const std::function<bool()>& done,
-                          std::chrono::milliseconds patience = std::chrono::seconds(20)) {
+// The Lists section alone in a plain window at `frame`, shown and active.
+struct ListsWindow {
+  ListsWindow(featuretest::BlockKit& kit, QRect frame) : kit(kit) {
+    window.setWindowTitle(QStringLiteral("Lists"));
+    window.setGeometry(frame);
+    auto* column = new QVBoxLayout(&window);
+    view = new ListsView(kit.model, kit.router, kit.state);
+    column->addWidget(view);
+    window.show();
+  }
+  // Waits for `done`, running the model's work while it looks.
+  bool pumped(const std::function<bool()>& done, std::chrono::milliseconds patience = std::chrono::seconds(20)) {
     return eventually(
         [&] {
           kit.seeded.exec.runUntilIdle();
           return done();
         },
         patience);
-  };
+  }
+
+  featuretest::BlockKit& kit;
+  QWidget window;
+  ListsView* view = nullptr;
+};
+
+TEST(ListsX11, ARealClickSelectsARowAndTheArrowKeysMoveOn) {
+  featuretest::BlockKit kit;
+  const domain::AppList first = ownList("Reading"), second = ownList("Games night");
+  kit.use({}, {first, second});
+
+  ListsWindow lists(kit, QRect(200, 200, 380, 320));
+  ASSERT_TRUE(activate(lists.window));
+  ListsView* view = lists.view;
 
   // A click selects the first row; Down then selects the second.
   ListTableRow* reading = view->row(first.id);
   ASSERT_TRUE(moveTo(reading->mapToGlobal(reading->rect().center())));
   ASSERT_TRUE(xdotool({"click", "1"}));
-  ASSERT_TRUE(pumped([&] { return kit.router.selectedList.get() == first.id; }));
+  ASSERT_TRUE(lists.pumped([&] { return kit.router.selectedList.get() == first.id; }));
   ASSERT_TRUE(xdotool({"key", "Down"}));
-  EXPECT_TRUE(pumped([&] { return kit.router.selectedList.get() == second.id; }));
+  EXPECT_TRUE(lists.pumped([&] { return kit.router.selectedList.get() == second.id; }));
 }
 
 TEST(ListsX11, AnEntryDraggedFromAnotherProgramOntoARowIsNamedWhileHoveringAndAddedToThatList) {
@@ -87,23 +99,9 @@ TEST(ListsX11, AnEntryDraggedFromAnotherProgramOntoARowIsNamedWhileHoveringAndAd
   const domain::AppList first = ownList("Reading"), second = ownList("Games night");
   kit.use({}, {first, second});
 
-  QWidget window;
-  window.setWindowTitle(QStringLiteral("Lists"));
-  window.setGeometry(900, 500, 380, 320);  // clear of where the source opens
-  auto* column = new QVBoxLayout(&window);
-  auto* view = new ListsView(kit.model, kit.router, kit.state);
-  column->addWidget(view);
-  window.show();
-  ASSERT_TRUE(activate(window));
-  const auto pumped = [&](const std::function<bool()>& done,
-                          std::chrono::milliseconds patience = std::chrono::seconds(20)) {
-    return eventually(
-        [&] {
-          kit.seeded.exec.runUntilIdle();
-          return done();
-        },
-        patience);
-  };
+  ListsWindow lists(kit, QRect(900, 500, 380, 320));  // clear of where the source opens
+  ASSERT_TRUE(activate(lists.window));
+  ListsView* view = lists.view;
 
   testsupport::TestAppProcess source(VOSSA_TESTAPP, {"--id", "org.example.Files", "--window", "240x180:Drag source"});
   ASSERT_TRUE(source.ready());
@@ -125,7 +123,7 @@ TEST(ListsX11, AnEntryDraggedFromAnotherProgramOntoARowIsNamedWhileHoveringAndAd
     }
     moved = ok;
   });
-  const bool hovered = pumped([&] {
+  const bool hovered = lists.pumped([&] {
     return moved && kit.state.appDrop.target.get() == second.id &&
            view->row(second.id)->value().dropLine == QString::fromStdString(copy::Copy::Lists::dropToAdd("Sketch Pad"));
   });
@@ -133,7 +131,7 @@ TEST(ListsX11, AnEntryDraggedFromAnotherProgramOntoARowIsNamedWhileHoveringAndAd
   ASSERT_TRUE(moved);
   EXPECT_TRUE(hovered) << "the row under the pointer did not name the application";
   ASSERT_TRUE(xdotool({"mouseup", "1"}));
-  EXPECT_TRUE(pumped([&] { return !kit.model.list(second.id)->apps().empty(); })) << "nothing added";
+  EXPECT_TRUE(lists.pumped([&] { return !kit.model.list(second.id)->apps().empty(); })) << "nothing added";
   EXPECT_EQ(source.readLine(), "dropped 1");
   EXPECT_TRUE(kit.model.list(first.id)->apps().empty());
   EXPECT_EQ(kit.state.appDrop.target.get(), std::nullopt);
