@@ -63,17 +63,8 @@ TEST_F(BlocksEndToEnd, TheTableIsWalkedWithKeysAndAGentleBlockDeletedButNotTheRu
   const std::vector<std::string> all{"Try blocking", "Reading", "Evening"};
   ASSERT_EQ(named(all), all);
 
-  Process open(session.root, {VOSSA_INTENT_CLIENT, "open", "--view", "blocks"}, env);
-  ASSERT_EQ(open.wait(), 0) << open.standardError();
-  std::vector<std::string> found;
-  ASSERT_TRUE(eventually([&] {
-    return !(found = xdotool({"search", "--onlyvisible", "--name", "^" + Copy::Window::blocks() + "$"})).empty();
-  })) << vossa->standardError();
-  ASSERT_EQ(found.size(), 1u);
-  const std::string main = found.front();
-  ASSERT_TRUE(demotest::xdotool(session, env, {"windowsize", "--sync", main, "1280", "800"}));
-  ASSERT_TRUE(activate(main));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::string main = openMainWindow(VOSSA_INTENT_CLIENT, "blocks", Copy::Window::blocks());
+  ASSERT_FALSE(main.empty()) << "the main window did not come up\n" << vossa->standardError();
   QDir().mkpath("review");
   EXPECT_TRUE(QApplication::primaryScreen()->grabWindow(std::stoul(main)).save("review/blocks-real.png"));
 

@@ -220,6 +220,19 @@ class RealProgramTest : public ::testing::Test {
   std::vector<std::string> titled(const std::string& title) {
     return xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"});
   }
+  // The main window opened on `view` by `vossa-intent open --view` (the program `intentClient`),
+  // once exactly one window shows titled `title`, sized 1280 x 800, active and settled; "" when it
+  // did not come up.
+  std::string openMainWindow(const std::string& intentClient, const std::string& view, const std::string& title) {
+    Process open(session.root, {intentClient, "open", "--view", view}, env);
+    if (open.wait() != 0) return "";
+    std::vector<std::string> found;
+    if (!apptest::eventually([&] { return (found = titled(title)).size() == 1; })) return "";
+    const std::string main = found.front();
+    if (!demotest::xdotool(session, env, {"windowsize", "--sync", main, "1280", "800"}) || !activate(main)) return "";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return main;
+  }
   // The settings window opened by the "vossa://settings" link, once it shows titled `title` (the
   // label of the tab it opens on) and is active; "" when it did not come up.
   std::string openSettings(const std::string& title) {

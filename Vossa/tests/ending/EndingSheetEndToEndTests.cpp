@@ -49,15 +49,8 @@ TEST_F(EndingSheetEndToEnd, TheRunningBlocksMenuOpensTheBreathThatEscapeEnds) {
   const std::string runningBefore = blockRunning();
   ASSERT_FALSE(runningBefore.empty());
 
-  Process open(session.root, {VOSSA_INTENT_CLIENT, "open", "--view", "blocks"}, env);
-  ASSERT_EQ(open.wait(), 0) << open.standardError();
-  std::vector<std::string> found;
-  ASSERT_TRUE(eventually([&] { return !(found = titled(Copy::Window::blocks())).empty(); })) << vossa->standardError();
-  ASSERT_EQ(found.size(), 1u);
-  const std::string main = found.front();
-  ASSERT_TRUE(demotest::xdotool(session, env, {"windowsize", "--sync", main, "1280", "800"}));
-  ASSERT_TRUE(activate(main));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::string main = openMainWindow(VOSSA_INTENT_CLIENT, "blocks", Copy::Window::blocks());
+  ASSERT_FALSE(main.empty()) << "the main window did not come up\n" << vossa->standardError();
   const std::vector<std::string> before = windows();
 
   // A right click on the first row, the running firm Block: its menu (Start as Focus, Edit,

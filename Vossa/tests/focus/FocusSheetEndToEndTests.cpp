@@ -58,15 +58,8 @@ TEST_F(FocusSheetEndToEnd, TheHotKeyOpensTheSheetWhoseStartButtonStartsTheFocus)
   ASSERT_EQ(noneCode, 0) << none;
   ASSERT_NE(none.find(Copy::Shortcuts::noFocus()), std::string::npos) << none;
 
-  Process open(session.root, {VOSSA_INTENT_CLIENT, "open", "--view", "today"}, env);
-  ASSERT_EQ(open.wait(), 0) << open.standardError();
-  std::vector<std::string> found;
-  ASSERT_TRUE(eventually([&] { return !(found = titled(Copy::Window::today())).empty(); })) << vossa->standardError();
-  ASSERT_EQ(found.size(), 1u);
-  const std::string main = found.front();
-  ASSERT_TRUE(demotest::xdotool(session, env, {"windowsize", "--sync", main, "1280", "800"}));
-  ASSERT_TRUE(activate(main));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::string main = openMainWindow(VOSSA_INTENT_CLIENT, "today", Copy::Window::today());
+  ASSERT_FALSE(main.empty()) << "the main window did not come up\n" << vossa->standardError();
   const std::vector<std::string> before = windows();
 
   // Focus Now's global hot key: the sheet, one new window over the main one, 520 wide.

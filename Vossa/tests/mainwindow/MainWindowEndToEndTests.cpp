@@ -140,13 +140,8 @@ TEST_F(MainWindowEndToEnd, OpenedOnBlocksRetitledByKeysASheetOfItsOwnAndBackWith
 // why). Grabs are kept in review/.
 TEST_F(MainWindowEndToEnd, TheListsSectionSearchesOpensTheEditorAndRefusesToDeleteAHeldList) {
   ASSERT_TRUE(demotest::answersIntents(session, env, *vossa, VOSSA_INTENT_CLIENT)) << vossa->standardError();
-  Process open(session.root, {VOSSA_INTENT_CLIENT, "open", "--view", "lists"}, env);
-  ASSERT_EQ(open.wait(), 0) << open.standardError();
-  std::vector<std::string> found;
-  ASSERT_TRUE(eventually([&] { return !(found = titled(Copy::Window::lists())).empty(); })) << vossa->standardError();
-  const std::string main = found.front();
-  ASSERT_TRUE(demotest::xdotool(session, env, {"windowsize", "--sync", main, "1280", "800"}));
-  ASSERT_TRUE(activate(main));
+  const std::string main = openMainWindow(VOSSA_INTENT_CLIENT, "lists", Copy::Window::lists());
+  ASSERT_FALSE(main.empty()) << "the main window did not come up\n" << vossa->standardError();
   // The section below the toolbar row.
   const auto section = [&] {
     const QImage whole = QApplication::primaryScreen()->grabWindow(std::stoul(main)).toImage();
