@@ -3,6 +3,7 @@
 
 #include <VossaDesign/ComponentGallery.h>
 
+#include <VossaDesign/ItemListLayout.h>
 #include <VossaDesign/AccessibleElement.h>
 #include <VossaDesign/Accessibility.h>
 #include <VossaDesign/Environment.h>
@@ -165,7 +166,7 @@ class SampleWidth : public QWidget {
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int) const override {
     const int width = viewWidth();
-    const int wanted = view_->hasHeightForWidth() ? view_->heightForWidth(width) : view_->sizeHint().height();
+    const int wanted = heightAtWidth(*view_, width);
     return std::clamp(wanted, view_->minimumHeight(), view_->maximumHeight());
   }
 

@@ -1,5 +1,6 @@
 #include <VossaDesign/LengthTile.h>
 
+#include <VossaDesign/ItemListLayout.h>
 #include <VossaDesign/AccessibleElement.h>
 #include <VossaDesign/Buttons.h>
 #include <VossaDesign/Surfaces.h>
@@ -317,7 +318,7 @@ std::vector<QSize> LengthTileLayout::columnSizes(int width) const {
   for (const QLayoutItem* item : items_) {
     if (item->isEmpty()) continue;
     const int w = std::max(item->minimumSize().width(), std::min(item->sizeHint().width(), width));
-    sizes.emplace_back(w, item->hasHeightForWidth() ? item->heightForWidth(w) : item->sizeHint().height());
+    sizes.emplace_back(w, heightAtWidth(*item, w));
   }
   return sizes;
 }

@@ -1,5 +1,6 @@
 #include <VossaDesign/ModeCards.h>
 
+#include <VossaDesign/ItemListLayout.h>
 #include <VossaDesign/AccessibleElement.h>
 #include <VossaDesign/Buttons.h>
 #include <VossaDesign/Environment.h>
@@ -43,7 +44,7 @@ mode_cards_detail::SideBySide::Measure measureOf(QLayoutItem* item) {
   return [item](std::optional<double> width) -> QSizeF {
     if (!width) return QSizeF(item->sizeHint());
     const int w = static_cast<int>(std::floor(std::max(0.0, *width)));
-    return QSizeF(*width, item->hasHeightForWidth() ? item->heightForWidth(w) : item->sizeHint().height());
+    return QSizeF(*width, heightAtWidth(*item, w));
   };
 }
 

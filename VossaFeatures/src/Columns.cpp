@@ -2,6 +2,7 @@
 
 #include <VossaFeatures/MainWindowMetrics.h>
 
+#include <VossaDesign/ItemListLayout.h>
 #include <VossaDesign/Environment.h>
 
 #include <QEvent>
@@ -43,7 +44,7 @@ QSize pieceSize(const QLayoutItem& item, int offered) {
   const int width = (item.expandingDirections() & Qt::Horizontal)
                         ? offered
                         : std::clamp(item.sizeHint().width(), 0, offered);
-  return {width, item.hasHeightForWidth() ? item.heightForWidth(width) : item.sizeHint().height()};
+  return {width, design::heightAtWidth(item, width)};
 }
 
 bool expandsHorizontally(const std::vector<QLayoutItem*>& shown) {

@@ -6,6 +6,7 @@
 #include <VossaAppCore/AppModel.h>
 #include <VossaBreathing/BreathSession.h>
 #include <VossaCopy/Copy.h>
+#include <VossaDesign/ItemListLayout.h>
 #include <VossaDesign/AccessibleElement.h>
 #include <VossaDesign/Buttons.h>
 #include <VossaDesign/Environment.h>
@@ -403,7 +404,7 @@ void EndingSheet::end() {
 
 int EndingSheet::heightForWidth(int w) const {
   if (!body_) return 0;
-  return body_->hasHeightForWidth() ? body_->heightForWidth(w) : body_->sizeHint().height();
+  return design::heightAtWidth(*body_, w);
 }
 
 QSize EndingSheet::sizeHint() const { return QSize(width, heightForWidth(width)); }

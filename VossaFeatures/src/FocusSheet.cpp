@@ -11,6 +11,7 @@
 #include <VossaBreathing/BreathSession.h>
 #include <VossaCopy/Copy.h>
 #include <VossaCopy/Format.h>
+#include <VossaDesign/ItemListLayout.h>
 #include <VossaDesign/AccessibleElement.h>
 #include <VossaDesign/Buttons.h>
 #include <VossaDesign/Environment.h>
@@ -456,7 +457,7 @@ void FocusSheet::runClose() {
 
 int FocusSheet::heightForWidth(int w) const {
   if (!body_) return 0;
-  return body_->hasHeightForWidth() ? body_->heightForWidth(w) : body_->sizeHint().height();
+  return design::heightAtWidth(*body_, w);
 }
 
 QSize FocusSheet::sizeHint() const { return QSize(width, heightForWidth(width)); }

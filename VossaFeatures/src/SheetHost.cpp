@@ -11,6 +11,7 @@
 #include <DomainModel/FocusSession.h>
 #include <DomainModel/Strictness.h>
 #include <VossaAppCore/AppModel.h>
+#include <VossaDesign/ItemListLayout.h>
 #include <VossaDesign/EnvironmentEntry.h>
 
 #include <QEvent>
@@ -151,7 +152,7 @@ QSize SheetHost::minimumSizeHint() const { return sizeHint(); }
 int SheetHost::heightForWidth(int width) const {
   if (const std::optional<double> height = size(sheet_, metrics_).height) return static_cast<int>(std::lround(*height));
   if (!content_) return 0;
-  const int asked = content_->hasHeightForWidth() ? content_->heightForWidth(width) : content_->sizeHint().height();
+  const int asked = design::heightAtWidth(*content_, width);
   return std::max(asked, content_->minimumSizeHint().height());
 }
 

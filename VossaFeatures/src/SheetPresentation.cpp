@@ -1,5 +1,7 @@
 #include <VossaFeatures/SheetPresentation.h>
 
+#include <VossaDesign/ItemListLayout.h>
+
 #include <QApplication>
 #include <QEvent>
 #include <QVBoxLayout>
@@ -34,7 +36,7 @@ void SheetPresentation::fit() {
   if (height_) {
     h = static_cast<int>(std::lround(*height_));
   } else {
-    h = content_->hasHeightForWidth() ? content_->heightForWidth(width_) : content_->sizeHint().height();
+    h = design::heightAtWidth(*content_, width_);
     h = std::max({h, content_->minimumSizeHint().height(), content_->minimumHeight()});
   }
   const QSize size(width_, std::max(h, 1));

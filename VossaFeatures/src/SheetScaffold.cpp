@@ -7,6 +7,7 @@
 #include <VossaBreathing/BreathSession.h>
 #include <VossaCopy/Copy.h>
 #include <VossaCopy/Format.h>
+#include <VossaDesign/ItemListLayout.h>
 #include <VossaDesign/AccessibleElement.h>
 #include <VossaDesign/Environment.h>
 #include <VossaDesign/Orb.h>
@@ -238,7 +239,7 @@ SheetScaffold::SheetScaffold(const QString& title, const std::optional<QString>&
 }
 
 int SheetScaffold::heightForWidth(int width) const {
-  const int body = column_->hasHeightForWidth() ? column_->heightForWidth(width) : column_->sizeHint().height();
+  const int body = design::heightAtWidth(*column_, width);
   const int footer = std::max(footer_->minimumHeight(), footer_->sizeHint().height());
   return body + rule_->height() + footer;
 }

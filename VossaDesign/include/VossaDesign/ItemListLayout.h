@@ -9,6 +9,13 @@
 
 namespace vossa::design {
 
+// How tall a widget or a layout item is at `width`: its height for that width where it has one,
+// else its preferred height.
+template <class Item>
+int heightAtWidth(const Item& item, int width) {
+  return item.hasHeightForWidth() ? item.heightForWidth(width) : item.sizeHint().height();
+}
+
 class ItemListLayout : public QLayout {
  public:
   using QLayout::QLayout;
