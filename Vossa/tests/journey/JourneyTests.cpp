@@ -1,0 +1,909 @@
+// A new user's first day with the real programs, end to end: a fresh account on a private X server
+// with openbox and trayer's tray, a private session bus and a session's own folders; Vossa started
+// directly, the keep-alive agent beside it, vossa-testapp as the apps "slack" and "spotify", and
+// Chromium with the extension. Everything the user does goes to the X server as keys and clicks
+// (xdotool); what the test reads back comes from the screen, the windows, the store, the keep-alive
+// record and what vossa-intent prints. Breaths run at their real length (the shortest each step
+// offers). The day is split over two processes that run side by side: the apps' side and the
+// browser's side each start from a fresh account and make their Blocks as the user would.
+//
+// Every step saves a picture under review/journey/ and logs how long it took; a step that fails
+// names itself, saves the screen as it stood and carries what Vossa wrote to its log. With
+// VOSSA_JOURNEY_DOCS set to a folder, the pictures the README shows are written there too.
+
+#include "DemoFixture.h"
+#include "RealSession.h"
+
+#include <support/Chromium.h>
+
+#include <VossaBlocking/ExtensionScriptHost.h>
+#include <VossaCopy/Copy.h>
+#include <VossaDesign/Palette.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+namespace VOSSA_FILE {
+
+using apptest::Process;
+using apptest::Session;
+using apptest::XTree;
+using e2e::Clock;
+using e2e::secondsSince;
+using e2e::within;
+namespace Copy = vossa::copy::Copy;
+using vossa::domain::ActivityEvent;
+
+const std::string bundleMacOS = std::filesystem::path(VOSSA_APP_PROGRAM).parent_path().string();
+
+void pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+// The breaths, stay-offs and unlocks in a list of activity events.
+template <typename Kind>
+std::vector<const Kind*> eventsOf(const std::vector<ActivityEvent>& events) {
+  std::vector<const Kind*> out;
+  for (const auto& e : events)
+    if (const auto* kind = e.as<Kind>()) out.push_back(kind);
+  return out;
+}
+
+// One fresh account's day: the session, the tray, Vossa and its agent, and the user's hands.
+class Day {
+ public:
+  explicit Day(std::string name) : name_(std::move(name)) {
+    std::filesystem::create_directories(session.root / "home");
+    e2e::installDesktopEntry(session, "slack", "Slack");
+    e2e::installDesktopEntry(session, "spotify", "Spotify");
+    env = demotest::onDisplay(session, {"VOSSA_LOG_DEBUG=1"});
+    trayer = std::make_unique<Process>(
+        session.root,
+        std::vector<std::string>{"/usr/bin/trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
+                                 "--height", "24"},
+        env);
+    tray = within(30, [&] { return x.selectionOwner("_NET_SYSTEM_TRAY_S0") != XCB_WINDOW_NONE; });
+  }
+  ~Day() {
+    // The agent first, so that it brings nothing back; then whichever Vossa runs.
+    if (agent) agent->terminate();
+    if (vossa) vossa->terminate();
+    if (relaunched > 0) ::kill(relaunched, SIGKILL);
+  }
+
+  // ---- Pictures, times and steps
+
+  // The whole screen as `name`.png under review/journey/ (and under the docs folder when it is one
+  // of the README's pictures and VOSSA_JOURNEY_DOCS names that folder).
+  void picture(const std::string& name, bool forDocs = false) {
+    const std::string folder = "review/journey/" + name_;
+    QDir().mkpath(QString::fromStdString(folder));
+    const QPixmap shot = QApplication::primaryScreen()->grabWindow(0);
+    EXPECT_TRUE(shot.save(QString::fromStdString(folder + "/" + name + ".png"))) << name;
+    if (const char* docs = std::getenv("VOSSA_JOURNEY_DOCS"); forDocs && docs && *docs) {
+      EXPECT_TRUE(shot.save(QString::fromStdString(std::string(docs) + "/journey-" + name + ".png"))) << name;
+    }
+  }
+  // A figure for the benchmark, in the log: "[ journey ] figure NAME SECONDS".
+  void figure(const std::string& what, double seconds) {
+    std::printf("[ journey ] figure %s %.3f\n", what.c_str(), seconds);
+    std::fflush(stdout);
+  }
+  std::string log() const {
+    std::string out;
+    if (vossa) out += "Vossa " + std::to_string(vossa->pid()) + " wrote:\n" + vossa->standardError();
+    if (agent) out += "\nthe agent (and a Vossa it started) wrote:\n" + agent->standardError();
+    return out;
+  }
+
+  // ---- The programs
+
+  void launch() {
+    launched = Clock::now();
+    vossa = std::make_unique<Process>(session.root, std::vector<std::string>{VOSSA_APP_PROGRAM}, env);
+    // The agent ends before Vossa on every way out of the test, so that it brings nothing back.
+    agent = std::make_unique<Process>(session.root, std::vector<std::string>{bundleMacOS + "/VossaKeepAlive"}, env);
+  }
+  // The Vossa that runs now: the one started, or the one the agent started after it.
+  pid_t current() const { return relaunched > 0 ? relaunched : vossa->pid(); }
+
+  // ---- The user's hands: xdotool on the display
+
+  std::vector<std::string> xdotool(std::vector<std::string> arguments) {
+    return demotest::xdotoolLines(session, env, std::move(arguments));
+  }
+  bool key(const std::string& keys) { return demotest::xdotool(session, env, {"key", keys}); }
+  bool type(const std::string& text) { return demotest::xdotool(session, env, {"type", "--delay", "40", text}); }
+  // Moves the pointer to a point of a window (from its top left corner) through XTEST, as a
+  // person's mouse moves it; whether it got there.
+  bool pointAt(const std::string& window, int px, int py) {
+    int left = -1, top = -1;
+    for (const std::string& line : xdotool({"getwindowgeometry", "--shell", window})) {
+      if (line.starts_with("X=")) left = std::stoi(line.substr(2));
+      if (line.starts_with("Y=")) top = std::stoi(line.substr(2));
+    }
+    if (left < 0 || top < 0) return false;
+    const bool moved =
+        demotest::xdotool(session, env, {"mousemove", "--sync", std::to_string(left + px), std::to_string(top + py)});
+    pause(200);
+    return moved;
+  }
+  // A click at a point of a window.
+  bool click(const std::string& window, int px, int py) {
+    const bool clicked = pointAt(window, px, py) && demotest::xdotool(session, env, {"click", "1"});
+    pause(300);
+    return clicked;
+  }
+  bool doubleClick(const std::string& window, int px, int py) {
+    const bool clicked =
+        pointAt(window, px, py) && demotest::xdotool(session, env, {"click", "--repeat", "2", "--delay", "80", "1"});
+    pause(300);
+    return clicked;
+  }
+  bool activate(const std::string& window) { return demotest::activate(session, env, window); }
+  // A window's width and height, as xdotool reads them; (0, 0) when it cannot.
+  std::pair<int, int> size(const std::string& window) {
+    int width = 0, height = 0;
+    for (const std::string& line : xdotool({"getwindowgeometry", "--shell", window})) {
+      if (line.starts_with("WIDTH=")) width = std::stoi(line.substr(6));
+      if (line.starts_with("HEIGHT=")) height = std::stoi(line.substr(7));
+    }
+    return {width, height};
+  }
+  std::vector<std::string> windows() {
+    return xdotool({"search", "--onlyvisible", "--pid", std::to_string(current())});
+  }
+  std::vector<std::string> titled(const std::string& title) {
+    return xdotool({"search", "--all", "--onlyvisible", "--pid", std::to_string(current()), "--name", "^" + title + "$"});
+  }
+  // The one window of Vossa's that shows now and did not in `before`, once it came; "" otherwise.
+  // Tooltips, which come and go with the pointer, are no such window.
+  std::string newWindow(const std::vector<std::string>& before) {
+    std::string found;
+    within(30, [&] {
+      for (const std::string& w : windows())
+        if (std::find(before.begin(), before.end(), w) == before.end() &&
+            !x.has(static_cast<xcb_window_t>(std::stoul(w)), "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_TOOLTIP"))
+          found = w;
+      return !found.empty();
+    });
+    return found;
+  }
+  bool gone(const std::string& window) {
+    return within(30, [&] {
+      const auto now = windows();
+      return std::find(now.begin(), now.end(), window) == now.end();
+    });
+  }
+
+  // What vossa-intent prints for these arguments; "" when it fails.
+  std::string intent(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), VOSSA_INTENT_CLIENT);
+    Process run(session.root, arguments, env);
+    return run.wait() == 0 ? run.standardOutput() : std::string();
+  }
+
+  // The activity log once `done` holds for it (or after `seconds`).
+  std::vector<ActivityEvent> events(const std::function<bool(const std::vector<ActivityEvent>&)>& done,
+                                    int seconds = 30) {
+    std::vector<ActivityEvent> out;
+    within(seconds, [&] {
+      auto stored = e2e::storedEvents(session);
+      if (!stored) return false;
+      out = std::move(*stored);
+      return done(out);
+    });
+    return out;
+  }
+
+  XTree x;
+  Session session;
+  std::vector<std::string> env;
+  std::unique_ptr<Process> trayer, vossa, agent;
+  bool tray = false;
+  pid_t relaunched = 0;
+  Clock::time_point launched;
+  std::string main;  // the main window, once open
+
+ private:
+  std::string name_;
+};
+
+// One step of the day: its name in every failure's message, its time in the log, and on a failure
+// the screen as it stood and Vossa's log.
+class Step {
+ public:
+  Step(Day& day, std::string name) : day_(day), name_(std::move(name)), trace_(__FILE__, __LINE__, name_) {
+    std::printf("[ journey ] %s\n", name_.c_str());
+    std::fflush(stdout);
+  }
+  ~Step() {
+    std::printf("[ journey ] %s took %.1f s\n", name_.c_str(), secondsSince(start_));
+    std::fflush(stdout);
+    if (::testing::Test::HasFailure() && !reported_) {
+      reported_ = true;
+      std::string file = name_;
+      std::replace_if(file.begin(), file.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '-');
+      day_.picture("failed-" + file);
+      ADD_FAILURE() << "the journey failed in " << name_ << "; the screen is in review/journey/, and\n" << day_.log();
+    }
+  }
+
+ private:
+  Day& day_;
+  std::string name_;
+  ::testing::ScopedTrace trace_;
+  Clock::time_point start_ = Clock::now();
+  static inline bool reported_ = false;
+};
+
+// The stored mode of the Block named `name`; none while the store has no such Block.
+std::optional<vossa::domain::Mode> modeOf(Day& day, const std::string& name) {
+  auto store = e2e::openStore(day.session);
+  if (!store) return std::nullopt;
+  for (const auto& block : store->loadBlocks())
+    if (block.name == name) return block.mode;
+  return std::nullopt;
+}
+
+// The stored websites of the list named `name`.
+std::vector<std::string> websitesOf(Day& day, const std::string& name) {
+  if (auto store = e2e::openStore(day.session))
+    for (const auto& list : store->loadLists())
+      if (list.name == name) return list.websites;
+  return {};
+}
+
+// ---- Step 1 as today's program offers it --------------------------------------------------------
+// Today a fresh account's first-run window is a placeholder with nothing to walk: the user closes
+// it, opens the main window from the tray's popover and makes the first Block in the New Block
+// sheet: a new list with Slack and example.com, every day, all day, gentle.
+
+// Where the parts of the sheets sit, from their top left corner, at the sheets' own width.
+namespace Sheet {
+constexpr int nameX = 323, nameY = 63;                  // the Block's name
+constexpr int saturdayX = 306, sundayX = 338, daysY = 143;  // the weekend's day toggles
+constexpr int allDayX = 456, allDayY = 183;
+constexpr int newListX = 62, newListY = 253;            // "New List…" while the Block has none
+constexpr int gentleX = 44, firmX = 300, modeY = 356;   // the mode cards
+// With another Block's overlap noticed above the list chips:
+constexpr int addListX = 58, addListY = 327;  // "Add List…"
+constexpr int modeBelowNoticeY = 429;
+}  // namespace Sheet
+namespace ListSheet {
+constexpr int chooseAppX = 352, chooseAppY = 259;  // "choose an app…" while the list has none
+constexpr int websiteX = 243, websiteY = 342;      // the website field while the list has no app
+constexpr int primaryX = 479, primaryY = 618;      // "Make List" / "Save"
+}  // namespace ListSheet
+
+// "Open Vossa" in the popover, from its bottom left corner: above it the Now card grows with what
+// runs, below it stand only Settings and the notice.
+constexpr int openVossaX = 58, openVossaFromBottom = 121;
+
+// The main window from the tray: a click on the status item, then one on the popover's Open Vossa.
+void openMainWindowFromTheTray(Day& day) {
+  const xcb_window_t icon = day.x.embedded(day.trayer->pid(), day.current());
+  ASSERT_NE(icon, static_cast<xcb_window_t>(XCB_WINDOW_NONE)) << "no status item in the tray";
+  const auto where = day.x.geometry(icon);
+  const auto before = day.windows();
+  day.xdotool({"mousemove", "--sync", std::to_string(where.x + where.width / 2), std::to_string(where.y + where.height / 2)});
+  pause(200);
+  day.xdotool({"click", "1"});
+  const std::string popover = day.newWindow(before);
+  ASSERT_FALSE(popover.empty()) << "no popover after a click on the status item";
+  pause(500);
+  const auto asked = Clock::now();
+  ASSERT_TRUE(day.click(popover, openVossaX, day.size(popover).second - openVossaFromBottom));
+  std::string main;
+  ASSERT_TRUE(within(60, [&] {
+    for (const std::string& w : day.windows())
+      if (w != popover && day.size(w).first >= 900) main = w;
+    return !main.empty();
+  })) << "no main window after a click on the popover's Open Vossa";
+  day.figure("main-window-shown", secondsSince(asked));
+  day.main = main;
+  ASSERT_TRUE(day.activate(main));
+  pause(500);
+}
+
+// A new list made in the list sheet that `open` brings up: its name, one app chosen by name and one
+// website, made with its primary button.
+void makeList(Day& day, const std::function<bool()>& open, const std::string& name, const std::string& app,
+              const std::string& website) {
+  auto before = day.windows();
+  ASSERT_TRUE(open());
+  const std::string list = day.newWindow(before);
+  ASSERT_FALSE(list.empty()) << "no list sheet";
+  ASSERT_TRUE(day.activate(list));
+  pause(300);
+  ASSERT_TRUE(day.type(name));  // the name field has the keyboard
+  before = day.windows();
+  ASSERT_TRUE(day.click(list, ListSheet::chooseAppX, ListSheet::chooseAppY));
+  const std::string chooser = day.newWindow(before);
+  ASSERT_FALSE(chooser.empty()) << "no app chooser";
+  pause(300);
+  ASSERT_TRUE(day.type(app));
+  pause(300);
+  ASSERT_TRUE(day.key("Return"));
+  ASSERT_TRUE(day.gone(chooser)) << "the chooser stayed";
+  ASSERT_TRUE(day.activate(list));
+  ASSERT_TRUE(day.click(list, ListSheet::websiteX, ListSheet::websiteY + 4));  // below the app's row
+  ASSERT_TRUE(day.type(website));
+  ASSERT_TRUE(day.key("Return"));
+  pause(300);
+  day.picture("new-list-" + name);
+  ASSERT_TRUE(day.click(list, ListSheet::primaryX, ListSheet::primaryY));
+  ASSERT_TRUE(day.gone(list)) << "the list sheet stayed after Make List";
+}
+
+// A new Block from the main window's Ctrl+N: a name, a new list of one app and one website, every
+// day, all day, in `firm` or gentle mode, saved with Return; once vossa-intent lists it. When it
+// is not the first Block, the sheet says where its hours overlap another's above the list chips,
+// and Add List… opens a menu whose last item makes a new list.
+void makeBlock(Day& day, const std::string& name, const std::string& list, const std::string& app,
+               const std::string& website, bool firm, bool first) {
+  ASSERT_TRUE(day.activate(day.main));
+  const auto before = day.windows();
+  ASSERT_TRUE(day.key("ctrl+n"));
+  const std::string sheet = day.newWindow(before);
+  ASSERT_FALSE(sheet.empty()) << "no New Block sheet after Ctrl+N";
+  ASSERT_TRUE(day.activate(sheet));
+  pause(500);
+  const int modeX = firm ? Sheet::firmX : Sheet::gentleX;
+  if (first) {
+    ASSERT_NO_FATAL_FAILURE(makeList(day, [&] { return day.click(sheet, Sheet::newListX, Sheet::newListY); }, list, app,
+                                     website));
+  } else {
+    ASSERT_TRUE(day.click(sheet, modeX, Sheet::modeBelowNoticeY));
+    ASSERT_NO_FATAL_FAILURE(makeList(
+        day,
+        [&] {
+          const auto withSheet = day.windows();
+          if (!day.click(sheet, Sheet::addListX, Sheet::addListY) || day.newWindow(withSheet).empty()) return false;
+          pause(300);
+          return day.key("Up") && day.key("Return");
+        },
+        list, app, website));
+  }
+  ASSERT_TRUE(day.activate(sheet));
+  ASSERT_TRUE(day.click(sheet, Sheet::nameX, Sheet::nameY));
+  ASSERT_TRUE(day.type(name));
+  ASSERT_TRUE(day.click(sheet, Sheet::saturdayX, Sheet::daysY));
+  ASSERT_TRUE(day.click(sheet, Sheet::sundayX, Sheet::daysY));
+  ASSERT_TRUE(day.click(sheet, Sheet::allDayX, Sheet::allDayY));
+  if (first) {
+    ASSERT_TRUE(day.click(sheet, modeX, Sheet::modeY));
+  }
+  day.picture("new-block-" + list);
+  ASSERT_TRUE(day.key("Return"));
+  ASSERT_TRUE(day.gone(sheet)) << "the New Block sheet stayed after Return";
+  ASSERT_TRUE(within(30, [&] { return day.intent({"blocks"}).find(name) != std::string::npos; }))
+      << "vossa-intent does not list " << name << ":\n" << day.intent({"blocks"});
+  EXPECT_EQ(modeOf(day, name), firm ? vossa::domain::Mode::firm : vossa::domain::Mode::gentle);
+}
+
+void firstBlockAsTodaysProgramOffersIt(Day& day) {
+  Step step(day, "step 1: a fresh account's first Block (today's placeholder first-run window)");
+  day.launch();
+  std::vector<std::string> firstRun;
+  ASSERT_TRUE(within(120, [&] { return !(firstRun = day.titled(Copy::FirstRun::windowLabel())).empty(); }))
+      << "no first-run window";
+  day.figure("first-run-window-shown", secondsSince(day.launched));
+  pause(1000);
+  day.picture("1-first-run", true);
+  ASSERT_TRUE(day.activate(firstRun.front()));
+  ASSERT_TRUE(day.key("alt+F4"));  // openbox's key for closing a window
+  ASSERT_TRUE(day.gone(firstRun.front())) << "the first-run window stayed";
+  ASSERT_TRUE(within(60, [&] { return day.x.embeds(day.trayer->pid(), day.current()); })) << "no status item";
+  ASSERT_NO_FATAL_FAILURE(openMainWindowFromTheTray(day));
+  ASSERT_NO_FATAL_FAILURE(makeBlock(day, "Work hours", "Distractions", "Slack", "example.com", false, true));
+}
+
+// ---- Step 2: the Blocks section, the Block editor, the list editor and a second Block ----------
+
+// The first row of the Blocks and of the Lists section, from the main window's top left corner.
+constexpr int firstBlockX = 400, firstBlockY = 74;
+constexpr int firstListX = 321, firstListY = 103;
+
+void blocksAndLists(Day& day) {
+  Step step(day, "step 2: the Block runs; a second website; a second, gentle Block");
+  ASSERT_TRUE(day.activate(day.main));
+  ASSERT_TRUE(day.key("ctrl+2"));
+  ASSERT_TRUE(within(30, [&] { return !day.titled(Copy::Window::blocks()).empty(); })) << "the window is not on Blocks";
+  EXPECT_TRUE(within(60, [&] { return day.intent({"is-block-running"}).starts_with("true"); }))
+      << "vossa-intent says: " << day.intent({"is-block-running"});
+  pause(1000);
+  day.picture("2-main-window", true);
+
+  // The list editor adds a second website to the Block's list.
+  ASSERT_TRUE(day.activate(day.main));
+  ASSERT_TRUE(day.key("ctrl+3"));
+  ASSERT_TRUE(within(30, [&] { return !day.titled(Copy::Window::lists()).empty(); })) << "the window is not on Lists";
+  pause(500);
+  auto before = day.windows();
+  ASSERT_TRUE(day.click(day.main, firstListX, firstListY));
+  ASSERT_TRUE(day.key("Return"));
+  std::string sheet = day.newWindow(before);
+  ASSERT_FALSE(sheet.empty()) << "no list editor after the list's row was chosen and Return pressed";
+  ASSERT_TRUE(day.activate(sheet));
+  pause(500);
+  ASSERT_TRUE(day.click(sheet, ListSheet::websiteX, ListSheet::websiteY + 4));
+  ASSERT_TRUE(day.type("example.org"));
+  day.picture("2-list-editor");
+  ASSERT_TRUE(day.key("Return"));
+  pause(300);
+  ASSERT_TRUE(day.click(sheet, ListSheet::primaryX, ListSheet::primaryY));
+  ASSERT_TRUE(day.gone(sheet)) << "the list editor stayed after Save";
+  EXPECT_TRUE(within(30, [&] { return websitesOf(day, "Distractions") == std::vector<std::string>{"example.com", "example.org"}; }))
+      << "the stored list does not hold both websites";
+
+  // Ctrl+N: a second, gentle Block over a new list.
+  ASSERT_NO_FATAL_FAILURE(makeBlock(day, "Evenings", "Later", "Spotify", "example.net", false, false));
+  ASSERT_TRUE(day.key("ctrl+2"));
+  pause(1000);
+  day.picture("2-two-blocks");
+}
+
+// The first Block opened in the editor sheet from its row, made firm, saved. A firm Block makes
+// the whole moment firm: from then on no veil or page offers a way in, whichever Block blocks it.
+void makeTheFirstBlockFirm(Day& day) {
+  Step step(day, "step 2b: the first Block opened in the editor, made firm, saved");
+  EXPECT_EQ(modeOf(day, "Work hours"), vossa::domain::Mode::gentle);
+  ASSERT_TRUE(day.activate(day.main));
+  const auto before = day.windows();
+  ASSERT_TRUE(day.key("ctrl+2"));
+  pause(500);
+  ASSERT_TRUE(day.doubleClick(day.main, firstBlockX, firstBlockY));
+  const std::string sheet = day.newWindow(before);
+  ASSERT_FALSE(sheet.empty()) << "no editor sheet after a double click on the Block's row";
+  ASSERT_TRUE(day.activate(sheet));
+  pause(500);
+  ASSERT_TRUE(day.click(sheet, Sheet::firmX, Sheet::modeBelowNoticeY));  // the second Block's hours overlap
+  day.picture("2-editor-firm");
+  ASSERT_TRUE(day.key("Return"));
+  ASSERT_TRUE(day.gone(sheet)) << "the editor sheet stayed after Return";
+  EXPECT_TRUE(within(30, [&] { return modeOf(day, "Work hours") == vossa::domain::Mode::firm; }))
+      << "the Block in the store is not firm";
+
+  ASSERT_TRUE(day.activate(day.main));
+  ASSERT_TRUE(day.key("ctrl+2"));
+  pause(1000);
+  day.picture("2-firm");
+}
+
+// ---- Step 3: the veils over the apps -----------------------------------------------------------
+
+// The app `id` started with one window titled `title`, and the veil over it once one shows; the
+// time from its window's mapping to the veil goes to the log.
+std::optional<xcb_window_t> startVeiledApp(Day& day, vossa::testsupport::TestAppProcess& app, const std::string& what) {
+  if (!app.ready()) return std::nullopt;
+  const auto window = e2e::windowOf(day.x, app.pid());
+  if (!window) return std::nullopt;
+  const auto mapped = Clock::now();
+  const bool veiled = within(60, [&] { return day.x.veilOver(*window, day.current()).has_value(); });
+  if (!veiled) return std::nullopt;
+  day.figure("veil-after-map-" + what, secondsSince(mapped));
+  return window;
+}
+
+// Brings `window` to the front as a person clicks it, again every few seconds while Vossa's own
+// windows come up, until the veil over it has the keyboard.
+bool reachFor(Day& day, xcb_window_t window) {
+  std::optional<Clock::time_point> activated;
+  return within(60, [&] {
+    if (!activated || secondsSince(*activated) > 5) {
+      day.xdotool({"windowactivate", "--sync", std::to_string(window)});
+      activated = Clock::now();
+    }
+    const auto veil = day.x.veilOver(window, day.current());
+    return veil && day.x.active() == *veil;
+  });
+}
+
+// A one-minute breath from the pause picker ("1", then Return), breathed to its end: once the log
+// holds `breaths` completed ones.
+bool breatheOneMinute(Day& day, std::size_t breaths) {
+  day.key("1");
+  day.key("Return");
+  const auto begun = Clock::now();
+  const bool done = !day.events([&](const auto& events) {
+                          std::size_t completed = 0;
+                          for (const auto* b : eventsOf<ActivityEvent::Breath>(events)) completed += b->record.completed;
+                          return completed >= breaths;
+                        }, 180)
+                         .empty();
+  std::printf("[ journey ] the one-minute breath ended after %.1f s\n", secondsSince(begun));
+  pause(2000);  // the check-in comes in
+  return done;
+}
+
+void gentleVeilOverSpotify(Day& day) {
+  Step step(day, "step 3a: Spotify veiled by the gentle Block: a breath, then open for 5 minutes");
+  vossa::testsupport::TestAppProcess spotify(VOSSA_TESTAPP, {"--id", "spotify", "--window", "640x480:Player"});
+  const auto player = startVeiledApp(day, spotify, "spotify");
+  ASSERT_TRUE(player) << "Spotify's window was not veiled";
+  ASSERT_TRUE(reachFor(day, *player)) << "the veil over Spotify's window never took the keyboard";
+  ASSERT_TRUE(breatheOneMinute(day, 1)) << "no completed breath in the log";
+  day.picture("3-gentle-check-in");
+  // Past the three moods and staying off, the first length: 5 minutes.
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(day.key("Tab"));
+  ASSERT_TRUE(day.key("space"));
+  const auto events = day.events([](const auto& e) { return !eventsOf<ActivityEvent::Unlock>(e).empty(); });
+  const auto unlocks = eventsOf<ActivityEvent::Unlock>(events);
+  ASSERT_EQ(unlocks.size(), 1u);
+  EXPECT_EQ(unlocks[0]->grant.window, vossa::domain::UnlockWindow::five);
+  EXPECT_TRUE(within(30, [&] { return !day.x.veilOver(*player, day.current()).has_value(); }))
+      << "the veil over Spotify stayed";
+  day.xdotool({"windowactivate", "--sync", std::to_string(*player)});
+  EXPECT_TRUE(within(30, [&] { return day.x.active() == *player; })) << "Spotify's window does not take the keys";
+  day.picture("3-spotify-open");
+}
+
+void firmVeilOverSlack(Day& day, vossa::testsupport::TestAppProcess& slack) {
+  Step step(day, "step 3b: Slack veiled by the firm Block: a breath, a mood, stay off");
+  const auto work = startVeiledApp(day, slack, "slack");
+  ASSERT_TRUE(work) << "Slack's window was not veiled";
+  ASSERT_TRUE(reachFor(day, *work)) << "the veil over Slack's window never took the keyboard";
+  pause(1000);
+  day.picture("3-veil-pause", true);
+  ASSERT_TRUE(breatheOneMinute(day, 2)) << "no second completed breath in the log";
+  day.picture("3-veil-check-in");
+  // A mood (the first, from the keyboard's right arrow), then Return: stay off.
+  ASSERT_TRUE(day.key("Right"));
+  pause(500);
+  day.picture("3-veil-mood");
+  ASSERT_TRUE(day.key("Return"));
+  const auto events = day.events([](const auto& e) { return !eventsOf<ActivityEvent::StayedOff>(e).empty(); });
+  const auto stayed = eventsOf<ActivityEvent::StayedOff>(events);
+  ASSERT_EQ(stayed.size(), 1u);
+  EXPECT_EQ(stayed[0]->source, vossa::domain::StayedOffSource::checkIn);
+  const auto breaths = eventsOf<ActivityEvent::Breath>(events);
+  ASSERT_EQ(breaths.size(), 2u);  // Spotify's, then Slack's
+  EXPECT_TRUE(breaths[1]->record.completed);
+  EXPECT_EQ(breaths[1]->record.entry, vossa::domain::BreathEntry::pause);
+  EXPECT_TRUE(within(30, [&] {
+    const auto all = day.events([](const auto&) { return true; });
+    const auto now = eventsOf<ActivityEvent::Breath>(all);
+    return now.size() == 2 && now[1]->record.mood.has_value();
+  })) << "the mood chosen at the check-in is not in the log";
+  EXPECT_TRUE(within(30, [&] { return !day.x.isViewable(*work); })) << "Slack's window still shows";
+  day.picture("3-slack-hidden");
+}
+
+// ---- Step 4: the pause page in Chromium --------------------------------------------------------
+
+// Chromium with the extension on the session's profile, websites served by `pages`.
+struct Browser {
+  Browser(Day& day, const e2e::PageServer& pages) : day_(day) {
+    std::vector<std::string> argv = vossa::testsupport::chromiumArguments(VOSSA_EXTENSION_DIR);
+    argv.insert(argv.begin(), "/usr/bin/setsid");  // a process group of its own
+    argv.push_back("--host-resolver-rules=MAP example.* 127.0.0.1:" + std::to_string(pages.port()));
+    argv.push_back("--remote-debugging-port=0");
+    argv.push_back("--autoplay-policy=no-user-gesture-required");
+    argv.push_back("about:blank");
+    process = std::make_unique<Process>(day.session.root, argv, day.env);
+    group.leader = process->pid();
+  }
+  bool started() {
+    const bool shown = within(120, [&] {
+      for (xcb_window_t w : day_.x.stacking())
+        if (const pid_t owner = day_.x.pidOf(w); owner > 0 && ::getpgid(owner) == process->pid()) window = w;
+      return window != XCB_WINDOW_NONE;
+    });
+    return shown && within(60, [&] {
+             std::ifstream in(day_.session.config + "/chromium/DevToolsActivePort");
+             std::string port;
+             if (!std::getline(in, port) || port.empty()) return false;
+             devtools = "http://127.0.0.1:" + port;
+             return true;
+           });
+  }
+  struct Page {
+    std::string title, url;
+  };
+  // The first page of the browser, as its debugging address lists it.
+  Page page() const {
+    const auto [status, body] = e2e::get(devtools + "/json/list");
+    static const std::regex entry("\"title\": \"([^\"]*)\",\\s*\"type\": \"page\",\\s*\"url\": \"([^\"]*)\"");
+    std::smatch match;
+    if (status != 200 || !std::regex_search(body, match, entry)) return {};
+    return {match[1].str(), match[2].str()};
+  }
+  // Goes to `url` as a person does (Ctrl+L, the address, Return) and waits for the pause page;
+  // its address, or "" when it never came. The time from Return to the pause page goes to the log.
+  std::string reach(const std::string& url, const std::string& what) {
+    day_.xdotool({"windowactivate", "--sync", std::to_string(window)});
+    day_.key("ctrl+l");
+    pause(300);
+    day_.type(url);
+    const auto asked = Clock::now();
+    day_.key("Return");
+    std::string now;
+    const bool paused = within(60, [&] { return std::regex_match(now = page().url, pausePage); });
+    if (!paused) return "";
+    day_.figure("pause-page-after-navigation-" + what, secondsSince(asked));
+    // The page takes the keys: a click on its empty bottom corner, as a person would.
+    const auto frame = day_.x.geometry(window);
+    within(30, [&] { return !page().title.empty() && page().title.find("://") == std::string::npos; });
+    pause(1000);
+    day_.xdotool({"mousemove", std::to_string(frame.x + 20), std::to_string(frame.y + frame.height - 20)});
+    pause(200);
+    day_.xdotool({"click", "1"});
+    return now;
+  }
+
+  std::unique_ptr<Process> process;
+  e2e::Group group;
+  xcb_window_t window = XCB_WINDOW_NONE;
+  std::string devtools;
+  const std::regex pausePage{"http://127\\.0\\.0\\.1:[0-9]+/[^/]+/pause\\?r=[0-9A-Fa-f-]{36}"};
+
+ private:
+  Day& day_;
+};
+
+// Chromium connected, as the first-run window's browser step does it: the native-messaging host's
+// manifest in Chromium's folder. Today's program has no such step yet (its Browsers pane is still
+// a placeholder), so the test writes the manifest the way the program's own code writes it; then
+// Chromium starts with the extension.
+void connectChromium(Day& day, const e2e::PageServer& pages, std::unique_ptr<Browser>& browser) {
+  Step step(day, "step 1b: Chromium connected (the manifest written as the browser step writes it)");
+  auto manifest = vossa::blocking::ExtensionScriptHost::writeHostManifest(
+      day.session.config + "/chromium/NativeMessagingHosts", VOSSA_BROWSER_HOST);
+  ASSERT_TRUE(manifest) << manifest.error();
+  browser = std::make_unique<Browser>(day, pages);
+  ASSERT_TRUE(browser->started()) << "Chromium showed no window or wrote no DevToolsActivePort";
+}
+
+void gentlePausePage(Day& day, Browser& browser) {
+  Step step(day, "step 4a: Chromium's pause page on the gentle site; a breath, then the site opens");
+  // The gentle site: a breath to its end, then "5 min" loads the site.
+  const std::string gentle = browser.reach("example.net", "gentle");
+  ASSERT_FALSE(gentle.empty()) << "example.net never showed the pause page; the tab shows " << browser.page().url;
+  EXPECT_NE(browser.page().title.find("Breathe first"), std::string::npos) << browser.page().title;
+  day.picture("4-pause-page", true);
+  ASSERT_TRUE(day.key("1"));
+  ASSERT_TRUE(day.key("Return"));
+  const auto begun = Clock::now();
+  auto events = day.events([](const auto& e) {
+    const auto breaths = eventsOf<ActivityEvent::Breath>(e);
+    return std::any_of(breaths.begin(), breaths.end(), [](const auto* b) { return b->record.completed; });
+  }, 180);
+  std::printf("[ journey ] the one-minute breath on the page ended after %.1f s\n", secondsSince(begun));
+  ASSERT_EQ(eventsOf<ActivityEvent::Breath>(events).size(), 1u);
+  pause(2000);
+  day.picture("4-pause-page-check-in");
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(day.key("Tab"));
+  ASSERT_TRUE(day.key("Return"));
+  EXPECT_TRUE(within(30, [&] { return browser.page().url.find("example.net") != std::string::npos; }))
+      << "the tab shows " << browser.page().url;
+  events = day.events([](const auto& e) { return !eventsOf<ActivityEvent::Unlock>(e).empty(); });
+  const auto unlocks = eventsOf<ActivityEvent::Unlock>(events);
+  ASSERT_EQ(unlocks.size(), 1u);
+  EXPECT_EQ(unlocks[0]->grant.window, vossa::domain::UnlockWindow::five);
+  day.picture("4-gentle-site-open");
+}
+
+void firmPausePage(Day& day, Browser& browser) {
+  Step step(day, "step 4b: Chromium's pause page on the firm site offers no way in");
+  const std::string firm = browser.reach("example.com", "firm");
+  ASSERT_FALSE(firm.empty()) << "example.com never showed the pause page; the tab shows " << browser.page().url;
+  // The page's settings hold the firm mode, under which it offers no way in after a breath.
+  const auto [status, body] = e2e::get(firm);
+  EXPECT_EQ(status, 200);
+  EXPECT_TRUE(std::regex_search(body, std::regex("\"mode\"\\s*:\\s*\"firm\""))) << body;
+  pause(1000);
+  day.picture("4-pause-page-firm");
+}
+
+// ---- Step 5: today's numbers in the popover, the Today view and Insights ------------------------
+
+void todaysNumbers(Day& day, int breaths) {
+  Step step(day, "step 5: today's numbers in the popover, the Today view and Insights");
+  const std::string numbers = day.intent({"todays-numbers"});
+  std::printf("[ journey ] vossa-intent todays-numbers: %s\n", numbers.c_str());
+  EXPECT_NE(numbers.find("Breaths: " + std::to_string(breaths) + "\n"), std::string::npos) << numbers;
+  const xcb_window_t icon = day.x.embedded(day.trayer->pid(), day.current());
+  ASSERT_NE(icon, static_cast<xcb_window_t>(XCB_WINDOW_NONE)) << "no status item in the tray";
+  const auto where = day.x.geometry(icon);
+  const auto before = day.windows();
+  day.xdotool({"mousemove", "--sync", std::to_string(where.x + where.width / 2), std::to_string(where.y + where.height / 2)});
+  pause(200);
+  day.xdotool({"click", "1"});
+  const std::string popover = day.newWindow(before);
+  ASSERT_FALSE(popover.empty()) << "no popover after a click on the status item";
+  pause(1500);
+  day.picture("5-popover", true);
+  ASSERT_TRUE(day.key("Escape"));
+  ASSERT_TRUE(day.gone(popover)) << "the popover stayed after Escape";
+  ASSERT_TRUE(day.activate(day.main));
+  ASSERT_TRUE(day.key("ctrl+1"));
+  pause(1500);
+  day.picture("5-today");
+  ASSERT_TRUE(day.key("ctrl+5"));
+  pause(1500);
+  day.picture("5-insights");
+}
+
+// ---- Step 6: no quitting during the firm Block; back after a kill -------------------------------
+
+// "Not Now" in the offer to move Vossa to Applications, from its top left corner.
+constexpr int notNowX = 209, notNowY = 132;
+
+void quitRefusedAndBackAfterAKill(Day& day, vossa::testsupport::TestAppProcess& slack) {
+  Step step(day, "step 6: Quit refused during the firm Block; kill -TERM, and the agent brings Vossa back");
+  ASSERT_TRUE(day.activate(day.main));
+  ASSERT_TRUE(day.key("ctrl+q"));
+  pause(2000);
+  day.picture("6-quit-refused");
+  ASSERT_FALSE(day.vossa->status()) << "Vossa quit during a firm Block";
+
+  ASSERT_TRUE(within(30, [&] {
+    auto record = e2e::keepAliveRecord(day.session);
+    return record && record->pid == day.vossa->pid() && record->commitmentUntil;
+  })) << "Vossa wrote no keep-alive record with the commitment";
+  const pid_t first = day.vossa->pid();
+  const auto killed = Clock::now();
+  ::kill(first, SIGTERM);
+  EXPECT_EQ(day.vossa->wait(), -SIGTERM);
+  ASSERT_TRUE(within(60, [&] {
+    auto record = e2e::keepAliveRecord(day.session);
+    if (!record || record->pid == first || record->pid <= 0) return false;
+    day.relaunched = static_cast<pid_t>(record->pid);
+    return true;
+  })) << "no new Vossa within 60 s";
+  day.figure("relaunch-after-kill", secondsSince(killed));
+  const auto argv = e2e::commandLine(day.relaunched);
+  EXPECT_NE(std::find(argv.begin(), argv.end(), "-vossaRelaunchedAfterQuit"), argv.end());
+
+  // A later launch of a bundle outside an Applications folder offers to move it there: not now.
+  std::string offer;
+  ASSERT_TRUE(within(60, [&] {
+    for (const std::string& w : day.windows())
+      if (const auto [width, height] = day.size(w); width > 100 && width < 500 && height > 100) offer = w;
+    return !offer.empty();
+  })) << "the relaunched Vossa offered no move to Applications";
+  ASSERT_TRUE(day.activate(offer));
+  pause(500);
+  day.picture("6-move-offer");
+  ASSERT_TRUE(day.click(offer, notNowX, notNowY));
+  ASSERT_TRUE(day.gone(offer)) << "the move offer stayed after Not Now";
+
+  // Slack opens a window again: the new Vossa veils it.
+  slack.send("window 640x480 Again");
+  std::optional<xcb_window_t> again;
+  ASSERT_TRUE(within(30, [&] {
+    for (xcb_window_t w : day.x.stacking())
+      if (day.x.pidOf(w) == slack.pid() && day.x.isViewable(w)) again = w;
+    return again.has_value();
+  })) << "Slack's new window never came";
+  // Brought to the front as a person clicks it, again every few seconds while the new Vossa starts.
+  std::optional<Clock::time_point> activated;
+  EXPECT_TRUE(within(60, [&] {
+    if (!activated || secondsSince(*activated) > 5) {
+      day.xdotool({"windowactivate", "--sync", std::to_string(*again)});
+      activated = Clock::now();
+    }
+    return day.x.veilOver(*again, day.relaunched).has_value();
+  })) << "the new Vossa veiled nothing";
+  pause(1000);
+  day.picture("6-relaunched-veil");
+  // Staying off from the picker (Escape) hides Slack again.
+  ASSERT_TRUE(reachFor(day, *again)) << "the veil over Slack's new window never took the keyboard";
+  ASSERT_TRUE(day.key("Escape"));
+  EXPECT_TRUE(within(30, [&] { return !day.x.isViewable(*again); })) << "Slack's new window still shows";
+}
+
+// ---- Step 7: the breathe hot key, changed in Settings -------------------------------------------
+
+// The first field of the surface-2 fill down a column of the window's picture, as a vertical
+// range: the breathe field is the first such field under the General tab's trailing edge.
+std::optional<std::pair<int, int>> firstField(const QImage& image, int x, QRgb fill) {
+  for (int y = 0; y < image.height(); ++y) {
+    if (image.pixel(x, y) != fill) continue;
+    int end = y;
+    while (end + 1 < image.height() && image.pixel(x, end + 1) == fill) ++end;
+    if (end - y >= 10) return std::pair(y, end);
+    y = end;
+  }
+  return std::nullopt;
+}
+
+void breatheHotKeyFromSettings(Day& day) {
+  Step step(day, "step 7: a new breathe hot key from Settings › General opens the breathe window");
+  // Vossa started again from the desktop's launcher: the running one shows its main window.
+  Process reopen(day.session.root, {VOSSA_APP_PROGRAM}, day.env);
+  ASSERT_EQ(reopen.wait(), 0) << reopen.standardError();
+  std::string main;
+  ASSERT_TRUE(within(60, [&] {
+    for (const std::string& w : day.windows())
+      if (day.size(w).first >= 900) main = w;
+    return !main.empty();
+  })) << "no main window after Vossa was started again";
+  day.main = main;
+  ASSERT_TRUE(day.activate(day.main));
+  pause(500);
+  ASSERT_TRUE(day.key("ctrl+comma"));
+  std::vector<std::string> found;
+  ASSERT_TRUE(within(30, [&] { return (found = day.titled(Copy::Settings::general())).size() == 1; }))
+      << "no settings window on General";
+  const std::string settings = found.front();
+  ASSERT_TRUE(day.activate(settings));
+  const auto picture = [&] { return QApplication::primaryScreen()->grabWindow(std::stoul(settings)).toImage(); };
+  QImage before;
+  std::optional<std::pair<int, int>> field;
+  const QRgb fill = vossa::design::Palette::surface2.color(false, false, false).rgb();
+  ASSERT_TRUE(within(30, [&] {
+    before = picture();
+    return (field = firstField(before, before.width() - 43 - 60, fill)).has_value();
+  })) << "no shortcut field in the General tab";
+  ASSERT_TRUE(day.click(settings, before.width() - 43 - 60, (field->first + field->second) / 2));
+  QImage recording;
+  ASSERT_TRUE(within(30, [&] { return (recording = picture()) != before; })) << "the click on the field changed nothing";
+  ASSERT_TRUE(day.key("ctrl+alt+super+k"));
+  ASSERT_TRUE(within(30, [&] { return picture() != recording; })) << "the key changed nothing";
+  pause(500);
+  day.picture("7-settings-general");
+  ASSERT_TRUE(day.key("ctrl+alt+super+k"));
+  EXPECT_TRUE(within(30, [&] { return day.titled(Copy::BreatheWindow::windowTitle()).size() == 1; }))
+      << "the new key opened no breathe window";
+  pause(1000);
+  day.picture("7-breathe-window");
+}
+
+// ---- The day, in two processes ----------------------------------------------------------------
+
+// The apps' side: the first Block, the editors, the veils, today's numbers, no quitting and back
+// after a kill, and the breathe hot key.
+TEST(Journey, AFreshAccountsFirstDayWithItsApps) {
+  Day day("apps");
+  ASSERT_TRUE(day.tray) << "trayer never took the tray";
+  ASSERT_NO_FATAL_FAILURE(firstBlockAsTodaysProgramOffersIt(day));
+  ASSERT_NO_FATAL_FAILURE(blocksAndLists(day));
+  ASSERT_NO_FATAL_FAILURE(gentleVeilOverSpotify(day));
+  ASSERT_NO_FATAL_FAILURE(makeTheFirstBlockFirm(day));
+  vossa::testsupport::TestAppProcess slack(VOSSA_TESTAPP, {"--id", "slack", "--window", "640x480:Work"});
+  ASSERT_NO_FATAL_FAILURE(firmVeilOverSlack(day, slack));
+  ASSERT_NO_FATAL_FAILURE(todaysNumbers(day, 2));
+  ASSERT_NO_FATAL_FAILURE(quitRefusedAndBackAfterAKill(day, slack));
+  ASSERT_NO_FATAL_FAILURE(breatheHotKeyFromSettings(day));
+}
+
+// The browser's side: the same first Block and editors, Chromium connected, then its pause page
+// on the gentle site and, once the first Block is firm, on the firm one.
+TEST(Journey, AFreshAccountsFirstDayInChromium) {
+  Day day("browser");
+  ASSERT_TRUE(day.tray) << "trayer never took the tray";
+  ASSERT_NO_FATAL_FAILURE(firstBlockAsTodaysProgramOffersIt(day));
+  e2e::PageServer pages;
+  ASSERT_GT(pages.port(), 0);
+  std::unique_ptr<Browser> browser;
+  ASSERT_NO_FATAL_FAILURE(connectChromium(day, pages, browser));
+  ASSERT_NO_FATAL_FAILURE(blocksAndLists(day));
+  ASSERT_NO_FATAL_FAILURE(gentlePausePage(day, *browser));
+  ASSERT_NO_FATAL_FAILURE(makeTheFirstBlockFirm(day));
+  ASSERT_NO_FATAL_FAILURE(firmPausePage(day, *browser));
+}
+
+}  // namespace VOSSA_FILE
+}  // namespace
