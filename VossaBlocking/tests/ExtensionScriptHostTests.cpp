@@ -422,6 +422,17 @@ TEST_F(ExtensionConsent, FollowsTheConnectionTheRunningBrowserAndTheUsersNo) {
   EXPECT_FALSE(std::filesystem::exists(folder / "config/chromium")) << "nothing is written without a prompt";
 }
 
+TEST_F(ExtensionConsent, AConsentFileThatCannotBeReadKeepsNoRefusal) {
+  std::filesystem::create_directories(folder / "config/app.vossa.Vossa");
+  addRunningBrowser("com.brave.Browser");
+  for (const char* text : {"{not json", R"({"declined":"com.brave.Browser"})", R"(["com.brave.Browser"])", ""}) {
+    std::ofstream(options.consentFile) << text;
+    startHost();
+    EXPECT_EQ(consent("com.brave.Browser", false), -1744) << text;
+    host.reset();
+  }
+}
+
 TEST_F(ExtensionConsent, APromptWritesTheHostManifestAndKeepsTheUsersAnswer) {
   std::vector<std::string> asked;
   ExtensionScriptHost::PromptAnswer reply = ExtensionScriptHost::PromptAnswer::decline;
