@@ -240,6 +240,15 @@ void WindowCoordinator::setFirstRunClosable(bool closable) {
   applyFirstRunClosable();
 }
 
+void WindowCoordinator::applicationWillEnd() {
+  ending_ = true;
+  if (!firstRun_) return;
+  firstRunClosable_ = true;
+  firstRun_->close();
+}
+
+void WindowCoordinator::setSessionEnding(bool ending) { sessionEnding_ = ending; }
+
 void WindowCoordinator::applyFirstRunClosable() {
   if (!firstRun_) return;
   if (firstRun_->windowFlags().testFlag(Qt::WindowCloseButtonHint) == firstRunClosable_) return;
@@ -365,6 +374,8 @@ void WindowCoordinator::closeBreatheWindow() {
 }
 
 bool WindowCoordinator::windowShouldClose(QWidget* window) {
+  // Quitting and the end of the session are never held up by a window.
+  if (ending_ || sessionEnding_) return true;
   if (firstRun_ && window == firstRun_.get()) return firstRunClosable_;
   return true;
 }
