@@ -368,7 +368,7 @@ void FirstRunFooter::rebuild() {
   }
   if (look_.primary) {
     keys.push_back({NamedKey::return_, blocking::ModifierFlags::none, [button = QPointer<QAbstractButton>(primary_)] {
-                      if (button && button->isEnabled()) button->click();
+                                          if (button && button->isEnabled()) button->click();
                     }});
   }
   if (!keys.empty()) keys_ = InvisibleShortcuts::attach(keyScope_, std::move(keys));
@@ -550,7 +550,18 @@ void FirstRunScreen::resizeEvent(QResizeEvent* event) {
 bool FirstRunScreen::event(QEvent* event) {
   if (event->type() == design::EnvironmentChangeEvent::eventType() || event->type() == QEvent::ParentChange)
     applyEnvironment();
+  // The window gives the focus out after these events (also when it shows again because its
+  // close button came): the keys answer in the page when nothing else of the screen holds it.
+  if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)
+    QMetaObject::invokeMethod(this, [this] { focusPageIfNone(); }, Qt::QueuedConnection);
   return QWidget::event(event);
+}
+
+void FirstRunScreen::focusPageIfNone() {
+  if (!isVisible() || !window()->isActiveWindow() || !page_) return;
+  const QWidget* focus = QApplication::focusWidget();
+  if (focus && isAncestorOf(focus)) return;
+  page_->setFocus(Qt::OtherFocusReason);
 }
 
 // ---- Root

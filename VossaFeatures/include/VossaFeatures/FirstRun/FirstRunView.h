@@ -263,6 +263,7 @@ class FirstRunScreen : public QWidget {
   void showStep();
   QWidget* makeFrame(FirstRunModel::Step step);
   void applyEnvironment();
+  void focusPageIfNone();
 
   FirstRunModel& firstRun_;
   bool isLive_;
