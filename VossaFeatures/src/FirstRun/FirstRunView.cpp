@@ -4,6 +4,7 @@
 
 #include <VossaFeatures/Breathe/BreatheWindowView.h>
 #include <VossaFeatures/FirstRun/FirstRunBreathSteps.h>
+#include <VossaFeatures/FirstRun/FirstRunSteps.h>
 #include <VossaFeatures/InvisibleShortcut.h>
 #include <VossaFeatures/NativeControls.h>
 
@@ -27,7 +28,6 @@
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QShortcut>
@@ -49,14 +49,6 @@ QString text(const std::string& s) { return QString::fromStdString(s); }
 void assertMainThread(const char* who) {
   if (QThread::currentThread() != QCoreApplication::instance()->thread())
     fatal(std::string(who) + ": used off the main thread");
-}
-
-// Until a step has a view of its own: its name, centred.
-QWidget* namedPage(Step step) {
-  auto* label = new QLabel(QString::fromUtf8(domain::rawValue(step).data()));
-  label->setAlignment(Qt::AlignCenter);
-  label->setObjectName(QStringLiteral("firstRun.page"));
-  return label;
 }
 
 }  // namespace VOSSA_FILE
@@ -85,18 +77,16 @@ QWidget* firstRunPage(FirstRunModel& firstRun, FirstRunModel::Step step, bool is
   switch (step) {
     case Step::breath: return new FirstRunBreathStep(firstRun, isLive);
     case Step::breathing: return new FirstRunBreathingStep(firstRun);
-    // The setup, access, browsers, login, notifications, first-Block and done steps: named pages
-    // until their views come.
-    case Step::setup:
-    case Step::accessibility:
-    case Step::accessibilityWaiting:
-    case Step::browsers:
-    case Step::login:
-    case Step::notifications:
-    case Step::block:
-    case Step::done: return VOSSA_FILE::namedPage(step);
+    case Step::setup: return new FirstRunSetupStep(firstRun);
+    case Step::accessibility: return new FirstRunAccessStep();
+    case Step::accessibilityWaiting: return new FirstRunAccessWaitStep(firstRun, isLive);
+    case Step::browsers: return new FirstRunBrowsersStep(firstRun);
+    case Step::login: return new FirstRunLoginStep(firstRun);
+    case Step::notifications: return new FirstRunNotifyStep(firstRun);
+    case Step::block: return new FirstRunBlockStep(firstRun);
+    case Step::done: return new FirstRunDoneStep(firstRun);
   }
-  return VOSSA_FILE::namedPage(step);
+  fatal("firstRunPage: a step without a page");
 }
 
 // ---- Phase indicator
@@ -550,8 +540,15 @@ void FirstRunScreen::resizeEvent(QResizeEvent* event) {
 bool FirstRunScreen::event(QEvent* event) {
   if (event->type() == design::EnvironmentChangeEvent::eventType() || event->type() == QEvent::ParentChange)
     applyEnvironment();
-  // The window gives the focus out after these events (also when it shows again because its
-  // close button came): the keys answer in the page when nothing else of the screen holds it.
+  // Shown in its window (where it may have lost the focus it was given while the view was put in
+  // place): the window gives the page the focus when it becomes active, not the first control, so
+  // no button shows a focus ring before the keyboard moves to it.
+  if (event->type() == QEvent::Show && page_) {
+    const QWidget* focus = window()->focusWidget();
+    if (!focus || !isAncestorOf(focus)) page_->setFocus(Qt::OtherFocusReason);
+  }
+  // The window gives the focus out after these events: the keys answer in the page when nothing
+  // of the screen holds it.
   if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)
     QMetaObject::invokeMethod(this, [this] { focusPageIfNone(); }, Qt::QueuedConnection);
   return QWidget::event(event);

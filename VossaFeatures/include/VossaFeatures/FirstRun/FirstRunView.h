@@ -2,8 +2,8 @@
 // The content of the first-run window: the root `FirstRunView`, the screen `FirstRunScreen` that
 // lays out the background, the soft light, the page of the current step and the footer, the
 // footer `FirstRunFooter` with its phase indicator and the buttons that move the flow, and the
-// light `FirstRunLight`. The pages are the step views (FirstRunBreathSteps.h and the setup, done
-// and first-Block steps), made by `firstRunPage`.
+// light `FirstRunLight`. The pages are the step views (FirstRunBreathSteps.h, FirstRunSteps.h),
+// made by `firstRunPage`.
 //
 // Root: the root of the window's design environment (the desktop's accessibility settings, and
 // the user's text size as bigger-text steps, MacSettings::biggerTextSteps, again on every change
