@@ -361,6 +361,10 @@ TEST(FirstRunBlockStep, ChipsTheAddMenuAndTheNoticeFollowTheDraft) {
   Pages f({}, Step::block);
   auto& page = f.show(new FirstRunBlockStep(*f.firstRun));
   EXPECT_EQ(chipNames(page), (std::vector<std::string>{"Remove Social", "Remove Chat"}));
+  // The app model's passes work the coverage out again but keep the chips (and a chip's focus).
+  QPushButton* social = page.chips().front();
+  f.kit.exec.advance(61);
+  EXPECT_EQ(page.chips().front(), social);
   // Unpicked lists in catalogue order.
   std::vector<std::string> menu;
   for (const MenuButtonItem& item : page.addMenu()->value().items) menu.push_back(s(item.title));

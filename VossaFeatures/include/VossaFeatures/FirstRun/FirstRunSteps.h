@@ -361,9 +361,13 @@ class FirstRunBlockStep : public QWidget {
 
  private:
   void refresh();
+  // The chips and the add menu's items, made again only when the draft's lists changed (so a
+  // focused chip keeps the focus over the app model's passes).
+  void remakeLists();
 
   FirstRunModel& firstRun_;
   Look look_;
+  bool built_ = false;
   FirstRunCard* card_;
   FlowLayout* flow_;
   std::vector<QPushButton*> chips_;
