@@ -1,5 +1,6 @@
 #include <VossaFeatures/FirstRun/FirstRunSteps.h>
 
+#include <VossaFeatures/ExtensionPrompt.h>
 #include <VossaFeatures/FirstRun/ClockText.h>
 #include <VossaFeatures/FirstRun/FirstRunIllustrations.h>
 #include <VossaFeatures/IdleBreath.h>
@@ -497,8 +498,12 @@ void FirstRunBrowsersStep::press(const RowLook& row) {
     return;
   }
   if (row.control != Control::allowButton || !row.isEnabled) return;
-  // The request starts on a later turn of the main loop, so the click returns at once.
-  firstRun_.model().executor().post(alive_, [this, browser = row.browser] { firstRun_.allow(browser); });
+  // The request starts on a later turn of the main loop, so the click returns at once. The
+  // question it may bring (the browser's extension to add) opens over this window.
+  firstRun_.model().executor().post(alive_, [this, browser = row.browser] {
+    if (!firstRun_.asking()) ExtensionPrompt::setRequestingWindow(window());
+    firstRun_.allow(browser);
+  });
 }
 
 design::BorderedButton* FirstRunBrowsersStep::button(const std::string& bundleID) const {

@@ -3,6 +3,7 @@
 // and their one request at a time, the last lines of the notifications and done pages, and the
 // first Block's chips, add menu, notice and mode; then every page drawn for review.
 #include <VossaFeatures/FirstRun/FirstRunSteps.h>
+#include <VossaFeatures/ExtensionPrompt.h>
 
 #include <support/IconCatalog.h>
 
@@ -267,6 +268,8 @@ TEST(FirstRunBrowsersStep, OneRequestAtATimeAndOnlyItsButtonReadsAsAsking) {
   f.kit.exec.runUntilIdle();
   EXPECT_EQ(f.firstRun->asking(), chromium);
   EXPECT_EQ(f.kit.setup->calls, std::vector{appcore::FakeSystemSetup::Call::requestAutomation(chromium.bundleID)});
+  // The question the request may bring opens over the first-run window.
+  EXPECT_EQ(ExtensionPrompt::takeRequestingWindow(), f.window.get());
 
   // The same buttons, both disabled; only the first reads as asking; both still name Allow.
   EXPECT_EQ(page.button(chromium.bundleID), first);

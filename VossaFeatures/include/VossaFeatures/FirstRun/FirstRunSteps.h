@@ -19,7 +19,9 @@
 //   else a card named `browsersLabel` with one row per browser, in the list's order, kept by the
 //   browser's bundle identifier. A row: the browser's icon, its name (plain text, never markup)
 //   over the state's detail, and the state's trailing control (see `RowLook`). Allow posts the
-//   consent request to the main executor, so the click returns at once.
+//   consent request to the main executor, so the click returns at once, and names the page's
+//   window as the one asking, so the browser-extension question it may bring opens over it
+//   (ExtensionPrompt.h).
 // - `FirstRunLoginStep`: the login picture with a 9:00 clock beside the title, body and note.
 // - `FirstRunNotifyStep`: the notifications picture beside the title, body and, when the
 //   permission is denied, `notifyDenied` in `noticeText`, else the note.
