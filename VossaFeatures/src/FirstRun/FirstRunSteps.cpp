@@ -342,6 +342,10 @@ std::vector<FirstRunBrowsersStep::RowLook> FirstRunBrowsersStep::look(
 
 class FirstRunBrowsersStep::BrowserRow final : public QWidget {
  public:
+  static bool isButtonKind(Control control) {
+    return control == Control::allowButton || control == Control::settingsButton;
+  }
+
   BrowserRow(const RowLook& row, std::shared_ptr<appcore::AppCatalog> catalog, std::function<void()> press)
       : press_(std::move(press)) {
     using namespace VOSSA_FILE;
@@ -371,8 +375,10 @@ class FirstRunBrowsersStep::BrowserRow final : public QWidget {
     name_->setText(row.name);
     detail_->setText(row.detail.value_or(QString()));
     detail_->setVisible(row.detail.has_value());
-    const bool isButton = row.control == Control::allowButton || row.control == Control::settingsButton;
-    if (!trailing_ || !look_ || look_->control != row.control) {
+    const bool isButton = isButtonKind(row.control);
+    // One button serves Allow and Open Settings, so the keyboard focus stays on it when a refusal
+    // turns the one into the other.
+    if (!trailing_ || !look_ || isButtonKind(look_->control) != isButton || (!isButton && look_->control != row.control)) {
       QWidget* made;
       if (isButton) {
         auto* button = new design::BorderedButton(design::BorderedButton::ControlSize::regular, MacTypeRole::body,
@@ -397,7 +403,11 @@ class FirstRunBrowsersStep::BrowserRow final : public QWidget {
     if (isButton) {
       auto* button = static_cast<design::BorderedButton*>(trailing_);
       button->setLabel(row.controlText);
+      // Disabled while a request runs, the button gives the keyboard focus away (to the footer's
+      // Continue, where Space would move the flow on); it takes it back when the request ends.
+      if (!row.isEnabled && button->hasFocus()) focusBack_ = true;
       button->setEnabled(row.isEnabled);
+      if (row.isEnabled && std::exchange(focusBack_, false)) button->setFocus(Qt::OtherFocusReason);
       button->setObjectName(row.control == Control::allowButton ? QStringLiteral("firstRun.allow")
                                                                 : QStringLiteral("firstRun.openSettings"));
       design::PlainText::setAccessibleName(button, row.spokenLabel);
@@ -408,9 +418,7 @@ class FirstRunBrowsersStep::BrowserRow final : public QWidget {
   }
 
   design::BorderedButton* button() const {
-    return look_ && (look_->control == Control::allowButton || look_->control == Control::settingsButton)
-               ? static_cast<design::BorderedButton*>(trailing_)
-               : nullptr;
+    return look_ && isButtonKind(look_->control) ? static_cast<design::BorderedButton*>(trailing_) : nullptr;
   }
   design::VossaChip* chip() const { return button() ? nullptr : static_cast<design::VossaChip*>(trailing_); }
 
@@ -422,6 +430,7 @@ class FirstRunBrowsersStep::BrowserRow final : public QWidget {
   design::RoleText* detail_;
   QWidget* trailing_ = nullptr;
   std::optional<RowLook> look_;
+  bool focusBack_ = false;
 };
 
 FirstRunBrowsersStep::FirstRunBrowsersStep(FirstRunModel& firstRun, QWidget* parent)

@@ -119,10 +119,13 @@ TEST(FirstRunBrowsersX11, AllowOpensTheExtensionQuestionOverTheFirstRunWindowAnd
   kit.exec.advance(1);
   EXPECT_TRUE(eventually([&] { return openPrompt() == nullptr; }));
   EXPECT_EQ(firstRun.asking(), std::nullopt);
+  // The same button, so the keyboard focus stays where it was.
   design::BorderedButton* settings = page->button(chromium.bundleID);
-  ASSERT_NE(settings, nullptr);
+  ASSERT_EQ(settings, allow);
   EXPECT_EQ(settings->label(), QString::fromStdString(copy::Copy::FirstRun::openSystemSettings()));
   EXPECT_TRUE(settings->isEnabled());
+  // The focus the click gave it came back when the request ended.
+  EXPECT_TRUE(eventually([&] { return settings->hasFocus(); }));
 }
 
 }  // namespace VOSSA_FILE
