@@ -274,10 +274,7 @@ std::vector<std::string> websitesOf(Day& day, const std::string& name) {
   return {};
 }
 
-// ---- Step 1 as today's program offers it --------------------------------------------------------
-// Today a fresh account's first-run window is a placeholder with nothing to walk: the user closes
-// it, opens the main window from the tray's popover and makes the first Block in the New Block
-// sheet: a new list with Slack and example.com, every day, all day, gentle.
+// ---- Step 1: the first run and the first Block -----------------------------------------------
 
 // Where the parts of the sheets sit, from their top left corner, at the sheets' own width.
 namespace Sheet {
@@ -402,18 +399,68 @@ void makeBlock(Day& day, const std::string& name, const std::string& list, const
   EXPECT_EQ(modeOf(day, name), firm ? vossa::domain::Mode::firm : vossa::domain::Mode::gentle);
 }
 
-void firstBlockAsTodaysProgramOffersIt(Day& day) {
-  Step step(day, "step 1: a fresh account's first Block (today's placeholder first-run window)");
+// Whether a native-messaging host manifest stands in Chromium's folder of the session.
+bool hostManifestWritten(Day& day) {
+  std::error_code ec;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(day.session.config + "/chromium/NativeMessagingHosts", ec))
+    if (entry.path().extension() == ".json") return true;
+  return false;
+}
+
+// The first-run window's picture once it holds still: the breath pages' orb moves, the other
+// pages stand still.
+QImage stillFirstRun(const std::string& window) {
+  return demotest::steadyPicture(
+      [&] { return QApplication::primaryScreen()->grabWindow(std::stoul(window)).toImage(); });
+}
+
+// Presses `keys` on the first-run window and waits (generously) for its page to change.
+bool pressMovesOn(Day& day, const std::string& window, const std::string& keys) {
+  if (!day.activate(window)) return false;
+  const QImage before = stillFirstRun(window);
+  if (!day.key(keys)) return false;
+  return within(30, [&] {
+    if (day.titled(Copy::FirstRun::windowLabel()).empty()) return true;
+    const QImage now = stillFirstRun(window);
+    return !now.isNull() && now != before;
+  });
+}
+
+// Step 1: a fresh account. Vossa starts and shows its first-run window; the user breathes the first
+// breath to its end, continues through setting up this computer and the browsers, says "Not now"
+// to the login item, leaves the first Block for later and closes the window with Done; then makes
+// the first Block in the main window's New Block sheet: a new list with Slack and example.com,
+// every day, all day, gentle.
+void firstRunAndFirstBlock(Day& day) {
+  Step step(day, "step 1: a fresh account's first run and first Block");
   day.launch();
   std::vector<std::string> firstRun;
-  ASSERT_TRUE(within(120, [&] { return !(firstRun = day.titled(Copy::FirstRun::windowLabel())).empty(); }))
+  ASSERT_TRUE(within(120, [&] { return (firstRun = day.titled(Copy::FirstRun::windowLabel())).size() == 1; }))
       << "no first-run window";
   day.figure("first-run-window-shown", secondsSince(day.launched));
+  const std::string window = firstRun.front();
   pause(1000);
   day.picture("1-first-run", true);
-  ASSERT_TRUE(day.activate(firstRun.front()));
-  ASSERT_TRUE(day.key("alt+F4"));  // openbox's key for closing a window
-  ASSERT_TRUE(day.gone(firstRun.front())) << "the first-run window stayed";
+  // The first breath at its length: Begin, then the page stands still once the breath has ended.
+  ASSERT_TRUE(day.activate(window));
+  ASSERT_TRUE(day.key("Return"));
+  const auto begun = Clock::now();
+  pause(3000);
+  day.picture("1-first-breath");
+  ASSERT_TRUE(within(300, [&] { return !stillFirstRun(window).isNull(); })) << "the first breath never ended";
+  std::printf("[ journey ] the first breath ended after %.1f s\n", secondsSince(begun));
+  day.picture("1-first-run-setup");
+  ASSERT_TRUE(pressMovesOn(day, window, "Return")) << "Continue did nothing on setting up";
+  day.picture("1-first-run-browsers");
+  ASSERT_TRUE(pressMovesOn(day, window, "Return")) << "Continue did nothing on the browsers";
+  ASSERT_TRUE(pressMovesOn(day, window, "Escape")) << "Not now did nothing on the login item";
+  day.picture("1-first-run-block");
+  ASSERT_TRUE(pressMovesOn(day, window, "Escape")) << "Set up later did nothing on the first Block";
+  day.picture("1-first-run-done");
+  ASSERT_TRUE(day.activate(window));
+  ASSERT_TRUE(day.key("Return"));
+  ASSERT_TRUE(day.gone(window)) << "Done did not close the first-run window";
   ASSERT_TRUE(within(60, [&] { return day.x.embeds(day.trayer->pid(), day.current()); })) << "no status item";
   ASSERT_NO_FATAL_FAILURE(openMainWindowFromTheTray(day));
   ASSERT_NO_FATAL_FAILURE(makeBlock(day, "Work hours", "Distractions", "Slack", "example.com", false, true));
@@ -521,14 +568,15 @@ bool reachFor(Day& day, xcb_window_t window) {
 }
 
 // A one-minute breath from the pause picker ("1", then Return), breathed to its end: once the log
-// holds `breaths` completed ones.
+// holds `breaths` completed ones from a pause.
 bool breatheOneMinute(Day& day, std::size_t breaths) {
   day.key("1");
   day.key("Return");
   const auto begun = Clock::now();
   const bool done = !day.events([&](const auto& events) {
                           std::size_t completed = 0;
-                          for (const auto* b : eventsOf<ActivityEvent::Breath>(events)) completed += b->record.completed;
+                          for (const auto* b : eventsOf<ActivityEvent::Breath>(events))
+                            completed += b->record.completed && b->record.entry == vossa::domain::BreathEntry::pause;
                           return completed >= breaths;
                         }, 180)
                          .empty();
@@ -577,14 +625,15 @@ void firmVeilOverSlack(Day& day, vossa::testsupport::TestAppProcess& slack) {
   const auto stayed = eventsOf<ActivityEvent::StayedOff>(events);
   ASSERT_EQ(stayed.size(), 1u);
   EXPECT_EQ(stayed[0]->source, vossa::domain::StayedOffSource::checkIn);
+  // The first run's breath, Spotify's, then Slack's: completed, from the pause, with the mood.
   const auto breaths = eventsOf<ActivityEvent::Breath>(events);
-  ASSERT_EQ(breaths.size(), 2u);  // Spotify's, then Slack's
-  EXPECT_TRUE(breaths[1]->record.completed);
-  EXPECT_EQ(breaths[1]->record.entry, vossa::domain::BreathEntry::pause);
+  ASSERT_EQ(breaths.size(), 3u);
+  EXPECT_TRUE(breaths[2]->record.completed);
+  EXPECT_EQ(breaths[2]->record.entry, vossa::domain::BreathEntry::pause);
   EXPECT_TRUE(within(30, [&] {
     const auto all = day.events([](const auto&) { return true; });
     const auto now = eventsOf<ActivityEvent::Breath>(all);
-    return now.size() == 2 && now[1]->record.mood.has_value();
+    return now.size() == 3 && now[2]->record.mood.has_value();
   })) << "the mood chosen at the check-in is not in the log";
   EXPECT_TRUE(within(30, [&] { return !day.x.isViewable(*work); })) << "Slack's window still shows";
   day.picture("3-slack-hidden");
@@ -662,15 +711,17 @@ struct Browser {
   Day& day_;
 };
 
-// Chromium connected, as the first-run window's browser step does it: the native-messaging host's
-// manifest in Chromium's folder. Today's program has no such step yet (its Browsers pane is still
-// a placeholder), so the test writes the manifest the way the program's own code writes it; then
-// Chromium starts with the extension.
+// Chromium connected: the native-messaging host's manifest in Chromium's folder, then Chromium with
+// the extension loaded unpacked (what the extension prompt's steps have the user do, given on the
+// browser's command line). The first-run window's browser step asks through the extension prompt,
+// which the test cannot yet find by its names, so the test writes the manifest the way the
+// program's own code writes it.
 void connectChromium(Day& day, const e2e::PageServer& pages, std::unique_ptr<Browser>& browser) {
-  Step step(day, "step 1b: Chromium connected (the manifest written as the browser step writes it)");
+  Step step(day, "step 1b: Chromium connected (its host manifest as the program writes it)");
   auto manifest = vossa::blocking::ExtensionScriptHost::writeHostManifest(
       day.session.config + "/chromium/NativeMessagingHosts", VOSSA_BROWSER_HOST);
   ASSERT_TRUE(manifest) << manifest.error();
+  ASSERT_TRUE(hostManifestWritten(day));
   browser = std::make_unique<Browser>(day, pages);
   ASSERT_TRUE(browser->started()) << "Chromium showed no window or wrote no DevToolsActivePort";
 }
@@ -685,12 +736,14 @@ void gentlePausePage(Day& day, Browser& browser) {
   ASSERT_TRUE(day.key("1"));
   ASSERT_TRUE(day.key("Return"));
   const auto begun = Clock::now();
-  auto events = day.events([](const auto& e) {
+  const auto fromThePage = [](const auto* b) { return b->record.entry == vossa::domain::BreathEntry::pause; };
+  auto events = day.events([&](const auto& e) {
     const auto breaths = eventsOf<ActivityEvent::Breath>(e);
-    return std::any_of(breaths.begin(), breaths.end(), [](const auto* b) { return b->record.completed; });
+    return std::any_of(breaths.begin(), breaths.end(), [&](const auto* b) { return fromThePage(b) && b->record.completed; });
   }, 180);
   std::printf("[ journey ] the one-minute breath on the page ended after %.1f s\n", secondsSince(begun));
-  ASSERT_EQ(eventsOf<ActivityEvent::Breath>(events).size(), 1u);
+  const auto breaths = eventsOf<ActivityEvent::Breath>(events);
+  ASSERT_EQ(std::count_if(breaths.begin(), breaths.end(), fromThePage), 1);
   pause(2000);
   day.picture("4-pause-page-check-in");
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(day.key("Tab"));
@@ -857,7 +910,13 @@ void breatheHotKeyFromSettings(Day& day) {
     before = picture();
     return (field = firstField(before, before.width() - 43 - 60, fill)).has_value();
   })) << "no shortcut field in the General tab";
-  ASSERT_TRUE(day.click(settings, before.width() - 43 - 60, (field->first + field->second) / 2));
+  // The point is read from the window's own picture, so the pointer goes there in the window's
+  // own coordinates.
+  ASSERT_TRUE(demotest::xdotool(day.session, day.env,
+                                {"mousemove", "--sync", "--window", settings, std::to_string(before.width() - 43 - 60),
+                                 std::to_string((field->first + field->second) / 2)}));
+  pause(200);
+  ASSERT_TRUE(demotest::xdotool(day.session, day.env, {"click", "1"}));
   QImage recording;
   ASSERT_TRUE(within(30, [&] { return (recording = picture()) != before; })) << "the click on the field changed nothing";
   ASSERT_TRUE(day.key("ctrl+alt+super+k"));
@@ -878,13 +937,13 @@ void breatheHotKeyFromSettings(Day& day) {
 TEST(Journey, AFreshAccountsFirstDayWithItsApps) {
   Day day("apps");
   ASSERT_TRUE(day.tray) << "trayer never took the tray";
-  ASSERT_NO_FATAL_FAILURE(firstBlockAsTodaysProgramOffersIt(day));
+  ASSERT_NO_FATAL_FAILURE(firstRunAndFirstBlock(day));
   ASSERT_NO_FATAL_FAILURE(blocksAndLists(day));
   ASSERT_NO_FATAL_FAILURE(gentleVeilOverSpotify(day));
   ASSERT_NO_FATAL_FAILURE(makeTheFirstBlockFirm(day));
   vossa::testsupport::TestAppProcess slack(VOSSA_TESTAPP, {"--id", "slack", "--window", "640x480:Work"});
   ASSERT_NO_FATAL_FAILURE(firmVeilOverSlack(day, slack));
-  ASSERT_NO_FATAL_FAILURE(todaysNumbers(day, 2));
+  ASSERT_NO_FATAL_FAILURE(todaysNumbers(day, 3));  // the first run's breath and the two pauses'
   ASSERT_NO_FATAL_FAILURE(quitRefusedAndBackAfterAKill(day, slack));
   ASSERT_NO_FATAL_FAILURE(breatheHotKeyFromSettings(day));
 }
@@ -894,7 +953,7 @@ TEST(Journey, AFreshAccountsFirstDayWithItsApps) {
 TEST(Journey, AFreshAccountsFirstDayInChromium) {
   Day day("browser");
   ASSERT_TRUE(day.tray) << "trayer never took the tray";
-  ASSERT_NO_FATAL_FAILURE(firstBlockAsTodaysProgramOffersIt(day));
+  ASSERT_NO_FATAL_FAILURE(firstRunAndFirstBlock(day));
   e2e::PageServer pages;
   ASSERT_GT(pages.port(), 0);
   std::unique_ptr<Browser> browser;
