@@ -607,17 +607,7 @@ class PausePageRun {
     if (vossa) vossa->terminate();
   }
 
-  struct Page {
-    std::string title, url;
-  };
-  // The first page of the browser, as its debugging address lists it.
-  Page page() const {
-    const auto [status, body] = get(devtools + "/json/list");
-    static const std::regex entry("\"title\": \"([^\"]*)\",\\s*\"type\": \"page\",\\s*\"url\": \"([^\"]*)\"");
-    std::smatch match;
-    if (status != 200 || !std::regex_search(body, match, entry)) return {};
-    return {match[1].str(), match[2].str()};
-  }
+  e2e::Page page() const { return e2e::firstPage(devtools); }
 
   // The activity events in the store once `done` holds for them (or after 30 s).
   std::vector<vossa::domain::ActivityEvent> events(

@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -160,6 +161,19 @@ inline std::pair<int, std::string> get(const std::string& url) {
   const auto newline = out.rfind('\n');
   if (newline == std::string::npos) return {0, out};
   return {std::atoi(out.c_str() + newline + 1), out.substr(0, newline)};
+}
+
+// The first page of a browser, as its remote debugging address (http://127.0.0.1:PORT) lists it;
+// empty while it answers nothing.
+struct Page {
+  std::string title, url;
+};
+inline Page firstPage(const std::string& devtools) {
+  const auto [status, body] = get(devtools + "/json/list");
+  static const std::regex entry("\"title\": \"([^\"]*)\",\\s*\"type\": \"page\",\\s*\"url\": \"([^\"]*)\"");
+  std::smatch match;
+  if (status != 200 || !std::regex_search(body, match, entry)) return {};
+  return {match[1].str(), match[2].str()};
 }
 
 // A process group of its own (Chromium and its helpers), killed whole at the end.

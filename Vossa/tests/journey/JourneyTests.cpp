@@ -297,8 +297,8 @@ constexpr int primaryX = 479, primaryY = 618;      // "Make List" / "Save"
 // runs, below it stand only Settings and the notice.
 constexpr int openVossaX = 58, openVossaFromBottom = 121;
 
-// The main window from the tray: a click on the status item, then one on the popover's Open Vossa.
-void openMainWindowFromTheTray(Day& day) {
+// The popover, from a click on the status item in the tray.
+void openPopover(Day& day, std::string& popover) {
   const xcb_window_t icon = day.x.embedded(day.trayer->pid(), day.current());
   ASSERT_NE(icon, static_cast<xcb_window_t>(XCB_WINDOW_NONE)) << "no status item in the tray";
   const auto where = day.x.geometry(icon);
@@ -306,8 +306,14 @@ void openMainWindowFromTheTray(Day& day) {
   day.xdotool({"mousemove", "--sync", std::to_string(where.x + where.width / 2), std::to_string(where.y + where.height / 2)});
   pause(200);
   day.xdotool({"click", "1"});
-  const std::string popover = day.newWindow(before);
+  popover = day.newWindow(before);
   ASSERT_FALSE(popover.empty()) << "no popover after a click on the status item";
+}
+
+// The main window from the tray: a click on the status item, then one on the popover's Open Vossa.
+void openMainWindowFromTheTray(Day& day) {
+  std::string popover;
+  ASSERT_NO_FATAL_FAILURE(openPopover(day, popover));
   pause(500);
   const auto asked = Clock::now();
   ASSERT_TRUE(day.click(popover, openVossaX, day.size(popover).second - openVossaFromBottom));
@@ -415,14 +421,18 @@ QImage stillFirstRun(const std::string& window) {
       [&] { return QApplication::primaryScreen()->grabWindow(std::stoul(window)).toImage(); });
 }
 
+// The heading of the first-run window's page: its top, where each page has its own title and
+// nothing else changes while a page shows (a page's rows below may still fill in).
+QImage headingOf(const QImage& page) { return page.isNull() ? page : page.copy(0, 0, page.width(), 130); }
+
 // Presses `keys` on the first-run window and waits (generously) for its page to change.
 bool pressMovesOn(Day& day, const std::string& window, const std::string& keys) {
   if (!day.activate(window)) return false;
-  const QImage before = stillFirstRun(window);
+  const QImage before = headingOf(stillFirstRun(window));
   if (!day.key(keys)) return false;
   return within(30, [&] {
     if (day.titled(Copy::FirstRun::windowLabel()).empty()) return true;
-    const QImage now = stillFirstRun(window);
+    const QImage now = headingOf(stillFirstRun(window));
     return !now.isNull() && now != before;
   });
 }
@@ -667,17 +677,7 @@ struct Browser {
              return true;
            });
   }
-  struct Page {
-    std::string title, url;
-  };
-  // The first page of the browser, as its debugging address lists it.
-  Page page() const {
-    const auto [status, body] = e2e::get(devtools + "/json/list");
-    static const std::regex entry("\"title\": \"([^\"]*)\",\\s*\"type\": \"page\",\\s*\"url\": \"([^\"]*)\"");
-    std::smatch match;
-    if (status != 200 || !std::regex_search(body, match, entry)) return {};
-    return {match[1].str(), match[2].str()};
-  }
+  e2e::Page page() const { return e2e::firstPage(devtools); }
   // Goes to `url` as a person does (Ctrl+L, the address, Return) and waits for the pause page;
   // its address, or "" when it never came. The time from Return to the pause page goes to the log.
   std::string reach(const std::string& url, const std::string& what) {
@@ -776,15 +776,8 @@ void todaysNumbers(Day& day, int breaths) {
   const std::string numbers = day.intent({"todays-numbers"});
   std::printf("[ journey ] vossa-intent todays-numbers: %s\n", numbers.c_str());
   EXPECT_NE(numbers.find("Breaths: " + std::to_string(breaths) + "\n"), std::string::npos) << numbers;
-  const xcb_window_t icon = day.x.embedded(day.trayer->pid(), day.current());
-  ASSERT_NE(icon, static_cast<xcb_window_t>(XCB_WINDOW_NONE)) << "no status item in the tray";
-  const auto where = day.x.geometry(icon);
-  const auto before = day.windows();
-  day.xdotool({"mousemove", "--sync", std::to_string(where.x + where.width / 2), std::to_string(where.y + where.height / 2)});
-  pause(200);
-  day.xdotool({"click", "1"});
-  const std::string popover = day.newWindow(before);
-  ASSERT_FALSE(popover.empty()) << "no popover after a click on the status item";
+  std::string popover;
+  ASSERT_NO_FATAL_FAILURE(openPopover(day, popover));
   pause(1500);
   day.picture("5-popover", true);
   ASSERT_TRUE(day.key("Escape"));
