@@ -10,6 +10,7 @@
 #include <VossaFeatures/FirstRun/FirstRunModel.h>
 
 #include <support/BreathKit.h>
+#include <support/InterfaceLanguage.h>
 
 #include <ComponentTesting.h>
 
@@ -351,18 +352,20 @@ TEST_F(FirstRunViewTest, TheViewOfItsOwnStartsOnTheBreathWithoutPolling) {
   EXPECT_TRUE(view->firstRun().onClosableChange);
 }
 
-// Every page of the walk in both appearances, for a person to look at.
-TEST_F(FirstRunViewTest, PicturesOfEveryPage) {
+// Every page of the walk in both appearances (or light only), four to a row, into review/`name`.
+void savePages(const QString& name, const std::vector<bool>& appearances, double textScale) {
   const Step steps[] = {Step::breath, Step::setup, Step::accessibility, Step::browsers, Step::login,
                         Step::notifications, Step::block, Step::done};
-  QImage sheet(QSize(FirstRunView::size.width() * 4, FirstRunView::size.height() * 4), QImage::Format_ARGB32);
+  const int rows = static_cast<int>(appearances.size()) * 2;
+  QImage sheet(QSize(FirstRunView::size.width() * 4, FirstRunView::size.height() * rows), QImage::Format_ARGB32);
   sheet.fill(Qt::white);
   QPainter painter(&sheet);
   int n = 0;
-  for (const bool dark : {false, true}) {
+  for (const bool dark : appearances) {
     for (const Step step : steps) {
       Window w({.start = step, .trusted = false, .opensAtLogin = false,
-                .notifications = appcore::NotificationPermission::notAsked, .dark = dark});
+                .notifications = appcore::NotificationPermission::notAsked, .dark = dark,
+                .environment = [textScale](QWidget& window) { design::setVossaSystemTextScale(&window, textScale); }});
       w.settle();
       const QImage picture = w.view->grab().toImage();
       EXPECT_EQ(picture.size(), FirstRunView::size * picture.devicePixelRatio());
@@ -373,7 +376,20 @@ TEST_F(FirstRunViewTest, PicturesOfEveryPage) {
   }
   painter.end();
   QDir().mkpath(QStringLiteral("review"));
-  EXPECT_TRUE(sheet.save(QStringLiteral("review/first-run-window.png")));
+  EXPECT_TRUE(sheet.save(QStringLiteral("review/") + name));
+}
+
+// For a person to look at.
+TEST_F(FirstRunViewTest, PicturesOfEveryPage) { savePages(QStringLiteral("first-run-window.png"), {false, true}, 1.0); }
+
+// Run under VOSSA_LANGUAGE=de (below): the longest texts, at a large system text size.
+TEST_F(FirstRunViewTest, DISABLED_InGermanAtLargeTextForReview) {
+  ASSERT_EQ(FR::windowLabel(), "Willkommen bei Vossa");
+  savePages(QStringLiteral("first-run-window-german-large.png"), {false}, 1.4);
+}
+
+TEST_F(FirstRunViewTest, GermanPicturesAtALargeTextSize) {
+  EXPECT_TRUE(testsupport::passInLanguage("de", "FirstRunViewTest.DISABLED_InGermanAtLargeTextForReview"));
 }
 
 }  // namespace VOSSA_FILE
