@@ -36,13 +36,13 @@ void BM_FirstRunWindowFirstFrame(benchmark::State& state) {
   k.start();
   appcore::Router router;
   for (auto _ : state) {
-    auto window = design::bench::hiddenWindow(features::FirstRunView::size);
+    auto window = design::bench::hiddenWindow(features::FirstRunView::contentSize);
     auto firstRun = std::make_unique<features::FirstRunModel>(*k.model);
     auto* view = new features::FirstRunView(*firstRun, *k.model, router, {}, window.get());
     const QImage image = design::bench::firstFrame(*window);
     benchmark::DoNotOptimize(image.constBits());
     state.PauseTiming();
-    if (view->size() != features::FirstRunView::size) state.SkipWithError("the view is not 720 x 560");
+    if (view->size() != features::FirstRunView::contentSize) state.SkipWithError("the view is not 720 x 560");
     window.reset();
     firstRun.reset();
     QCoreApplication::processEvents();  // deferred deletions
@@ -58,10 +58,10 @@ void BM_FirstRunCrossFadeFrame(benchmark::State& state) {
   k.start();
   design::setMotionExecutor(&k.kit.exec);
   appcore::Router router;
-  QImage image(features::FirstRunView::size, QImage::Format_ARGB32_Premultiplied);
+  QImage image(features::FirstRunView::contentSize, QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
     state.PauseTiming();
-    auto window = design::bench::hiddenWindow(features::FirstRunView::size);
+    auto window = design::bench::hiddenWindow(features::FirstRunView::contentSize);
     auto firstRun = std::make_unique<features::FirstRunModel>(*k.model);
     auto* view = new features::FirstRunView(*firstRun, *k.model, router, {}, window.get());
     design::bench::firstFrame(*window);

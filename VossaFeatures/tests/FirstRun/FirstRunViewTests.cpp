@@ -83,7 +83,7 @@ struct Window {
     window = ts::host(o.dark);
     if (o.environment) o.environment(*window);
     view = new FirstRunView(*model, *k.model, router, [this] { log.push_back("onFinish"); }, window.get());
-    window->resize(FirstRunView::size);
+    window->resize(FirstRunView::contentSize);
     view->show();
     window->activateWindow();
     QApplication::setActiveWindow(window.get());
@@ -357,7 +357,7 @@ void savePages(const QString& name, const std::vector<bool>& appearances, double
   const Step steps[] = {Step::breath, Step::setup, Step::accessibility, Step::browsers, Step::login,
                         Step::notifications, Step::block, Step::done};
   const int rows = static_cast<int>(appearances.size()) * 2;
-  QImage sheet(QSize(FirstRunView::size.width() * 4, FirstRunView::size.height() * rows), QImage::Format_ARGB32);
+  QImage sheet(QSize(FirstRunView::contentSize.width() * 4, FirstRunView::contentSize.height() * rows), QImage::Format_ARGB32);
   sheet.fill(Qt::white);
   QPainter painter(&sheet);
   int n = 0;
@@ -368,9 +368,9 @@ void savePages(const QString& name, const std::vector<bool>& appearances, double
                 .environment = [textScale](QWidget& window) { design::setVossaSystemTextScale(&window, textScale); }});
       w.settle();
       const QImage picture = w.view->grab().toImage();
-      EXPECT_EQ(picture.size(), FirstRunView::size * picture.devicePixelRatio());
-      painter.drawImage(QPoint((n % 4) * FirstRunView::size.width(), (n / 4) * FirstRunView::size.height()),
-                        picture.scaled(FirstRunView::size));
+      EXPECT_EQ(picture.size(), FirstRunView::contentSize * picture.devicePixelRatio());
+      painter.drawImage(QPoint((n % 4) * FirstRunView::contentSize.width(), (n / 4) * FirstRunView::contentSize.height()),
+                        picture.scaled(FirstRunView::contentSize));
       ++n;
     }
   }
