@@ -30,6 +30,7 @@
 #include <DomainModel/RawValue.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -170,6 +171,14 @@ TEST_F(FirstRunViewTest, EachStepsFooterShowsItsControlsAndAnswersItsKeys) {
       EXPECT_EQ(footer.hint() ? std::optional(footer.hint()->text().toStdString()) : std::nullopt, row.hint);
       if (footer.primary()) {
         EXPECT_EQ(footer.primary()->isEnabled(), !row.withoutLists);
+      }
+      // Every control of the footer has an identifier and a name to be read by.
+      for (QWidget* control : footer.findChildren<QWidget*>()) {
+        if (control->focusPolicy() == Qt::NoFocus || !control->isVisibleTo(w.window.get())) continue;
+        EXPECT_FALSE(control->objectName().isEmpty());
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(element, nullptr);
+        EXPECT_FALSE(element->text(QAccessible::Name).isEmpty()) << control->objectName().toStdString();
       }
 
       std::vector<std::string> clicked;
