@@ -1,6 +1,7 @@
 #include "LivePlatform.h"
 
 #include <Foundation/Bundle.h>
+#include <Foundation/Files.h>
 #include <Foundation/Logger.h>
 #include <Platform/ApplicationDirectory.h>
 #include <Platform/FakeInput.h>
@@ -14,6 +15,7 @@
 #include <VossaBlocking/ExtensionScriptHost.h>
 #include <VossaBlocking/QtScreens.h>
 #include <VossaBlocking/QtVeilPanel.h>
+#include <VossaFeatures/ExtensionPrompt.h>
 
 #include <VossaIdentity.h>
 
@@ -31,19 +33,29 @@ const Logger& browsersLog() {
   return logger;
 }
 
-// The extension's host, listening; none (logged) when the runtime folder or the socket fails.
+// The extension's host, listening; none (logged) when the runtime folder or the socket fails. A
+// browser asked about while its extension is not connected gets the extension prompt, over the
+// window that asked, after the host has written the browser's host manifest.
 std::shared_ptr<blocking::ExtensionScriptHost> startScriptHost(MainExecutor& executor, platform::Workspace& workspace) {
   auto options = blocking::ExtensionScriptHost::standardOptions();
   if (!options) {
     browsersLog().error("Browser scripting is off: %{public}s", options.error());
     return nullptr;
   }
-  auto prompt = [](const blocking::KnownBrowser& browser, std::function<void(blocking::ExtensionScriptHost::PromptAnswer)>) {
-    static bool logged = false;
-    if (std::exchange(logged, true)) return;
-    browsersLog().info("%{public}s needs the browser extension; the question to add it isn't shown yet", browser.name);
+  auto hostRef = std::make_shared<std::weak_ptr<blocking::ExtensionScriptHost>>();
+  features::ExtensionPrompt::Ports ports;
+  // The unpacked extension as the bundle carries it.
+  ports.extensionFolder = joinPath(bundlePlacesOf(executablePath()).resources, "BrowserExtension");
+  ports.open = [&workspace](const std::string& url) {
+    if (!workspace.open(url)) browsersLog().error("The extension's folder wasn't opened: %{public}s", url);
   };
-  auto host = std::make_shared<blocking::ExtensionScriptHost>(executor, workspace, std::move(*options), prompt);
+  ports.watchConnections = [hostRef](std::function<void(const std::string&)> slot) {
+    auto host = hostRef->lock();
+    return host ? host->browserConnected.connect(std::move(slot)) : Connection();
+  };
+  auto host = std::make_shared<blocking::ExtensionScriptHost>(executor, workspace, std::move(*options),
+                                                              features::extensionPrompt(std::move(ports)));
+  *hostRef = host;
   if (auto started = host->start(); !started) {
     browsersLog().error("Browser scripting is off: %{public}s", started.error());
     return nullptr;

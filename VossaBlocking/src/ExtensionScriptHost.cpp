@@ -4,6 +4,7 @@
 
 #include <VossaBlocking/BrowserHost.h>
 #include <VossaBlocking/BrowserMessages.h>
+#include <VossaBlocking/LinuxBrowsers.h>
 
 #include <Foundation/Bundle.h>
 #include <Foundation/Files.h>
@@ -65,21 +66,6 @@ std::optional<messages::Operation> operationOf(platform::ScriptForm::Operation o
       return messages::Operation::windowMode;
   }
   return std::nullopt;
-}
-
-// The settings folder of each browser that reads native-messaging hosts, below the user's
-// configuration folder.
-const std::map<std::string, std::string, std::less<>>& browserFolders() {
-  static const std::map<std::string, std::string, std::less<>> folders = {
-      {"org.chromium.Chromium", "chromium"},
-      {"com.google.Chrome", "google-chrome"},
-      {"com.google.Chrome.beta", "google-chrome-beta"},
-      {"com.brave.Browser", "BraveSoftware/Brave-Browser"},
-      {"com.microsoft.edgemac", "microsoft-edge"},
-      {"com.vivaldi.Vivaldi", "vivaldi"},
-      {"com.operasoftware.Opera", "opera"},
-  };
-  return folders;
 }
 
 }  // namespace VOSSA_FILE
@@ -551,18 +537,13 @@ std::vector<std::string> ExtensionScriptHost::Core::connectedBrowsers() const {
 
 // ---- The host --------------------------------------------------------------------------------
 
-const std::vector<ExtensionScriptHost::BrowserExecutable>& ExtensionScriptHost::installedBrowserExecutables() {
-  static const std::vector<BrowserExecutable> table = {
-      {"org.chromium.Chromium", "/usr/lib/chromium/chromium"},
-      {"org.chromium.Chromium", "/usr/lib/chromium-browser/chromium-browser"},
-      {"org.chromium.Chromium", "/usr/lib64/chromium-browser/chromium-browser"},
-      {"com.google.Chrome", "/opt/google/chrome/chrome"},
-      {"com.google.Chrome.beta", "/opt/google/chrome-beta/chrome"},
-      {"com.brave.Browser", "/opt/brave.com/brave/brave"},
-      {"com.microsoft.edgemac", "/opt/microsoft/msedge/msedge"},
-      {"com.vivaldi.Vivaldi", "/opt/vivaldi/vivaldi-bin"},
-      {"com.operasoftware.Opera", "/usr/lib/x86_64-linux-gnu/opera/opera"},
-  };
+std::vector<ExtensionScriptHost::BrowserExecutable> ExtensionScriptHost::installedBrowserExecutables(
+    const std::string& root) {
+  std::vector<BrowserExecutable> table;
+  for (const KnownBrowser& browser : KnownBrowser::all()) {
+    if (browser.family != KnownBrowser::Family::chromium) continue;
+    for (const std::string& path : linuxBrowser(browser).executables) table.push_back({browser.bundleID, root + path});
+  }
   return table;
 }
 
@@ -607,9 +588,9 @@ std::vector<std::string> ExtensionScriptHost::connectedBrowsers() const { return
 
 std::optional<std::string> ExtensionScriptHost::nativeMessagingFolder(const std::string& configHome,
                                                                       const KnownBrowser& browser) {
-  auto it = VOSSA_FILE::browserFolders().find(browser.bundleID);
-  if (it == VOSSA_FILE::browserFolders().end() || configHome.empty()) return std::nullopt;
-  return joinPath(joinPath(configHome, it->second), "NativeMessagingHosts");
+  const std::string& settings = linuxBrowser(browser).settingsFolder;
+  if (settings.empty() || configHome.empty()) return std::nullopt;
+  return joinPath(joinPath(configHome, settings), "NativeMessagingHosts");
 }
 
 Expected<void, std::string> ExtensionScriptHost::writeHostManifest(const std::string& folder,

@@ -1,8 +1,11 @@
 #include <VossaBlocking/KnownBrowser.h>
+#include <VossaBlocking/LinuxBrowsers.h>
 
 #include <Foundation/Hash.h>
 
 #include <Foundation/Text.h>
+
+#include <map>
 
 namespace vossa::blocking {
 
@@ -37,6 +40,28 @@ std::optional<KnownBrowser> KnownBrowser::named(std::string_view bundleID) {
   for (std::size_t i = 0; i < lowered.size(); ++i)
     if (lowered[i] == key) return all()[i];
   return std::nullopt;
+}
+
+const LinuxBrowser& linuxBrowser(const KnownBrowser& browser) {
+  static const LinuxBrowser none;
+  static const std::map<std::string, LinuxBrowser, std::less<>> places = {
+      {"com.google.Chrome", {{"/opt/google/chrome/chrome"}, "google-chrome"}},
+      {"com.google.Chrome.beta", {{"/opt/google/chrome-beta/chrome"}, "google-chrome-beta"}},
+      {"com.google.Chrome.canary", {{"/opt/google/chrome-canary/chrome"}, "google-chrome-canary"}},
+      {"com.brave.Browser", {{"/opt/brave.com/brave/brave"}, "BraveSoftware/Brave-Browser"}},
+      {"com.microsoft.edgemac", {{"/opt/microsoft/msedge/msedge"}, "microsoft-edge"}},
+      {"com.vivaldi.Vivaldi", {{"/opt/vivaldi/vivaldi-bin"}, "vivaldi"}},
+      {"com.operasoftware.Opera", {{"/usr/lib/x86_64-linux-gnu/opera/opera"}, "opera"}},
+      // Debian's package, then the places of other distributions' packages.
+      {"org.chromium.Chromium",
+       {{"/usr/lib/chromium/chromium", "/usr/lib/chromium-browser/chromium-browser",
+         "/usr/lib64/chromium-browser/chromium-browser"},
+        "chromium"}},
+  };
+  const auto row = KnownBrowser::named(browser.bundleID);
+  if (!row || row->family != KnownBrowser::Family::chromium) return none;
+  const auto found = places.find(row->bundleID);
+  return found == places.end() ? none : found->second;
 }
 
 }  // namespace vossa::blocking

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -130,6 +131,67 @@ TEST_F(HostProgram, IsTakenOnlyWhenItsParentRunsAnInstalledBrowsersExecutable) {
     EXPECT_TRUE(log.contains("Refused a browser connection " + c.refusal + ", which is no installed covered browser"))
         << c.name;
     EXPECT_TRUE(host->connectedBrowsers().empty()) << c.name;
+  }
+}
+
+// The application's own table of installed executables, with copies of the fake browser at every
+// place under a root of the test's: each executable speaks for its own browser, and nothing else
+// that merely looks like one is taken.
+TEST_F(HostProgram, EveryCoveredBrowsersLinuxExecutableIsTakenForThatBrowserAndNothingElse) {
+  const std::string root = folder / "root";
+  const auto table = ExtensionScriptHost::installedBrowserExecutables(root);
+  for (const auto& executable : table) {
+    std::filesystem::create_directories(std::filesystem::path(executable.path).parent_path());
+    std::filesystem::copy_file(VOSSA_FAKE_BROWSER, executable.path);
+  }
+  // Every row of the family but Arc (no Linux build) has a place, and nothing outside the family does.
+  for (const auto& browser : KnownBrowser::all()) {
+    const bool listed = std::any_of(table.begin(), table.end(), [&](const auto& e) { return e.bundleID == browser.bundleID; });
+    const bool linuxBuild = browser.family == KnownBrowser::Family::chromium && browser.name != "Arc";
+    EXPECT_EQ(listed, linuxBuild) << browser.name;
+    EXPECT_EQ(ExtensionScriptHost::nativeMessagingFolder("/c", browser).has_value(), linuxBuild) << browser.name;
+  }
+  options.browserExecutables = table;
+  startHost();
+  const std::string state = stateFile;
+  std::ofstream(state) << R"({"windows":[{"url":"https://a.example/"}],"answers":"normal"})";
+
+  for (const auto& executable : table) {
+    vossa::LogCapture log;
+    const std::string name = KnownBrowser::named(executable.bundleID)->name;
+    auto& browser = spawn({executable.path, "--host", VOSSA_BROWSER_HOST, "--state", state});
+    EXPECT_TRUE(vossa::testsupport::runUntil(executor, [&] { return log.contains(name + " connected"); }))
+        << executable.path;
+    EXPECT_EQ(host->connectedBrowsers(), std::vector<std::string>{executable.bundleID}) << executable.path;
+    browser.kill();
+    ASSERT_TRUE(vossa::testsupport::runUntil(executor, [&] { return host->connectedBrowsers().empty(); }));
+  }
+
+  // A shell, a copy named "chromium2" beside no installed place, and a process that only names itself chrome.
+  const std::string copy = folder / "elsewhere/chromium2";
+  std::filesystem::create_directories(folder / "elsewhere");
+  std::filesystem::copy_file(VOSSA_FAKE_BROWSER, copy);
+  const std::string python = std::filesystem::canonical("/usr/bin/python3");
+  const std::string renamed =
+      "import ctypes, subprocess, sys\n"
+      "ctypes.CDLL(None).prctl(15, b'chrome', 0, 0, 0)\n"  // PR_SET_NAME
+      "sys.exit(subprocess.call([sys.argv[1]], stdin=subprocess.DEVNULL))\n";
+  const struct {
+    std::vector<std::string> parent;
+    std::string refusal;
+  } refused[] = {
+      {{"/bin/sh", "-c", "\"$0\" < /dev/null; exit $?", VOSSA_BROWSER_HOST},
+       "started by sh (" + std::filesystem::canonical("/bin/sh").string() + ")"},
+      {{copy, "--host", VOSSA_BROWSER_HOST, "--state", state}, "started by chromium2 (" + copy + ")"},
+      {{python, "-c", renamed, VOSSA_BROWSER_HOST}, "started by chrome (" + python + ")"},
+  };
+  for (const auto& c : refused) {
+    vossa::LogCapture log;
+    auto& parent = spawn(c.parent);
+    ASSERT_TRUE(vossa::testsupport::runUntil(executor, [&] { return parent.status().has_value(); })) << c.refusal;
+    EXPECT_TRUE(log.contains("Refused a browser connection " + c.refusal + ", which is no installed covered browser"))
+        << c.refusal;
+    EXPECT_TRUE(host->connectedBrowsers().empty()) << c.refusal;
   }
 }
 
@@ -358,6 +420,17 @@ TEST_F(ExtensionConsent, FollowsTheConnectionTheRunningBrowserAndTheUsersNo) {
   workspace.terminate(4103);
   EXPECT_EQ(consent(chromiumID, false), 0) << "the connection is still open";
   EXPECT_FALSE(std::filesystem::exists(folder / "config/chromium")) << "nothing is written without a prompt";
+}
+
+TEST_F(ExtensionConsent, AConsentFileThatCannotBeReadKeepsNoRefusal) {
+  std::filesystem::create_directories(folder / "config/app.vossa.Vossa");
+  addRunningBrowser("com.brave.Browser");
+  for (const char* text : {"{not json", R"({"declined":"com.brave.Browser"})", R"(["com.brave.Browser"])", ""}) {
+    std::ofstream(options.consentFile) << text;
+    startHost();
+    EXPECT_EQ(consent("com.brave.Browser", false), -1744) << text;
+    host.reset();
+  }
 }
 
 TEST_F(ExtensionConsent, APromptWritesTheHostManifestAndKeepsTheUsersAnswer) {

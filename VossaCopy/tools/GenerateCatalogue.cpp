@@ -32,6 +32,7 @@ const std::vector<std::string> kNamespaceOrder = {
     "Copy.BreatheView", "Copy.Menus",      "Copy.KeyboardMap", "Copy.Pause",  "Copy.Popover",
     "Copy.Settings", "Copy.Sheets",        "Copy.Shortcuts", "Copy.TabPage",  "Copy.Today",
     "Copy.Widgets",  "Copy.Controls",      "Copy.Shell",    "Copy.Keys",      "Format",
+    "Copy.ExtensionPrompt",
 };
 
 const std::set<std::string> kCppKeywords = {

@@ -62,9 +62,9 @@ class ExtensionScriptHost final : public platform::ScriptHost {
     std::string bundleID;
     std::string path;
   };
-  // The installed places of the Chromium-family browsers' executables on Linux (what their packages
-  // install and the browser's process runs; the commands on the path are scripts that start them).
-  static const std::vector<BrowserExecutable>& installedBrowserExecutables();
+  // The installed places of the Chromium-family browsers' executables on Linux, from the known
+  // browsers' Linux places (LinuxBrowsers.h), each under `root` (tests place copies there).
+  static std::vector<BrowserExecutable> installedBrowserExecutables(const std::string& root = "");
 
   struct Options {
     std::string socketPath;      // the socket to listen on
@@ -99,8 +99,8 @@ class ExtensionScriptHost final : public platform::ScriptHost {
   // The browsers with a connection now, in table order. Any thread.
   std::vector<std::string> connectedBrowsers() const;
 
-  // The NativeMessagingHosts folder of a browser below the configuration folder; none for a
-  // browser that has none on this system.
+  // The NativeMessagingHosts folder of a browser below the configuration folder (in its settings
+  // folder, LinuxBrowsers.h); none for a browser that has none on Linux.
   static std::optional<std::string> nativeMessagingFolder(const std::string& configHome, const KnownBrowser& browser);
   // Writes the host manifest for `hostProgram` into a browser's folder, making the folder when it
   // is missing; refused with the reason for a folder that is a symbolic link or not the user's.

@@ -310,8 +310,25 @@ FirstRunBlockStep::~FirstRunBlockStep() = default;
 void FirstRunBlockStep::refresh() {
   using namespace VOSSA_FILE;
   firstRun_.model().executor().assertMainThread();
+  const bool listsChanged = !built_ || look_.chips != firstRun_.draft().lists();
   look_ = look(firstRun_);
+  built_ = true;
+  if (listsChanged) remakeLists();
 
+  coverageRow_->setVisible(look_.coverage.has_value());
+  coverage_->setText(look_.coverage.value_or(QString()));
+  icons_->set({look_.icons, std::nullopt});
+  icons_->setVisible(!look_.icons.empty());
+  missing_->setText(look_.missing.value_or(QString()));
+  missing_->setVisible(look_.missing.has_value());
+  pick_->setVisible(look_.picksAList);
+
+  mode_->set(mode_->value());
+  modeDetail_->setText(look_.modeDetail);
+}
+
+void FirstRunBlockStep::remakeLists() {
+  using namespace VOSSA_FILE;
   // The chips again, in draft order, before the add menu. A chip may be running its own press.
   for (QPushButton* chip : chips_) {
     flow_->removeWidget(chip);
@@ -341,17 +358,6 @@ void FirstRunBlockStep::refresh() {
     }));
   if (items.empty()) items.push_back(MenuButtonItem::text(qt(Blocks::noListsLeft())));
   addMenu_->set(MenuButtonValue{qt(Blocks::addList()), std::move(items)});
-
-  coverageRow_->setVisible(look_.coverage.has_value());
-  coverage_->setText(look_.coverage.value_or(QString()));
-  icons_->set({look_.icons, std::nullopt});
-  icons_->setVisible(!look_.icons.empty());
-  missing_->setText(look_.missing.value_or(QString()));
-  missing_->setVisible(look_.missing.has_value());
-  pick_->setVisible(look_.picksAList);
-
-  mode_->set(mode_->value());
-  modeDetail_->setText(look_.modeDetail);
 }
 
 }  // namespace vossa::features

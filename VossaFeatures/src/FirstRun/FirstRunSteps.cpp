@@ -1,5 +1,6 @@
 #include <VossaFeatures/FirstRun/FirstRunSteps.h>
 
+#include <VossaFeatures/ExtensionPrompt.h>
 #include <VossaFeatures/FirstRun/ClockText.h>
 #include <VossaFeatures/FirstRun/FirstRunIllustrations.h>
 #include <VossaFeatures/IdleBreath.h>
@@ -341,6 +342,10 @@ std::vector<FirstRunBrowsersStep::RowLook> FirstRunBrowsersStep::look(
 
 class FirstRunBrowsersStep::BrowserRow final : public QWidget {
  public:
+  static bool isButtonKind(Control control) {
+    return control == Control::allowButton || control == Control::settingsButton;
+  }
+
   BrowserRow(const RowLook& row, std::shared_ptr<appcore::AppCatalog> catalog, std::function<void()> press)
       : press_(std::move(press)) {
     using namespace VOSSA_FILE;
@@ -370,8 +375,10 @@ class FirstRunBrowsersStep::BrowserRow final : public QWidget {
     name_->setText(row.name);
     detail_->setText(row.detail.value_or(QString()));
     detail_->setVisible(row.detail.has_value());
-    const bool isButton = row.control == Control::allowButton || row.control == Control::settingsButton;
-    if (!trailing_ || !look_ || look_->control != row.control) {
+    const bool isButton = isButtonKind(row.control);
+    // One button serves Allow and Open Settings, so the keyboard focus stays on it when a refusal
+    // turns the one into the other.
+    if (!trailing_ || !look_ || isButtonKind(look_->control) != isButton || (!isButton && look_->control != row.control)) {
       QWidget* made;
       if (isButton) {
         auto* button = new design::BorderedButton(design::BorderedButton::ControlSize::regular, MacTypeRole::body,
@@ -396,7 +403,11 @@ class FirstRunBrowsersStep::BrowserRow final : public QWidget {
     if (isButton) {
       auto* button = static_cast<design::BorderedButton*>(trailing_);
       button->setLabel(row.controlText);
+      // Disabled while a request runs, the button gives the keyboard focus away (to the footer's
+      // Continue, where Space would move the flow on); it takes it back when the request ends.
+      if (!row.isEnabled && button->hasFocus()) focusBack_ = true;
       button->setEnabled(row.isEnabled);
+      if (row.isEnabled && std::exchange(focusBack_, false)) button->setFocus(Qt::OtherFocusReason);
       button->setObjectName(row.control == Control::allowButton ? QStringLiteral("firstRun.allow")
                                                                 : QStringLiteral("firstRun.openSettings"));
       design::PlainText::setAccessibleName(button, row.spokenLabel);
@@ -407,9 +418,7 @@ class FirstRunBrowsersStep::BrowserRow final : public QWidget {
   }
 
   design::BorderedButton* button() const {
-    return look_ && (look_->control == Control::allowButton || look_->control == Control::settingsButton)
-               ? static_cast<design::BorderedButton*>(trailing_)
-               : nullptr;
+    return look_ && isButtonKind(look_->control) ? static_cast<design::BorderedButton*>(trailing_) : nullptr;
   }
   design::VossaChip* chip() const { return button() ? nullptr : static_cast<design::VossaChip*>(trailing_); }
 
@@ -421,6 +430,7 @@ class FirstRunBrowsersStep::BrowserRow final : public QWidget {
   design::RoleText* detail_;
   QWidget* trailing_ = nullptr;
   std::optional<RowLook> look_;
+  bool focusBack_ = false;
 };
 
 FirstRunBrowsersStep::FirstRunBrowsersStep(FirstRunModel& firstRun, QWidget* parent)
@@ -497,8 +507,12 @@ void FirstRunBrowsersStep::press(const RowLook& row) {
     return;
   }
   if (row.control != Control::allowButton || !row.isEnabled) return;
-  // The request starts on a later turn of the main loop, so the click returns at once.
-  firstRun_.model().executor().post(alive_, [this, browser = row.browser] { firstRun_.allow(browser); });
+  // The request starts on a later turn of the main loop, so the click returns at once. The
+  // question it may bring (the browser's extension to add) opens over this window.
+  firstRun_.model().executor().post(alive_, [this, browser = row.browser] {
+    if (!firstRun_.asking()) ExtensionPrompt::setRequestingWindow(window());
+    firstRun_.allow(browser);
+  });
 }
 
 design::BorderedButton* FirstRunBrowsersStep::button(const std::string& bundleID) const {

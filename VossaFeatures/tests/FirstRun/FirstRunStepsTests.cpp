@@ -3,6 +3,7 @@
 // and their one request at a time, the last lines of the notifications and done pages, and the
 // first Block's chips, add menu, notice and mode; then every page drawn for review.
 #include <VossaFeatures/FirstRun/FirstRunSteps.h>
+#include <VossaFeatures/ExtensionPrompt.h>
 
 #include <support/IconCatalog.h>
 
@@ -267,6 +268,8 @@ TEST(FirstRunBrowsersStep, OneRequestAtATimeAndOnlyItsButtonReadsAsAsking) {
   f.kit.exec.runUntilIdle();
   EXPECT_EQ(f.firstRun->asking(), chromium);
   EXPECT_EQ(f.kit.setup->calls, std::vector{appcore::FakeSystemSetup::Call::requestAutomation(chromium.bundleID)});
+  // The question the request may bring opens over the first-run window.
+  EXPECT_EQ(ExtensionPrompt::takeRequestingWindow(), f.window.get());
 
   // The same buttons, both disabled; only the first reads as asking; both still name Allow.
   EXPECT_EQ(page.button(chromium.bundleID), first);
@@ -361,6 +364,10 @@ TEST(FirstRunBlockStep, ChipsTheAddMenuAndTheNoticeFollowTheDraft) {
   Pages f({}, Step::block);
   auto& page = f.show(new FirstRunBlockStep(*f.firstRun));
   EXPECT_EQ(chipNames(page), (std::vector<std::string>{"Remove Social", "Remove Chat"}));
+  // The app model's passes work the coverage out again but keep the chips (and a chip's focus).
+  QPushButton* social = page.chips().front();
+  f.kit.exec.advance(61);
+  EXPECT_EQ(page.chips().front(), social);
   // Unpicked lists in catalogue order.
   std::vector<std::string> menu;
   for (const MenuButtonItem& item : page.addMenu()->value().items) menu.push_back(s(item.title));

@@ -19,7 +19,9 @@
 //   else a card named `browsersLabel` with one row per browser, in the list's order, kept by the
 //   browser's bundle identifier. A row: the browser's icon, its name (plain text, never markup)
 //   over the state's detail, and the state's trailing control (see `RowLook`). Allow posts the
-//   consent request to the main executor, so the click returns at once.
+//   consent request to the main executor, so the click returns at once, and names the page's
+//   window as the one asking, so the browser-extension question it may bring opens over it
+//   (ExtensionPrompt.h).
 // - `FirstRunLoginStep`: the login picture with a 9:00 clock beside the title, body and note.
 // - `FirstRunNotifyStep`: the notifications picture beside the title, body and, when the
 //   permission is denied, `notifyDenied` in `noticeText`, else the note.
@@ -361,9 +363,13 @@ class FirstRunBlockStep : public QWidget {
 
  private:
   void refresh();
+  // The chips and the add menu's items, made again only when the draft's lists changed (so a
+  // focused chip keeps the focus over the app model's passes).
+  void remakeLists();
 
   FirstRunModel& firstRun_;
   Look look_;
+  bool built_ = false;
   FirstRunCard* card_;
   FlowLayout* flow_;
   std::vector<QPushButton*> chips_;
