@@ -16,9 +16,8 @@
 
 #include <ComponentTesting.h>
 #include <support/InterfaceLanguage.h>
+#include <support/PromptHost.h>
 #include <support/RunUntil.h>
-#include <support/Scoped.h>
-#include <support/TempFolder.h>
 
 #include <VossaAppCore/FakeSystemSetup.h>
 #include <VossaBlocking/AutomationConsent.h>
@@ -32,8 +31,6 @@
 
 #include <Foundation/Files.h>
 #include <Foundation/UserDefaults.h>
-#include <Platform/FakeWorkspace.h>
-#include <Platform/RuntimeFolder.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -41,7 +38,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -237,47 +233,23 @@ class HostConsentSetup final : public appcore::SystemSetup {
 class BrowsersPaneWithTheHost : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(std::filesystem::create_directories(runtime));
-    auto socketFolder = platform::runtimeFolder();
-    ASSERT_TRUE(socketFolder) << socketFolder.error();
-    blocking::ExtensionScriptHost::Options options;
-    options.socketPath = *socketFolder + "/browsers.sock";
-    options.consentFile = consentFile;
-    options.configHome = folder / "config";
-    options.hostProgram = "/opt/Vossa.app/Contents/MacOS/vossa-browser-host";
-    options.realTimeLimit = 120;
-    platform::RunningApp app;
-    app.pid = 4100;
-    app.bundleIdentifier = chromiumID;
-    workspace.addApp(app);
-    workspace.setInstalledPath(chromiumID, "/usr/share/applications/chromium.desktop");
-
     kit.emplace(std::vector<domain::Block>{}, [this](appcore::AppEnvironment& env) {
       env.setup = std::make_shared<HostConsentSetup>(
-          env.setup, [this](std::function<void()> task) { kit->kit.exec.post(std::move(task)); }, host);
+          env.setup, [this](std::function<void()> task) { kit->kit.exec.post(std::move(task)); }, chromium.host);
     });
-    ExtensionPrompt::Ports ports;
-    ports.extensionFolder = "/opt/Vossa.app/Contents/Resources/BrowserExtension";
-    ports.watchConnections = [this](std::function<void(const std::string&)> slot) {
-      return host->browserConnected.connect(std::move(slot));
-    };
-    host = std::make_shared<blocking::ExtensionScriptHost>(kit->kit.exec, workspace, options, extensionPrompt(ports));
-    ASSERT_TRUE(host->start());
+    ASSERT_TRUE(chromium.start(kit->kit.exec));
     remeasure();
     pane = new SettingsBrowsersPane(*kit->model, window.get());
     pane->show();
   }
   // What the blocking service's health re-check measures.
-  void remeasure() { setBrowsers(*kit->model, blocking::BrowserWatcher::coverage(host.get(), workspace, defaults)); }
+  void remeasure() {
+    setBrowsers(*kit->model, blocking::BrowserWatcher::coverage(chromium.host.get(), chromium.workspace, defaults));
+  }
 
-  testsupport::TempFolder folder;
-  std::string runtime = folder / "run";
-  std::string consentFile = folder / "config/app.vossa.Vossa/browsers.json";
-  testsupport::ScopedEnv runtimeEnv{"XDG_RUNTIME_DIR", runtime};
-  platform::FakeWorkspace workspace;
-  UserDefaults defaults{folder / "defaults.json"};
   std::optional<SettingsKit> kit;  // its executor outlives the host
-  std::shared_ptr<blocking::ExtensionScriptHost> host;
+  featuretest::PromptHost chromium;
+  UserDefaults defaults{chromium.folder / "defaults.json"};
   std::unique_ptr<QWidget> window = design::testing_support::host();
   SettingsBrowsersPane* pane = nullptr;
 };
@@ -300,7 +272,7 @@ TEST_F(BrowsersPaneWithTheHost, AllowShowsThePromptNamingChromiumAndNotNowIsKept
   QApplication::processEvents();
   EXPECT_EQ(pane->chip(chromiumID)->text().toStdString(), S::notAllowed());
   EXPECT_EQ(pane->button(chromiumID)->value().label.toStdString(), S::openSystemSettings());
-  const auto kept = readFile(consentFile);
+  const auto kept = readFile(chromium.options.consentFile);
   ASSERT_TRUE(kept);
   EXPECT_EQ(nlohmann::json::parse(*kept), nlohmann::json::parse(R"({"declined":["org.chromium.Chromium"]})"));
 }
