@@ -415,6 +415,8 @@ AppDelegate::TerminateReply AppDelegate::handleTerminate(
     if (refused) refused(model->quitRefusalText().value_or(""));
     return TerminateReply::cancel;
   }
+  // No window holds the quit up: the first run's window closes as for any close.
+  if (windows) windows->applicationWillEnd();
   model->prepareToQuit();
   if (widgetFeed) widgetFeed->publishQuit();
   return TerminateReply::now;
@@ -459,11 +461,13 @@ void AppDelegate::observePowerOff(platform::Workspace& workspace, platform::Sess
   powerOff_ = workspace.willPowerOff.connect([this] {
     executor_.assertMainThread();
     sessionEnding = true;
+    if (windows) windows->setSessionEnding(true);
   });
   // Logind called the power off off: quitting is the model's decision again.
   shutdownCancelled_ = session.shutdownCancelled.connect([this] {
     executor_.assertMainThread();
     sessionEnding = false;
+    if (windows) windows->setSessionEnding(false);
   });
 }
 

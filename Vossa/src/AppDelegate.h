@@ -176,8 +176,9 @@ class AppDelegate {
   // announcement, or logind saying so for this quit): the model hears that the session ends, then
   // the quit path below, now. Otherwise the model's quit decision: allowed, the quit path and
   // now; refused, `refused` gets the refusal text (empty when the model gives none) and the
-  // answer is cancel, with nothing else changed. The quit path: the model prepares to quit, then
-  // the widget feed publishes that the application quit. The caller ends the event loop on now.
+  // answer is cancel, with nothing else changed. The quit path: the windows stop refusing to close
+  // (the first-run window closes as for any close), the model prepares to quit, then the widget
+  // feed publishes that the application quit. The caller ends the event loop on now.
   TerminateReply handleTerminate(const std::function<void(const std::string& refusal)>& refused);
   // The same, with the refusal alert for a refusal.
   TerminateReply handleTerminate();
@@ -185,9 +186,9 @@ class AppDelegate {
   // running for now" with the refusal as its informative text and one "OK". A quit request
   // that comes while it is shown is answered cancel without a second alert.
   void showQuitRefusal(const std::string& text);
-  // The start-up's power-off observer: the workspace's power-off signal sets `sessionEnding`; the
-  // session events' shutdownCancelled clears it, and they are asked whether a quit comes from the
-  // session's end. Both must outlive the delegate.
+  // The start-up's power-off observer: the workspace's power-off signal sets `sessionEnding` (while
+  // it holds, no window refuses a close); the session events' shutdownCancelled clears it, and they
+  // are asked whether a quit comes from the session's end. Both must outlive the delegate.
   void observePowerOff(platform::Workspace& workspace, platform::SessionEvents& session);
 
  private:

@@ -7,6 +7,8 @@
 #include <VossaFeatures/Breathe/BreatheSteps.h>
 #include <VossaFeatures/Breathe/BreatheWindowView.h>
 #include <VossaFeatures/Breathe/BreatheWindowModel.h>
+#include <VossaFeatures/FirstRun/FirstRunModel.h>
+#include <VossaFeatures/FirstRun/FirstRunView.h>
 #include <VossaFeatures/KeyboardMapView.h>
 #include <VossaFeatures/MainWindowView.h>
 #include <VossaFeatures/Settings/SettingsPaneView.h>
@@ -103,6 +105,18 @@ WindowContents WindowContents::application() {
     if (!breathe) return placeholder(control, model, router);
     return new features::BreatheWindowView(*breathe, model, router,
                                            std::make_shared<VOSSA_FILE::ScreenReaderStepAnnouncer>(model.executor()));
+  };
+  // The first run: its model polls every second and rests with the standard pause timing; its
+  // view walks the steps (a model of another kind, which only tests give, keeps the placeholder).
+  c.firstRunModel = [](appcore::AppModel& model) -> std::unique_ptr<FirstRunControl> {
+    return std::make_unique<features::FirstRunModel>(model, std::nullopt, features::PauseTiming::standard,
+                                                     features::FirstRunModel::standardPollInterval);
+  };
+  c.firstRunView = [placeholder = c.firstRunView](FirstRunControl& control, appcore::AppModel& model,
+                                                  appcore::Router& router, std::function<void()> onFinish) -> QWidget* {
+    auto* firstRun = dynamic_cast<features::FirstRunModel*>(&control);
+    if (!firstRun) return placeholder(control, model, router, std::move(onFinish));
+    return new features::FirstRunView(*firstRun, model, router, std::move(onFinish));
   };
   return c;
 }

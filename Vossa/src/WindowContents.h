@@ -16,6 +16,7 @@
 #include <VossaAppCore/AppModel.h>
 #include <VossaAppCore/Router.h>
 #include <VossaFeatures/Breathe/BreatheWindowControl.h>
+#include <VossaFeatures/FirstRun/FirstRunControl.h>
 #include <VossaFeatures/Settings/UpdatesControl.h>
 
 #include <functional>
@@ -28,19 +29,8 @@ namespace vossa::app {
 
 using features::BreatheWindowControl;
 using features::BreatheWindowStep;
+using features::FirstRunControl;
 using features::UpdatesControl;
-
-// The first-run window's model as the coordinator uses it.
-class FirstRunControl {
- public:
-  virtual ~FirstRunControl() = default;
-  // Whether the window may be closed now.
-  virtual bool canClose() const = 0;
-  // The window went away: polling and pending work stop, a running breath stops.
-  virtual void windowClosed() = 0;
-  // Ends the first run: it counts as completed in the settings.
-  virtual void finish() = 0;
-};
 
 struct WindowContents {
   // The breathe window's model; no key starts on the picker, a key starts that breath.
@@ -64,7 +54,8 @@ struct WindowContents {
   // run completed through the app model.
   static WindowContents placeholders();
   // What the program shows: the placeholders with every real view put in their place (the main
-  // window's root view, the keyboard map, the settings panes and the breathe window's view).
+  // window's root view, the keyboard map, the settings panes, the breathe window's view and the
+  // first run's model and view).
   static WindowContents application();
 };
 

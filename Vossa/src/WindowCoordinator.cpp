@@ -240,17 +240,25 @@ void WindowCoordinator::setFirstRunClosable(bool closable) {
   applyFirstRunClosable();
 }
 
+void WindowCoordinator::applicationWillEnd() {
+  ending_ = true;
+  if (!firstRun_) return;
+  firstRunClosable_ = true;
+  firstRun_->close();
+}
+
+void WindowCoordinator::setSessionEnding(bool ending) { sessionEnding_ = ending; }
+
 void WindowCoordinator::applyFirstRunClosable() {
   if (!firstRun_) return;
-  if (firstRun_->windowFlags().testFlag(Qt::WindowCloseButtonHint) == firstRunClosable_) return;
-  // Changing a window's flags hides it: show it again where it was.
-  const bool wasVisible = firstRun_->isVisible();
-  const QRect frame = firstRun_->geometry();
-  firstRun_->setWindowFlag(Qt::WindowCloseButtonHint, firstRunClosable_);
-  if (wasVisible) {
-    firstRun_->setGeometry(frame);
-    firstRun_->show();
-  }
+  Qt::WindowFlags flags = firstRun_->windowFlags();
+  flags.setFlag(Qt::WindowCloseButtonHint, firstRunClosable_);
+  if (flags == firstRun_->windowFlags()) return;
+  // Told to the window system in place: changing a shown window's flags through the widget hides
+  // it and shows it again, and the window that comes back is no longer the active one, so its
+  // keys would go nowhere.
+  firstRun_->overrideWindowFlags(flags);
+  if (QWindow* handle = firstRun_->windowHandle()) handle->setFlags(flags);
 }
 
 QWidget* WindowCoordinator::makeSettingsWindow() {
@@ -365,6 +373,8 @@ void WindowCoordinator::closeBreatheWindow() {
 }
 
 bool WindowCoordinator::windowShouldClose(QWidget* window) {
+  // Quitting and the end of the session are never held up by a window.
+  if (ending_ || sessionEnding_) return true;
   if (firstRun_ && window == firstRun_.get()) return firstRunClosable_;
   return true;
 }

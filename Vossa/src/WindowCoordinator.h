@@ -110,6 +110,12 @@ class WindowCoordinator {
   void expandBreatheWindow();
   void closeBreatheWindow();
   void setFirstRunClosable(bool closable);
+  // The application quits (or the session ends and takes it along): from now on no window refuses
+  // to close, and the first-run window closes at once, its model told as for any close (the
+  // window went away, then the first run finished; a running first breath ends early).
+  void applicationWillEnd();
+  // While the session ends, a close the window manager sends is never refused.
+  void setSessionEnding(bool ending);
 
   // The close rules of the windows.
   bool windowShouldClose(QWidget* window);
@@ -164,6 +170,8 @@ class WindowCoordinator {
   WindowPtr keyboardShortcuts_;
   FirstRunControl* firstRunModel_ = nullptr;
   bool firstRunClosable_ = false;
+  bool ending_ = false;
+  bool sessionEnding_ = false;
   // The receiver of the deferred visibility calls: gone with the coordinator, so they drop.
   std::unique_ptr<QObject> deferred_;
   LifetimeToken alive_;

@@ -386,13 +386,7 @@ void GuardSetupSheet::closeSheet() {
 }
 
 void GuardSetupSheet::updateOrb() {
-  const bool animates = orb_ && isLive_ && isVisible();
-  if (!animates) {
-    orbBreath_.reset();
-    if (orb_) orb_->setPose(design::OrbPose::rest);
-    return;
-  }
-  if (!orbBreath_.isFollowing()) orbBreath_ = followIdleBreath(setup_->model(), *orb_);
+  followIdleBreathWhile(isLive_ && isVisible(), orbBreath_, setup_->model(), orb_);
 }
 
 int GuardSetupSheet::heightForWidth(int width) const { return page_ ? page_->heightForWidth(width) : 0; }

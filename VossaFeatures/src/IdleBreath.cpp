@@ -88,4 +88,14 @@ design::IdleBreathClock::Follower followIdleBreath(const appcore::AppModel& mode
       design::OrbPoseSteps::of(orb.orbSize(), orb.devicePixelRatioF(), orb.showsPool()), std::move(draw));
 }
 
+void followIdleBreathWhile(bool breathes, design::IdleBreathClock::Follower& follower,
+                           const appcore::AppModel& model, design::Orb* orb) {
+  if (!breathes || !orb) {
+    follower.reset();
+    if (orb) orb->setPose(design::OrbPose::rest);
+    return;
+  }
+  if (!follower.isFollowing()) follower = followIdleBreath(model, *orb);
+}
+
 }  // namespace vossa::features

@@ -76,6 +76,11 @@ class SettingsPanesEndToEnd : public demotest::RealProgramTest {
     EXPECT_TRUE(eventually([&] { return (firstRun = titled(Copy::FirstRun::windowLabel())).size() == 1; }))
         << "no first-run window at the first start";
     if (firstRun.empty()) return "";
+    // The window may not be closed during the first breath: Escape skips it first.
+    if (!activate(firstRun.front()) || !key("Escape")) return "";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(eventually([&] { return (firstRun = titled(Copy::FirstRun::windowLabel())).size() == 1; }));
+    if (firstRun.empty()) return "";
     vossa::testsupport::OtherXClient other;
     other.closeThroughWindowManager(static_cast<std::uint32_t>(std::stoul(firstRun.front())));
     EXPECT_TRUE(eventually([&] { return titled(Copy::FirstRun::windowLabel()).empty(); })) << "the window stayed";

@@ -32,4 +32,10 @@ std::shared_ptr<design::IdleBreathClock> idleBreathClock(const appcore::AppModel
                                                                  design::Orb& orb,
                                                                  design::IdleBreathClock::Draw draw = nullptr);
 
+// The rule of every idle orb that breathes only while its page is live and shown: while
+// `breathes`, `follower` follows the model's idle breath with `orb` (it keeps following when it
+// already does); otherwise it lets go and the orb rests in its rest pose. A null orb only lets go.
+void followIdleBreathWhile(bool breathes, design::IdleBreathClock::Follower& follower,
+                           const appcore::AppModel& model, design::Orb* orb);
+
 }  // namespace vossa::features

@@ -118,10 +118,10 @@ std::vector<QRectF> FirstRunCard::hairlines(const std::vector<QRectF>& rows) {
   return lines;
 }
 
-FirstRunCard::FirstRunCard(const Content& content, QWidget* parent) : QWidget(parent) {
+FirstRunCard::FirstRunCard(const Content& content, QWidget* parent, double topAndBottom) : QWidget(parent) {
   column_ = new QVBoxLayout(this);
   const int side = VOSSA_FILE::ceilInt(horizontalPadding);
-  const int top = VOSSA_FILE::ceilInt(verticalPadding);
+  const int top = VOSSA_FILE::ceilInt(topAndBottom);
   column_->setContentsMargins(side, top, side, top);
   column_->setSpacing(0);
   if (content) {

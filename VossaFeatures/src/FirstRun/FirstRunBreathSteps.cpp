@@ -124,12 +124,7 @@ void FirstRunBreathStep::hideEvent(QHideEvent* event) {
 
 void FirstRunBreathStep::updateRedraws() {
   firstRun_.model().executor().assertMainThread();
-  if (!breathesAtRest_ || !isVisible()) {
-    breath_.reset();
-    orb_->setPose(design::OrbPose::rest);
-    return;
-  }
-  if (!breath_.isFollowing()) breath_ = followIdleBreath(firstRun_.model(), *orb_);
+  followIdleBreathWhile(breathesAtRest_ && isVisible(), breath_, firstRun_.model(), orb_);
 }
 
 // ---- The breath

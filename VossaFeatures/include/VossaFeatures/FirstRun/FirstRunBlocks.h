@@ -118,7 +118,8 @@ class FirstRunCard : public QWidget {
   // row but the last (rows given by their frames, top to bottom).
   static std::vector<QRectF> hairlines(const std::vector<QRectF>& rows);
 
-  explicit FirstRunCard(const Content& content, QWidget* parent = nullptr);
+  // `topAndBottom` replaces the padding above and below the rows (the first Block's card has 6 pt).
+  explicit FirstRunCard(const Content& content, QWidget* parent = nullptr, double topAndBottom = verticalPadding);
 
   // Names the card's element for assistive technologies; empty: no name.
   void setAccessibleLabel(const QString& label);

@@ -24,6 +24,7 @@
 // `blockTemplate()`; go(to:) is go(step); the asynchronous operations take a completion callback.
 
 #include <VossaFeatures/Breathe/BreathPlayerModel.h>
+#include <VossaFeatures/FirstRun/FirstRunControl.h>
 #include <VossaFeatures/Pause/PauseTiming.h>
 
 #include <DomainModel/Block.h>
@@ -72,7 +73,7 @@ class FirstBlockDraft {
   std::vector<domain::ReadyMadeListID> lists_;
 };
 
-class FirstRunModel {
+class FirstRunModel final : public FirstRunControl {
  public:
   enum class Step {
     breath,
@@ -97,7 +98,7 @@ class FirstRunModel {
   // once. Only `timing.restBeforeCheckIn` is used. The poll interval must be above zero.
   explicit FirstRunModel(appcore::AppModel& model, std::optional<Step> start = std::nullopt,
                          PauseTiming timing = PauseTiming::standard, TimeInterval pollInterval = standardPollInterval);
-  ~FirstRunModel();
+  ~FirstRunModel() override;
   FirstRunModel(const FirstRunModel&) = delete;
   FirstRunModel& operator=(const FirstRunModel&) = delete;
 
@@ -128,7 +129,7 @@ class FirstRunModel {
 
   // ---- Derived state
   // False on `breath` and `breathing` only.
-  bool canClose() const;
+  bool canClose() const override;
   Phase phase() const;
   static Phase phase(Step step);
   // The app model's notification permission is `denied`.
@@ -166,9 +167,9 @@ class FirstRunModel {
   // On `block`: moves on without a Block.
   void setUpLater();
   // Stops the poll and marks the first run completed.
-  void finish();
+  void finish() override;
   // Stops both waits; on `breathing` ends the breath.
-  void windowClosed();
+  void windowClosed() override;
 
  private:
   void go(Step step);
