@@ -6,7 +6,7 @@
 // written Chromium's host manifest itself; Escape is "Not now": the prompt closes, browsers.json
 // keeps the refusal and the row reads "Not allowed". The pictures are kept in review/.
 
-#include "DemoFixture.h"
+#include "ChromiumProgramTest.h"
 
 #include <VossaBlocking/BrowserMessages.h>
 #include <VossaCopy/Copy.h>
@@ -33,26 +33,10 @@ namespace VOSSA_FILE {
 using apptest::eventually;
 namespace Copy = vossa::copy::Copy;
 
-class BrowsersEndToEnd : public demotest::RealProgramTest {
+class BrowsersEndToEnd : public demotest::ChromiumProgramTest {
  protected:
   BrowsersEndToEnd()
-      : RealProgramTest(VOSSA_APP_PROGRAM, {VOSSA_FIXTURE_PROGRAM, "--website", "example.com", "--gentle"}) {}
-
-  void SetUp() override {
-    // vossa-testapp's windows are Chromium's ("chromium" is Chromium's desktop id).
-    std::filesystem::create_directories(session.data + "/applications");
-    std::ofstream(session.data + "/applications/chromium.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Chromium\nExec=vossa-testapp --id chromium\n";
-    RealProgramTest::SetUp();
-  }
-
-  static QImage picture(const std::string& window) {
-    return QApplication::primaryScreen()->grabWindow(std::stoul(window)).toImage();
-  }
-  std::string active() {
-    const auto lines = xdotool({"getactivewindow"});
-    return lines.empty() ? "" : lines.front();
-  }
+      : ChromiumProgramTest(VOSSA_APP_PROGRAM, {VOSSA_FIXTURE_PROGRAM, "--website", "example.com", "--gentle"}) {}
 };
 
 TEST_F(BrowsersEndToEnd, AllowOnARunningChromiumShowsTheExtensionPromptAndNotNowLeavesItNotAllowed) {
