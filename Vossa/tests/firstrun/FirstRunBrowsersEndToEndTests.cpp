@@ -57,7 +57,7 @@ class FirstRunBrowsersEndToEnd : public demotest::ChromiumProgramTest {
     if (shown.empty()) return false;
     const QImage before = still(shown);
     if (!key(keys)) return false;
-    return eventually([&] { return still(shown) != before; }, 5);
+    return eventually([&] { return still(shown) != before; });
   }
   // The window the X server keeps as `window`'s transient parent (WM_TRANSIENT_FOR), in decimal.
   std::string transientParent(const std::string& window) {
