@@ -183,10 +183,7 @@ void AppDelegate::makeShell() {
   if (makeWindows) windows = makeWindows(*model, router, updates.get(), defaults_);
   step(8, windows ? "windows" : "windows skipped (no window coordinator)");
   // 9. Presence: the activation policy follows the windows' visibility.
-  presence = std::make_unique<PresenceController>(*model, guarded(alive_, [this] {
-    if (windows) return windows->anyVisible();
-    return hasVisibleWindows && hasVisibleWindows();
-  }));
+  presence = std::make_unique<PresenceController>(*model, guarded(alive_, [this] { return ownWindowVisible(); }));
   if (windows) windows->onVisibilityChange = presence->updateCallback();
   step(9, "presence");
   // 10. The status item, on the desktop's status bar; it shows nothing until the first refresh.
@@ -382,6 +379,11 @@ void AppDelegate::open(const shared::VossaLink& link) {
       link.value());
 }
 
+bool AppDelegate::ownWindowVisible() const {
+  if (windows) return windows->anyVisible();
+  return hasVisibleWindows && hasVisibleWindows();
+}
+
 bool AppDelegate::shouldHandleReopen(bool visibleWindows) {
   executor_.assertMainThread();
   if (!visibleWindows) router.show(appcore::Router::Window::main());
@@ -398,7 +400,7 @@ void AppDelegate::handOver(const std::vector<std::string>& arguments) {
   if (!launch.links.empty()) {
     openURLs(launch.links);
   } else if (!launch.relaunchedAfterQuit) {
-    shouldHandleReopen(hasVisibleWindows && hasVisibleWindows());
+    shouldHandleReopen(ownWindowVisible());
   }
 }
 

@@ -141,6 +141,10 @@ class AppDelegate {
   void open(const shared::VossaLink& link);
   // The main window when no window is visible; always true.
   bool shouldHandleReopen(bool visibleWindows);
+  // Whether one of the application's own windows (main, settings, breathe, first run, shortcuts)
+  // is visible: the window coordinator's answer once it is made, else `hasVisibleWindows`. The
+  // veils over other applications' windows are not the application's windows.
+  bool ownWindowVisible() const;
 
   // The arguments of a later launch, taken as the platform's events: its links are opened in
   // order; without links and without the relaunch flag it is a reopen; the relaunch flag alone

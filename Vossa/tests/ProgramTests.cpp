@@ -82,7 +82,13 @@ TEST_F(ProgramTest, TwoLaunchesAtOnceLeaveExactlyOnePrimary) {
 
   // The primary wrote its desktop entry, its handler line and its bus service file, and its
   // start-up made the store in the application's folder and the shared container; nothing else.
-  EXPECT_TRUE(eventually([&] { return filesBelow(session.config) == std::set<std::string>{"mimeapps.list"}; }));
+  // (The first run's breath page asks the sound server whether headphones are in: its client
+  // library keeps its own cookie under "pulse".)
+  EXPECT_TRUE(eventually([&] {
+    std::set<std::string> config = filesBelow(session.config);
+    std::erase_if(config, [](const std::string& file) { return file.starts_with("pulse"); });
+    return config == std::set<std::string>{"mimeapps.list"};
+  }));
   EXPECT_TRUE(eventually([&] { return filesBelow(session.data).contains("app.vossa.Vossa/Vossa.store"); }));
   const auto data = filesBelow(session.data);
   EXPECT_TRUE(data.contains("applications/app.vossa.Vossa.desktop"));

@@ -70,6 +70,15 @@ class XTree {
     return viewable;
   }
 
+  // Whether the window manager leaves the window alone (a pop-up, a tooltip): such a window stays
+  // straight below the root, where a managed window shows only until its frame takes it.
+  bool overridesRedirect(xcb_window_t window) {
+    auto* attributes = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), nullptr);
+    const bool overrides = attributes && attributes->override_redirect;
+    std::free(attributes);
+    return overrides;
+  }
+
   xcb_atom_t atom(const char* name) {
     xcb_intern_atom_reply_t* reply =
         xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::strlen(name), name), nullptr);

@@ -2,36 +2,17 @@
 // bundle: the browser's name where each language puts it, the browser's own words for its
 // switches, and the keys shared with the first run read as they do there.
 
-#include <VossaCopy/Catalogue.h>
-#include <VossaCopy/Manifest.h>
-
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
+#include "TestSupport.h"
 
 namespace {
 namespace VOSSA_FILE {
 
-using namespace vossa::copy;
-
-// The text of a Copy.ExtensionPrompt member in a forced language (English for ""), through the
-// bundle built next to this program; `browser` fills a format's one argument.
 std::string promptText(const std::string& language, const std::string& member, const std::string& browser = "") {
-  vossa::LanguageEnvironment environment;
-  if (!language.empty()) environment.vossaLanguage = language;
-  const auto bundle = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "VossaKit_VossaCopy.bundle";
-  auto catalogue = Catalogue::open(bundle.string(), environment);
-  if (!catalogue) return "(no bundle)";
-  for (const auto& m : manifest()) {
-    if (m.nameSpace != "Copy.ExtensionPrompt" || m.member != member || m.texts.empty()) continue;
-    const auto& t = m.texts[0];
-    if (browser.empty()) return catalogue->text(t.key, t.english);
-    const Argument args[] = {Argument(std::string_view(browser))};
-    return catalogue->format(t.key, t.english, args);
-  }
-  return "(no member " + member + ")";
+  return copy_test::memberText(language, "Copy.ExtensionPrompt", member, browser);
 }
 
 TEST(ExtensionPromptTexts, EveryLanguageSaysThePrompt) {

@@ -1,12 +1,8 @@
 // The shell's texts (the refusal alert, the status item's spoken labels, the move alerts) in every
 // language of the built resource bundle.
 
-#include <VossaCopy/Catalogue.h>
-#include <VossaCopy/Manifest.h>
-
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,24 +11,8 @@
 namespace {
 namespace VOSSA_FILE {
 
-using namespace vossa::copy;
-
-// The text of a Copy.Shell member in a forced language (English for ""), through the bundle built
-// next to this program; `argument` fills a format's one argument.
 std::string shellText(const std::string& language, const std::string& member, const std::string& argument = "") {
-  vossa::LanguageEnvironment environment;
-  if (!language.empty()) environment.vossaLanguage = language;
-  const auto bundle = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "VossaKit_VossaCopy.bundle";
-  auto catalogue = Catalogue::open(bundle.string(), environment);
-  if (!catalogue) return "(no bundle)";
-  for (const auto& m : manifest()) {
-    if (m.nameSpace != "Copy.Shell" || m.member != member || m.texts.empty()) continue;
-    const auto& t = m.texts[0];
-    if (argument.empty()) return catalogue->text(t.key, t.english);
-    const Argument args[] = {Argument(std::string_view(argument))};
-    return catalogue->format(t.key, t.english, args);
-  }
-  return "(no member " + member + ")";
+  return copy_test::memberText(language, "Copy.Shell", member, argument);
 }
 
 TEST(ShellTexts, EveryLanguageSaysTheShellsTexts) {

@@ -2,6 +2,8 @@
 // Helpers of the catalogue's tests: temporary folders with fixture bundles, and running vossa-copy.
 
 #include <Foundation/Files.h>
+#include <VossaCopy/Catalogue.h>
+#include <VossaCopy/Manifest.h>
 
 #include <support/TempFolder.h>
 
@@ -68,6 +70,27 @@ inline std::string evaluatedIn(const std::string& language, const std::vector<st
   EXPECT_EQ(r.status, 0) << (memberAndArguments.empty() ? "" : memberAndArguments[0]) << ": " << r.output;
   if (!r.output.empty() && r.output.back() == '\n') r.output.pop_back();
   return r.output;
+}
+
+// The text of one member of a namespace (its first text) in a forced language (English for ""),
+// read in this process through the bundle built next to the test program; `argument`, when given,
+// fills a format's one text argument.
+inline std::string memberText(const std::string& language, const std::string& nameSpace, const std::string& member,
+                              const std::string& argument = "") {
+  using namespace vossa::copy;
+  vossa::LanguageEnvironment environment;
+  if (!language.empty()) environment.vossaLanguage = language;
+  const auto bundle = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "VossaKit_VossaCopy.bundle";
+  auto catalogue = Catalogue::open(bundle.string(), environment);
+  if (!catalogue) return "(no bundle)";
+  for (const auto& m : manifest()) {
+    if (m.nameSpace != nameSpace || m.member != member || m.texts.empty()) continue;
+    const auto& t = m.texts[0];
+    if (argument.empty()) return catalogue->text(t.key, t.english);
+    const Argument args[] = {Argument(std::string_view(argument))};
+    return catalogue->format(t.key, t.english, args);
+  }
+  return "(no member " + member + ")";
 }
 
 }  // namespace copy_test

@@ -31,12 +31,6 @@ namespace VOSSA_FILE {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-RoleText* text(MacTypeRole role, const design::VossaColor& color, const QString& words) {
-  auto* t = new RoleText(role, std::nullopt, color, RoleText::Wrap::lines);
-  t->setText(words);
-  return t;
-}
-
 // A step's number on a disc of `surface2`, part of the step's one element.
 class NumberDisc final : public QWidget {
  public:
@@ -74,16 +68,9 @@ QWidget* step(int number, const QString& sentence) {
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(10);
   line->addWidget(new NumberDisc(number), 0, Qt::AlignTop);
-  line->addWidget(text(MacTypeRole::body, Palette::textPrimary, sentence), 1);
+  line->addWidget(sheetText(MacTypeRole::body, Palette::textPrimary, sentence), 1);
   design::setAccessibleElement(row, design::AccessibleElement::combining());
   return row;
-}
-
-QVBoxLayout* column(QWidget* widget, double spacing) {
-  auto* layout = new QVBoxLayout(widget);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(static_cast<int>(spacing));
-  return layout;
 }
 
 // The path as it stands, with a break allowed after each "/" so a long one wraps inside the width.
@@ -112,9 +99,9 @@ ExtensionPrompt::ExtensionPrompt(blocking::KnownBrowser browser, Ports ports, st
   setWindowTitle(qs(Prompt::title(name)));
 
   auto content = std::make_unique<QWidget>();
-  QVBoxLayout* body = VOSSA_FILE::column(content.get(), SheetScaffold::bodySpacing);
+  QVBoxLayout* body = sheetColumn(content.get(), SheetScaffold::bodySpacing);
   auto* steps = new QWidget;
-  QVBoxLayout* stepColumn = VOSSA_FILE::column(steps, stepSpacing);
+  QVBoxLayout* stepColumn = sheetColumn(steps, stepSpacing);
   stepColumn->addWidget(VOSSA_FILE::step(1, qs(Prompt::stepOne(name))));
   stepColumn->addWidget(VOSSA_FILE::step(2, qs(Prompt::stepTwo())));
   stepColumn->addWidget(VOSSA_FILE::step(3, qs(Prompt::stepThree())));
@@ -122,14 +109,14 @@ ExtensionPrompt::ExtensionPrompt(blocking::KnownBrowser browser, Ports ports, st
 
   auto* folderBlock = new QWidget;
   folderBlock->setObjectName(QStringLiteral("extensionPrompt.folderBlock"));
-  QVBoxLayout* folderColumn = VOSSA_FILE::column(folderBlock, SheetScaffold::titleSpacing);
-  folderColumn->addWidget(VOSSA_FILE::text(MacTypeRole::subheadline, Palette::textSecondary, qs(Prompt::folderLabel())));
-  folder_ = VOSSA_FILE::text(MacTypeRole::callout, Palette::textPrimary, VOSSA_FILE::breakablePath(ports_.extensionFolder));
+  QVBoxLayout* folderColumn = sheetColumn(folderBlock, SheetScaffold::titleSpacing);
+  folderColumn->addWidget(sheetText(MacTypeRole::subheadline, Palette::textSecondary, qs(Prompt::folderLabel())));
+  folder_ = sheetText(MacTypeRole::callout, Palette::textPrimary, VOSSA_FILE::breakablePath(ports_.extensionFolder));
   folder_->setObjectName(QStringLiteral("extensionPrompt.folder"));
   folderColumn->addWidget(folder_);
   design::setAccessibleElement(folderBlock, design::AccessibleElement::combining());
   body->addWidget(folderBlock);
-  body->addWidget(VOSSA_FILE::text(MacTypeRole::callout, Palette::textSecondary, qs(Prompt::closesItself())));
+  body->addWidget(sheetText(MacTypeRole::callout, Palette::textSecondary, qs(Prompt::closesItself())));
 
   showFolder_ = new design::BorderedButton(design::BorderedButton::ControlSize::large, MacTypeRole::body,
                                            design::FontWeight::regular);

@@ -49,19 +49,6 @@ int points(double v) { return static_cast<int>(std::lround(v)); }
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-RoleText* text(MacTypeRole role, const design::VossaColor& color, const std::string& words) {
-  auto* t = new RoleText(role, std::nullopt, color, RoleText::Wrap::lines);
-  t->setText(qs(words));
-  return t;
-}
-
-QVBoxLayout* column(QWidget* widget, double spacing) {
-  auto* layout = new QVBoxLayout(widget);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(points(spacing));
-  return layout;
-}
-
 // One length tile: the minutes in `title3` centred on the tile. Chosen, it lies on the lit
 // `surface2` card (drawn under it in its parent, where the card's shadows have room); otherwise on
 // a `hoverFill` rounded rectangle with a 1 pt `line` border. The whole rectangle takes the click.
@@ -229,11 +216,11 @@ void FocusSheet::show(QWidget* body) {
 QWidget* FocusSheet::makeForm() {
   using namespace VOSSA_FILE;
   auto content = std::make_unique<QWidget>();
-  auto* stack = column(content.get(), contentSpacing);
+  auto* stack = sheetColumn(content.get(), contentSpacing);
 
   // Length: the tiles, read as one group, then the end time.
   auto* length = new QWidget;
-  auto* lengthColumn = column(length, sectionSpacing);
+  auto* lengthColumn = sheetColumn(length, sectionSpacing);
   lengthRow_ = new QWidget;
   lengthRow_->setObjectName(QStringLiteral("focus.length"));
   design::setAccessibleElement(lengthRow_, design::AccessibleElement::container(qs(Sheets::length())));
@@ -252,14 +239,14 @@ QWidget* FocusSheet::makeForm() {
     tiles_.push_back(tile);
   }
   lengthColumn->addWidget(lengthRow_);
-  endsAt_ = text(MacTypeRole::callout, Palette::textSecondary, std::string());
+  endsAt_ = sheetText(MacTypeRole::callout, Palette::textSecondary, QString());
   endsAt_->setObjectName(QStringLiteral("focus.endsAt"));
   lengthColumn->addWidget(endsAt_);
   stack->addWidget(length);
 
   // The lists to keep quiet.
   auto* listsSection = new QWidget;
-  auto* listsColumn = column(listsSection, sectionSpacing);
+  auto* listsColumn = sheetColumn(listsSection, sectionSpacing);
   listsColumn->addWidget(new SheetSectionTitle(qs(Sheets::keepQuiet())));
   lists_ = new ListChipsField(ListChipsField::Value{
       &model_,
@@ -274,7 +261,7 @@ QWidget* FocusSheet::makeForm() {
 
   // How firm.
   auto* firmness = new QWidget;
-  auto* firmColumn = column(firmness, sectionSpacing);
+  auto* firmColumn = sheetColumn(firmness, sectionSpacing);
   firmColumn->addWidget(new SheetSectionTitle(qs(Sheets::howFirm())));
   mode_ = new VossaSegmented<domain::Mode>(SegmentedValue<domain::Mode>{
       qs(Sheets::howFirm()),
@@ -286,7 +273,7 @@ QWidget* FocusSheet::makeForm() {
       ControlSize::regular});
   mode_->setObjectName(QStringLiteral("focus.mode"));
   firmColumn->addWidget(mode_, 0, Qt::AlignLeft);
-  modeText_ = text(MacTypeRole::callout, Palette::textSecondary, std::string());
+  modeText_ = sheetText(MacTypeRole::callout, Palette::textSecondary, QString());
   firmColumn->addWidget(modeText_);
   ultraHardRow_ = new QWidget;
   ultraHardRow_->setObjectName(QStringLiteral("focus.ultraHardRow"));
@@ -294,9 +281,9 @@ QWidget* FocusSheet::makeForm() {
   ultraLine->setContentsMargins(0, 0, 0, 0);
   ultraLine->setSpacing(points(ultraHardSpacing));
   auto* ultraTexts = new QWidget;
-  auto* ultraColumn = column(ultraTexts, ultraHardLineSpacing);
-  ultraColumn->addWidget(text(MacTypeRole::headline, Palette::textPrimary, Copy::Blocks::ultraHardTitle()));
-  ultraHardDetail_ = text(MacTypeRole::callout, Palette::textSecondary, std::string());
+  auto* ultraColumn = sheetColumn(ultraTexts, ultraHardLineSpacing);
+  ultraColumn->addWidget(sheetText(MacTypeRole::headline, Palette::textPrimary, qs(Copy::Blocks::ultraHardTitle())));
+  ultraHardDetail_ = sheetText(MacTypeRole::callout, Palette::textSecondary, QString());
   ultraColumn->addWidget(ultraHardDetail_);
   ultraLine->addWidget(ultraTexts, 1, Qt::AlignTop);
   switch_ = new design::VossaSwitch(design::VossaSwitch::Value{

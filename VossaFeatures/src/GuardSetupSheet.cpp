@@ -41,12 +41,6 @@ namespace VOSSA_FILE {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-RoleText* text(MacTypeRole role, const design::VossaColor& color, const QString& words, QWidget* parent = nullptr) {
-  auto* t = new RoleText(role, std::nullopt, color, RoleText::Wrap::lines, parent);
-  t->setText(words);
-  return t;
-}
-
 // A symbol centred in a fixed square, optionally on a circle filled with `surface2`; the symbol's
 // side is that of a symbol beside `body` text at the given image scale. Hidden from assistive
 // technologies.
@@ -86,9 +80,7 @@ class SymbolBadge final : public QWidget {
 // A column of content items the scaffold's way: leading-aligned, `spacing` apart.
 std::unique_ptr<QWidget> column(double spacing) {
   auto body = std::make_unique<QWidget>();
-  auto* layout = new QVBoxLayout(body.get());
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(static_cast<int>(spacing));
+  sheetColumn(body.get(), spacing);
   return body;
 }
 
@@ -187,7 +179,7 @@ GuardRow::GuardRow(const char* symbol, const QString& words, QWidget* parent) : 
                  Qt::AlignTop);
   auto* textColumn = new QVBoxLayout;
   textColumn->setContentsMargins(0, static_cast<int>(textTop), 0, 0);
-  text_ = VOSSA_FILE::text(MacTypeRole::body, Palette::textPrimary, words);
+  text_ = sheetText(MacTypeRole::body, Palette::textPrimary, words);
   textColumn->addWidget(text_);
   row->addLayout(textColumn, 1);
 }
@@ -211,7 +203,7 @@ GuardCard::GuardCard(bool admin, std::function<void()> setUp, QWidget* parent)
   auto* title = new RoleText(MacTypeRole::headline, std::nullopt, Palette::textPrimary, RoleText::Wrap::lines);
   title->setText(VOSSA_FILE::qs(Guard::cardTitle()));
   column->addWidget(title);
-  column->addWidget(VOSSA_FILE::text(MacTypeRole::callout, Palette::textSecondary, VOSSA_FILE::qs(Guard::cardBody(admin))));
+  column->addWidget(sheetText(MacTypeRole::callout, Palette::textSecondary, VOSSA_FILE::qs(Guard::cardBody(admin))));
   design::AccessibleElement combined = design::AccessibleElement::combining();
   combined.traits.isStaticText = true;
   design::setAccessibleElement(texts_, combined);
@@ -349,7 +341,7 @@ std::unique_ptr<QWidget> GuardSetupSheet::explainContent(bool admin) {
   rowColumn->setSpacing(static_cast<int>(rowSpacing));
   for (const Row& row : explainRows(admin)) rowColumn->addWidget(new GuardRow(row.symbol, VOSSA_FILE::qs(row.text)));
   VOSSA_FILE::add(*body, rows);
-  VOSSA_FILE::add(*body, VOSSA_FILE::text(MacTypeRole::callout, Palette::textSecondary, VOSSA_FILE::qs(Guard::explainNext())));
+  VOSSA_FILE::add(*body, sheetText(MacTypeRole::callout, Palette::textSecondary, VOSSA_FILE::qs(Guard::explainNext())));
   return body;
 }
 
@@ -364,14 +356,14 @@ std::unique_ptr<QWidget> GuardSetupSheet::waitingContent(bool admin) {
   orb_->setFixedSize(static_cast<int>(orbSide), static_cast<int>(orbSide));
   design::setAccessibilityHidden(orb_);
   line->addWidget(orb_, 0, Qt::AlignVCenter);
-  line->addWidget(VOSSA_FILE::text(MacTypeRole::callout, Palette::textSecondary, VOSSA_FILE::qs(Guard::waitingStatus())),
+  line->addWidget(sheetText(MacTypeRole::callout, Palette::textSecondary, VOSSA_FILE::qs(Guard::waitingStatus())),
                   1, Qt::AlignVCenter);
   design::AccessibleElement combined = design::AccessibleElement::combining();
   combined.traits.isStaticText = true;
   design::setAccessibleElement(status, combined);
   VOSSA_FILE::add(*body, status);
   if (!admin)
-    VOSSA_FILE::add(*body, VOSSA_FILE::text(MacTypeRole::callout, Palette::textSecondary, VOSSA_FILE::qs(Guard::notAdmin())));
+    VOSSA_FILE::add(*body, sheetText(MacTypeRole::callout, Palette::textSecondary, VOSSA_FILE::qs(Guard::notAdmin())));
   return body;
 }
 

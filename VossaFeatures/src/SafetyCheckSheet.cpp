@@ -36,20 +36,6 @@ namespace VOSSA_FILE {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-RoleText* text(MacTypeRole role, std::optional<design::FontWeight> weight, const design::VossaColor& color,
-               const std::string& words) {
-  auto* t = new RoleText(role, weight, color, RoleText::Wrap::lines);
-  t->setText(qs(words));
-  return t;
-}
-
-QVBoxLayout* column(QWidget* widget, double spacing) {
-  auto* layout = new QVBoxLayout(widget);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(static_cast<int>(spacing));
-  return layout;
-}
-
 bool sameIcon(const design::AppIcon& a, const design::AppIcon& b) {
   if (a.isNotInstalled() || b.isNotInstalled()) return a.isNotInstalled() == b.isNotInstalled();
   return a.as<design::AppIcon::Image>()->image.cacheKey() == b.as<design::AppIcon::Image>()->image.cacheKey();
@@ -82,9 +68,9 @@ QWidget* listRow(const SafetyCheckSheet::ListRow& list) {
     line->addWidget(icons, 0, Qt::AlignVCenter);
   }
   auto* texts = new QWidget;
-  auto* textColumn = column(texts, 0);
-  textColumn->addWidget(text(MacTypeRole::headline, std::nullopt, Palette::textPrimary, list.name));
-  textColumn->addWidget(text(MacTypeRole::callout, std::nullopt, Palette::textSecondary, list.summary));
+  auto* textColumn = sheetColumn(texts, 0);
+  textColumn->addWidget(sheetText(MacTypeRole::headline, Palette::textPrimary, qs(list.name)));
+  textColumn->addWidget(sheetText(MacTypeRole::callout, Palette::textSecondary, qs(list.summary)));
   line->addWidget(texts, 1, Qt::AlignVCenter);
   design::AccessibleElement combined = design::AccessibleElement::combining();
   combined.traits.isStaticText = true;
@@ -163,7 +149,7 @@ SafetyCheckSheet::SafetyCheckSheet(appcore::AppModel& model, Subject subject, st
   shown_ = content(model_, subject_);
 
   auto body = std::make_unique<QWidget>();
-  auto* stack = VOSSA_FILE::column(body.get(), contentSpacing);
+  auto* stack = sheetColumn(body.get(), contentSpacing);
   rows_ = new QWidget;
   blocked_ = new QWidget;
   stack->addWidget(rows_);
@@ -255,18 +241,18 @@ void SafetyCheckSheet::rebuild() {
   }
 
   // Block 1: what Ultra Hard mode means here.
-  auto* rowColumn = VOSSA_FILE::column(rows_, rowSpacing);
+  auto* rowColumn = sheetColumn(rows_, rowSpacing);
   for (const Row& row : shown_.rows) rowColumn->addWidget(new GuardRow(row.symbol, VOSSA_FILE::qs(row.text)));
 
   // Block 2: what will be blocked.
-  auto* blocked = VOSSA_FILE::column(blocked_, blockedSpacing);
+  auto* blocked = sheetColumn(blocked_, blockedSpacing);
   blocked->addWidget(new SheetSectionTitle(VOSSA_FILE::qs(Sheets::willBeBlocked())));
-  blocked->addWidget(VOSSA_FILE::text(MacTypeRole::callout, std::nullopt, Palette::textSecondary, Sheets::checkYourList()));
+  blocked->addWidget(sheetText(MacTypeRole::callout, Palette::textSecondary, VOSSA_FILE::qs(Sheets::checkYourList())));
   if (shown_.wholeCategories)
-    blocked->addWidget(VOSSA_FILE::text(MacTypeRole::callout, design::FontWeight::semibold, Palette::textPrimary,
-                                        *shown_.wholeCategories));
+    blocked->addWidget(sheetText(MacTypeRole::callout, Palette::textPrimary, VOSSA_FILE::qs(*shown_.wholeCategories),
+                                 design::FontWeight::semibold));
   if (shown_.nothingBlocked)
-    blocked->addWidget(VOSSA_FILE::text(MacTypeRole::callout, std::nullopt, Palette::textSecondary, *shown_.nothingBlocked));
+    blocked->addWidget(sheetText(MacTypeRole::callout, Palette::textSecondary, VOSSA_FILE::qs(*shown_.nothingBlocked)));
   for (const ListRow& list : shown_.lists) blocked->addWidget(VOSSA_FILE::listRow(list));
 
   // Block 4: the offer to set the guard up.

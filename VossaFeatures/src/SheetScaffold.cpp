@@ -94,6 +94,22 @@ design::TypeMetrics timeLineMetrics(const QWidget* widget) {
 }  // namespace VOSSA_FILE
 }  // namespace
 
+// ---- Columns and text
+
+QVBoxLayout* sheetColumn(QWidget* widget, double spacing) {
+  auto* layout = new QVBoxLayout(widget);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(static_cast<int>(std::lround(spacing)));
+  return layout;
+}
+
+design::RoleText* sheetText(MacTypeRole role, const design::VossaColor& color, const QString& text,
+                            std::optional<design::FontWeight> weight) {
+  auto* t = new design::RoleText(role, weight, color, design::RoleText::Wrap::lines);
+  t->setText(text);
+  return t;
+}
+
 // ---- Buttons, heading, rule, space
 
 SheetCancelButton::SheetCancelButton(const QString& title, std::function<void()> action, QWidget* parent)

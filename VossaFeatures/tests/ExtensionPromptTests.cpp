@@ -12,12 +12,9 @@
 #include <VossaCopy/Copy.h>
 #include <Foundation/Files.h>
 #include <Foundation/ManualExecutor.h>
-#include <Platform/FakeWorkspace.h>
-#include <Platform/RuntimeFolder.h>
 #include <Platform/ScriptHost.h>
+#include <support/PromptHost.h>
 #include <support/RunUntil.h>
-#include <support/Scoped.h>
-#include <support/TempFolder.h>
 #include <VossaDesign/Environment.h>
 #include <VossaDesign/Notices.h>
 #include <VossaDesign/RoleText.h>
@@ -30,7 +27,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <future>
 #include <functional>
 #include <memory>
@@ -182,32 +178,13 @@ TEST(ExtensionPrompt, OpensOverTheWindowThatAskedOnceElseOverTheActiveWindow) {
 class ExtensionPromptWithTheHost : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(std::filesystem::create_directories(runtime));
-    auto socketFolder = platform::runtimeFolder();
-    ASSERT_TRUE(socketFolder) << socketFolder.error();
-    options.socketPath = *socketFolder + "/browsers.sock";
-    options.consentFile = folder / "config/app.vossa.Vossa/browsers.json";
-    options.configHome = folder / "config";
-    options.hostProgram = "/opt/Vossa.app/Contents/MacOS/vossa-browser-host";
-    options.realTimeLimit = 120;
-    platform::RunningApp app;
-    app.pid = 4100;
-    app.bundleIdentifier = "org.chromium.Chromium";
-    workspace.addApp(app);
-
-    ExtensionPrompt::Ports ports;
-    ports.extensionFolder = VOSSA_FILE::folder;
-    ports.watchConnections = [this](std::function<void(const std::string&)> slot) {
-      return host->browserConnected.connect(std::move(slot));
-    };
-    host = std::make_shared<blocking::ExtensionScriptHost>(executor, workspace, options, extensionPrompt(ports));
-    ASSERT_TRUE(host->start());
+    ASSERT_TRUE(chromium.start(executor));
     ExtensionPrompt::setRequestingWindow(window.get());
   }
 
   // Asks for Chromium's consent with the prompt on a thread of its own, as the system setup does.
   std::future<std::int32_t> ask() {
-    return std::async(std::launch::async, [this] { return host->consentStatus("org.chromium.Chromium", true); });
+    return std::async(std::launch::async, [this] { return chromium.host->consentStatus(featuretest::PromptHost::chromiumID, true); });
   }
   ExtensionPrompt* shown() {
     ExtensionPrompt* found = nullptr;
@@ -223,13 +200,8 @@ class ExtensionPromptWithTheHost : public ::testing::Test {
     return status.get();
   }
 
-  testsupport::TempFolder folder;
-  std::string runtime = folder / "run";
-  testsupport::ScopedEnv runtimeEnv{"XDG_RUNTIME_DIR", runtime};
   ManualExecutor executor;
-  platform::FakeWorkspace workspace;
-  blocking::ExtensionScriptHost::Options options;
-  std::shared_ptr<blocking::ExtensionScriptHost> host;
+  featuretest::PromptHost chromium;
   std::unique_ptr<QWidget> window = design::testing_support::host();
 };
 
@@ -240,13 +212,13 @@ TEST_F(ExtensionPromptWithTheHost, NotNowIsKeptAsTheRefusalAfterTheHostManifestW
   EXPECT_EQ(prompt->browser().name, "Chromium");
   EXPECT_EQ(prompt->windowModality(), Qt::WindowModal);
   // What the user would otherwise write by hand is there before they are asked.
-  const auto manifest = readFile(folder / "config/chromium/NativeMessagingHosts/app.vossa.vossa.tabs.json");
+  const auto manifest = readFile(chromium.folder / "config/chromium/NativeMessagingHosts/app.vossa.vossa.tabs.json");
   ASSERT_TRUE(manifest);
-  EXPECT_NE(manifest->find(options.hostProgram), std::string::npos);
+  EXPECT_NE(manifest->find(chromium.options.hostProgram), std::string::npos);
 
   prompt->notNowButton()->trigger();
   EXPECT_EQ(answer(status), platform::ScriptHost::consentDenied);
-  const auto kept = readFile(options.consentFile);
+  const auto kept = readFile(chromium.options.consentFile);
   ASSERT_TRUE(kept);
   EXPECT_EQ(nlohmann::json::parse(*kept), nlohmann::json::parse(R"({"declined":["org.chromium.Chromium"]})"));
 }
@@ -256,12 +228,12 @@ TEST_F(ExtensionPromptWithTheHost, ItsBrowserConnectingClosesThePromptWithoutARe
   QPointer<ExtensionPrompt> prompt = shown();
   ASSERT_FALSE(prompt.isNull());
   // The host's word that Chromium's extension connected (as the browser watcher hears it).
-  host->browserConnected("org.chromium.Chromium");
+  chromium.host->browserConnected(featuretest::PromptHost::chromiumID);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(prompt.isNull());
   // No refusal kept: without a real connection behind the word, Chromium still waits to be asked.
   EXPECT_EQ(answer(status), platform::ScriptHost::consentNotAsked);
-  EXPECT_FALSE(readFile(options.consentFile));
+  EXPECT_FALSE(readFile(chromium.options.consentFile));
 }
 
 void pictures(bool dark, double scale, const char* file) {

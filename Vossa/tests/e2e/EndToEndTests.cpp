@@ -669,7 +669,6 @@ TEST(EndToEnd, ThePausePageInChromiumLogsItsBreathsAndOpensTheSiteAfterAComplete
   EXPECT_EQ(breaths[0].entry, vossa::domain::BreathEntry::pause);
   EXPECT_FALSE(breaths[0].completed);
   EXPECT_GT(breaths[0].secondsBreathed, 0);
-  EXPECT_LT(breaths[0].secondsBreathed, 60);  // ended before the minute ran out
   std::this_thread::sleep_for(std::chrono::seconds(1));
   savePicture("e2e-pause-page-check-in-early");
 

@@ -8,7 +8,7 @@
 // again the row's one button opens the settings' Browsers tab instead of asking again (so nothing
 // is asking any more). The pictures are kept in review/.
 
-#include "DemoFixture.h"
+#include "ChromiumProgramTest.h"
 
 #include <VossaCopy/Copy.h>
 #include <support/TestAppProcess.h>
@@ -37,28 +37,13 @@ using apptest::eventually;
 using demotest::Process;
 namespace Copy = vossa::copy::Copy;
 
-class FirstRunBrowsersEndToEnd : public demotest::RealProgramTest {
+class FirstRunBrowsersEndToEnd : public demotest::ChromiumProgramTest {
  protected:
-  FirstRunBrowsersEndToEnd() : RealProgramTest(VOSSA_APP_PROGRAM, {}) {}
+  FirstRunBrowsersEndToEnd() : ChromiumProgramTest(VOSSA_APP_PROGRAM, {}) {}
 
-  void SetUp() override {
-    // vossa-testapp's windows are Chromium's ("chromium" is Chromium's desktop id).
-    std::filesystem::create_directories(session.data + "/applications");
-    std::ofstream(session.data + "/applications/chromium.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Chromium\nExec=vossa-testapp --id chromium\n";
-    RealProgramTest::SetUp();
-  }
-
-  static QImage picture(const std::string& window) {
-    return QApplication::primaryScreen()->grabWindow(std::stoul(window)).toImage();
-  }
   static QImage still(const std::string& window) {
     const QImage held = demotest::steadyPicture([&] { return picture(window); });
     return held.isNull() ? picture(window) : held;
-  }
-  std::string active() {
-    const auto lines = xdotool({"getactivewindow"});
-    return lines.empty() ? "" : lines.front();
   }
   // The one first-run window, made active; "" when there is none.
   std::string firstRun() {
@@ -72,7 +57,7 @@ class FirstRunBrowsersEndToEnd : public demotest::RealProgramTest {
     if (shown.empty()) return false;
     const QImage before = still(shown);
     if (!key(keys)) return false;
-    return eventually([&] { return still(shown) != before; }, 5);
+    return eventually([&] { return still(shown) != before; });
   }
   // The window the X server keeps as `window`'s transient parent (WM_TRANSIENT_FOR), in decimal.
   std::string transientParent(const std::string& window) {

@@ -56,11 +56,12 @@ class FirstRunEndToEnd : public demotest::RealProgramTest {
   // is looked up afresh each time); "" when there is none.
   std::string window() {
     std::vector<std::string> found;
-    if (!eventually([&] { return (found = firstRunWindows()).size() == 1; }, 5)) return "";
+    if (!eventually([&] { return (found = firstRunWindows()).size() == 1; })) return "";
     return activate(found.front()) ? found.front() : "";
   }
-  // Presses `keys` on the window; whether the page changed (the picture settles on another one).
-  bool pressMovesOn(const std::string& keys) {
+  // Presses `keys` on the window; whether the page changed (the picture settles on another one)
+  // within `seconds`: a patient wait where it must change, a short look where it must not.
+  bool pressMovesOn(const std::string& keys, double seconds = vossa::testsupport::patientSeconds) {
     const std::string shown = window();
     if (shown.empty()) return false;
     const QImage before = still(shown);
@@ -70,7 +71,7 @@ class FirstRunEndToEnd : public demotest::RealProgramTest {
           const std::vector<std::string> now = firstRunWindows();
           return now.size() != 1 || still(now.front()) != before;
         },
-        5);
+        seconds);
   }
   void save(const std::string& page) {
     QDir().mkpath("review");
@@ -100,7 +101,7 @@ TEST_F(FirstRunEndToEnd, APersonWalksTheFirstRunByKeysAndItComesOnlyOnce) {
   ASSERT_TRUE(pressMovesOn("Escape")) << "Escape did not skip the breath";
   save("2-setup");
   // Escape does nothing here; Return continues to the browsers (window access is granted on X11).
-  EXPECT_FALSE(pressMovesOn("Escape")) << "Escape moved on from setting up";
+  EXPECT_FALSE(pressMovesOn("Escape", 2)) << "Escape moved on from setting up";
   ASSERT_TRUE(pressMovesOn("Return")) << "Continue did nothing";
   save("3-browsers");
   ASSERT_TRUE(pressMovesOn("Return")) << "Continue did nothing on the browsers";

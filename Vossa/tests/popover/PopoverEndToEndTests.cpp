@@ -50,11 +50,13 @@ int pointsOf(const QImage& image, const QColor& color) {
   return count;
 }
 
-// The viewable windows of a process straight below the root, other than `except` and tooltips.
+// The viewable pop-ups of a process straight below the root, other than `except` and tooltips. A
+// window the window manager frames (the first-run window a first start shows) can stand there
+// for a moment before its frame takes it; it is no pop-up.
 std::vector<xcb_window_t> shownWindowsOf(XTree& x, pid_t pid, xcb_window_t except) {
   std::vector<xcb_window_t> out;
   for (xcb_window_t w : x.children(x.rootWindow()))
-    if (w != except && x.pidOf(w) == pid && x.isViewable(w) &&
+    if (w != except && x.pidOf(w) == pid && x.isViewable(w) && x.overridesRedirect(w) &&
         !x.has(w, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_TOOLTIP"))
       out.push_back(w);
   return out;
@@ -78,7 +80,7 @@ TEST(PopoverEndToEnd, AClickOnTheTrayItemShowsThePopoverAndReturnOpensTheBreathe
       << vossa.standardError();
   const xcb_window_t icon = x.embedded(trayer.pid(), vossa.pid());
   const XTree::Rect item = x.geometry(icon);
-  // Windows Vossa shows at start (a first-run window) are not the popover.
+  // Pop-ups Vossa shows at start are not the popover.
   const std::vector<xcb_window_t> before = shownWindowsOf(x, vossa.pid(), icon);
 
   // A click on the item, as a person would.

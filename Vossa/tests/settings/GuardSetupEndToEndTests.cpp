@@ -1,13 +1,15 @@
-// The guard sheet in the real application on a private X server with openbox and a private session
-// bus (labels "x11", "dbus"), reached as a person would until the blocking pane is built: the
-// settings window opened by vossa://settings, Ctrl+Tab to the Blocking tab, Tab to the card's
-// "Set it up…" and Space bring up the guard sheet on its explain page over the settings window;
-// Escape ("Not Now") closes it, the settings window is active again and the card asks again. The
-// sheet's picture is kept in review/.
+// The Blocking tab and the guard sheet in the real application on a private X server with openbox
+// and a private session bus (labels "x11", "dbus"), reached as a person would, under
+// vossa-fixture's firm Block: the settings window opened by vossa://settings, Ctrl+Tab to the
+// Blocking tab, which shows the lock's banner; Shift+Tab to "Set it up…", the tab's last control
+// (the guard stays usable under the lock), and Space bring up the guard sheet on its explain page
+// over the settings window; Escape ("Not Now") closes it, the settings window is active again and
+// the button asks again. The tab's and the sheet's pictures are kept in review/.
 
 #include "DemoFixture.h"
 
 #include <VossaCopy/Copy.h>
+#include <VossaDesign/Palette.h>
 
 #include <QApplication>
 #include <QDir>
@@ -47,9 +49,22 @@ class GuardSetupEndToEnd : public demotest::RealProgramTest {
   static QImage picture(const std::string& window) {
     return QApplication::primaryScreen()->grabWindow(std::stoul(window)).toImage();
   }
+  // Whether the picture holds the lock's banner: a line of its plate's fill at least 300 pixels
+  // long (nothing else in the tab is drawn in that colour).
+  static bool showsBanner(const QImage& image) {
+    const QRgb fill = vossa::design::Palette::noticeFill.color(false, false, false).rgb();
+    for (int y = 0; y < image.height(); ++y) {
+      int run = 0;
+      for (int x = 0; x < image.width(); ++x) {
+        run = (image.pixel(x, y) & 0xffffff) == (fill & 0xffffff) ? run + 1 : 0;
+        if (run >= 300) return true;
+      }
+    }
+    return false;
+  }
 };
 
-TEST_F(GuardSetupEndToEnd, TheBlockingTabsCardOpensTheGuardSheetAndNotNowClosesIt) {
+TEST_F(GuardSetupEndToEnd, TheBlockingTabShowsTheLockAndItsSetUpOpensTheGuardSheetAndNotNowClosesIt) {
   ASSERT_TRUE(demotest::answersIntents(session, env, *vossa, VOSSA_INTENT_CLIENT)) << vossa->standardError();
 
   const std::string settings = openSettings(Copy::Settings::general());
@@ -60,9 +75,11 @@ TEST_F(GuardSetupEndToEnd, TheBlockingTabsCardOpensTheGuardSheetAndNotNowClosesI
       << "Ctrl+Tab did not reach the Blocking tab";
   ASSERT_TRUE(activate(settings));
   QDir().mkpath("review");
-  EXPECT_TRUE(picture(settings).save("review/guard-setup-settings-real.png"));
-  // The card's button is the tab's one control.
-  ASSERT_TRUE(key("Tab"));
+  QImage blocking;
+  EXPECT_TRUE(eventually([&] { return showsBanner(blocking = picture(settings)); })) << "no lock banner";
+  EXPECT_TRUE(blocking.save("review/settings-blocking-real.png"));
+  // "Set it up…" is the tab's last control: the guard is not registered in the session.
+  ASSERT_TRUE(key("shift+Tab"));
   ASSERT_TRUE(key("space"));
   std::string sheet;
   ASSERT_TRUE(eventually([&] { return !(sheet = activeSheet(settings)).empty(); }))
@@ -79,7 +96,7 @@ TEST_F(GuardSetupEndToEnd, TheBlockingTabsCardOpensTheGuardSheetAndNotNowClosesI
   const auto visible = xdotool({"search", "--onlyvisible", "--pid", std::to_string(vossa->pid())});
   EXPECT_EQ(std::count(visible.begin(), visible.end(), sheet), 0) << "the sheet still shows";
 
-  // The offer stands: the card asks again.
+  // The offer stands: the button asks again.
   ASSERT_TRUE(key("space"));
   EXPECT_TRUE(eventually([&] { return !activeSheet(settings).empty(); })) << "the card asked nothing";
   ASSERT_TRUE(key("Escape"));

@@ -56,6 +56,8 @@
 #include <optional>
 #include <vector>
 
+class QVBoxLayout;
+
 namespace vossa::features {
 
 class BreathPlayerModel;
@@ -107,6 +109,13 @@ class SheetFlexibleSpace : public QWidget {
  public:
   explicit SheetFlexibleSpace(QWidget* parent = nullptr);
 };
+
+// The small parts sheets build their bodies from: a column laid on `widget` with no margins and
+// `spacing` points between its items, and text in a type role and colour (and weight) that wraps
+// onto as many lines as its width needs.
+QVBoxLayout* sheetColumn(QWidget* widget, double spacing);
+design::RoleText* sheetText(design::MacTypeRole role, const design::VossaColor& color, const QString& text,
+                            std::optional<design::FontWeight> weight = std::nullopt);
 
 // Binds Escape to `cancel` and Return/Enter to `defaultButton` (either may be null) with
 // shortcuts scoped to `sheet`, as the scaffold does for its own footer.

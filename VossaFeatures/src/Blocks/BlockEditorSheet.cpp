@@ -379,13 +379,6 @@ std::optional<std::string> refusal(const BlockEditorDraft& draft) {
 namespace {
 namespace VOSSA_FILE {
 
-QVBoxLayout* column(QWidget* widget, double spacing) {
-  auto* layout = new QVBoxLayout(widget);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(static_cast<int>(spacing));
-  return layout;
-}
-
 void showReason(design::DisabledReason* line, const std::optional<std::string>& text) {
   if (text && line->text() != qs(*text)) line->setText(qs(*text));
   line->setVisible(text.has_value());
@@ -469,7 +462,7 @@ BlockEditorSheet::BlockEditorSheet(appcore::AppModel& model, std::function<void(
   const Conditions now = conditions();
 
   auto content = std::make_unique<QWidget>();
-  QVBoxLayout* parts = column(content.get(), spacing);
+  QVBoxLayout* parts = sheetColumn(content.get(), spacing);
 
   readOnlyLine_ = new design::DisabledReason(QString(), content.get());
   parts->addWidget(readOnlyLine_);
@@ -478,7 +471,7 @@ BlockEditorSheet::BlockEditorSheet(appcore::AppModel& model, std::function<void(
 
   // What to block.
   whatToBlock_ = new QWidget(content.get());
-  QVBoxLayout* what = column(whatToBlock_, sectionSpacing);
+  QVBoxLayout* what = sheetColumn(whatToBlock_, sectionSpacing);
   what->addWidget(new SheetSectionTitle(qs(Copy::Blocks::whatToBlock()), whatToBlock_));
   BlockEditorDraft* drafted = &d;
   chips_ = new ListChipsField(
@@ -499,13 +492,13 @@ BlockEditorSheet::BlockEditorSheet(appcore::AppModel& model, std::function<void(
   guardedLine_ = new design::DisabledReason(QString(), whatToBlock_);
   what->addWidget(guardedLine_);
   problems_ = new QWidget(whatToBlock_);
-  column(problems_, sectionSpacing);
+  sheetColumn(problems_, sectionSpacing);
   what->addWidget(problems_);
   parts->addWidget(whatToBlock_);
 
   // How firm.
   howFirm_ = new QWidget(content.get());
-  QVBoxLayout* firmness = column(howFirm_, sectionSpacing);
+  QVBoxLayout* firmness = sheetColumn(howFirm_, sectionSpacing);
   firmness->addWidget(new SheetSectionTitle(qs(Copy::Blocks::howFirm()), howFirm_));
   modeCards_ = new design::ModeCards(
       design::ModeCards::Value{design::BlockModeChoice::gentle,
@@ -539,7 +532,7 @@ BlockEditorSheet::BlockEditorSheet(appcore::AppModel& model, std::function<void(
 
   scaffold_ = new SheetScaffold(qs(BlockEditorSheetText::title(d)), std::nullopt, true, false, std::move(content),
                                 std::move(footer), this);
-  column(this, 0)->addWidget(scaffold_);
+  sheetColumn(this, 0)->addWidget(scaffold_);
 
   connections_.push_back(d.changed.connect([this] { refresh(); }));
   connections_.push_back(model_.changed.connect([this] { refresh(); }));

@@ -580,7 +580,7 @@ FirstRunView::FirstRunView(FirstRunModel& firstRun, appcore::AppModel& model, ap
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(screen_);
   setFocusProxy(screen_);
-  setFixedSize(size);
+  setFixedSize(contentSize);
   settingsChanged_ = model_.settings.changed().connect([this](const appcore::MacSettings&) { applySettings(); });
 }
 

@@ -64,13 +64,6 @@ using design::MacTypeRole;
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
-QVBoxLayout* column(QWidget* widget, double spacing) {
-  auto* layout = new QVBoxLayout(widget);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(static_cast<int>(spacing));
-  return layout;
-}
-
 // Whether the add button has something to add: the field trimmed of spaces and tabs (not of
 // newlines) is not empty.
 bool hasWebsiteText(const std::string& text) { return !text::trimmingWhitespace(text).empty(); }
@@ -162,7 +155,7 @@ AppChooser::AppChooser(appcore::AppModel& model, std::unordered_set<domain::AppI
   installed_ = model_.env().catalog->installedApps();
   setFixedSize(static_cast<int>(chooserWidth), static_cast<int>(chooserHeight));
   setAutoFillBackground(true);
-  QVBoxLayout* stack = column(this, spacing);
+  QVBoxLayout* stack = sheetColumn(this, spacing);
   stack->setContentsMargins(static_cast<int>(padding), static_cast<int>(padding), static_cast<int>(padding),
                             static_cast<int>(padding));
 
@@ -335,7 +328,7 @@ ListEditorSheet::ListEditorSheet(appcore::AppModel& model, std::function<void()>
   const domain::AppList& working = *d.list;
 
   auto content = std::make_unique<QWidget>();
-  QVBoxLayout* parts = column(content.get(), spacing);
+  QVBoxLayout* parts = sheetColumn(content.get(), spacing);
 
   // The name grid.
   auto* grid = new QGridLayout;
@@ -385,7 +378,7 @@ ListEditorSheet::ListEditorSheet(appcore::AppModel& model, std::function<void()>
   // The apps area: the drop and paste target.
   appsArea_ = new QWidget(content.get());
   appsArea_->setFocusPolicy(Qt::ClickFocus);
-  QVBoxLayout* apps = column(appsArea_, areaSpacing);
+  QVBoxLayout* apps = sheetColumn(appsArea_, areaSpacing);
   apps->addWidget(new SheetSectionTitle(qs(Copy::Lists::apps()), appsArea_));
   zone_ = new ListDropZone(appsArea_);
   apps->addWidget(zone_);
@@ -397,7 +390,7 @@ ListEditorSheet::ListEditorSheet(appcore::AppModel& model, std::function<void()>
 
   // The websites area.
   auto* websites = new QWidget(content.get());
-  QVBoxLayout* sites = column(websites, areaSpacing);
+  QVBoxLayout* sites = sheetColumn(websites, areaSpacing);
   auto* header = new QHBoxLayout;
   header->setContentsMargins(0, 0, 0, 0);
   auto* websitesTitle = new SheetSectionTitle(qs(Copy::Lists::websites()), websites);
@@ -433,7 +426,7 @@ ListEditorSheet::ListEditorSheet(appcore::AppModel& model, std::function<void()>
   overCap_ = new ProblemLine(QString(), websites);
   sites->addWidget(overCap_);
   websitesColumn_ = new QWidget(websites);
-  column(websitesColumn_, 0);
+  sheetColumn(websitesColumn_, 0);
   sites->addWidget(websitesColumn_);
   coverage_ = new design::RoleText(MacTypeRole::callout, std::nullopt, Palette::textSecondary,
                                    design::RoleText::Wrap::lines, websites);
@@ -463,7 +456,7 @@ ListEditorSheet::ListEditorSheet(appcore::AppModel& model, std::function<void()>
 
   const QString title = qs(d.isNew() ? Copy::Lists::newListTitle() : Copy::Lists::editTitle(d.original()->name));
   scaffold_ = new SheetScaffold(title, QString(), true, focusesWebsites_, std::move(content), std::move(footer), this);
-  auto* whole = column(this, 0);
+  auto* whole = sheetColumn(this, 0);
   whole->addWidget(scaffold_);
 
   connections_.push_back(d.changed.connect([this] { refresh(); }));

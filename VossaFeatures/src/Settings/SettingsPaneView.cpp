@@ -1,21 +1,18 @@
 #include <VossaFeatures/Settings/SettingsPaneView.h>
 
-#include <VossaFeatures/GuardSetupSheet.h>
 #include <VossaFeatures/Settings/SettingsAboutPane.h>
+#include <VossaFeatures/Settings/SettingsBlockingPane.h>
 #include <VossaFeatures/Settings/SettingsBreathingPane.h>
+#include <VossaFeatures/Settings/SettingsBrowsersPane.h>
 #include <VossaFeatures/Settings/SettingsGeneralPane.h>
 #include <VossaFeatures/Settings/SettingsNotificationsPane.h>
 
-#include <VossaCopy/Copy.h>
+#include <Foundation/Fatal.h>
 #include <VossaDesign/BiggerText.h>
 #include <VossaDesign/Environment.h>
 #include <VossaDesign/Palette.h>
-#include <VossaDesign/RoleText.h>
-
-#include <DomainModel/RawValue.h>
 
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -26,48 +23,7 @@ namespace vossa::features {
 namespace {
 namespace VOSSA_FILE {
 
-namespace Copy = copy::Copy;
 using Pane = appcore::Router::SettingsPane;
-
-// The tab's title, centred, where a pane that is not built yet will stand.
-QWidget* placeholder(Pane pane) {
-  namespace S = Copy::Settings;
-  std::string title;
-  switch (pane) {
-    case Pane::general: title = S::general(); break;
-    case Pane::blocking: title = S::blocking(); break;
-    case Pane::browsers: title = S::browsers(); break;
-    case Pane::breathing: title = S::breathing(); break;
-    case Pane::notifications: title = S::notifications(); break;
-    case Pane::about: title = S::about(); break;
-  }
-  // The title in the design's text colour, so it reads in the dark appearance too.
-  auto* view = new QWidget;
-  view->setObjectName(QStringLiteral("settings.%1.placeholder").arg(QString::fromUtf8(domain::rawValue(pane))));
-  auto* label = new design::RoleText(design::MacTypeRole::body, std::nullopt, design::Palette::textPrimary,
-                                     design::RoleText::Wrap::single);
-  label->setText(QString::fromStdString(title));
-  auto* row = new QHBoxLayout(view);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->addWidget(label, 0, Qt::AlignCenter);
-  return view;
-}
-
-// Until the blocking pane is built: its title, and under it the offer to set up the guard, which
-// asks for the guard sheet through the router (at the step the helper's state gives) as the pane
-// will, and the sheet shown over the window while the router holds a step.
-QWidget* blockingPlaceholder(appcore::AppModel& model, appcore::Router& router) {
-  auto* view = new QWidget;
-  auto* column = new QVBoxLayout(view);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(SettingsPaneContent::spacing);
-  column->addWidget(placeholder(Pane::blocking));
-  column->addWidget(new GuardCard(model.isAdministrator(), [&model, &router] {
-    router.guardSetup.set(appcore::guardSetupStep(*model.helper));
-  }));
-  new GuardSetupPresenter(*view, model, router);
-  return view;
-}
 
 // The pane's own view, with its initial local state.
 QWidget* paneView(Pane pane, appcore::AppModel& model, appcore::Router& router, UpdatesControl* updates,
@@ -77,10 +33,10 @@ QWidget* paneView(Pane pane, appcore::AppModel& model, appcore::Router& router, 
     case Pane::breathing: return new SettingsBreathingPane(model);
     case Pane::notifications: return new SettingsNotificationsPane(model);
     case Pane::about: return new SettingsAboutPane(model, router, updates, version);
-    case Pane::blocking: return blockingPlaceholder(model, router);
-    case Pane::browsers: break;
+    case Pane::blocking: return new SettingsBlockingPane(model, router);
+    case Pane::browsers: return new SettingsBrowsersPane(model);
   }
-  return placeholder(pane);
+  fatal("SettingsPaneContent: no such pane");
 }
 
 }  // namespace VOSSA_FILE

@@ -10,6 +10,7 @@
 #include <VossaFeatures/FirstRun/FirstRunModel.h>
 
 #include <support/BreathKit.h>
+#include <support/InterfaceLanguage.h>
 
 #include <ComponentTesting.h>
 
@@ -29,6 +30,7 @@
 #include <DomainModel/RawValue.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -82,7 +84,7 @@ struct Window {
     window = ts::host(o.dark);
     if (o.environment) o.environment(*window);
     view = new FirstRunView(*model, *k.model, router, [this] { log.push_back("onFinish"); }, window.get());
-    window->resize(FirstRunView::size);
+    window->resize(FirstRunView::contentSize);
     view->show();
     window->activateWindow();
     QApplication::setActiveWindow(window.get());
@@ -169,6 +171,14 @@ TEST_F(FirstRunViewTest, EachStepsFooterShowsItsControlsAndAnswersItsKeys) {
       EXPECT_EQ(footer.hint() ? std::optional(footer.hint()->text().toStdString()) : std::nullopt, row.hint);
       if (footer.primary()) {
         EXPECT_EQ(footer.primary()->isEnabled(), !row.withoutLists);
+      }
+      // Every control of the footer has an identifier and a name to be read by.
+      for (QWidget* control : footer.findChildren<QWidget*>()) {
+        if (control->focusPolicy() == Qt::NoFocus || !control->isVisibleTo(w.window.get())) continue;
+        EXPECT_FALSE(control->objectName().isEmpty());
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(element, nullptr);
+        EXPECT_FALSE(element->text(QAccessible::Name).isEmpty()) << control->objectName().toStdString();
       }
 
       std::vector<std::string> clicked;
@@ -351,29 +361,44 @@ TEST_F(FirstRunViewTest, TheViewOfItsOwnStartsOnTheBreathWithoutPolling) {
   EXPECT_TRUE(view->firstRun().onClosableChange);
 }
 
-// Every page of the walk in both appearances, for a person to look at.
-TEST_F(FirstRunViewTest, PicturesOfEveryPage) {
+// Every page of the walk in both appearances (or light only), four to a row, into review/`name`.
+void savePages(const QString& name, const std::vector<bool>& appearances, double textScale) {
   const Step steps[] = {Step::breath, Step::setup, Step::accessibility, Step::browsers, Step::login,
                         Step::notifications, Step::block, Step::done};
-  QImage sheet(QSize(FirstRunView::size.width() * 4, FirstRunView::size.height() * 4), QImage::Format_ARGB32);
+  const int rows = static_cast<int>(appearances.size()) * 2;
+  QImage sheet(QSize(FirstRunView::contentSize.width() * 4, FirstRunView::contentSize.height() * rows), QImage::Format_ARGB32);
   sheet.fill(Qt::white);
   QPainter painter(&sheet);
   int n = 0;
-  for (const bool dark : {false, true}) {
+  for (const bool dark : appearances) {
     for (const Step step : steps) {
       Window w({.start = step, .trusted = false, .opensAtLogin = false,
-                .notifications = appcore::NotificationPermission::notAsked, .dark = dark});
+                .notifications = appcore::NotificationPermission::notAsked, .dark = dark,
+                .environment = [textScale](QWidget& window) { design::setVossaSystemTextScale(&window, textScale); }});
       w.settle();
       const QImage picture = w.view->grab().toImage();
-      EXPECT_EQ(picture.size(), FirstRunView::size * picture.devicePixelRatio());
-      painter.drawImage(QPoint((n % 4) * FirstRunView::size.width(), (n / 4) * FirstRunView::size.height()),
-                        picture.scaled(FirstRunView::size));
+      EXPECT_EQ(picture.size(), FirstRunView::contentSize * picture.devicePixelRatio());
+      painter.drawImage(QPoint((n % 4) * FirstRunView::contentSize.width(), (n / 4) * FirstRunView::contentSize.height()),
+                        picture.scaled(FirstRunView::contentSize));
       ++n;
     }
   }
   painter.end();
   QDir().mkpath(QStringLiteral("review"));
-  EXPECT_TRUE(sheet.save(QStringLiteral("review/first-run-window.png")));
+  EXPECT_TRUE(sheet.save(QStringLiteral("review/") + name));
+}
+
+// For a person to look at.
+TEST_F(FirstRunViewTest, PicturesOfEveryPage) { savePages(QStringLiteral("first-run-window.png"), {false, true}, 1.0); }
+
+// Run under VOSSA_LANGUAGE=de (below): the longest texts, at a large system text size.
+TEST_F(FirstRunViewTest, DISABLED_InGermanAtLargeTextForReview) {
+  ASSERT_EQ(FR::windowLabel(), "Willkommen bei Vossa");
+  savePages(QStringLiteral("first-run-window-german-large.png"), {false}, 1.4);
+}
+
+TEST_F(FirstRunViewTest, GermanPicturesAtALargeTextSize) {
+  EXPECT_TRUE(testsupport::passInLanguage("de", "FirstRunViewTest.DISABLED_InGermanAtLargeTextForReview"));
 }
 
 }  // namespace VOSSA_FILE

@@ -156,8 +156,10 @@ TEST_F(RefreshFixture, TheFrameIs600WideAsTallAsItsContentWithTheUsersTextSize) 
   EXPECT_EQ(design::environment(content).vossaBiggerText, design::BiggerText(4));
 
   ASSERT_NE(content->paneView(), nullptr);
-  EXPECT_EQ(content->paneView()->objectName(), "settings.browsers.placeholder");
-  const int paneHeight = content->paneView()->sizeHint().height();
+  EXPECT_EQ(content->paneView()->objectName(), "settings.browsers");
+  // The pane at the column's width: 600 less the padding at both sides.
+  QWidget* pane = content->paneView();
+  const int paneHeight = pane->hasHeightForWidth() ? pane->heightForWidth(600 - 2 * 24) : pane->sizeHint().height();
   EXPECT_EQ(content->sizeHint(), QSize(600, 16 + paneHeight + 24));
   EXPECT_EQ(view.sizeHint(), QSize(600, 16 + paneHeight + 24));
   // Taller content makes a taller frame.

@@ -282,7 +282,7 @@ class FirstRunScreen : public QWidget {
 
 class FirstRunView : public QWidget {
  public:
-  static constexpr QSize size{720, 560};
+  static constexpr QSize contentSize{720, 560};
 
   // The window owner's model, which must outlive the view.
   FirstRunView(FirstRunModel& firstRun, appcore::AppModel& model, appcore::Router& router,

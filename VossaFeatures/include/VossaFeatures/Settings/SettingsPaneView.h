@@ -12,8 +12,7 @@
 // SettingsPaneContent lays the pane chosen by `pane` out on the window background (`Palette.bg`):
 // a column padded 16 pt on top and 24 pt at the sides and the bottom, exactly 600 pt wide, whose
 // height is always the content's ideal height for that width, so each tab sizes its window to its
-// own content. A pane that is not built yet shows its title, centred, named
-// "settings.<pane>.placeholder".
+// own content.
 //
 // AppVersion is the version shown by the About pane, from a program's information dictionary:
 // "CFBundleShortVersionString" and "CFBundleVersion" when they hold strings, else "1.0" and "1".
