@@ -424,6 +424,8 @@ QImage stillFirstRun(const std::string& window) {
 // The heading of the first-run window's page: its top, where each page has its own title and
 // nothing else changes while a page shows (a page's rows below may still fill in).
 QImage headingOf(const QImage& page) { return page.isNull() ? page : page.copy(0, 0, page.width(), 130); }
+// The footer of the first-run window's page: its phase and its buttons.
+QImage footerOf(const QImage& page) { return page.isNull() ? page : page.copy(0, page.height() - 70, page.width(), 70); }
 
 // Presses `keys` on the first-run window and waits (generously) for its page to change.
 bool pressMovesOn(Day& day, const std::string& window, const std::string& keys) {
@@ -437,12 +439,15 @@ bool pressMovesOn(Day& day, const std::string& window, const std::string& keys) 
   });
 }
 
+// The first Block the first run makes: its template's name.
+const std::string firstBlock = Copy::Blocks::deepWork();
+
 // Step 1: a fresh account. Vossa starts and shows its first-run window; the user breathes the first
-// breath to its end, continues through setting up this computer and the browsers, says "Not now"
-// to the login item, leaves the first Block for later and closes the window with Done; then makes
-// the first Block in the main window's New Block sheet: a new list with Slack and example.com,
-// every day, all day, gentle.
-void firstRunAndFirstBlock(Day& day) {
+// breath to its end, continues through setting up this computer, does what `onBrowsers` does on
+// the browsers page and continues, says "Not now" to the login item, keeps the first Block's
+// suggested Lists (Social, and Chat, which holds Slack), picks Gentle, saves it and closes the
+// window with Done. The main window then opens from the tray.
+void firstRun(Day& day, const std::function<void(const std::string& window)>& onBrowsers = {}) {
   Step step(day, "step 1: a fresh account's first run and first Block");
   day.launch();
   std::vector<std::string> firstRun;
@@ -458,22 +463,40 @@ void firstRunAndFirstBlock(Day& day) {
   const auto begun = Clock::now();
   pause(3000);
   day.picture("1-first-breath");
-  ASSERT_TRUE(within(300, [&] { return !stillFirstRun(window).isNull(); })) << "the first breath never ended";
+  // The breath has ended once the footer changes: while it runs it says how to end it early; the
+  // orb above stands still for a moment at each turn of the breath, so stillness tells nothing.
+  const QImage breathing = footerOf(stillFirstRun(window));
+  ASSERT_FALSE(breathing.isNull());
+  ASSERT_TRUE(within(300, [&] {
+    const QImage now = footerOf(stillFirstRun(window));
+    return !now.isNull() && now != breathing;
+  })) << "the first breath never ended";
   std::printf("[ journey ] the first breath ended after %.1f s\n", secondsSince(begun));
   day.picture("1-first-run-setup");
   ASSERT_TRUE(pressMovesOn(day, window, "Return")) << "Continue did nothing on setting up";
   day.picture("1-first-run-browsers");
+  if (onBrowsers) {
+    ASSERT_NO_FATAL_FAILURE(onBrowsers(window));
+  }
   ASSERT_TRUE(pressMovesOn(day, window, "Return")) << "Continue did nothing on the browsers";
   ASSERT_TRUE(pressMovesOn(day, window, "Escape")) << "Not now did nothing on the login item";
   day.picture("1-first-run-block");
-  ASSERT_TRUE(pressMovesOn(day, window, "Escape")) << "Set up later did nothing on the first Block";
+  // Tab reaches Add List…, then the mode control's Gentle, which Space picks; Return is Save Block.
+  ASSERT_TRUE(day.activate(window));
+  ASSERT_TRUE(day.key("Tab"));
+  ASSERT_TRUE(day.key("Tab"));
+  ASSERT_TRUE(day.key("space"));
+  pause(500);
+  day.picture("1-first-run-block-gentle");
+  ASSERT_TRUE(pressMovesOn(day, window, "Return")) << "Save Block did nothing on the first Block";
+  EXPECT_TRUE(within(30, [&] { return modeOf(day, firstBlock) == vossa::domain::Mode::gentle; }))
+      << "the store holds no gentle Block " << firstBlock;
   day.picture("1-first-run-done");
   ASSERT_TRUE(day.activate(window));
   ASSERT_TRUE(day.key("Return"));
   ASSERT_TRUE(day.gone(window)) << "Done did not close the first-run window";
   ASSERT_TRUE(within(60, [&] { return day.x.embeds(day.trayer->pid(), day.current()); })) << "no status item";
   ASSERT_NO_FATAL_FAILURE(openMainWindowFromTheTray(day));
-  ASSERT_NO_FATAL_FAILURE(makeBlock(day, "Work hours", "Distractions", "Slack", "example.com", false, true));
 }
 
 // ---- Step 2: the Blocks section, the Block editor, the list editor and a second Block ----------
@@ -653,8 +676,13 @@ void firmVeilOverSlack(Day& day, vossa::testsupport::TestAppProcess& slack) {
 
 // Chromium with the extension on the session's profile, websites served by `pages`.
 struct Browser {
-  Browser(Day& day, const e2e::PageServer& pages) : day_(day) {
-    std::vector<std::string> argv = vossa::testsupport::chromiumArguments(VOSSA_EXTENSION_DIR);
+  // With `extension`, the extension is loaded unpacked from the folder in the application's
+  // bundle that the extension prompt names.
+  Browser(Day& day, const e2e::PageServer& pages, bool extension) : day_(day) {
+    std::filesystem::remove(day.session.config + "/chromium/DevToolsActivePort");
+    std::vector<std::string> argv =
+        extension ? vossa::testsupport::chromiumArguments(bundleMacOS + "/../Resources/BrowserExtension")
+                  : vossa::testsupport::chromiumPlainArguments();
     argv.insert(argv.begin(), "/usr/bin/setsid");  // a process group of its own
     argv.push_back("--host-resolver-rules=MAP example.* 127.0.0.1:" + std::to_string(pages.port()));
     argv.push_back("--remote-debugging-port=0");
@@ -676,6 +704,12 @@ struct Browser {
              devtools = "http://127.0.0.1:" + port;
              return true;
            });
+  }
+  // Quits as a person closes it, and waits until it has.
+  void quit() {
+    ::kill(-group.leader, SIGTERM);
+    process->wait();
+    group.leader = 0;
   }
   e2e::Page page() const { return e2e::firstPage(devtools); }
   // Goes to `url` as a person does (Ctrl+L, the address, Return) and waits for the pause page;
@@ -711,19 +745,34 @@ struct Browser {
   Day& day_;
 };
 
-// Chromium connected: the native-messaging host's manifest in Chromium's folder, then Chromium with
-// the extension loaded unpacked (what the extension prompt's steps have the user do, given on the
-// browser's command line). The first-run window's browser step asks through the extension prompt,
-// which the test cannot yet find by its names, so the test writes the manifest the way the
-// program's own code writes it.
-void connectChromium(Day& day, const e2e::PageServer& pages, std::unique_ptr<Browser>& browser) {
-  Step step(day, "step 1b: Chromium connected (its host manifest as the program writes it)");
-  auto manifest = vossa::blocking::ExtensionScriptHost::writeHostManifest(
-      day.session.config + "/chromium/NativeMessagingHosts", VOSSA_BROWSER_HOST);
-  ASSERT_TRUE(manifest) << manifest.error();
-  ASSERT_TRUE(hostManifestWritten(day));
-  browser = std::make_unique<Browser>(day, pages);
+// Step 1b, on the first run's browsers page: the user allows Chromium, which runs already, as a
+// person's browser does. Allow… (the page's first control) brings up the extension prompt, before
+// which the program has written Chromium's native-messaging host manifest. The user follows the
+// prompt: Chromium again, with the extension loaded unpacked from the folder the prompt names (on
+// the command line, as a person can start it), and the prompt closes on its own once the
+// extension connects.
+void allowChromium(Day& day, const std::string& firstRun, const e2e::PageServer& pages,
+                   std::unique_ptr<Browser>& browser) {
+  Step step(day, "step 1b: Chromium allowed on the first run's browsers page, its extension connected");
+  browser = std::make_unique<Browser>(day, pages, false);
   ASSERT_TRUE(browser->started()) << "Chromium showed no window or wrote no DevToolsActivePort";
+  ASSERT_TRUE(day.activate(firstRun));
+  pause(500);
+  ASSERT_TRUE(day.key("Tab"));
+  ASSERT_TRUE(day.key("space"));
+  const std::string title = Copy::ExtensionPrompt::title("Chromium");
+  ASSERT_TRUE(within(60, [&] { return day.titled(title).size() == 1; })) << "Allow… brought up no extension prompt";
+  EXPECT_TRUE(within(30, [&] { return hostManifestWritten(day); })) << "the program wrote no host manifest for Chromium";
+  pause(500);
+  day.picture("1-extension-prompt");
+  browser->quit();
+  browser = std::make_unique<Browser>(day, pages, true);
+  ASSERT_TRUE(browser->started()) << "Chromium with the extension showed no window or wrote no DevToolsActivePort";
+  EXPECT_TRUE(within(120, [&] { return day.titled(title).empty(); }))
+      << "the extension prompt stayed after Chromium started with the extension";
+  ASSERT_TRUE(day.activate(firstRun));
+  pause(1000);
+  day.picture("1-first-run-browser-allowed");
 }
 
 void gentlePausePage(Day& day, Browser& browser) {
@@ -930,7 +979,7 @@ void breatheHotKeyFromSettings(Day& day) {
 TEST(Journey, AFreshAccountsFirstDayWithItsApps) {
   Day day("apps");
   ASSERT_TRUE(day.tray) << "trayer never took the tray";
-  ASSERT_NO_FATAL_FAILURE(firstRunAndFirstBlock(day));
+  ASSERT_NO_FATAL_FAILURE(firstRun(day));
   ASSERT_NO_FATAL_FAILURE(blocksAndLists(day));
   ASSERT_NO_FATAL_FAILURE(gentleVeilOverSpotify(day));
   ASSERT_NO_FATAL_FAILURE(makeTheFirstBlockFirm(day));
@@ -946,11 +995,12 @@ TEST(Journey, AFreshAccountsFirstDayWithItsApps) {
 TEST(Journey, AFreshAccountsFirstDayInChromium) {
   Day day("browser");
   ASSERT_TRUE(day.tray) << "trayer never took the tray";
-  ASSERT_NO_FATAL_FAILURE(firstRunAndFirstBlock(day));
   e2e::PageServer pages;
   ASSERT_GT(pages.port(), 0);
   std::unique_ptr<Browser> browser;
-  ASSERT_NO_FATAL_FAILURE(connectChromium(day, pages, browser));
+  ASSERT_NO_FATAL_FAILURE(
+      firstRun(day, [&](const std::string& window) { allowChromium(day, window, pages, browser); }));
+  ASSERT_TRUE(browser);
   ASSERT_NO_FATAL_FAILURE(blocksAndLists(day));
   ASSERT_NO_FATAL_FAILURE(gentlePausePage(day, *browser));
   ASSERT_NO_FATAL_FAILURE(makeTheFirstBlockFirm(day));
