@@ -17,11 +17,14 @@
 // Each call connects to the accessibility bus afresh (the launcher gives its address), asks the
 // registry for the applications, takes the one whose connection belongs to the process `pid` and
 // walks its objects: their names, roles, states and rectangles in screen coordinates. Windows
-// that Qt shows as pop-ups (menus, the tray's popover) are no children of the application: only
-// what a top-level window holds is found (a menu bar's menus hang below their items).
+// that Qt shows as pop-ups (the tray's popover, the app chooser) are no children of the
+// application: a screen reader meets them through the events they send as they show or take the
+// focus, and so does this reader, from enableAccessibility() on (a menu bar's menus hang below
+// their items and need none).
 //
-// Blocking calls on the calling thread, each answered within a few seconds or given up; nothing
-// is kept between calls. Uses the process's session bus (DBUS_SESSION_BUS_ADDRESS).
+// Blocking calls on the calling thread, each answered within a few seconds or given up. Main
+// thread only: besides the pop-ups heard of, nothing is kept between calls. Uses the process's
+// session bus (DBUS_SESSION_BUS_ADDRESS).
 
 #include <support/RunUntil.h>
 
@@ -32,8 +35,10 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -133,6 +138,7 @@ inline Bus accessibilityBus() {
 
 struct Reference {
   std::string bus, path;
+  friend auto operator<=>(const Reference&, const Reference&) = default;
 };
 
 // The (bus name, object path) pairs of an a(so) already entered or at the reply's start.
@@ -200,26 +206,125 @@ inline std::optional<Reference> applicationOf(sd_bus* a11y, pid_t pid) {
   return std::nullopt;
 }
 
-// Every object below `parent` in depth-first order, each followed by its children; with
-// `showingOnly`, objects that do not show (a stacked page behind another, a closed window) are
-// left out with everything below them.
-inline void walk(sd_bus* a11y, const Reference& parent, const std::string& window, int depth, bool showingOnly,
-                 std::vector<Element>& out) {
-  for (const Reference& child : children(a11y, parent)) {
-    Element element;
-    element.bus = child.bus;
-    element.path = child.path;
-    element.depth = depth;
-    element.states = states(a11y, child);
-    if (showingOnly && !element.isShowing()) continue;
-    element.name = name(a11y, child);
-    element.role = text(a11y, child, "org.a11y.atspi.Accessible", "GetRoleName");
-    element.extents = extents(a11y, child);
-    element.window = depth == 0 ? element.name : window;
-    out.push_back(element);
-    walk(a11y, child, element.window, depth + 1, showingOnly, out);
-  }
+inline std::optional<Reference> parentOf(sd_bus* a11y, const Reference& of) {
+  Message reply = call(a11y, of.bus, of.path, "org.freedesktop.DBus.Properties", "Get", [](sd_bus_message* m) {
+    return sd_bus_message_append(m, "ss", "org.a11y.atspi.Accessible", "Parent");
+  });
+  const char* bus = nullptr;
+  const char* path = nullptr;
+  if (!reply || sd_bus_message_read(reply.get(), "v", "(so)", &bus, &path) < 0 || !bus || !path) return std::nullopt;
+  return Reference{bus, path};
 }
+
+// The object `of` and everything below it in depth-first order, each followed by its children;
+// with `showingOnly`, an object that does not show (a stacked page behind another, a closed
+// window) is left out with everything below it.
+inline void visit(sd_bus* a11y, const Reference& of, const std::string& window, int depth, bool showingOnly,
+                  std::vector<Element>& out) {
+  Element element;
+  element.bus = of.bus;
+  element.path = of.path;
+  element.depth = depth;
+  element.states = states(a11y, of);
+  if (showingOnly && !element.isShowing()) return;
+  element.name = name(a11y, of);
+  element.role = text(a11y, of, "org.a11y.atspi.Accessible", "GetRoleName");
+  element.extents = extents(a11y, of);
+  element.window = depth == 0 ? element.name : window;
+  out.push_back(element);
+  const std::string within = element.window;
+  for (const Reference& child : children(a11y, of)) visit(a11y, child, within, depth + 1, showingOnly, out);
+}
+
+// What this process hears on the accessibility bus once enableAccessibility() ran: the objects
+// that took the focus or came to show. A pop-up window (the tray's popover, the app chooser) is no
+// child of its application, so a screen reader meets it only through such events; the pop-ups
+// they lead to are walked with the application's windows. Main thread only; lives as long as the
+// process.
+class PopUps {
+ public:
+  static PopUps& heard() {
+    static PopUps popUps;
+    return popUps;
+  }
+
+  // Registers with the registry for the events (so that programs send them) and listens; whether
+  // it does. Programs started later learn of it when they join; running ones at once.
+  bool listen() {
+    if (bus_) return true;
+    bus_ = accessibilityBus();
+    if (!bus_) return false;
+    for (const char* event : {"object:state-changed:focused", "object:state-changed:showing"})
+      if (!call(bus_.get(), "org.a11y.atspi.Registry", "/org/a11y/atspi/registry", "org.a11y.atspi.Registry",
+                "RegisterEvent", [&](sd_bus_message* m) { return sd_bus_message_append(m, "s", event); })) {
+        bus_.reset();
+        return false;
+      }
+    const auto heard = [](sd_bus_message* m, void* self, sd_bus_error*) -> int {
+      if (const char* sender = sd_bus_message_get_sender(m))
+        static_cast<PopUps*>(self)->pending_.insert({sender, sd_bus_message_get_path(m)});
+      return 0;
+    };
+    if (sd_bus_add_match(bus_.get(), nullptr, "type='signal',interface='org.a11y.atspi.Event.Object',member='StateChanged'",
+                         heard, this) < 0) {
+      bus_.reset();
+      return false;
+    }
+    return true;
+  }
+
+  // The pop-ups of the application `app`, whose windows are `windows`, that still exist.
+  std::vector<Reference> of(sd_bus* a11y, const Reference& app, const std::vector<Reference>& windows) {
+    if (!bus_) return {};
+    while (sd_bus_process(bus_.get(), nullptr) > 0) {
+    }
+    const std::set<Reference> known(windows.begin(), windows.end());
+    for (const Reference& object : std::exchange(pending_, {})) {
+      if (object.bus != app.bus) {
+        pending_.insert(object);  // another application's, for when it is asked about
+        continue;
+      }
+      if (auto top = topOf(a11y, object, app); top && !known.contains(*top)) popUps_.insert(*top);
+    }
+    std::vector<Reference> out;
+    for (auto it = popUps_.begin(); it != popUps_.end();) {
+      if (it->bus != app.bus) {
+        ++it;
+      } else if (call(a11y, it->bus, it->path, "org.a11y.atspi.Accessible", "GetState")) {
+        out.push_back(*it++);
+      } else {
+        it = popUps_.erase(it);  // gone with its window
+      }
+    }
+    return out;
+  }
+
+ private:
+  // The object just below the application's root that `object` stands in.
+  std::optional<Reference> topOf(sd_bus* a11y, Reference object, const Reference& app) {
+    std::vector<Reference> chain;
+    std::optional<Reference> top;
+    for (int depth = 0; depth < 64 && !top; ++depth) {
+      if (auto cached = tops_.find(object); cached != tops_.end()) {
+        top = cached->second;
+        break;
+      }
+      chain.push_back(object);
+      const auto parent = parentOf(a11y, object);
+      if (!parent || parent->bus != app.bus) return std::nullopt;
+      if (parent->path == app.path) top = object;
+      object = *parent;
+    }
+    if (top)
+      for (const Reference& link : chain) tops_[link] = *top;
+    return top;
+  }
+
+  Bus bus_;
+  std::set<Reference> pending_;
+  std::set<Reference> popUps_;
+  std::map<Reference, Reference> tops_;
+};
 
 }  // namespace accessibility_detail
 
@@ -248,21 +353,28 @@ inline bool enableAccessibility(const std::string& runtime, double seconds = vos
   return vossa::testsupport::eventually(
       [] {
         d::Bus a11y = d::accessibilityBus();
-        return a11y && d::call(a11y.get(), "org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root",
-                               "org.a11y.atspi.Accessible", "GetChildren") != nullptr;
+        return a11y &&
+               d::call(a11y.get(), "org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root",
+                       "org.a11y.atspi.Accessible", "GetChildren") != nullptr &&
+               d::PopUps::heard().listen();
       },
       seconds, [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); });
 }
 
 // Every object of the program `pid`'s windows, each top-level window followed by what it holds
-// (depth first); with `showingOnly`, only what shows. None while the program has not joined the
-// accessibility bus.
+// (depth first), then its pop-ups heard of; with `showingOnly`, only what shows. None while the
+// program has not joined the accessibility bus.
 inline std::vector<Element> elements(pid_t pid, bool showingOnly = true) {
   namespace d = accessibility_detail;
   std::vector<Element> out;
   d::Bus a11y = d::accessibilityBus();
   if (!a11y) return out;
-  if (auto app = d::applicationOf(a11y.get(), pid)) d::walk(a11y.get(), *app, "", 0, showingOnly, out);
+  const auto app = d::applicationOf(a11y.get(), pid);
+  if (!app) return out;
+  const std::vector<d::Reference> windows = d::children(a11y.get(), *app);
+  for (const d::Reference& window : windows) d::visit(a11y.get(), window, "", 0, showingOnly, out);
+  for (const d::Reference& popUp : d::PopUps::heard().of(a11y.get(), *app, windows))
+    d::visit(a11y.get(), popUp, "", 0, showingOnly, out);
   return out;
 }
 

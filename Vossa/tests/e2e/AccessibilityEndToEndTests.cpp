@@ -4,7 +4,9 @@
 // found by their names over AT-SPI, where the X server has the window; a click at the button's
 // middle through XTEST begins the first breath. The main window, opened by a vossa:// link, has its
 // File menu opened by name: its items show where the menu stands, New Block enabled and Edit
-// Block… not, while no Block is chosen (labels "x11", "dbus").
+// Block… not, while no Block is chosen. New Block, then New List… and choose an app… in the sheets
+// bring up the app chooser, a pop-up, whose filter field is found by its name too (labels "x11",
+// "dbus").
 
 #include "Accessibility.h"
 #include "DemoFixture.h"
@@ -102,7 +104,24 @@ TEST_F(AccessibilityEndToEnd, TheFirstRunIsFoundAndBegunByItsAccessibleNames) {
   EXPECT_TRUE(newBlock->isEnabled());
   EXPECT_FALSE(editBlock->isEnabled()) << "Edit Block… is enabled with no Block chosen";
   EXPECT_GE(newBlock->extents.y, file->extents.y + file->extents.height) << "the menu's items are not below File";
-  EXPECT_TRUE(demotest::xdotool(session, env, {"key", "Escape"}));
+
+  // New Block from the menu, New List… in its sheet, choose an app… in the list's: the app chooser
+  // is a pop-up, no child of the application, found through the focus its filter field takes.
+  ASSERT_TRUE(click(*newBlock));
+  const auto newList = e2e::findWithin(patient, pid, Copy::Blocks::newList(), "push button");
+  ASSERT_TRUE(newList) << e2e::dump(pid);
+  ASSERT_TRUE(click(*newList));
+  const auto chooseApp = e2e::findWithin(patient, pid, Copy::Lists::chooseApp(), "push button");
+  ASSERT_TRUE(chooseApp) << e2e::dump(pid);
+  ASSERT_TRUE(click(*chooseApp));
+  const auto filter = e2e::findWithin(patient, pid, Copy::Lists::filterApps(), "text");
+  ASSERT_TRUE(filter) << "no app chooser\n" << e2e::dump(pid);
+  EXPECT_TRUE(filter->has(e2e::Element::focused)) << e2e::dump(pid);
+  EXPECT_GT(filter->extents.y, chooseApp->extents.y) << "the chooser is not below its button";
+  // Escape closes the pop-up: it is found no more.
+  ASSERT_TRUE(demotest::xdotool(session, env, {"key", "Escape"}));
+  EXPECT_TRUE(vossa::testsupport::eventually([&] { return !e2e::find(pid, Copy::Lists::filterApps(), "text"); }))
+      << e2e::dump(pid);
 }
 
 }  // namespace VOSSA_FILE
