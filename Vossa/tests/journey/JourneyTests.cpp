@@ -11,11 +11,13 @@
 // names itself, saves the screen as it stood and carries what Vossa wrote to its log. With
 // VOSSA_JOURNEY_DOCS set to a folder, the pictures the README shows are written there too.
 
+#include "Accessibility.h"
 #include "DemoFixture.h"
 #include "RealSession.h"
 
 #include <support/Chromium.h>
 
+#include <VossaAppCore/AppModelState.h>
 #include <VossaBlocking/ExtensionScriptHost.h>
 #include <VossaCopy/Copy.h>
 #include <VossaDesign/Palette.h>
@@ -23,6 +25,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QLocale>
 #include <QPixmap>
 #include <QScreen>
 
@@ -83,6 +86,9 @@ class Day {
                                  "--height", "24"},
         env);
     tray = within(30, [&] { return x.selectionOwner("_NET_SYSTEM_TRAY_S0") != XCB_WINDOW_NONE; });
+    // The session's accessibility on, as a desktop's setting turns it on, so that the user's hands
+    // find the controls by the names a screen reader reads.
+    accessible = e2e::enableAccessibility(session.runtime);
   }
   ~Day() {
     // The agent first, so that it brings nothing back; then whichever Vossa runs.
@@ -113,6 +119,7 @@ class Day {
     std::string out;
     if (vossa) out += "Vossa " + std::to_string(vossa->pid()) + " wrote:\n" + vossa->standardError();
     if (agent) out += "\nthe agent (and a Vossa it started) wrote:\n" + agent->standardError();
+    if (vossa) out += "\nwhat Vossa shows, by name:\n" + e2e::dump(current());
     return out;
   }
 
@@ -134,33 +141,37 @@ class Day {
   }
   bool key(const std::string& keys) { return demotest::xdotool(session, env, {"key", keys}); }
   bool type(const std::string& text) { return demotest::xdotool(session, env, {"type", "--delay", "40", text}); }
-  // Moves the pointer to a point of a window (from its top left corner) through XTEST, as a
-  // person's mouse moves it; whether it got there.
-  bool pointAt(const std::string& window, int px, int py) {
-    int left = -1, top = -1;
-    for (const std::string& line : xdotool({"getwindowgeometry", "--shell", window})) {
-      if (line.starts_with("X=")) left = std::stoi(line.substr(2));
-      if (line.starts_with("Y=")) top = std::stoi(line.substr(2));
-    }
-    if (left < 0 || top < 0) return false;
-    const bool moved =
-        demotest::xdotool(session, env, {"mousemove", "--sync", std::to_string(left + px), std::to_string(top + py)});
-    pause(200);
-    return moved;
-  }
-  // A click at a point of a window.
-  bool click(const std::string& window, int px, int py) {
-    const bool clicked = pointAt(window, px, py) && demotest::xdotool(session, env, {"click", "1"});
-    pause(300);
-    return clicked;
-  }
-  bool doubleClick(const std::string& window, int px, int py) {
-    const bool clicked =
-        pointAt(window, px, py) && demotest::xdotool(session, env, {"click", "--repeat", "2", "--delay", "80", "1"});
-    pause(300);
-    return clicked;
-  }
   bool activate(const std::string& window) { return demotest::activate(session, env, window); }
+
+  // A control of Vossa's that shows, found by what a screen reader reads for it (once it shows).
+  std::optional<e2e::Element> seek(const std::function<bool(const e2e::Element&)>& matches) {
+    return e2e::findIfWithin(60, current(), matches);
+  }
+  std::optional<e2e::Element> seek(const std::string& name, const std::string& role) {
+    return seek([&](const e2e::Element& e) { return e.name == name && e.role == role; });
+  }
+  // One whose name starts with `start` (a row or card reads its name, then what it holds).
+  std::optional<e2e::Element> seekStarting(const std::string& start, const std::string& role) {
+    return seek([&](const e2e::Element& e) { return e.name.starts_with(start) && e.role == role; });
+  }
+  // A click (or two) at the middle of a control, through XTEST as a person's mouse.
+  bool click(const std::optional<e2e::Element>& control, int clicks = 1) {
+    if (!control) return false;
+    const auto [px, py] = control->centre();
+    if (!demotest::xdotool(session, env, {"mousemove", "--sync", std::to_string(px), std::to_string(py)})) return false;
+    pause(200);
+    const bool clicked =
+        demotest::xdotool(session, env, {"click", "--repeat", std::to_string(clicks), "--delay", "80", "1"});
+    pause(300);
+    return clicked;
+  }
+  // The mouse wheel turned down over a control, as a person scrolls a sheet to what lies below.
+  bool scrollDownOver(const std::optional<e2e::Element>& control) {
+    if (!control) return false;
+    const auto [px, py] = control->centre();
+    return demotest::xdotool(session, env, {"mousemove", "--sync", std::to_string(px), std::to_string(py)}) &&
+           demotest::xdotool(session, env, {"click", "--repeat", "10", "--delay", "50", "5"}) && (pause(500), true);
+  }
   // A window's width and height, as xdotool reads them; (0, 0) when it cannot.
   std::pair<int, int> size(const std::string& window) {
     int width = 0, height = 0;
@@ -220,7 +231,7 @@ class Day {
   Session session;
   std::vector<std::string> env;
   std::unique_ptr<Process> trayer, vossa, agent;
-  bool tray = false;
+  bool tray = false, accessible = false;
   pid_t relaunched = 0;
   Clock::time_point launched;
   std::string main;  // the main window, once open
@@ -257,6 +268,9 @@ class Step {
   static inline bool reported_ = false;
 };
 
+// The first Block the first run makes: its template's name.
+const std::string firstBlock = Copy::Blocks::deepWork();
+
 // The stored mode of the Block named `name`; none while the store has no such Block.
 std::optional<vossa::domain::Mode> modeOf(Day& day, const std::string& name) {
   auto store = e2e::openStore(day.session);
@@ -276,27 +290,6 @@ std::vector<std::string> websitesOf(Day& day, const std::string& name) {
 
 // ---- Step 1: the first run and the first Block -----------------------------------------------
 
-// Where the parts of the sheets sit, from their top left corner, at the sheets' own width.
-namespace Sheet {
-constexpr int nameX = 323, nameY = 63;                  // the Block's name
-constexpr int saturdayX = 306, sundayX = 338, daysY = 143;  // the weekend's day toggles
-constexpr int allDayX = 456, allDayY = 183;
-constexpr int newListX = 62, newListY = 253;            // "New List…" while the Block has none
-constexpr int gentleX = 44, firmX = 300, modeY = 356;   // the mode cards
-// With another Block's overlap noticed above the list chips:
-constexpr int addListX = 58, addListY = 327;  // "Add List…"
-constexpr int modeBelowNoticeY = 429;
-}  // namespace Sheet
-namespace ListSheet {
-constexpr int chooseAppX = 352, chooseAppY = 259;  // "choose an app…" while the list has none
-constexpr int websiteX = 243, websiteY = 342;      // the website field while the list has no app
-constexpr int primaryX = 479, primaryY = 618;      // "Make List" / "Save"
-}  // namespace ListSheet
-
-// "Open Vossa" in the popover, from its bottom left corner: above it the Now card grows with what
-// runs, below it stand only Settings and the notice.
-constexpr int openVossaX = 58, openVossaFromBottom = 121;
-
 // The popover, from a click on the status item in the tray.
 void openPopover(Day& day, std::string& popover) {
   const xcb_window_t icon = day.x.embedded(day.trayer->pid(), day.current());
@@ -314,9 +307,10 @@ void openPopover(Day& day, std::string& popover) {
 void openMainWindowFromTheTray(Day& day) {
   std::string popover;
   ASSERT_NO_FATAL_FAILURE(openPopover(day, popover));
-  pause(500);
+  const auto openVossa = day.seek(Copy::Popover::openVossa(), "push button");
+  ASSERT_TRUE(openVossa) << "no Open Vossa in the popover";
   const auto asked = Clock::now();
-  ASSERT_TRUE(day.click(popover, openVossaX, day.size(popover).second - openVossaFromBottom));
+  ASSERT_TRUE(day.click(openVossa));
   std::string main;
   ASSERT_TRUE(within(60, [&] {
     for (const std::string& w : day.windows())
@@ -329,8 +323,26 @@ void openMainWindowFromTheTray(Day& day) {
   pause(500);
 }
 
+// The day toggle of the weekday `day` (1 Monday, 7 Sunday), as the Block sheet names it.
+std::string weekday(int day) { return QLocale().dayName(day).toStdString(); }
+
+// The website field of the list sheet, scrolled into view: it stands below the list's apps.
+std::optional<e2e::Element> websiteField(Day& day) {
+  auto field = day.seek(Copy::Lists::addWebsiteLabel(), "text");
+  if (field) day.scrollDownOver(field);
+  return day.seek(Copy::Lists::addWebsiteLabel(), "text");
+}
+
+// A website added in the list sheet: its field, the address, Return.
+void addWebsite(Day& day, const std::string& website) {
+  ASSERT_TRUE(day.click(websiteField(day))) << "no website field in the list sheet";
+  ASSERT_TRUE(day.type(website));
+  ASSERT_TRUE(day.key("Return"));
+  ASSERT_TRUE(day.seek(website, "label")) << "the list does not show " << website;
+}
+
 // A new list made in the list sheet that `open` brings up: its name, one app chosen by name and one
-// website, made with its primary button.
+// website, made with Make List.
 void makeList(Day& day, const std::function<bool()>& open, const std::string& name, const std::string& app,
               const std::string& website) {
   auto before = day.windows();
@@ -340,69 +352,75 @@ void makeList(Day& day, const std::function<bool()>& open, const std::string& na
   ASSERT_TRUE(day.activate(list));
   pause(300);
   ASSERT_TRUE(day.type(name));  // the name field has the keyboard
-  before = day.windows();
-  ASSERT_TRUE(day.click(list, ListSheet::chooseAppX, ListSheet::chooseAppY));
-  const std::string chooser = day.newWindow(before);
-  ASSERT_FALSE(chooser.empty()) << "no app chooser";
-  pause(300);
+  ASSERT_TRUE(day.click(day.seek(Copy::Lists::chooseApp(), "push button"))) << "no choose an app… in the list sheet";
+  ASSERT_TRUE(day.seek(Copy::Lists::filterApps(), "text")) << "no app chooser";
   ASSERT_TRUE(day.type(app));
   pause(300);
   ASSERT_TRUE(day.key("Return"));
-  ASSERT_TRUE(day.gone(chooser)) << "the chooser stayed";
-  ASSERT_TRUE(day.activate(list));
-  ASSERT_TRUE(day.click(list, ListSheet::websiteX, ListSheet::websiteY + 4));  // below the app's row
-  ASSERT_TRUE(day.type(website));
-  ASSERT_TRUE(day.key("Return"));
-  pause(300);
+  ASSERT_TRUE(day.seek(app, "label")) << "the list does not show " << app;
+  ASSERT_NO_FATAL_FAILURE(addWebsite(day, website));
   day.picture("new-list-" + name);
-  ASSERT_TRUE(day.click(list, ListSheet::primaryX, ListSheet::primaryY));
+  ASSERT_TRUE(day.click(day.seek(Copy::Lists::createList(), "push button")));
   ASSERT_TRUE(day.gone(list)) << "the list sheet stayed after Make List";
 }
 
-// A new Block from the main window's Ctrl+N: a name, a new list of one app and one website, every
-// day, all day, in `firm` or gentle mode, saved with Return; once vossa-intent lists it. When it
-// is not the first Block, the sheet says where its hours overlap another's above the list chips,
-// and Add List… opens a menu whose last item makes a new list.
+// The mode card of the Block sheet: its name, then what the mode does.
+std::optional<e2e::Element> modeCard(Day& day, bool firm) {
+  return day.seekStarting((firm ? Copy::Blocks::firm() : Copy::Blocks::gentle()) + ",", "push button");
+}
+
+// A Block's hours widened in its sheet to every day, all day: the weekend's day toggles and All
+// day, for those still off.
+void everyDayAllDay(Day& day) {
+  for (const std::string& name : {weekday(6), weekday(7), Copy::Blocks::allDayToggle()}) {
+    const auto toggle = day.seek(name, "check box");
+    ASSERT_TRUE(toggle) << "no " << name << " in the Block sheet";
+    if (!toggle->has(e2e::Element::checked)) {
+      ASSERT_TRUE(day.click(toggle));
+    }
+  }
+}
+
+// A new Block from the main window's Ctrl+N: a name, a new list of one app and one website (Add
+// List…'s menu ends with New List…), every day, all day, gentle, saved with Return; once
+// vossa-intent lists it.
 void makeBlock(Day& day, const std::string& name, const std::string& list, const std::string& app,
-               const std::string& website, bool firm, bool first) {
+               const std::string& website) {
   ASSERT_TRUE(day.activate(day.main));
   const auto before = day.windows();
   ASSERT_TRUE(day.key("ctrl+n"));
   const std::string sheet = day.newWindow(before);
   ASSERT_FALSE(sheet.empty()) << "no New Block sheet after Ctrl+N";
   ASSERT_TRUE(day.activate(sheet));
-  pause(500);
-  const int modeX = firm ? Sheet::firmX : Sheet::gentleX;
-  if (first) {
-    ASSERT_NO_FATAL_FAILURE(makeList(day, [&] { return day.click(sheet, Sheet::newListX, Sheet::newListY); }, list, app,
-                                     website));
-  } else {
-    ASSERT_TRUE(day.click(sheet, modeX, Sheet::modeBelowNoticeY));
-    ASSERT_NO_FATAL_FAILURE(makeList(
-        day,
-        [&] {
-          const auto withSheet = day.windows();
-          if (!day.click(sheet, Sheet::addListX, Sheet::addListY) || day.newWindow(withSheet).empty()) return false;
-          pause(300);
-          return day.key("Up") && day.key("Return");
-        },
-        list, app, website));
-  }
+  ASSERT_TRUE(day.click(modeCard(day, false)));
+  ASSERT_NO_FATAL_FAILURE(makeList(
+      day,
+      [&] {
+        if (!day.click(day.seek(Copy::Blocks::addList(), "button menu"))) return false;
+        pause(500);
+        return day.key("Up") && day.key("Return");
+      },
+      list, app, website));
   ASSERT_TRUE(day.activate(sheet));
-  ASSERT_TRUE(day.click(sheet, Sheet::nameX, Sheet::nameY));
+  ASSERT_TRUE(day.click(day.seek(Copy::Blocks::name(), "text")));
   ASSERT_TRUE(day.type(name));
-  ASSERT_TRUE(day.click(sheet, Sheet::saturdayX, Sheet::daysY));
-  ASSERT_TRUE(day.click(sheet, Sheet::sundayX, Sheet::daysY));
-  ASSERT_TRUE(day.click(sheet, Sheet::allDayX, Sheet::allDayY));
-  if (first) {
-    ASSERT_TRUE(day.click(sheet, modeX, Sheet::modeY));
-  }
+  ASSERT_NO_FATAL_FAILURE(everyDayAllDay(day));
   day.picture("new-block-" + list);
   ASSERT_TRUE(day.key("Return"));
   ASSERT_TRUE(day.gone(sheet)) << "the New Block sheet stayed after Return";
   ASSERT_TRUE(within(30, [&] { return day.intent({"blocks"}).find(name) != std::string::npos; }))
       << "vossa-intent does not list " << name << ":\n" << day.intent({"blocks"});
-  EXPECT_EQ(modeOf(day, name), firm ? vossa::domain::Mode::firm : vossa::domain::Mode::gentle);
+  EXPECT_EQ(modeOf(day, name), vossa::domain::Mode::gentle);
+}
+
+// The first Block opened in its editor sheet from its row in the Blocks section (a double click).
+std::string openTheFirstBlock(Day& day) {
+  if (!day.activate(day.main) || !day.key("ctrl+2")) return "";
+  const auto before = day.windows();
+  if (!day.click(day.seekStarting(firstBlock + ",", "push button"), 2)) return "";
+  const std::string sheet = day.newWindow(before);
+  if (!sheet.empty()) day.activate(sheet);
+  return sheet;
 }
 
 // Whether a native-messaging host manifest stands in Chromium's folder of the session.
@@ -438,9 +456,6 @@ bool pressMovesOn(Day& day, const std::string& window, const std::string& keys) 
     return !now.isNull() && now != before;
   });
 }
-
-// The first Block the first run makes: its template's name.
-const std::string firstBlock = Copy::Blocks::deepWork();
 
 // Step 1: a fresh account. Vossa starts and shows its first-run window; the user breathes the first
 // breath to its end, continues through setting up this computer, does what `onBrowsers` does on
@@ -501,44 +516,45 @@ void firstRun(Day& day, const std::function<void(const std::string& window)>& on
 
 // ---- Step 2: the Blocks section, the Block editor, the list editor and a second Block ----------
 
-// The first row of the Blocks and of the Lists section, from the main window's top left corner.
-constexpr int firstBlockX = 400, firstBlockY = 74;
-constexpr int firstListX = 321, firstListY = 103;
-
+// The first run's Block keeps its template's hours (weekdays, 9 to 12): the user opens it in the
+// editor and widens them to every day, all day, so that it runs now. The list editor adds
+// example.com to its Chat list, and Ctrl+N makes a second, gentle Block over a new list.
 void blocksAndLists(Day& day) {
-  Step step(day, "step 2: the Block runs; a second website; a second, gentle Block");
-  ASSERT_TRUE(day.activate(day.main));
-  ASSERT_TRUE(day.key("ctrl+2"));
+  Step step(day, "step 2: the first Block every day, all day; a website added to its list; a second, gentle Block");
+  std::string sheet = openTheFirstBlock(day);
+  ASSERT_FALSE(sheet.empty()) << "no editor sheet after a double click on the first Block's row";
+  ASSERT_NO_FATAL_FAILURE(everyDayAllDay(day));
+  day.picture("2-editor-hours");
+  ASSERT_TRUE(day.key("Return"));
+  ASSERT_TRUE(day.gone(sheet)) << "the editor sheet stayed after Return";
   ASSERT_TRUE(within(30, [&] { return !day.titled(Copy::Window::blocks()).empty(); })) << "the window is not on Blocks";
   EXPECT_TRUE(within(60, [&] { return day.intent({"is-block-running"}).starts_with("true"); }))
       << "vossa-intent says: " << day.intent({"is-block-running"});
   pause(1000);
   day.picture("2-main-window", true);
 
-  // The list editor adds a second website to the Block's list.
+  // The list editor adds a website to the Block's Chat list.
+  const std::string chat = vossa::appcore::displayName(vossa::domain::ReadyMadeListID::chat);
   ASSERT_TRUE(day.activate(day.main));
   ASSERT_TRUE(day.key("ctrl+3"));
   ASSERT_TRUE(within(30, [&] { return !day.titled(Copy::Window::lists()).empty(); })) << "the window is not on Lists";
-  pause(500);
   auto before = day.windows();
-  ASSERT_TRUE(day.click(day.main, firstListX, firstListY));
+  ASSERT_TRUE(day.click(day.seekStarting(chat + ",", "label"))) << "no " << chat << " in the Lists section";
   ASSERT_TRUE(day.key("Return"));
-  std::string sheet = day.newWindow(before);
+  sheet = day.newWindow(before);
   ASSERT_FALSE(sheet.empty()) << "no list editor after the list's row was chosen and Return pressed";
   ASSERT_TRUE(day.activate(sheet));
-  pause(500);
-  ASSERT_TRUE(day.click(sheet, ListSheet::websiteX, ListSheet::websiteY + 4));
-  ASSERT_TRUE(day.type("example.org"));
+  ASSERT_NO_FATAL_FAILURE(addWebsite(day, "example.com"));
   day.picture("2-list-editor");
-  ASSERT_TRUE(day.key("Return"));
-  pause(300);
-  ASSERT_TRUE(day.click(sheet, ListSheet::primaryX, ListSheet::primaryY));
+  ASSERT_TRUE(day.click(day.seek(Copy::Lists::save(), "push button")));
   ASSERT_TRUE(day.gone(sheet)) << "the list editor stayed after Save";
-  EXPECT_TRUE(within(30, [&] { return websitesOf(day, "Distractions") == std::vector<std::string>{"example.com", "example.org"}; }))
-      << "the stored list does not hold both websites";
+  EXPECT_TRUE(within(30, [&] {
+    const auto websites = websitesOf(day, chat);
+    return std::find(websites.begin(), websites.end(), "example.com") != websites.end();
+  })) << "the stored list does not hold example.com";
 
   // Ctrl+N: a second, gentle Block over a new list.
-  ASSERT_NO_FATAL_FAILURE(makeBlock(day, "Evenings", "Later", "Spotify", "example.net", false, false));
+  ASSERT_NO_FATAL_FAILURE(makeBlock(day, "Evenings", "Later", "Spotify", "example.net"));
   ASSERT_TRUE(day.key("ctrl+2"));
   pause(1000);
   day.picture("2-two-blocks");
@@ -548,23 +564,15 @@ void blocksAndLists(Day& day) {
 // the whole moment firm: from then on no veil or page offers a way in, whichever Block blocks it.
 void makeTheFirstBlockFirm(Day& day) {
   Step step(day, "step 2b: the first Block opened in the editor, made firm, saved");
-  EXPECT_EQ(modeOf(day, "Work hours"), vossa::domain::Mode::gentle);
-  ASSERT_TRUE(day.activate(day.main));
-  const auto before = day.windows();
-  ASSERT_TRUE(day.key("ctrl+2"));
-  pause(500);
-  ASSERT_TRUE(day.doubleClick(day.main, firstBlockX, firstBlockY));
-  const std::string sheet = day.newWindow(before);
-  ASSERT_FALSE(sheet.empty()) << "no editor sheet after a double click on the Block's row";
-  ASSERT_TRUE(day.activate(sheet));
-  pause(500);
-  ASSERT_TRUE(day.click(sheet, Sheet::firmX, Sheet::modeBelowNoticeY));  // the second Block's hours overlap
+  EXPECT_EQ(modeOf(day, firstBlock), vossa::domain::Mode::gentle);
+  const std::string sheet = openTheFirstBlock(day);
+  ASSERT_FALSE(sheet.empty()) << "no editor sheet after a double click on the first Block's row";
+  ASSERT_TRUE(day.click(modeCard(day, true)));
   day.picture("2-editor-firm");
   ASSERT_TRUE(day.key("Return"));
   ASSERT_TRUE(day.gone(sheet)) << "the editor sheet stayed after Return";
-  EXPECT_TRUE(within(30, [&] { return modeOf(day, "Work hours") == vossa::domain::Mode::firm; }))
+  EXPECT_TRUE(within(30, [&] { return modeOf(day, firstBlock) == vossa::domain::Mode::firm; }))
       << "the Block in the store is not firm";
-
   ASSERT_TRUE(day.activate(day.main));
   ASSERT_TRUE(day.key("ctrl+2"));
   pause(1000);
@@ -842,15 +850,40 @@ void todaysNumbers(Day& day, int breaths) {
 
 // ---- Step 6: no quitting during the firm Block; back after a kill -------------------------------
 
-// "Not Now" in the offer to move Vossa to Applications, from its top left corner.
-constexpr int notNowX = 209, notNowY = 132;
-
+// The Quit item of the menu bar's Vossa menu stands disabled while the firm Block runs. A quit
+// asked from a veil (Ctrl+Q there, as a person presses it over the blocked app) is refused with the
+// refusal alert. After kill -TERM the keep-alive agent starts Vossa again, which veils Slack's
+// window again; staying off hides it.
 void quitRefusedAndBackAfterAKill(Day& day, vossa::testsupport::TestAppProcess& slack) {
-  Step step(day, "step 6: Quit refused during the firm Block; kill -TERM, and the agent brings Vossa back");
+  Step step(day, "step 6: quitting refused during the firm Block; kill -TERM, and the agent brings Vossa back");
   ASSERT_TRUE(day.activate(day.main));
+  const auto menu = day.seek(Copy::Menus::vossa(), "menu item");
+  ASSERT_TRUE(day.click(menu)) << "no Vossa menu in the menu bar";
+  const auto quitItem = day.seek([&](const e2e::Element& e) {
+    return e.role == "menu item" && e.name.starts_with(Copy::Menus::quit()) && e.window == menu->window;
+  });
+  ASSERT_TRUE(quitItem) << "no Quit item in the Vossa menu";
+  EXPECT_FALSE(quitItem->isEnabled()) << "Quit is enabled during the firm Block";
+  pause(500);
+  day.picture("6-quit-disabled");
+  ASSERT_TRUE(day.key("Escape"));
+
+  slack.send("window 640x480 Again");
+  std::optional<xcb_window_t> again;
+  ASSERT_TRUE(within(30, [&] {
+    for (xcb_window_t w : day.x.stacking())
+      if (day.x.pidOf(w) == slack.pid() && day.x.isViewable(w)) again = w;
+    return again.has_value();
+  })) << "Slack's new window never came";
+  ASSERT_TRUE(reachFor(day, *again)) << "the veil over Slack's new window never took the keyboard";
   ASSERT_TRUE(day.key("ctrl+q"));
-  pause(2000);
+  const auto refusal = day.seek(Copy::Shell::quitRefusalTitle(), "label");
+  ASSERT_TRUE(refusal) << "Ctrl+Q on the veil brought no refusal alert";
+  pause(500);
   day.picture("6-quit-refused");
+  ASSERT_TRUE(day.key("Return"));
+  EXPECT_TRUE(within(30, [&] { return !e2e::find(day.current(), Copy::Shell::quitRefusalTitle(), "label"); }))
+      << "the refusal alert stayed after OK";
   ASSERT_FALSE(day.vossa->status()) << "Vossa quit during a firm Block";
 
   ASSERT_TRUE(within(30, [&] {
@@ -872,26 +905,14 @@ void quitRefusedAndBackAfterAKill(Day& day, vossa::testsupport::TestAppProcess& 
   EXPECT_NE(std::find(argv.begin(), argv.end(), "-vossaRelaunchedAfterQuit"), argv.end());
 
   // A later launch of a bundle outside an Applications folder offers to move it there: not now.
-  std::string offer;
-  ASSERT_TRUE(within(60, [&] {
-    for (const std::string& w : day.windows())
-      if (const auto [width, height] = day.size(w); width > 100 && width < 500 && height > 100) offer = w;
-    return !offer.empty();
-  })) << "the relaunched Vossa offered no move to Applications";
-  ASSERT_TRUE(day.activate(offer));
+  const auto notNow = day.seek(Copy::Shell::notNow(), "push button");
+  ASSERT_TRUE(notNow) << "the relaunched Vossa offered no move to Applications";
   pause(500);
   day.picture("6-move-offer");
-  ASSERT_TRUE(day.click(offer, notNowX, notNowY));
-  ASSERT_TRUE(day.gone(offer)) << "the move offer stayed after Not Now";
+  ASSERT_TRUE(day.click(notNow));
+  EXPECT_TRUE(within(30, [&] { return !e2e::find(day.current(), Copy::Shell::notNow(), "push button"); }))
+      << "the move offer stayed after Not Now";
 
-  // Slack opens a window again: the new Vossa veils it.
-  slack.send("window 640x480 Again");
-  std::optional<xcb_window_t> again;
-  ASSERT_TRUE(within(30, [&] {
-    for (xcb_window_t w : day.x.stacking())
-      if (day.x.pidOf(w) == slack.pid() && day.x.isViewable(w)) again = w;
-    return again.has_value();
-  })) << "Slack's new window never came";
   // Brought to the front as a person clicks it, again every few seconds while the new Vossa starts.
   std::optional<Clock::time_point> activated;
   EXPECT_TRUE(within(60, [&] {
