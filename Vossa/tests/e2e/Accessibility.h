@@ -55,17 +55,28 @@ struct ScreenRect {
 
 // One object of a program's accessibility tree.
 struct Element {
-  std::string name;    // what a screen reader reads for it
-  std::string role;    // AT-SPI's role name, as the program gives it ("push button", "text", ...)
-  std::string window;  // the name of the top-level window it stands in (its title)
-  ScreenRect extents;  // where it is on the screen (empty for objects without a place)
+  std::string name;          // what a screen reader reads for it
+  std::string role;          // AT-SPI's role name, as the program gives it ("push button", "text", ...)
+  std::string window;        // the name of the top-level window it stands in (its title)
+  ScreenRect extents;        // where it is on the screen (empty for objects without a place)
   std::uint64_t states = 0;  // AT-SPI's state set, one bit per state
   int depth = 0;             // 0 for the top-level windows
   std::string bus, path;     // where it answers on the accessibility bus
 
   // AT-SPI's state numbers (AtspiStateType).
-  enum State : int { active = 1, checked = 4, editable = 7, enabled = 8, focusable = 11, focused = 12, selected = 23,
-                     sensitive = 24, showing = 25, visible = 30, checkable = 41 };
+  enum State : int {
+    active = 1,
+    checked = 4,
+    editable = 7,
+    enabled = 8,
+    focusable = 11,
+    focused = 12,
+    selected = 23,
+    sensitive = 24,
+    showing = 25,
+    visible = 30,
+    checkable = 41
+  };
   bool has(State state) const { return (states >> state) & 1u; }
   bool isShowing() const { return has(showing) && has(visible); }
   bool isEnabled() const { return has(enabled) && has(sensitive); }
@@ -194,8 +205,7 @@ inline ScreenRect extents(sd_bus* a11y, const Reference& of) {
 
 // The root object of the application whose accessibility connection belongs to `pid`.
 inline std::optional<Reference> applicationOf(sd_bus* a11y, pid_t pid) {
-  for (const Reference& app :
-       children(a11y, {"org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root"})) {
+  for (const Reference& app : children(a11y, {"org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root"})) {
     Message reply = call(a11y, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                          "GetConnectionUnixProcessID",
                          [&](sd_bus_message* m) { return sd_bus_message_append(m, "s", app.bus.c_str()); });
@@ -265,8 +275,9 @@ class PopUps {
         static_cast<PopUps*>(self)->pending_.insert({sender, sd_bus_message_get_path(m)});
       return 0;
     };
-    if (sd_bus_add_match(bus_.get(), nullptr, "type='signal',interface='org.a11y.atspi.Event.Object',member='StateChanged'",
-                         heard, this) < 0) {
+    if (sd_bus_add_match(bus_.get(), nullptr,
+                         "type='signal',interface='org.a11y.atspi.Event.Object',member='StateChanged'", heard,
+                         this) < 0) {
       bus_.reset();
       return false;
     }
@@ -338,12 +349,11 @@ inline bool enableAccessibility(const std::string& runtime, double seconds = vos
   namespace d = accessibility_detail;
   d::Bus session = d::sessionBus();
   if (!session) return false;
-  const bool environment =
-      d::call(session.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-              "UpdateActivationEnvironment", [&](sd_bus_message* m) {
-                return sd_bus_message_append(m, "a{ss}", 2, "GSETTINGS_BACKEND", "memory", "XDG_RUNTIME_DIR",
-                                             runtime.c_str());
-              }) != nullptr;
+  const bool environment = d::call(session.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                   "org.freedesktop.DBus", "UpdateActivationEnvironment", [&](sd_bus_message* m) {
+                                     return sd_bus_message_append(m, "a{ss}", 2, "GSETTINGS_BACKEND", "memory",
+                                                                  "XDG_RUNTIME_DIR", runtime.c_str());
+                                   }) != nullptr;
   if (!environment) return false;
   sd_bus_error error = SD_BUS_ERROR_NULL;
   const int set = sd_bus_set_property(session.get(), "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Status", "IsEnabled",
@@ -431,8 +441,7 @@ inline std::string dump(pid_t pid, bool showingOnly = true) {
   std::string out;
   for (const Element& e : all) {
     out += std::string(2 * e.depth, ' ') + e.role + " \"" + e.name + "\" " + std::to_string(e.extents.x) + "," +
-           std::to_string(e.extents.y) + " " + std::to_string(e.extents.width) + "x" +
-           std::to_string(e.extents.height);
+           std::to_string(e.extents.y) + " " + std::to_string(e.extents.width) + "x" + std::to_string(e.extents.height);
     if (!e.isShowing()) out += " hidden";
     if (!e.isEnabled()) out += " disabled";
     if (e.has(Element::focused)) out += " focused";
