@@ -99,17 +99,28 @@ class Day {
 
   // ---- Pictures, times and steps
 
-  // The whole screen as `name`.png under review/journey/ (and under the docs folder when it is one
-  // of the README's pictures and VOSSA_JOURNEY_DOCS names that folder).
-  void picture(const std::string& name, bool forDocs = false) {
+  // The whole screen as `name`.png under review/journey/.
+  void picture(const std::string& name) {
     const std::string folder = "review/journey/" + name_;
     QDir().mkpath(QString::fromStdString(folder));
     const QPixmap shot = QApplication::primaryScreen()->grabWindow(0);
     EXPECT_TRUE(shot.save(QString::fromStdString(folder + "/" + name + ".png"))) << name;
-    if (const char* docs = std::getenv("VOSSA_JOURNEY_DOCS"); forDocs && docs && *docs) {
+  }
+  // One of the README's pictures: the screen as `picture` saves it, and what `window` shows (from
+  // row `top` down) as journey-`name`.png beside it and, when VOSSA_JOURNEY_DOCS names a folder,
+  // there. Only the window, so that nothing else on the screen (another side's window, an address
+  // with a port in it) changes the picture from one run to the next.
+  void docsPicture(const std::string& name, xcb_window_t window, int top = 0) {
+    picture(name);
+    QImage shot = QApplication::primaryScreen()->grabWindow(window).toImage();
+    shot = shot.copy(0, top, shot.width(), shot.height() - top);
+    EXPECT_TRUE(shot.save(QString::fromStdString("review/journey/" + name_ + "/journey-" + name + ".png"))) << name;
+    if (const char* docs = std::getenv("VOSSA_JOURNEY_DOCS"); docs && *docs) {
       EXPECT_TRUE(shot.save(QString::fromStdString(std::string(docs) + "/journey-" + name + ".png"))) << name;
     }
   }
+  // The README's pictures that both sides take come from the apps' side.
+  bool takesSharedPictures() const { return name_ == "apps"; }
   // A figure for the benchmark, in the log: "[ journey ] figure NAME SECONDS".
   void figure(const std::string& what, double seconds) {
     std::printf("[ journey ] figure %s %.3f\n", what.c_str(), seconds);
@@ -326,10 +337,15 @@ void openMainWindowFromTheTray(Day& day) {
 // The day toggle of the weekday `day` (1 Monday, 7 Sunday), as the Block sheet names it.
 std::string weekday(int day) { return QLocale().dayName(day).toStdString(); }
 
-// The website field of the list sheet, scrolled into view: it stands below the list's apps.
+// The website field of the list sheet, scrolled into view: it stands below the list's apps, and
+// the wheel turned over the sheet's scroll bar (the nearest to the field's right) brings it up.
 std::optional<e2e::Element> websiteField(Day& day) {
-  auto field = day.seek(Copy::Lists::addWebsiteLabel(), "text");
-  if (field) day.scrollDownOver(field);
+  const auto field = day.seek(Copy::Lists::addWebsiteLabel(), "text");
+  if (!field) return field;
+  std::optional<e2e::Element> bar;
+  for (const e2e::Element& e : e2e::elements(day.current()))
+    if (e.role == "scroll bar" && e.extents.x > field->extents.x && (!bar || e.extents.x < bar->extents.x)) bar = e;
+  if (bar) day.scrollDownOver(bar);
   return day.seek(Copy::Lists::addWebsiteLabel(), "text");
 }
 
@@ -338,7 +354,7 @@ void addWebsite(Day& day, const std::string& website) {
   ASSERT_TRUE(day.click(websiteField(day))) << "no website field in the list sheet";
   ASSERT_TRUE(day.type(website));
   ASSERT_TRUE(day.key("Return"));
-  ASSERT_TRUE(day.seek(website, "label")) << "the list does not show " << website;
+  ASSERT_TRUE(day.seekStarting(website + ",", "label")) << "the list does not show " << website;
 }
 
 // A new list made in the list sheet that `open` brings up: its name, one app chosen by name and one
@@ -471,7 +487,7 @@ void firstRun(Day& day, const std::function<void(const std::string& window)>& on
   day.figure("first-run-window-shown", secondsSince(day.launched));
   const std::string window = firstRun.front();
   pause(1000);
-  day.picture("1-first-run", true);
+  day.picture("1-first-run");
   // The first breath at its length: Begin, then the page stands still once the breath has ended.
   ASSERT_TRUE(day.activate(window));
   ASSERT_TRUE(day.key("Return"));
@@ -502,7 +518,11 @@ void firstRun(Day& day, const std::function<void(const std::string& window)>& on
   ASSERT_TRUE(day.key("Tab"));
   ASSERT_TRUE(day.key("space"));
   pause(500);
-  day.picture("1-first-run-block-gentle");
+  if (day.takesSharedPictures()) {
+    day.docsPicture("1-first-run", std::stoul(window));
+  } else {
+    day.picture("1-first-run-block-gentle");
+  }
   ASSERT_TRUE(pressMovesOn(day, window, "Return")) << "Save Block did nothing on the first Block";
   EXPECT_TRUE(within(30, [&] { return modeOf(day, firstBlock) == vossa::domain::Mode::gentle; }))
       << "the store holds no gentle Block " << firstBlock;
@@ -531,7 +551,11 @@ void blocksAndLists(Day& day) {
   EXPECT_TRUE(within(60, [&] { return day.intent({"is-block-running"}).starts_with("true"); }))
       << "vossa-intent says: " << day.intent({"is-block-running"});
   pause(1000);
-  day.picture("2-main-window", true);
+  if (day.takesSharedPictures()) {
+    day.docsPicture("2-main-window", std::stoul(day.main));
+  } else {
+    day.picture("2-main-window");
+  }
 
   // The list editor adds a website to the Block's Chat list.
   const std::string chat = vossa::appcore::displayName(vossa::domain::ReadyMadeListID::chat);
@@ -654,7 +678,9 @@ void firmVeilOverSlack(Day& day, vossa::testsupport::TestAppProcess& slack) {
   ASSERT_TRUE(work) << "Slack's window was not veiled";
   ASSERT_TRUE(reachFor(day, *work)) << "the veil over Slack's window never took the keyboard";
   pause(1000);
-  day.picture("3-veil-pause", true);
+  const auto veil = day.x.veilOver(*work, day.current());
+  ASSERT_TRUE(veil);
+  day.docsPicture("3-veil-pause", *veil);
   ASSERT_TRUE(breatheOneMinute(day, 2)) << "no second completed breath in the log";
   day.picture("3-veil-check-in");
   // A mood (the first, from the keyboard's right arrow), then Return: stay off.
@@ -712,6 +738,17 @@ struct Browser {
              devtools = "http://127.0.0.1:" + port;
              return true;
            });
+  }
+  // The first row of the window's picture that belongs to the page: below it, down to the bottom,
+  // the page's own background runs along the left edge; above it stand the tabs, the address and
+  // any bar the browser shows.
+  int pageTop() const {
+    const QImage shot = QApplication::primaryScreen()->grabWindow(window).toImage();
+    if (shot.height() < 10) return 0;
+    const QRgb page = shot.pixel(4, shot.height() - 4);
+    int top = shot.height() - 4;
+    while (top > 0 && shot.pixel(4, top - 1) == page) --top;
+    return top;
   }
   // Quits as a person closes it, and waits until it has.
   void quit() {
@@ -789,7 +826,7 @@ void gentlePausePage(Day& day, Browser& browser) {
   const std::string gentle = browser.reach("example.net", "gentle");
   ASSERT_FALSE(gentle.empty()) << "example.net never showed the pause page; the tab shows " << browser.page().url;
   EXPECT_NE(browser.page().title.find("Breathe first"), std::string::npos) << browser.page().title;
-  day.picture("4-pause-page", true);
+  day.docsPicture("4-pause-page", browser.window, browser.pageTop());
   ASSERT_TRUE(day.key("1"));
   ASSERT_TRUE(day.key("Return"));
   const auto begun = Clock::now();
@@ -836,7 +873,7 @@ void todaysNumbers(Day& day, int breaths) {
   std::string popover;
   ASSERT_NO_FATAL_FAILURE(openPopover(day, popover));
   pause(1500);
-  day.picture("5-popover", true);
+  day.docsPicture("5-popover", std::stoul(popover));
   ASSERT_TRUE(day.key("Escape"));
   ASSERT_TRUE(day.gone(popover)) << "the popover stayed after Escape";
   ASSERT_TRUE(day.activate(day.main));
