@@ -612,14 +612,7 @@ class PausePageRun {
   // The activity events in the store once `done` holds for them (or after 30 s).
   std::vector<vossa::domain::ActivityEvent> events(
       const std::function<bool(const std::vector<vossa::domain::ActivityEvent>&)>& done) const {
-    std::vector<vossa::domain::ActivityEvent> out;
-    within(30, [&] {
-      auto stored = storedEvents(session);
-      if (!stored) return false;
-      out = std::move(*stored);
-      return done(out);
-    });
-    return out;
+    return e2e::storedEventsOnce(session, done);
   }
 
   XTree x;

@@ -80,6 +80,20 @@ inline std::optional<std::vector<vossa::domain::ActivityEvent>> storedEvents(con
   return store->events(vossa::Date::distantPast());
 }
 
+// The stored activity events once `done` holds for them, or as they stand after `seconds`.
+inline std::vector<vossa::domain::ActivityEvent> storedEventsOnce(
+    const apptest::Session& session, const std::function<bool(const std::vector<vossa::domain::ActivityEvent>&)>& done,
+    int seconds = 30) {
+  std::vector<vossa::domain::ActivityEvent> out;
+  within(seconds, [&] {
+    auto stored = storedEvents(session);
+    if (!stored) return false;
+    out = std::move(*stored);
+    return done(out);
+  });
+  return out;
+}
+
 inline std::vector<std::string> commandLine(pid_t pid) {
   std::vector<std::string> out;
   const std::string text = apptest::readText("/proc/" + std::to_string(pid) + "/cmdline");

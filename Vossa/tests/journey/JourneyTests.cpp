@@ -2,8 +2,9 @@
 // with openbox and trayer's tray, a private session bus and a session's own folders; Vossa started
 // directly, the keep-alive agent beside it, vossa-testapp as the apps "slack" and "spotify", and
 // Chromium with the extension. Everything the user does goes to the X server as keys and clicks
-// (xdotool); what the test reads back comes from the screen, the windows, the store, the keep-alive
-// record and what vossa-intent prints. Breaths run at their real length (the shortest each step
+// (xdotool), the clicks on controls found by the names a screen reader reads (the program's
+// accessibility tree over AT-SPI); what the test reads back comes from the screen, the windows,
+// that tree, the store, the keep-alive record and what vossa-intent prints. Breaths run at their real length (the shortest each step
 // offers). The day is split over two processes that run side by side: the apps' side and the
 // browser's side each start from a fresh account and make their Blocks as the user would.
 //
@@ -18,7 +19,6 @@
 #include <support/Chromium.h>
 
 #include <VossaAppCore/AppModelState.h>
-#include <VossaBlocking/ExtensionScriptHost.h>
 #include <VossaCopy/Copy.h>
 #include <VossaDesign/Palette.h>
 
@@ -27,6 +27,7 @@
 #include <QImage>
 #include <QLocale>
 #include <QPixmap>
+#include <QRect>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -106,14 +107,14 @@ class Day {
     const QPixmap shot = QApplication::primaryScreen()->grabWindow(0);
     EXPECT_TRUE(shot.save(QString::fromStdString(folder + "/" + name + ".png"))) << name;
   }
-  // One of the README's pictures: the screen as `picture` saves it, and what `window` shows (from
-  // row `top` down) as journey-`name`.png beside it and, when VOSSA_JOURNEY_DOCS names a folder,
+  // One of the README's pictures: the screen as `picture` saves it, and what `window` shows (or the
+  // part `area` of it) as journey-`name`.png beside it and, when VOSSA_JOURNEY_DOCS names a folder,
   // there. Only the window, so that nothing else on the screen (another side's window, an address
   // with a port in it) changes the picture from one run to the next.
-  void docsPicture(const std::string& name, xcb_window_t window, int top = 0) {
+  void docsPicture(const std::string& name, xcb_window_t window, std::optional<QRect> area = std::nullopt) {
     picture(name);
     QImage shot = QApplication::primaryScreen()->grabWindow(window).toImage();
-    shot = shot.copy(0, top, shot.width(), shot.height() - top);
+    if (area) shot = shot.copy(*area);
     EXPECT_TRUE(shot.save(QString::fromStdString("review/journey/" + name_ + "/journey-" + name + ".png"))) << name;
     if (const char* docs = std::getenv("VOSSA_JOURNEY_DOCS"); docs && *docs) {
       EXPECT_TRUE(shot.save(QString::fromStdString(std::string(docs) + "/journey-" + name + ".png"))) << name;
@@ -183,15 +184,7 @@ class Day {
     return demotest::xdotool(session, env, {"mousemove", "--sync", std::to_string(px), std::to_string(py)}) &&
            demotest::xdotool(session, env, {"click", "--repeat", "10", "--delay", "50", "5"}) && (pause(500), true);
   }
-  // A window's width and height, as xdotool reads them; (0, 0) when it cannot.
-  std::pair<int, int> size(const std::string& window) {
-    int width = 0, height = 0;
-    for (const std::string& line : xdotool({"getwindowgeometry", "--shell", window})) {
-      if (line.starts_with("WIDTH=")) width = std::stoi(line.substr(6));
-      if (line.starts_with("HEIGHT=")) height = std::stoi(line.substr(7));
-    }
-    return {width, height};
-  }
+  std::pair<int, int> size(const std::string& window) { return demotest::windowSize(session, env, window); }
   std::vector<std::string> windows() {
     return xdotool({"search", "--onlyvisible", "--pid", std::to_string(current())});
   }
@@ -228,14 +221,7 @@ class Day {
   // The activity log once `done` holds for it (or after `seconds`).
   std::vector<ActivityEvent> events(const std::function<bool(const std::vector<ActivityEvent>&)>& done,
                                     int seconds = 30) {
-    std::vector<ActivityEvent> out;
-    within(seconds, [&] {
-      auto stored = e2e::storedEvents(session);
-      if (!stored) return false;
-      out = std::move(*stored);
-      return done(out);
-    });
-    return out;
+    return e2e::storedEventsOnce(session, done, seconds);
   }
 
   XTree x;
@@ -496,10 +482,13 @@ void firstRun(Day& day, const std::function<void(const std::string& window)>& on
   day.picture("1-first-breath");
   // The breath has ended once the footer changes: while it runs it says how to end it early; the
   // orb above stands still for a moment at each turn of the breath, so stillness tells nothing.
-  const QImage breathing = footerOf(stillFirstRun(window));
+  const auto footer = [&] {
+    return footerOf(QApplication::primaryScreen()->grabWindow(std::stoul(window)).toImage());
+  };
+  const QImage breathing = footer();
   ASSERT_FALSE(breathing.isNull());
   ASSERT_TRUE(within(300, [&] {
-    const QImage now = footerOf(stillFirstRun(window));
+    const QImage now = footer();
     return !now.isNull() && now != breathing;
   })) << "the first breath never ended";
   std::printf("[ journey ] the first breath ended after %.1f s\n", secondsSince(begun));
@@ -739,16 +728,19 @@ struct Browser {
              return true;
            });
   }
-  // The first row of the window's picture that belongs to the page: below it, down to the bottom,
-  // the page's own background runs along the left edge; above it stand the tabs, the address and
-  // any bar the browser shows.
-  int pageTop() const {
+  // The rows of the window's picture that belong to the page: those down which the page's own
+  // background runs along the left edge. Above them stand the tabs, the address and any bar the
+  // browser shows; below them the window's frame.
+  QRect pageArea() const {
     const QImage shot = QApplication::primaryScreen()->grabWindow(window).toImage();
-    if (shot.height() < 10) return 0;
-    const QRgb page = shot.pixel(4, shot.height() - 4);
-    int top = shot.height() - 4;
-    while (top > 0 && shot.pixel(4, top - 1) == page) --top;
-    return top;
+    if (shot.height() < 40 || shot.width() < 20) return shot.rect();
+    constexpr int edge = 8;
+    const QRgb page = shot.pixel(edge, shot.height() - 20);
+    int bottom = shot.height() - 1;
+    while (bottom > 0 && shot.pixel(edge, bottom) != page) --bottom;
+    int top = bottom;
+    while (top > 0 && shot.pixel(edge, top - 1) == page) --top;
+    return QRect(0, top, shot.width(), bottom - top + 1);
   }
   // Quits as a person closes it, and waits until it has.
   void quit() {
@@ -826,7 +818,7 @@ void gentlePausePage(Day& day, Browser& browser) {
   const std::string gentle = browser.reach("example.net", "gentle");
   ASSERT_FALSE(gentle.empty()) << "example.net never showed the pause page; the tab shows " << browser.page().url;
   EXPECT_NE(browser.page().title.find("Breathe first"), std::string::npos) << browser.page().title;
-  day.docsPicture("4-pause-page", browser.window, browser.pageTop());
+  day.docsPicture("4-pause-page", browser.window, browser.pageArea());
   ASSERT_TRUE(day.key("1"));
   ASSERT_TRUE(day.key("Return"));
   const auto begun = Clock::now();
@@ -969,19 +961,6 @@ void quitRefusedAndBackAfterAKill(Day& day, vossa::testsupport::TestAppProcess& 
 
 // ---- Step 7: the breathe hot key, changed in Settings -------------------------------------------
 
-// The first field of the surface-2 fill down a column of the window's picture, as a vertical
-// range: the breathe field is the first such field under the General tab's trailing edge.
-std::optional<std::pair<int, int>> firstField(const QImage& image, int x, QRgb fill) {
-  for (int y = 0; y < image.height(); ++y) {
-    if (image.pixel(x, y) != fill) continue;
-    int end = y;
-    while (end + 1 < image.height() && image.pixel(x, end + 1) == fill) ++end;
-    if (end - y >= 10) return std::pair(y, end);
-    y = end;
-  }
-  return std::nullopt;
-}
-
 void breatheHotKeyFromSettings(Day& day) {
   Step step(day, "step 7: a new breathe hot key from Settings › General opens the breathe window");
   // Vossa started again from the desktop's launcher: the running one shows its main window.
@@ -1008,7 +987,7 @@ void breatheHotKeyFromSettings(Day& day) {
   const QRgb fill = vossa::design::Palette::surface2.color(false, false, false).rgb();
   ASSERT_TRUE(within(30, [&] {
     before = picture();
-    return (field = firstField(before, before.width() - 43 - 60, fill)).has_value();
+    return (field = demotest::firstFill(before, before.width() - 43 - 60, fill)).has_value();
   })) << "no shortcut field in the General tab";
   // The point is read from the window's own picture, so the pointer goes there in the window's
   // own coordinates.
