@@ -122,10 +122,15 @@ class Day {
   }
   // The README's pictures that both sides take come from the apps' side.
   bool takesSharedPictures() const { return name_ == "apps"; }
-  // A figure for the benchmark, in the log: "[ journey ] figure NAME SECONDS".
+  // A figure for the benchmark, in the log: "[ journey ] figure NAME SECONDS"; also appended to
+  // review/journey/figures.log as "SIDE NAME SECONDS", one line per figure of every run, since a
+  // passing test's output is not kept.
   void figure(const std::string& what, double seconds) {
     std::printf("[ journey ] figure %s %.3f\n", what.c_str(), seconds);
     std::fflush(stdout);
+    QDir().mkpath(QStringLiteral("review/journey"));
+    std::ofstream(std::string("review/journey/figures.log"), std::ios::app)
+        << name_ << ' ' << what << ' ' << seconds << '\n';
   }
   std::string log() const {
     std::string out;
