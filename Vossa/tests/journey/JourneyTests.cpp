@@ -544,6 +544,10 @@ void blocksAndLists(Day& day) {
   ASSERT_TRUE(within(30, [&] { return !day.titled(Copy::Window::blocks()).empty(); })) << "the window is not on Blocks";
   EXPECT_TRUE(within(60, [&] { return day.intent({"is-block-running"}).starts_with("true"); }))
       << "vossa-intent says: " << day.intent({"is-block-running"});
+  // The picture once the toast that tells of the save has gone.
+  within(30, [&] {
+    return !e2e::findIf(day.current(), [](const e2e::Element& e) { return e.name.starts_with(firstBlock + " updated"); });
+  });
   pause(1000);
   if (day.takesSharedPictures()) {
     day.docsPicture("2-main-window", std::stoul(day.main));
