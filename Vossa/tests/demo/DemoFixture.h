@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -116,6 +117,31 @@ inline std::vector<std::string> xdotoolLines(const Session& session, const std::
 
 // Makes `window` the active window, again until it stays so, as a person would click it (a window
 // coming up meanwhile, as the first-run window of a fresh start, may take the focus).
+// A window's width and height, as xdotool reads them; (0, 0) when it cannot.
+inline std::pair<int, int> windowSize(const Session& session, const std::vector<std::string>& environment,
+                                      const std::string& window) {
+  int width = 0, height = 0;
+  for (const std::string& line : xdotoolLines(session, environment, {"getwindowgeometry", "--shell", window})) {
+    if (line.starts_with("WIDTH=")) width = std::stoi(line.substr(6));
+    if (line.starts_with("HEIGHT=")) height = std::stoi(line.substr(7));
+  }
+  return {width, height};
+}
+
+// The first run of `fill` at least 10 pixels long down the column `x` of a picture, as a vertical
+// range: in the settings window's General tab, the breathe shortcut's field is the first such run
+// of the field colour under the tab's trailing edge.
+inline std::optional<std::pair<int, int>> firstFill(const QImage& image, int x, QRgb fill) {
+  for (int y = 0; y < image.height(); ++y) {
+    if (image.pixel(x, y) != fill) continue;
+    int end = y;
+    while (end + 1 < image.height() && image.pixel(x, end + 1) == fill) ++end;
+    if (end - y >= 10) return std::pair(y, end);
+    y = end;
+  }
+  return std::nullopt;
+}
+
 inline bool activate(const Session& session, const std::vector<std::string>& environment, const std::string& window) {
   return apptest::eventually([&] {
     xdotool(session, environment, {"windowactivate", "--sync", window});
@@ -208,14 +234,7 @@ class RealProgramTest : public ::testing::Test {
     return xdotool({"search", "--onlyvisible", "--pid", std::to_string(vossa->pid())});
   }
   // A window's width and height, as xdotool reads them; (0, 0) when it cannot.
-  std::pair<int, int> size(const std::string& window) {
-    int width = 0, height = 0;
-    for (const std::string& line : xdotool({"getwindowgeometry", "--shell", window})) {
-      if (line.starts_with("WIDTH=")) width = std::stoi(line.substr(6));
-      if (line.starts_with("HEIGHT=")) height = std::stoi(line.substr(7));
-    }
-    return {width, height};
-  }
+  std::pair<int, int> size(const std::string& window) { return windowSize(session, env, window); }
   // The visible windows titled exactly `title`.
   std::vector<std::string> titled(const std::string& title) {
     return xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"});

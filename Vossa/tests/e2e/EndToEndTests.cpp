@@ -7,7 +7,7 @@
 // the store holds, open the site under a gentle Block and stay off under a firm one. Without the
 // fixture, scripts/run starts it with a tray item and nothing veiled, and hands a link over to it.
 
-#include "AppProcesses.h"
+#include "RealSession.h"
 #include <support/Chromium.h>
 #include "DemoFixture.h"
 #include "XTree.h"
@@ -51,22 +51,19 @@ using apptest::Process;
 using apptest::Session;
 using apptest::XTree;
 using Clock = std::chrono::steady_clock;
+using e2e::commandLine;
+using e2e::get;
+using e2e::Group;
+using e2e::keepAliveRecord;
+using e2e::PageServer;
+using e2e::secondsSince;
+using e2e::storedEvents;
+using e2e::windowOf;
+using e2e::within;
+
+void installSlackEntry(const Session& session) { e2e::installDesktopEntry(session, "slack", "Slack"); }
 
 const std::string bundleMacOS = std::filesystem::path(VOSSA_APP_PROGRAM).parent_path().string();
-
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-// Waits up to `seconds` for `done`, polling every 50 ms.
-bool within(int seconds, const std::function<bool()>& done) {
-  return eventually(done, seconds, [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
-}
-
-// The desktop entry that makes vossa-testapp's windows Slack's ("slack" is Slack's desktop id).
-void installSlackEntry(const Session& session) {
-  std::filesystem::create_directories(session.data + "/applications");
-  std::ofstream(session.data + "/applications/slack.desktop")
-      << "[Desktop Entry]\nType=Application\nName=Slack\nExec=vossa-testapp --id slack\n";
-}
 
 // The session's home and Slack's desktop entry, and the store vossa-fixture writes with its firm
 // Block over Slack.
@@ -77,49 +74,10 @@ void blockSlack(const Session& session, const std::vector<std::string>& env) {
   ASSERT_EQ(fixture.wait(), 0) << fixture.standardError();
 }
 
-std::optional<vossa::shared::KeepAliveState> keepAliveRecord(const Session& session) {
-  const std::string container = session.data + "/" + std::string(vossa::identity::appGroup);
-  return vossa::shared::SharedFile<vossa::shared::KeepAliveState>("keepalive.json", container).read();
-}
-
-// The activity events in the session's store; none while there is no store or it cannot be read.
-std::optional<std::vector<vossa::domain::ActivityEvent>> storedEvents(const Session& session) {
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(session.data)) {
-    if (entry.path().filename() != "Vossa.store") continue;
-    auto store = vossa::data::DatabaseStore::open(entry.path().string());
-    if (!store) return std::nullopt;
-    return (*store)->events(vossa::Date::distantPast());
-  }
-  return std::nullopt;
-}
-
-std::vector<std::string> commandLine(pid_t pid) {
-  std::vector<std::string> out;
-  const std::string text = apptest::readText("/proc/" + std::to_string(pid) + "/cmdline");
-  for (std::size_t start = 0; start < text.size();) {
-    const std::size_t end = text.find('\0', start);
-    out.push_back(text.substr(start, end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return out;
-}
-
 void savePicture(const std::string& name) {
   QDir().mkpath("review");
   const QPixmap shot = QApplication::primaryScreen()->grabWindow(0);
   EXPECT_TRUE(shot.save(QString::fromStdString("review/" + name + ".png"))) << name;
-}
-
-// A window of vossa-testapp's, once the window manager manages it.
-std::optional<xcb_window_t> windowOf(XTree& x, pid_t pid) {
-  std::optional<xcb_window_t> found;
-  within(30, [&] {
-    for (xcb_window_t w : x.stacking())
-      if (x.pidOf(w) == pid) found = w;
-    return found.has_value();
-  });
-  return found;
 }
 
 // What stands above `window` in the stacking order, bottom to top, for a failure's message: each
@@ -191,72 +149,6 @@ bool hoverStatusItem(XTree& x, pid_t trayer, pid_t vossa, const std::string& pic
   xdotool("mousemove 960 700");
   return shown;
 }
-
-// A loopback server answering every request with a small page: example.com, as the browser's
-// host resolver rules send it here.
-class PageServer {
- public:
-  PageServer() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd_, 16) != 0) return;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] {
-      while (!stop_) {
-        const int client = ::accept(fd_, nullptr, nullptr);
-        if (client < 0) break;
-        char buffer[4096];
-        [[maybe_unused]] auto n = ::read(client, buffer, sizeof buffer);
-        const std::string page = "<!doctype html><title>Example Domain</title><p>Reading";
-        const std::string reply =
-            "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(page.size()) +
-            "\r\nConnection: close\r\n\r\n" + page;
-        [[maybe_unused]] auto m = ::write(client, reply.data(), reply.size());
-        ::close(client);
-      }
-    });
-  }
-  ~PageServer() {
-    stop_ = true;
-    ::shutdown(fd_, SHUT_RDWR);
-    ::close(fd_);
-    if (thread_.joinable()) thread_.join();
-  }
-  int port() const { return port_; }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
-
-// The body and status of a GET through curl; status 0 when curl failed.
-std::pair<int, std::string> get(const std::string& url) {
-  const std::string command = "curl -s -m 10 -o - -w '\\n%{http_code}' '" + url + "' 2>/dev/null";
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    ::pclose(pipe);
-  }
-  const auto newline = out.rfind('\n');
-  if (newline == std::string::npos) return {0, out};
-  return {std::atoi(out.c_str() + newline + 1), out.substr(0, newline)};
-}
-
-// A process group of its own (Chromium and its helpers), killed whole at the end.
-struct Group {
-  pid_t leader = 0;
-  ~Group() {
-    if (leader > 0) ::kill(-leader, SIGKILL);
-  }
-};
 
 TEST(EndToEnd, TheRealApplicationBlocksAWindowAndAPageAndComesBackAfterAKill) {
   XTree x;
@@ -715,29 +607,12 @@ class PausePageRun {
     if (vossa) vossa->terminate();
   }
 
-  struct Page {
-    std::string title, url;
-  };
-  // The first page of the browser, as its debugging address lists it.
-  Page page() const {
-    const auto [status, body] = get(devtools + "/json/list");
-    static const std::regex entry("\"title\": \"([^\"]*)\",\\s*\"type\": \"page\",\\s*\"url\": \"([^\"]*)\"");
-    std::smatch match;
-    if (status != 200 || !std::regex_search(body, match, entry)) return {};
-    return {match[1].str(), match[2].str()};
-  }
+  e2e::Page page() const { return e2e::firstPage(devtools); }
 
   // The activity events in the store once `done` holds for them (or after 30 s).
   std::vector<vossa::domain::ActivityEvent> events(
       const std::function<bool(const std::vector<vossa::domain::ActivityEvent>&)>& done) const {
-    std::vector<vossa::domain::ActivityEvent> out;
-    within(30, [&] {
-      auto stored = storedEvents(session);
-      if (!stored) return false;
-      out = std::move(*stored);
-      return done(out);
-    });
-    return out;
+    return e2e::storedEventsOnce(session, done);
   }
 
   XTree x;

@@ -41,19 +41,6 @@ class SettingsGeneralEndToEnd : public demotest::RealProgramTest {
   }
 };
 
-// The first field of the surface-2 fill down a column of the window's picture, as a vertical
-// range: the breathe field is the first such field under the General tab's trailing edge.
-std::optional<std::pair<int, int>> firstField(const QImage& image, int x, QRgb fill) {
-  for (int y = 0; y < image.height(); ++y) {
-    if (image.pixel(x, y) != fill) continue;
-    int end = y;
-    while (end + 1 < image.height() && image.pixel(x, end + 1) == fill) ++end;
-    if (end - y >= 10) return std::pair(y, end);
-    y = end;
-  }
-  return std::nullopt;
-}
-
 TEST_F(SettingsGeneralEndToEnd, AKeyTypedIntoTheBreatheFieldIsStoredAndTheDesktopsHotKeysFollow) {
   ASSERT_TRUE(demotest::answersIntents(session, env, *vossa, VOSSA_INTENT_CLIENT)) << vossa->standardError();
 
@@ -67,7 +54,7 @@ TEST_F(SettingsGeneralEndToEnd, AKeyTypedIntoTheBreatheFieldIsStoredAndTheDeskto
   const QRgb fill = vossa::design::Palette::surface2.color(false, false, false).rgb();
   ASSERT_TRUE(eventually([&] {
     before = picture(settings);
-    return (field = firstField(before, before.width() - 43 - 60, fill)).has_value();
+    return (field = demotest::firstFill(before, before.width() - 43 - 60, fill)).has_value();
   })) << "no field in the picture";
   const int x = before.width() - 43 - 60;
   const int y = (field->first + field->second) / 2;
