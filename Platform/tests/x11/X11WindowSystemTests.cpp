@@ -141,6 +141,13 @@ TEST_F(X11WindowSystemTest, AnnouncesANewWindowOnceItIsOnScreenAndAgainWhenItIsM
   xcb_unmap_window(c, late);
   x_->flush();
   ASSERT_TRUE(runUntil(loop_, [&] { return !listed().count(late); }));
+  // The unmap has reached the connection's queue (before the list's reply), and its dispatch is
+  // posted; the observation reads the window as it stands when it gets there, so it must get
+  // there before the window is mapped again, or the two would read as one unbroken stay on screen.
+  // Posted calls run in order: once this one has run, so has the dispatch.
+  bool dispatched = false;
+  loop_.post([&] { dispatched = true; });
+  ASSERT_TRUE(runUntil(loop_, [&] { return dispatched; }));
   xcb_map_window(c, late);
   x_->flush();
   ASSERT_TRUE(runUntil(loop_, [&] { return created.size() == 2; }));
